@@ -1,0 +1,33 @@
+#include "platform/dos/dos.h"
+
+#include "platform/dos/codepage.h"
+#include "platform/host.h"
+
+namespace platform {
+
+Dos::Dos(Host& host, DosMemoryLayout layout, std::filesystem::path current_directory)
+    : host_(host), memory_(layout), files_(std::move(current_directory)) {}
+
+void Dos::print_char(uint8_t c) {
+  const char ch = static_cast<char>(c);
+  host_.text_write(dos_text_to_utf8(std::string_view(&ch, 1)));
+}
+
+void Dos::print_string(std::string_view dollar_terminated) {
+  const size_t end = dollar_terminated.find('$');
+  host_.text_write(dos_text_to_utf8(dollar_terminated.substr(0, end)));
+}
+
+uint16_t Dos::exec(std::string_view dos_path) {
+  const auto path = files_.resolve(dos_path);
+  std::error_code ec;
+  if (dos_path.empty() || !path || !std::filesystem::is_regular_file(*path, ec)) {
+    return DosFiles::kErrorFileNotFound;
+  }
+  last_exec_status_ = host_.run_program(*path);
+  return last_exec_status_ < 0 ? DosFiles::kErrorFileNotFound : 0;
+}
+
+void Dos::terminate(uint8_t status) { throw ProcessExit{status}; }
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// DOS (INT 21h) as the program calls it: memory blocks, file handles, text output,
+// program launch and termination. Memory and files have objects of their own
+// (dos_memory.h, dos_files.h); this class joins them with the services that need the host.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_memory.h"
+
+namespace platform {
+
+class Host;
+
+// Thrown by `Dos::terminate` (function 4Ch). `main` catches it and returns `status`;
+// tests catch it to run whole endings in-process.
+struct ProcessExit {
+  int status = 0;
+};
+
+class Dos {
+ public:
+  Dos(Host& host, DosMemoryLayout layout, std::filesystem::path current_directory);
+
+  DosMemory& memory() { return memory_; }
+  DosFiles& files() { return files_; }
+
+  uint16_t get_psp() const { return memory_.psp(); }  // function 62h
+
+  // Function 02h: one character at the cursor.
+  void print_char(uint8_t c);
+  // Function 09h: the bytes up to (not including) the first "$"; a string without one is
+  // printed whole.
+  void print_string(std::string_view dollar_terminated);
+
+  // Function 4Bh, AL = 0: runs the program named by the DOS path with an empty command
+  // line and the program's environment, and waits for it. Returns 0, or the DOS error
+  // (2: no such program).
+  uint16_t exec(std::string_view dos_path);
+  int last_exec_status() const { return last_exec_status_; }
+
+  // Function 4Ch: ends the process. Never returns.
+  [[noreturn]] void terminate(uint8_t status);
+
+ private:
+  Host& host_;
+  DosMemory memory_;
+  DosFiles files_;
+  int last_exec_status_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+// DOS file handles (INT 21h functions 3Ch-42h, 5Bh, 59h) over the host file system.
+// Names are DOS names: bytes, with backslash as the separator, relative to the machine's
+// current directory. Each component is matched as a DOS disk copied to a case-sensitive
+// file system expects: the exact name first, else the one entry equal to it when case is
+// ignored. Handles start at 5, after the five standard handles.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class RealMemory;
+
+enum class DosAccess : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+
+// Hooks for fault-injection tests: a full disk, a failing read.
+struct DosFileFaults {
+  bool writes_fail = false;   // every write reports "write fault" and writes nothing
+  bool reads_fail = false;    // every read reports "read fault"
+};
+
+class DosFiles {
+ public:
+  static constexpr uint16_t kErrorFileNotFound = 2;
+  static constexpr uint16_t kErrorPathNotFound = 3;
+  static constexpr uint16_t kErrorTooManyOpen = 4;
+  static constexpr uint16_t kErrorAccessDenied = 5;
+  static constexpr uint16_t kErrorBadHandle = 6;
+  static constexpr uint16_t kErrorWriteFault = 29;
+  static constexpr uint16_t kErrorReadFault = 30;
+  static constexpr uint16_t kErrorFileExists = 80;
+  static constexpr int kMaxHandles = 20;
+
+  explicit DosFiles(std::filesystem::path current_directory);
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  struct Result {
+    uint16_t value = 0;  // handle, or bytes moved
+    uint16_t error = 0;  // 0 = ok
+    bool ok() const { return error == 0; }
+  };
+
+  Result open(std::string_view dos_name, DosAccess access);       // 3Dh
+  Result create_new(std::string_view dos_name, uint8_t attributes);  // 5Bh; 80 when it exists
+  uint16_t close(uint16_t handle);                                   // 3Eh
+  Result read(uint16_t handle, uint8_t* dst, uint16_t count);        // 3Fh into program storage
+  Result read(uint16_t handle, RealMemory& memory, uint16_t segment, uint16_t offset,
+              uint16_t count);                                       // 3Fh into a memory block
+  Result write(uint16_t handle, const uint8_t* src, uint16_t count);  // 40h
+  // 42h. Method 0 from the start, 1 from the current position, 2 from the end. Returns the
+  // new position; a position before the start is an error and moves nothing.
+  struct SeekResult {
+    uint32_t position = 0;
+    uint16_t error = 0;
+  };
+  SeekResult seek(uint16_t handle, int32_t distance, uint8_t method);
+  uint16_t remove(std::string_view dos_name);                        // 41h
+
+  // 59h: the code of the last failed call.
+  uint16_t extended_error() const { return last_error_; }
+
+  // The host path a DOS name resolves to (the existing entry where one matches), or
+  // nothing when a directory on the way does not exist.
+  std::optional<std::filesystem::path> resolve(std::string_view dos_name) const;
+
+  const std::filesystem::path& current_directory() const { return cwd_; }
+  DosFileFaults& faults() { return faults_; }
+  size_t open_handle_count() const;
+
+ private:
+  int* slot(uint16_t handle);
+  Result fail(uint16_t error);
+
+  std::filesystem::path cwd_;
+  std::vector<int> fds_;  // index = handle - 5; -1 = free
+  uint16_t last_error_ = 0;
+  DosFileFaults faults_;
+};
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include "platform/headless/headless_host.h"
+
+#include "platform/machine.h"
+#include "platform/process_launch.h"
+
+namespace platform {
+
+void HeadlessHost::sleep_until_us(uint64_t t_us) {
+  if (t_us > now_us_) {
+    now_us_ = t_us;
+  }
+}
+
+void HeadlessHost::video_mode_changed(uint8_t mode) { modes_.push_back(mode); }
+
+void HeadlessHost::present(const Frame& frame, bool pointer_visible, int, int) {
+  ++frames_;
+  pointer_visible_ = pointer_visible;
+  frame_width_ = frame.width;
+  frame_height_ = frame.height;
+  frame_.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) *
+                                                 static_cast<size_t>(frame.height));
+}
+
+void HeadlessHost::poll_input(Machine& machine, bool) {
+  now_us_ += kPollCostUs;
+  if (poll_hook_) {
+    poll_hook_(machine);
+  }
+}
+
+void HeadlessHost::text_clear(bool) { ++text_clears_; }
+
+void HeadlessHost::queue_text_keys(std::string_view keys) {
+  for (char c : keys) {
+    text_keys_.push_back(static_cast<uint8_t>(c));
+  }
+}
+
+int HeadlessHost::text_read_key() {
+  if (text_keys_.empty()) {
+    return -1;
+  }
+  const int c = text_keys_.front();
+  text_keys_.pop_front();
+  return c;
+}
+
+int HeadlessHost::run_program(const std::filesystem::path& path) {
+  programs_.push_back(path);
+  return really_run_ ? run_program_directly(path) : 0;
+}
+
+bool HeadlessHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) {
+  if (!audio_available_) {
+    return false;
+  }
+  audio_rate_ = rate_hz;
+  pull_ = std::move(pull);
+  return true;
+}
+
+void HeadlessHost::stop_audio() { pull_ = nullptr; }
+
+std::vector<uint8_t> HeadlessHost::pull_audio(size_t n) {
+  std::vector<uint8_t> out(n, 0x80);
+  if (pull_) {
+    pull_(out.data(), n);
+  }
+  return out;
+}
+
+}  // namespace platform

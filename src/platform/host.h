@@ -1,0 +1,79 @@
+#pragma once
+// The host: what the emulated machine needs from the computer it runs on. The machine's
+// services (platform/dos, platform/vga, mouse, keyboard, timer) are emulated once, in
+// platform/; a backend implements this interface to give them a clock, a window, input,
+// a terminal, sound and program launch. Two backends exist: headless/ (virtual clock,
+// scripted input, used by tests and vxtool) and sdl/ (the real window).
+//
+// All calls come from the machine's main flow unless a comment says otherwise.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+class Machine;
+
+// One displayed frame, already converted to 8-bit RGB: width x height pixels, row-major,
+// 0xRRGGBB in the low 24 bits. `width` and `height` are the video mode's own resolution.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  const uint32_t* pixels = nullptr;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // --- Clock -------------------------------------------------------------------------
+  // Microseconds since the host started. Monotonic. The headless host's clock moves only
+  // when the machine sleeps or polls.
+  virtual uint64_t now_us() = 0;
+  // Returns when now_us() >= t_us. The real host sleeps (waking early only to keep the
+  // window responsive); the headless host sets its clock to t_us.
+  virtual void sleep_until_us(uint64_t t_us) = 0;
+
+  // --- Display -----------------------------------------------------------------------
+  // The video mode changed. A graphics mode opens the window (once); mode 03h closes it.
+  virtual void video_mode_changed(uint8_t mode) = 0;
+  // Shows one frame of the emulated screen; `pointer_visible`, `pointer_x`, `pointer_y`
+  // tell where the mouse driver's pointer stands, in mouse coordinates (640 wide).
+  virtual void present(const Frame& frame, bool pointer_visible, int pointer_x,
+                       int pointer_y) = 0;
+
+  // --- Input -------------------------------------------------------------------------
+  // Called each time the machine reads the pointer (INT 33h function 3). The host feeds
+  // pending host events into the machine's mouse driver and BIOS keyboard. `idle` is true
+  // when the caller found nothing new at its previous read; the real host may then wait a
+  // few milliseconds for an event instead of returning at once.
+  virtual void poll_input(Machine& machine, bool idle) = 0;
+
+  // --- Text console (DOS text mode is the terminal) ------------------------------------
+  // Writes UTF-8 text to standard output.
+  virtual void text_write(std::string_view utf8) = 0;
+  // Clears the text screen; `home` also moves the cursor to the top-left corner. Only a
+  // terminal gets control sequences; piped output gets nothing.
+  virtual void text_clear(bool home) = 0;
+  // Waits for one key from the terminal and returns its character code (0..255), or -1
+  // when the input has ended and no key can come.
+  virtual int text_read_key() = 0;
+
+  // --- Programs ------------------------------------------------------------------------
+  // Runs the program at `path` with no arguments and the host's environment, without a
+  // shell, and waits for it. Returns its exit status, or -1 when it could not be started.
+  virtual int run_program(const std::filesystem::path& path) = 0;
+
+  // --- Sound ---------------------------------------------------------------------------
+  // Starts the host's audio output at `rate_hz`, unsigned 8-bit mono. From then on the host
+  // calls `pull` on its own audio thread to fill buffers. Returns false when there is no
+  // audio device (the machine then plays nothing). `stop_audio` returns once `pull` will
+  // not be called again.
+  virtual bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) = 0;
+  virtual void stop_audio() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#include "platform/machine.h"
+
+namespace platform {
+namespace {
+
+void bios_int08(void* context) { static_cast<Machine*>(context)->bios_timer_tick(); }
+
+}  // namespace
+
+Machine::Machine(Host& host, MachineConfig config)
+    : host_(host),
+      dos_(host, config.memory, config.current_directory),
+      mouse_(vga_.memory()),
+      keyboard_(memory_, host) {
+  mouse_.set_installed(config.mouse_installed);
+  int08_ = InterruptVector{&bios_int08, this};
+}
+
+void Machine::set_video_mode(uint8_t mode) {
+  if (!vga_.set_mode(mode)) {
+    return;
+  }
+  host_.video_mode_changed(mode);
+  if (!vga_.mode_info().graphics) {
+    host_.text_clear(true);  // the text screen comes back empty, the cursor top left
+  }
+  last_retrace_frame_ = UINT64_MAX;
+}
+
+void Machine::set_all_palette_registers(const std::array<uint8_t, 17>& regs) {
+  vga_.set_all_palette_registers(regs);
+}
+
+void Machine::clear_text_window() { host_.text_clear(false); }
+
+MouseDriver::Status Machine::mouse_status() {
+  const bool idle = input_generation_ == input_generation_seen_;
+  host_.poll_input(*this, idle);
+  input_generation_seen_ = input_generation_;
+  present_if_due();
+  return mouse_.status();
+}
+
+uint64_t Machine::frame_period_us() const {
+  return 1000000u / static_cast<uint64_t>(vga_.mode_info().frame_hz);
+}
+
+void Machine::present() {
+  const Frame frame = renderer_.render(vga_);
+  const MouseDriver::Status s = mouse_.status();
+  host_.present(frame, mouse_.pointer_visible(), s.x, s.y);
+  ++frames_presented_;
+}
+
+void Machine::present_if_due() {
+  const uint64_t frame = host_.now_us() / frame_period_us();
+  if (frame != last_presented_frame_) {
+    last_presented_frame_ = frame;
+    present();
+  }
+}
+
+void Machine::wait_frame() {
+  const uint64_t period = frame_period_us();
+  const uint64_t next = (host_.now_us() / period + 1) * period;
+  host_.sleep_until_us(next);
+  present_if_due();
+}
+
+void Machine::delay_us(uint64_t us) {
+  host_.sleep_until_us(host_.now_us() + us);
+  present_if_due();
+}
+
+// Port 3DAh. Each frame has one vertical retrace, and a program that waits for it sees it
+// once: the first read in a frame finds bits 0 and 3 set; a later read in the same frame
+// finds them clear and has waited for the next frame to begin, so that the next read
+// sees that frame's retrace. A loop "read until both bits are set" therefore returns at
+// once the first time and then once per frame: one palette load per displayed frame.
+uint8_t Machine::read_input_status() {
+  const uint64_t period = frame_period_us();
+  const uint64_t frame = host_.now_us() / period;
+  if (frame != last_retrace_frame_) {
+    last_retrace_frame_ = frame;
+    present_if_due();
+    return 0x09;
+  }
+  host_.sleep_until_us((frame + 1) * period);
+  present_if_due();
+  return 0x00;
+}
+
+uint8_t Machine::in(uint16_t port) {
+  switch (port) {
+    case 0x3DA:
+      return read_input_status();
+    case 0x61:
+      return port61_;
+    default:
+      break;
+  }
+  if (sound_ports_) {
+    if (auto v = sound_ports_->in(port)) {
+      return *v;
+    }
+  }
+  return 0xFF;
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x3C4:
+      vga_.write_sequencer_index(value);
+      return;
+    case 0x3C5:
+      vga_.write_sequencer_data(value);
+      return;
+    case 0x3C8:
+      vga_.dac().write_index(value);
+      return;
+    case 0x3C9:
+      vga_.dac().write_data(value);
+      return;
+    case 0x40:
+    case 0x41:
+    case 0x42:
+      pit_.write_counter(port - 0x40, value);
+      break;
+    case 0x43:
+      pit_.write_control(value);
+      break;
+    case 0x61:
+      port61_ = value;
+      break;
+    default:
+      break;
+  }
+  if (sound_ports_) {
+    sound_ports_->out(port, value);
+  }
+}
+
+void Machine::bios_timer_tick() {
+  // The tick count at 0040:006C, a 32-bit little-endian counter.
+  const uint32_t ticks = static_cast<uint32_t>(memory_.read16(0x40, 0x6C)) |
+                         (static_cast<uint32_t>(memory_.read16(0x40, 0x6E)) << 16);
+  const uint32_t next = ticks + 1;
+  memory_.write16(0x40, 0x6C, static_cast<uint16_t>(next));
+  memory_.write16(0x40, 0x6E, static_cast<uint16_t>(next >> 16));
+}
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+#pragma once
+// The emulated PC that the engine runs on, as one object: the real-mode memory image,
+// DOS, the VGA, the mouse driver, the BIOS keyboard, the timer and the I/O ports, over a
+// host backend (host.h). Engine code reaches the machine only through this object and the
+// service classes it hands out; it never talks to the host directly.
+//
+// Time: the machine has no clock of its own; every call that takes time (the retrace bit,
+// a delay, a frame wait, a pointer read) asks the host, and shows the screen to the host
+// once per frame of the current video mode (60 Hz in mode 12h, 70 Hz in 0Dh, 10h, 13h).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "platform/dos/dos.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/real_memory.h"
+#include "platform/timer.h"
+#include "platform/vga/render.h"
+#include "platform/vga/vga.h"
+
+namespace platform {
+
+struct MachineConfig {
+  std::filesystem::path current_directory = ".";
+  DosMemoryLayout memory;
+  bool mouse_installed = true;
+};
+
+// Sound hardware behind the I/O ports (converters, the SoundBlaster DSP, the speaker):
+// the music side of the platform registers one; ports it does not claim read FFh.
+class SoundPorts {
+ public:
+  virtual ~SoundPorts() = default;
+  // Returns true when the port belongs to this device.
+  virtual bool out(uint16_t port, uint8_t value) = 0;
+  virtual std::optional<uint8_t> in(uint16_t port) = 0;
+};
+
+// "Interrupts disabled": one lock shared by the program's main flow and the timer
+// interrupt that the host's audio thread runs.
+class InterruptLock {
+ public:
+  void disable() { mutex_.lock(); }
+  void enable() { mutex_.unlock(); }
+  std::recursive_mutex& mutex() { return mutex_; }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+class InterruptsDisabled {
+ public:
+  explicit InterruptsDisabled(InterruptLock& lock) : lock_(lock) { lock_.disable(); }
+  ~InterruptsDisabled() { lock_.enable(); }
+  InterruptsDisabled(const InterruptsDisabled&) = delete;
+  InterruptsDisabled& operator=(const InterruptsDisabled&) = delete;
+
+ private:
+  InterruptLock& lock_;
+};
+
+class Machine {
+ public:
+  Machine(Host& host, MachineConfig config = {});
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host() { return host_; }
+  RealMemory& memory() { return memory_; }
+  Dos& dos() { return dos_; }
+  Vga& vga() { return vga_; }
+  MouseDriver& mouse_driver() { return mouse_; }
+  BiosKeyboard& keyboard() { return keyboard_; }
+  Pit& pit() { return pit_; }
+  InterruptLock& interrupts() { return interrupts_; }
+
+  // --- Video BIOS (INT 10h) ----------------------------------------------------------
+  void set_video_mode(uint8_t mode);                                      // 00h
+  void set_all_palette_registers(const std::array<uint8_t, 17>& regs);    // 10h/02h
+  // 06h with AL = 0 over the whole screen: clears the text screen, cursor unmoved.
+  void clear_text_window();
+  // A byte write to display memory at A000:offset.
+  void write_display(uint16_t offset, uint8_t value) { vga_.memory().write(offset, value); }
+
+  // --- Mouse driver (INT 33h) ----------------------------------------------------------
+  uint16_t mouse_reset() { return mouse_.reset(); }
+  void show_pointer() { mouse_.show(); }
+  void hide_pointer() { mouse_.hide(); }
+  MouseDriver::Status mouse_status();  // function 3: reads the host's input first
+  void set_mouse_position(int16_t x, int16_t y) { mouse_.set_position(x, y); }
+  void set_mouse_horizontal_range(int16_t a, int16_t b) { mouse_.set_horizontal_range(a, b); }
+  void set_mouse_vertical_range(int16_t a, int16_t b) { mouse_.set_vertical_range(a, b); }
+  void set_mickey_ratio(uint16_t h, uint16_t v) { mouse_.set_mickey_ratio(h, v); }
+
+  // --- I/O ports -----------------------------------------------------------------------
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+  void set_sound_ports(SoundPorts* device) { sound_ports_ = device; }
+
+  // --- Interrupt vectors ---------------------------------------------------------------
+  InterruptVector int08_vector() const { return int08_; }
+  void set_int08_vector(InterruptVector v) { int08_ = v; }
+  // The BIOS's own INT 08h handler: counts the tick at 0040:006C and ends the interrupt.
+  void bios_timer_tick();
+
+  // --- Time ----------------------------------------------------------------------------
+  uint64_t now_us() { return host_.now_us(); }
+  // Busy waits of the program (loop turns) become sleeps of this length.
+  void delay_us(uint64_t us);
+  // Waits for the start of the next frame and shows it: pacing for animations that show
+  // one step per frame.
+  void wait_frame();
+  // Shows the screen to the host if a frame boundary has passed since the last showing.
+  void present_if_due();
+  // Renders and shows the screen now.
+  void present();
+  uint64_t frame_period_us() const;
+  uint64_t frames_presented() const { return frames_presented_; }
+
+  // Input generation: bumped by the host whenever it changes the pointer, buttons or keys.
+  void note_input() { ++input_generation_; }
+
+ private:
+  uint8_t read_input_status();
+
+  Host& host_;
+  RealMemory memory_;
+  Dos dos_;
+  Vga vga_;
+  VgaRenderer renderer_;
+  MouseDriver mouse_;
+  BiosKeyboard keyboard_;
+  Pit pit_;
+  InterruptLock interrupts_;
+  SoundPorts* sound_ports_ = nullptr;
+  InterruptVector int08_;
+  uint8_t port61_ = 0;
+
+  uint64_t last_presented_frame_ = 0;
+  uint64_t last_retrace_frame_ = UINT64_MAX;
+  uint64_t frames_presented_ = 0;
+  uint64_t input_generation_ = 0;
+  uint64_t input_generation_seen_ = 0;
+};
+
+}  // namespace platform

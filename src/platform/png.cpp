@@ -1,0 +1,59 @@
+#include "platform/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+namespace platform {
+
+bool write_png_rgb(const std::filesystem::path& path, int width, int height,
+                   const uint32_t* pixels, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+  }
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    if (error) {
+      *error = image.message;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool read_png_rgb(const std::filesystem::path& path, PngImage& out, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (error) {
+      *error = image.message;
+    }
+    return false;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    if (error) {
+      *error = image.message;
+    }
+    png_image_free(&image);
+    return false;
+  }
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (size_t i = 0; i < out.pixels.size(); ++i) {
+    out.pixels[i] = (static_cast<uint32_t>(rgb[i * 3]) << 16) |
+                    (static_cast<uint32_t>(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// PNG files through libpng, for screenshots, frame captures and the tools.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Writes 0xRRGGBB pixels as an 8-bit RGB PNG. Returns false (with `error` set) on failure.
+bool write_png_rgb(const std::filesystem::path& path, int width, int height,
+                   const uint32_t* pixels, std::string* error = nullptr);
+
+struct PngImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+};
+// Reads any PNG as 8-bit RGB (alpha dropped). Returns false with `error` set on failure.
+bool read_png_rgb(const std::filesystem::path& path, PngImage& image, std::string* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// The real host: an SDL2 window for the emulated screen, the host mouse and keyboard as the
+// pointer, the button and the arrow keys, SDL audio for the sound, and the terminal for
+// DOS text mode (standard output, keys from standard input).
+
+#include <memory>
+
+#include "platform/host.h"
+
+namespace platform {
+
+class SdlHost : public Host {
+ public:
+  SdlHost();
+  ~SdlHost() override;
+
+  uint64_t now_us() override;
+  void sleep_until_us(uint64_t t_us) override;
+  void video_mode_changed(uint8_t mode) override;
+  void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) override;
+  void poll_input(Machine& machine, bool idle) override;
+  void text_write(std::string_view utf8) override;
+  void text_clear(bool home) override;
+  int text_read_key() override;
+  int run_program(const std::filesystem::path& path) override;
+  bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
+  void stop_audio() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

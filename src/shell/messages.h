@@ -1,0 +1,19 @@
+#pragma once
+// The exit routine's six messages, stored as DOS prints them: each ends with the "$" that
+// terminates the print-string service and is not printed. None ends with a line break.
+
+#include <array>
+#include <string_view>
+
+namespace shell {
+
+inline constexpr std::array<std::string_view, 6> kMessageTable = {
+    "Have a nice DOS (or other system) at least 7.0$",
+    "File error.$",
+    "Not installed mouse driver.$",
+    "Unknown LBM format.$",
+    "Not enough memory to run...Vellaxo.$",
+    "Out of segment range.$",
+};
+
+}  // namespace shell

@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "verbs.h"
+
+namespace vxtool {
+
+int verb_article(const Args&) {
+  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
+  return 1;
+}
+
+int verb_text(const Args&) {
+  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
+  return 1;
+}
+
+}  // namespace vxtool
