@@ -125,6 +125,11 @@ class Machine {
   // Input generation: bumped by the host whenever it changes the pointer, buttons or keys.
   void note_input() { ++input_generation_; }
 
+  // The user asked the reader to end (the window closed, Ctrl+C, SIGTERM). The host sets
+  // it; the reader ends as its quit button does at its next poll.
+  void request_quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
  private:
   uint8_t read_input_status();
 
@@ -146,6 +151,7 @@ class Machine {
   uint64_t frames_presented_ = 0;
   uint64_t input_generation_ = 0;
   uint64_t input_generation_seen_ = 0;
+  bool quit_requested_ = false;
 };
 
 }  // namespace platform

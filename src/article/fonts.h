@@ -1,0 +1,37 @@
+#pragma once
+// The font member "VX.CHR": the 8 x 16 TextFont (256 glyphs of 16 bytes at offset 0) and the
+// 16 x 32 TitleFont (256 glyphs of 64 bytes at offset 4096). DrawGlyph puts one text glyph
+// into a cell of the TextLayer; ShowTitle composes the centred title in the layer's first 32
+// rows and copies it to screen rows 0-31.
+
+#include <cstdint>
+
+namespace platform {
+class Machine;
+}
+namespace screen {
+class Screen;
+}
+
+namespace article {
+
+class Fonts {
+ public:
+  Fonts(platform::Machine& machine, screen::Screen& screen);
+
+  void set_font_block(uint16_t segment);
+
+  // Glyph `glyph` into the layer cell whose top row is at `offset`; with `italic` 1 the
+  // upper eight rows are shifted one pixel right.
+  void draw_glyph(uint8_t glyph, uint16_t offset, uint8_t italic);
+
+  // The title field of an article record (39 bytes, NUL-terminated), centred.
+  void show_title(const char (&title)[39]);
+
+ private:
+  platform::Machine& machine_;
+  screen::Screen& screen_;
+  uint16_t font_block_ = 0;
+};
+
+}  // namespace article

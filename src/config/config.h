@@ -1,0 +1,47 @@
+#pragma once
+// The three-byte configuration file "Vx.Cfg" (scheme, music device, speed value) and the
+// first-run dialog on the text screen that creates it.
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+class Machine;
+}
+namespace container {
+class Container;
+}
+
+namespace config {
+
+inline constexpr char kConfigFile[] = "Vx.Cfg";
+inline constexpr std::array<uint8_t, 9> kSpeedTable = {50, 70, 90, 120, 140, 160, 180, 200, 220};
+
+// What start-up reads from the file (start-up step 5). `handle` 0: the file could not be
+// opened for reading and writing, so nothing will be written back.
+struct Settings {
+  uint16_t handle = 0;
+  uint8_t scheme_index = 0;
+  uint8_t music_device = 0;
+  uint8_t speed_value = 0;
+};
+
+class Config {
+ public:
+  Config(platform::Machine& machine, container::Container& container);
+
+  // Returns when the file exists or has just been created and filled; ends the process
+  // itself on a create failure, or when the terminal's input ends before both answers.
+  void first_run_setup();
+  // Waits for a digit key 0..n, echoes it and returns its value.
+  uint8_t read_digit(uint8_t n);
+  // Opens the file for reading and writing, keeps it open and reads its three bytes.
+  Settings open_settings();
+
+ private:
+  platform::Machine& machine_;
+  container::Container& container_;
+  uint16_t setup_handle_ = 0;
+};
+
+}  // namespace config

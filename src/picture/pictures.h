@@ -1,0 +1,62 @@
+#pragma once
+// Full-screen IFF pictures (FORM ILBM with 4 planes, FORM PBM with 8): the loader that
+// decodes a picture from the member stream straight into display memory in the mode its
+// size selects, the viewer that waits for the button and rebuilds the reader screen, and
+// the intro picture.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace platform {
+class Machine;
+}
+namespace container {
+class MemberStream;
+class Fatal;
+}
+namespace screen {
+class Palette;
+class Screen;
+}
+namespace input {
+class Input;
+}
+
+namespace picture {
+
+// What the viewer calls in the layers above it.
+struct ViewerHooks {
+  std::function<void()> start_music;   // StartMusic
+  std::function<void()> show_article;  // ShowArticle
+};
+
+class Pictures {
+ public:
+  Pictures(platform::Machine& machine, container::MemberStream& stream, screen::Palette& palette,
+           screen::Screen& screen, input::Input& input, container::Fatal& fatal);
+
+  void set_hooks(ViewerHooks hooks);
+
+  void show_picture(std::string_view name);
+  void show_intro_picture();  // "BEGIN.LBM", then MusicAfterPicture := 0
+  void load_picture(std::string_view name);
+
+  bool music_after_picture() const { return music_after_picture_; }
+  uint8_t planes() const { return planes_; }
+
+ private:
+  platform::Machine& machine_;
+  container::MemberStream& stream_;
+  screen::Palette& palette_;
+  screen::Screen& screen_;
+  input::Input& input_;
+  container::Fatal& fatal_;
+  ViewerHooks hooks_;
+  bool music_after_picture_ = true;
+  uint16_t row_bytes_ = 0;
+  uint16_t frame_bytes_ = 0;
+  uint8_t planes_ = 0;
+};
+
+}  // namespace picture
