@@ -1,28 +1,223 @@
 #include "shell/reader.h"
 
 #include <cstring>
+#include <utility>
 
 #include "shell/messages.h"
 
 namespace shell {
 
-Reader::Reader(platform::Machine& machine) : machine_(machine), container_(machine, *this) {
+Reader::Reader(platform::Machine& machine)
+    : machine_(machine),
+      container_(machine, *this),
+      stream_(machine, container_, *this),
+      palette_(machine),
+      screen_(machine, palette_),
+      fonts_(machine, screen_),
+      layout_(machine, fonts_, screen_),
+      input_(machine, screen_, layout_.links(), *this),
+      pictures_(machine, stream_, palette_, screen_, input_, *this),
+      music_(machine, container_, *this),
+      config_(machine, container_),
+      current_page_(*this) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
   current_.page = 0;
+  screen_.set_transition_inputs({[this] { return music_.playing(); },
+                                 [this] { return speed_value_; }});
+  pictures_.set_hooks({[this] { music_.start_music(); }, [this] { show_article(); }});
 }
 
 void Reader::run() {
+  start_up();
+  main_loop();
+}
+
+void Reader::start_up() {
   // 1. Keep 64 KB from the program segment prefix; the result is not examined.
   machine_.dos().memory().resize(machine_.dos().get_psp(), kProgramParagraphs);
+  // 2. The first-run dialog when there is no configuration file.
+  config_.first_run_setup();
+  // 3. The pointer (message 2 without a mouse driver).
+  input_.set_up_pointer();
   // 4. The three screen resources, whole, for the whole run.
   inline_picture_block_ = container_.load_member("VX.PIC");
   font_block_ = container_.load_member("VX.CHR");
   panel_block_ = container_.load_member("MENU.PIC");
+  screen_.set_piece_blocks(inline_picture_block_, panel_block_);
+  fonts_.set_font_block(font_block_);
+  // 5. The configuration, kept open to the end for the scheme's write-back.
+  const config::Settings settings = config_.open_settings();
+  config_handle_ = settings.handle;
+  palette_.set_scheme_index(settings.scheme_index);
+  music_device_ = settings.music_device;
+  speed_value_ = settings.speed_value;
+  if (music_device_ == 0) {
+    screen_.button_states()[screen::kZoneMusic - 0x80] = screen::kButtonDisabled;
+  }
+  // 6. The music driver and module, silent, when a device is configured.
+  music_.init_music(music_device_, speed_value_);
   // 7. The contents article.
   load_article();
-  Reader::exit_with_message(container::kMsgGoodbye);
+  // 8. The intro picture; its close builds the reader screen with the contents.
+  pictures_.show_intro_picture();
+}
+
+void Reader::main_loop() {
+  for (;;) {
+    const uint8_t event = input_.poll_input();
+    if (event != 0) {
+      handle_event(event);
+    }
+  }
+}
+
+uint8_t Reader::text_byte(uint16_t offset) const {
+  return machine_.memory().read8(article_text_, offset);
+}
+
+uint16_t Reader::next_page_entry() const {
+  const unsigned index = current_.page / 2u + 1u;
+  return index < current_.page_table.size() ? current_.page_table[index] : kNoNextPage;
+}
+
+void Reader::handle_event(uint8_t event) {
+  if (event >= 1 && event <= 44) {
+    follow_line(event);
+    return;
+  }
+  switch (event) {
+    case screen::kZonePreviousPage:
+      if (current_.page > 0) {
+        current_.page = static_cast<uint16_t>(current_.page - 2);
+        screen_.show_page(current_page_);
+      }
+      break;
+    case screen::kZoneNextPage:
+      if (next_page_entry() != kNoNextPage) {
+        current_.page = static_cast<uint16_t>(current_.page + 2);
+        screen_.show_page(current_page_);
+      }
+      break;
+    case screen::kZoneBack:
+      if (has_previous_ != 0) {
+        swap_articles();
+      }
+      break;
+    case screen::kZoneScheme: {
+      // Any damaged value of 3 or more comes back to 0 at the first press.
+      uint8_t next = static_cast<uint8_t>(palette_.scheme_index() + 1);
+      if (next >= 3) {
+        next = 0;
+      }
+      palette_.set_scheme_index(next);
+      palette_.fade_to_scheme();
+      break;
+    }
+    case screen::kZoneMusic:
+      if (music_.playing()) {
+        music_.stop_music();
+      } else {
+        music_.start_music();
+      }
+      break;
+    case screen::kZoneQuit:
+      palette_.fade_to_black();
+      exit_with_message(container::kMsgGoodbye);
+    default:
+      break;  // 85h and anything else: nothing
+  }
+}
+
+void Reader::follow_line(uint8_t zone) {
+  const uint16_t offset = layout_.links()[static_cast<size_t>(zone - 1)];
+  if (offset == 0) {
+    return;
+  }
+  const uint8_t code = text_byte(offset);
+  if (code == kProgramLink) {
+    run_program(offset);
+  } else if (code == kPictureLink) {
+    follow_picture_link(offset);
+  } else {
+    follow_article_link(offset);
+  }
+}
+
+void Reader::follow_article_link(uint16_t line_start) {
+  previous_ = current_;
+  // The title: leading blanks and tabs passed over, then every byte up to the first link
+  // code; control bytes in between are left out, trailing spaces kept. A title longer than
+  // the record holds is cut to 38 glyphs. The search stays inside the text's segment.
+  uint16_t pos = line_start;
+  unsigned steps = 0;
+  while ((text_byte(pos) == 0x20 || text_byte(pos) == 0x09) && steps++ < 0x10000) {
+    ++pos;
+  }
+  size_t length = 0;
+  uint8_t code = text_byte(pos);
+  while (code != kTwoColumnLink && code != kOneColumnLink && steps++ < 0x10000) {
+    if (code >= 0x20 && length < sizeof(current_.title) - 1) {
+      current_.title[length++] = static_cast<char>(code);
+    }
+    ++pos;
+    code = text_byte(pos);
+  }
+  current_.title[length] = '\0';
+  current_.column_width = code == kTwoColumnLink ? 38 : 80;
+  // The 13 bytes after the code, as they stand; a name with no NUL among them is cut to 12.
+  for (uint16_t i = 0; i < sizeof(current_.name); ++i) {
+    current_.name[i] = static_cast<char>(text_byte(static_cast<uint16_t>(pos + 1 + i)));
+  }
+  current_.name[sizeof(current_.name) - 1] = '\0';
+  current_.page = 0;  // entry 0 of the page table is 0 already
+  load_article();
+  show_article();
+  has_previous_ = 0xFF;
+  screen_.enable_button(screen::kZoneBack);
+}
+
+void Reader::follow_picture_link(uint16_t code_offset) {
+  for (uint16_t i = 0; i < sizeof(picture_name_); ++i) {
+    picture_name_[i] = static_cast<char>(text_byte(static_cast<uint16_t>(code_offset + 1 + i)));
+  }
+  pictures_.show_picture(std::string_view(picture_name_, sizeof(picture_name_)));
+}
+
+void Reader::swap_articles() {
+  std::swap(current_, previous_);
+  load_article();
+  show_article();
+}
+
+void Reader::show_article() {
+  input_.clear_highlight();
+  fonts_.show_title(current_.title);
+  screen_.show_page(current_page_);
+}
+
+void Reader::run_program(uint16_t code_offset) {
+  palette_.fade_to_black();
+  const platform::MouseDriver::Status pointer = machine_.mouse_status();
+  // The NUL-terminated path behind the code, used as it stands in the text (bounded by
+  // the longest DOS path).
+  std::string path;
+  for (uint16_t pos = static_cast<uint16_t>(code_offset + 1); path.size() < 128; ++pos) {
+    const uint8_t b = text_byte(pos);
+    if (b == 0) {
+      break;
+    }
+    path.push_back(static_cast<char>(b));
+  }
+  // The loader's result is not examined: whatever happened, the screen is rebuilt.
+  machine_.dos().exec(path);
+  screen_.build_reader_screen();
+  show_article();
+  input_.set_up_pointer();
+  machine_.set_mouse_position(pointer.x, pointer.y);
+  machine_.show_pointer();
+  palette_.fade_to_scheme();
 }
 
 void Reader::load_article() {
@@ -32,10 +227,20 @@ void Reader::load_article() {
   article_text_ = container_.load_member(std::string_view(current_.name, sizeof(current_.name)));
 }
 
+void Reader::CurrentPage::lay_out_page() {
+  ArticleState& a = reader_.current_;
+  reader_.layout_.lay_out_page({reader_.article_text_, a.column_width, a.page, &a.page_table});
+}
+
+uint16_t Reader::CurrentPage::page_index() const { return reader_.current_.page / 2; }
+
+uint16_t Reader::CurrentPage::next_page_entry() const { return reader_.next_page_entry(); }
+
 void Reader::set_text_mode() { machine_.set_video_mode(0x03); }
 
 void Reader::exit_with_message(uint8_t message) {
   // 1. Music shutdown: playback stops before any block is released.
+  music_.shut_down_music();
   // 2. The screen resources, in this order.
   for (uint16_t* block : {&inline_picture_block_, &font_block_, &panel_block_}) {
     if (*block != 0) {
@@ -49,7 +254,7 @@ void Reader::exit_with_message(uint8_t message) {
   // 4. The scheme back into byte 0 of the configuration file.
   if (config_handle_ != 0) {
     container_.file_seek(config_handle_, 0);
-    container_.file_write_byte(config_handle_, scheme_index_);
+    container_.file_write_byte(config_handle_, palette_.scheme_index());
     container_.file_close(config_handle_);
   }
   // 5. Text mode: an empty screen, the cursor top left.

@@ -6,9 +6,18 @@
 
 #include <cstdint>
 
+#include "article/fonts.h"
+#include "article/layout.h"
+#include "config/config.h"
 #include "container/container.h"
 #include "container/fatal.h"
+#include "container/member_stream.h"
+#include "input/input.h"
+#include "music/music.h"
+#include "picture/pictures.h"
 #include "platform/machine.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
 #include "shell/article_state.h"
 
 namespace shell {
@@ -22,6 +31,12 @@ static_assert(sizeof(kInitialTitle) - 1 == 37, "the initial title is 37 characte
 // The program keeps this many paragraphs from its segment prefix on (64 KB).
 inline constexpr uint16_t kProgramParagraphs = 4096;
 
+// Link codes of the article text.
+inline constexpr uint8_t kProgramLink = 0x05;
+inline constexpr uint8_t kTwoColumnLink = 0x06;
+inline constexpr uint8_t kOneColumnLink = 0x07;
+inline constexpr uint8_t kPictureLink = 0x08;
+
 class Reader : public container::Fatal {
  public:
   explicit Reader(platform::Machine& machine);
@@ -34,34 +49,77 @@ class Reader : public container::Fatal {
   // message `message` and terminates.
   [[noreturn]] void exit_with_message(uint8_t message) override;
 
-  // 1.3: frees the current text and loads the member the current record names.
+  // Loads the member the current record names, releasing the old text first.
   void load_article();
+  // Title and page of the current article on screen; the highlight is gone.
+  void show_article();
+  // Carries out one event of the main loop (a zone from PollInput).
+  void handle_event(uint8_t event);
 
   // Observations for tests.
   const ArticleState& current_article() const { return current_; }
+  const ArticleState& previous_article() const { return previous_; }
+  bool has_previous() const { return has_previous_ != 0; }
   uint16_t article_text() const { return article_text_; }
   uint16_t font_block() const { return font_block_; }
   uint16_t inline_picture_block() const { return inline_picture_block_; }
   uint16_t panel_block() const { return panel_block_; }
+  uint8_t scheme_index() const { return palette_.scheme_index(); }
+  const screen::Screen& screen() const { return screen_; }
+  const article::PageLayout& layout() const { return layout_; }
+  const music::Music& music() const { return music_; }
+  const input::Input& input() const { return input_; }
 
  private:
+  // ShowPage's view of the current article.
+  class CurrentPage : public screen::PageComposer {
+   public:
+    explicit CurrentPage(Reader& reader) : reader_(reader) {}
+    void lay_out_page() override;
+    uint16_t page_index() const override;
+    uint16_t next_page_entry() const override;
+
+   private:
+    Reader& reader_;
+  };
+
+  void start_up();
+  [[noreturn]] void main_loop();
+  void follow_line(uint8_t zone);
+  void follow_article_link(uint16_t line_start);
+  void follow_picture_link(uint16_t code_offset);
+  void run_program(uint16_t code_offset);
+  void swap_articles();
+  uint8_t text_byte(uint16_t offset) const;
+  uint16_t next_page_entry() const;
   void set_text_mode();
 
   platform::Machine& machine_;
   container::Container container_;
+  container::MemberStream stream_;
+  screen::Palette palette_;
+  screen::Screen screen_;
+  article::Fonts fonts_;
+  article::PageLayout layout_;
+  input::Input input_;
+  picture::Pictures pictures_;
+  music::Music music_;
+  config::Config config_;
+  CurrentPage current_page_;
 
   // Held resources; each 0 until loaded and released only when not 0.
   uint16_t inline_picture_block_ = 0;  // "VX.PIC"
   uint16_t font_block_ = 0;            // "VX.CHR"
   uint16_t panel_block_ = 0;           // "MENU.PIC"
   uint16_t config_handle_ = 0;         // "Vx.Cfg", open from start-up step 5 on
-  uint8_t scheme_index_ = 0;
   uint8_t music_device_ = 0;
   uint8_t speed_value_ = 0;
 
   ArticleState current_{};
-  ArticleState previous_{};
+  ArticleState previous_{};  // undefined until the first article link
+  uint8_t has_previous_ = 0;
   uint16_t article_text_ = 0;
+  char picture_name_[13] = {};
 };
 
 }  // namespace shell
