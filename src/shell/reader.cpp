@@ -6,7 +6,8 @@
 
 namespace shell {
 
-Reader::Reader(platform::Machine& machine) : machine_(machine), container_(machine, *this) {
+Reader::Reader(platform::Machine& machine)
+    : machine_(machine), container_(machine, *this), config_(machine, container_) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
@@ -16,10 +17,18 @@ Reader::Reader(platform::Machine& machine) : machine_(machine), container_(machi
 void Reader::run() {
   // 1. Keep 64 KB from the program segment prefix; the result is not examined.
   machine_.dos().memory().resize(machine_.dos().get_psp(), kProgramParagraphs);
+  // 2. The first-run dialog when there is no configuration file yet.
+  config_.first_run_setup();
   // 4. The three screen resources, whole, for the whole run.
   inline_picture_block_ = container_.load_member("VX.PIC");
   font_block_ = container_.load_member("VX.CHR");
   panel_block_ = container_.load_member("MENU.PIC");
+  // 5. The configuration, kept open for the write-back at the end.
+  const config::Settings settings = config_.open_settings();
+  config_handle_ = settings.handle;
+  scheme_index_ = settings.scheme_index;
+  music_device_ = settings.music_device;
+  speed_value_ = settings.speed_value;
   // 7. The contents article.
   load_article();
   Reader::exit_with_message(container::kMsgGoodbye);
@@ -32,7 +41,9 @@ void Reader::load_article() {
   article_text_ = container_.load_member(std::string_view(current_.name, sizeof(current_.name)));
 }
 
-void Reader::set_text_mode() { machine_.set_video_mode(0x03); }
+void Reader::set_text_mode() {
+  machine_.set_video_mode(0x03);
+}
 
 void Reader::exit_with_message(uint8_t message) {
   // 1. Music shutdown: playback stops before any block is released.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "config/config.h"
 #include "container/container.h"
 #include "container/fatal.h"
 #include "platform/machine.h"
@@ -49,6 +50,7 @@ class Reader : public container::Fatal {
 
   platform::Machine& machine_;
   container::Container container_;
+  config::Config config_;
 
   // Held resources; each 0 until loaded and released only when not 0.
   uint16_t inline_picture_block_ = 0;  // "VX.PIC"
