@@ -41,9 +41,7 @@ void Reader::load_article() {
   article_text_ = container_.load_member(std::string_view(current_.name, sizeof(current_.name)));
 }
 
-void Reader::set_text_mode() {
-  machine_.set_video_mode(0x03);
-}
+void Reader::set_text_mode() { machine_.set_video_mode(0x03); }
 
 void Reader::exit_with_message(uint8_t message) {
   // 1. Music shutdown: playback stops before any block is released.
