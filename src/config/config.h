@@ -31,14 +31,22 @@ class Config {
   Config(platform::Machine& machine, container::Container& container);
 
   // Returns when the file exists or has just been created and filled; ends the process
-  // itself on a create failure, or when the terminal's input ends before both answers.
+  // itself on a create failure ("File create error.", status 0 like every ending), or when
+  // the terminal's input ends before both answers (status 1, the file removed).
   void first_run_setup();
   // Waits for a digit key 0..n, echoes it and returns its value.
   uint8_t read_digit(uint8_t n);
-  // Opens the file for reading and writing, keeps it open and reads its three bytes.
+  // Opens the file for reading and writing, keeps it open and reads its three bytes. A file
+  // shorter than three bytes gives 0 for the missing values; a file that cannot be opened
+  // for reading and writing gives handle 0 and all values 0.
   Settings open_settings();
 
  private:
+  // The keyboard's input ended before the dialog was answered: removes the half-made file,
+  // says so on standard error and ends with status 1.
+  [[noreturn]] void abandon_setup();
+  uint8_t read_setting_byte(uint16_t handle);
+
   platform::Machine& machine_;
   container::Container& container_;
   uint16_t setup_handle_ = 0;

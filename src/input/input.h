@@ -26,13 +26,15 @@ class Input {
 
   void set_up_pointer();  // message 2 when no mouse driver answers
   bool is_button_down();
+  // Returns once the button is down, or at once when the user asked the reader to end.
   void wait_button_down();
   uint8_t latest_scan_code();
   uint8_t hit_test(int16_t x, int16_t y) const;
   bool has_link(uint8_t zone) const;
   static uint16_t zone_line_offset(uint8_t zone);
   // One poll: returns 0, a line zone 1..44 (press on a text line) or a button zone
-  // 80h..86h (a completed click).
+  // 80h..86h (a completed click). When the user asked the reader to end (window closed,
+  // Ctrl+C, SIGTERM) it returns 86h, the quit button, at once.
   uint8_t poll_input();
 
   uint8_t highlighted_zone() const { return highlighted_zone_; }
@@ -40,6 +42,10 @@ class Input {
   uint8_t held_button() const { return held_button_; }
 
  private:
+  // One half line from the TextLayer to the screen, each byte XORed with `invert`, with the
+  // pointer hidden.
+  void copy_half_line(uint8_t zone, uint8_t invert);
+
   platform::Machine& machine_;
   screen::Screen& screen_;
   const article::LinkTable& links_;

@@ -61,6 +61,9 @@ class Host {
   // Waits for one key from the terminal and returns its character code (0..255), or -1
   // when the input has ended and no key can come.
   virtual int text_read_key() = 0;
+  // Writes UTF-8 text to standard error: the reader's own word to the user about an ending
+  // that the DOS screen has no message for (the first-run setup's input ending early).
+  virtual void error_write(std::string_view utf8) = 0;
 
   // --- Programs ------------------------------------------------------------------------
   // Runs the program at `path` with no arguments and the host's environment, without a

@@ -28,6 +28,7 @@ class HeadlessHost : public Host {
   void text_write(std::string_view utf8) override { text_ += utf8; }
   void text_clear(bool home) override;
   int text_read_key() override;
+  void error_write(std::string_view utf8) override { error_text_ += utf8; }
   int run_program(const std::filesystem::path& path) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
@@ -43,6 +44,8 @@ class HeadlessHost : public Host {
   // --- Observations --------------------------------------------------------------------
   const std::string& text() const { return text_; }
   void clear_text() { text_.clear(); }
+  // What was written to standard error.
+  const std::string& error_text() const { return error_text_; }
   int text_clears() const { return text_clears_; }
   const std::vector<uint8_t>& modes_set() const { return modes_; }
   uint64_t frames() const { return frames_; }
@@ -68,6 +71,7 @@ class HeadlessHost : public Host {
   std::deque<int> text_keys_;
   bool text_input_ended_ = false;
   std::string text_;
+  std::string error_text_;
   int text_clears_ = 0;
   std::vector<uint8_t> modes_;
   uint64_t frames_ = 0;

@@ -57,6 +57,17 @@ int SdlHost::text_read_key() {
   return n == 1 ? c : -1;
 }
 
+void SdlHost::error_write(std::string_view utf8) {
+  size_t done = 0;
+  while (done < utf8.size()) {
+    const ssize_t n = ::write(2, utf8.data() + done, utf8.size() - done);
+    if (n <= 0) {
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
 int SdlHost::run_program(const std::filesystem::path& path) { return run_program_directly(path); }
 
 bool SdlHost::start_audio(uint32_t, std::function<void(uint8_t*, size_t)>) { return false; }

@@ -22,6 +22,7 @@ class SdlHost : public Host {
   void text_write(std::string_view utf8) override;
   void text_clear(bool home) override;
   int text_read_key() override;
+  void error_write(std::string_view utf8) override;
   int run_program(const std::filesystem::path& path) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;

@@ -1,0 +1,108 @@
+#include "config/config.h"
+
+#include <optional>
+
+#include "config/setup_texts.h"
+#include "container/container.h"
+#include "platform/machine.h"
+
+namespace config {
+namespace {
+
+constexpr uint8_t kArchiveAttribute = 0x20;
+constexpr uint8_t kSoundBlaster = 3;
+constexpr uint8_t kSoundBlasterSpeedCut = 40;
+
+}  // namespace
+
+Config::Config(platform::Machine& machine, container::Container& container)
+    : machine_(machine), container_(container) {}
+
+void Config::first_run_setup() {
+  platform::Dos& dos = machine_.dos();
+  platform::DosFiles& files = dos.files();
+  // 1. Create-new fails when the file exists.
+  const platform::DosFiles::Result created = files.create_new(kConfigFile, kArchiveAttribute);
+  if (!created.ok()) {
+    // 2. An existing file skips the setup silently; any other failure ends the process here,
+    // where nothing is held yet.
+    if (files.extended_error() == platform::DosFiles::kErrorFileExists) {
+      return;
+    }
+    dos.print_string(kFileCreateError);
+    dos.terminate(0);
+  }
+  setup_handle_ = created.value;
+  // 3. The scheme byte.
+  container_.file_write_byte(setup_handle_, 0);
+  // 4. A blank text screen; the cursor stays where it stood.
+  machine_.clear_text_window();
+  // 5, 6. The music device.
+  dos.print_string(kSetupText1);
+  const uint8_t device = read_digit(4);
+  container_.file_write_byte(setup_handle_, device);
+  // 7, 8. The speed class; the SoundBlaster's direct mode costs 40 of the value.
+  dos.print_string(kSetupText2);
+  const uint8_t speed_digit = read_digit(8);
+  uint8_t value = kSpeedTable[speed_digit];
+  if (device == kSoundBlaster) {
+    value = static_cast<uint8_t>(value - kSoundBlasterSpeedCut);
+  }
+  container_.file_write_byte(setup_handle_, value);
+  // 9.
+  container_.file_close(setup_handle_);
+  setup_handle_ = 0;
+}
+
+uint8_t Config::read_digit(uint8_t n) {
+  for (;;) {
+    const std::optional<uint16_t> key = machine_.keyboard().wait_key();
+    if (!key) {
+      abandon_setup();
+    }
+    const uint8_t c = static_cast<uint8_t>(*key & 0xFF);
+    // Codes below "0" wrap to large values and are ignored like every key above n.
+    const uint8_t v = static_cast<uint8_t>(c - 0x30);
+    if (v <= n) {
+      machine_.dos().print_char(c);
+      return v;
+    }
+  }
+}
+
+void Config::abandon_setup() {
+  // A dialog that can never be answered must not leave a half-made file behind: the next
+  // start would take it for a finished setup.
+  if (setup_handle_ != 0) {
+    container_.file_close(setup_handle_);
+    setup_handle_ = 0;
+    machine_.dos().files().remove(kConfigFile);
+  }
+  machine_.host().error_write(kSetupInputEnded);
+  machine_.dos().terminate(1);
+}
+
+Settings Config::open_settings() {
+  Settings settings;
+  platform::DosFiles& files = machine_.dos().files();
+  const platform::DosFiles::Result opened =
+      files.open(kConfigFile, platform::DosAccess::kReadWrite);
+  if (!opened.ok()) {
+    return settings;  // values 0 (no music) and no write-back
+  }
+  settings.handle = opened.value;
+  settings.scheme_index = read_setting_byte(settings.handle);
+  settings.music_device = read_setting_byte(settings.handle);
+  settings.speed_value = read_setting_byte(settings.handle);
+  return settings;
+}
+
+uint8_t Config::read_setting_byte(uint16_t handle) {
+  // One byte per read, as the file primitive does, but a read past the end gives 0 instead
+  // of the transfer buffer's previous byte: a short file means no music, not a copied value.
+  uint8_t byte = 0;
+  machine_.dos().files().read(handle, &byte, 1);
+  return byte;
+}
+
+}  // namespace config

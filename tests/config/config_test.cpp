@@ -1,0 +1,208 @@
+#include "config/config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "container/container.h"
+#include "expected_texts.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using vxtest::kDialogText1;
+using vxtest::kDialogText2;
+
+struct ThrowingFatal : container::Fatal {
+  [[noreturn]] void exit_with_message(uint8_t message) override { throw message; }
+};
+
+// A machine in a temp folder with the configuration objects on it.
+struct ConfigRig {
+  ConfigRig() : container(t.machine, fatal), config(t.machine, container) {}
+  // Runs the setup; returns the exit status when it ended the process.
+  std::optional<int> setup() {
+    try {
+      config.first_run_setup();
+    } catch (const platform::ProcessExit& e) {
+      return e.status;
+    }
+    return std::nullopt;
+  }
+  vxtest::TestMachine t;
+  ThrowingFatal fatal;
+  container::Container container;
+  config::Config config;
+};
+
+struct DialogCase {
+  const char* name;
+  std::string keys;  // what the user types, accepted or not
+  char device_key;   // the keys the dialog takes and echoes
+  char speed_key;
+  std::vector<uint8_t> file;
+};
+
+const std::vector<DialogCase> kDialogCases = {
+    {"no music, slowest", "00", '0', '0', {0, 0, 50}},
+    {"no music, fastest", "08", '0', '8', {0, 0, 220}},
+    {"LPT1", "15", '1', '5', {0, 1, 160}},
+    {"LPT2", "27", '2', '7', {0, 2, 200}},
+    {"SoundBlaster takes 40 off", "30", '3', '0', {0, 3, 10}},
+    {"SoundBlaster, fastest", "38", '3', '8', {0, 3, 180}},
+    {"speaker is accepted though not listed", "44", '4', '4', {0, 4, 140}},
+    {"music prompt ignores 5 to 9, letters, Enter, codes below 0 and 0",
+     std::string("56789aZ\r\n /\x00\xFF", 14) + "1" + "3",
+     '1',
+     '3',
+     {0, 1, 120}},
+    {"speed prompt ignores 9 and letters", "29x 6", '2', '6', {0, 2, 180}},
+};
+
+TEST(FirstRunSetup, AnswersLeaveTheirBytesAndTheExactScreen) {
+  for (const DialogCase& c : kDialogCases) {
+    SCOPED_TRACE(c.name);
+    ConfigRig rig;
+    rig.t.host.queue_text_keys(c.keys);
+    EXPECT_EQ(rig.setup(), std::nullopt);
+    EXPECT_EQ(rig.t.dir.read("Vx.Cfg"), c.file);
+    const std::string expected =
+        std::string(kDialogText1) + c.device_key + kDialogText2 + c.speed_key;
+    EXPECT_EQ(rig.t.host.text(), expected);
+    EXPECT_EQ(rig.t.host.text_clears(), 1);
+    EXPECT_EQ(rig.t.machine.dos().files().open_handle_count(), 0u);
+    EXPECT_EQ(rig.t.host.error_text(), "");
+  }
+}
+
+TEST(FirstRunSetup, ExistingFileShowsNothingAndKeepsItsBytes) {
+  ConfigRig rig;
+  rig.t.dir.write("Vx.Cfg", {2, 1, 90});
+  rig.t.host.queue_text_keys("00");
+  EXPECT_EQ(rig.setup(), std::nullopt);
+  EXPECT_EQ(rig.t.host.text(), "");
+  EXPECT_EQ(rig.t.host.text_clears(), 0);
+  EXPECT_EQ(rig.t.dir.read("Vx.Cfg"), (std::vector<uint8_t>{2, 1, 90}));
+  EXPECT_EQ(rig.t.machine.keyboard().wait_key(), std::optional<uint16_t>('0'));
+}
+
+TEST(FirstRunSetup, ExistingFileIsFoundWhateverItsCase) {
+  ConfigRig rig;
+  rig.t.dir.write("VX.CFG", {1, 0, 50});
+  EXPECT_EQ(rig.setup(), std::nullopt);
+  EXPECT_EQ(rig.t.host.text(), "");
+  EXPECT_FALSE(std::filesystem::exists(rig.t.dir.path() / "Vx.Cfg"));
+}
+
+TEST(FirstRunSetup, CreateFailurePrintsItsMessageAndEnds) {
+  // A current folder that does not exist: the create fails with "path not found", not 80.
+  vxtest::TempDir dir;
+  platform::HeadlessHost host;
+  platform::MachineConfig mc;
+  mc.current_directory = dir.path() / "gone";
+  platform::Machine machine(host, mc);
+  ThrowingFatal fatal;
+  container::Container container(machine, fatal);
+  config::Config config(machine, container);
+  host.queue_text_keys("00");
+  std::optional<int> status;
+  try {
+    config.first_run_setup();
+  } catch (const platform::ProcessExit& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(host.text(), "File create error.");
+  EXPECT_EQ(host.text_clears(), 0);
+}
+
+struct EarlyEndCase {
+  const char* name;
+  std::string keys;
+  std::string printed;
+};
+
+TEST(FirstRunSetup, InputEndingEarlyRemovesTheFileAndSaysSo) {
+  const std::vector<EarlyEndCase> cases = {
+      {"no key at all", "", kDialogText1},
+      {"only ignored keys", "9x\r", kDialogText1},
+      {"one answer", "2", std::string(kDialogText1) + "2" + kDialogText2},
+      {"one answer and a 9", "39", std::string(kDialogText1) + "3" + kDialogText2},
+  };
+  for (const EarlyEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigRig rig;
+    rig.t.host.queue_text_keys(c.keys);
+    EXPECT_EQ(rig.setup(), 1);
+    EXPECT_FALSE(std::filesystem::exists(rig.t.dir.path() / "Vx.Cfg"));
+    EXPECT_EQ(rig.t.machine.dos().files().open_handle_count(), 0u);
+    EXPECT_EQ(rig.t.host.text(), c.printed);
+    EXPECT_NE(rig.t.host.error_text().find("input ended"), std::string::npos);
+    EXPECT_NE(rig.t.host.error_text().find("Vx.Cfg was not written"), std::string::npos);
+  }
+}
+
+TEST(ReadDigit, KeysFromTheBiosQueueComeFirstAndScanCodesDoNotCount) {
+  ConfigRig rig;
+  // A key with a scan code but character 0, then one whose scan code looks like a digit.
+  rig.t.machine.keyboard().host_key(0x48, 0x00);
+  rig.t.machine.keyboard().host_key(0x32, 'q');
+  rig.t.machine.keyboard().host_key(0x04, '3');
+  rig.t.host.queue_text_keys("1");
+  EXPECT_EQ(rig.config.read_digit(4), 3);
+  EXPECT_EQ(rig.config.read_digit(4), 1);
+  EXPECT_EQ(rig.t.host.text(), "31");
+}
+
+struct SettingsCase {
+  const char* name;
+  std::optional<std::vector<uint8_t>> file;  // nothing: no file at all
+  bool opened;
+  uint8_t scheme, device, speed;
+};
+
+TEST(OpenSettings, ReadsThreeBytesAndKeepsTheFileOpen) {
+  const std::vector<SettingsCase> cases = {
+      {"a full file", std::vector<uint8_t>{2, 3, 120}, true, 2, 3, 120},
+      {"longer than three bytes", std::vector<uint8_t>{1, 4, 220, 9, 9}, true, 1, 4, 220},
+      {"out of range values are not checked", std::vector<uint8_t>{7, 9, 255}, true, 7, 9, 255},
+      {"two bytes", std::vector<uint8_t>{2, 1}, true, 2, 1, 0},
+      {"one byte", std::vector<uint8_t>{2}, true, 2, 0, 0},
+      {"empty", std::vector<uint8_t>{}, true, 0, 0, 0},
+      {"missing", std::nullopt, false, 0, 0, 0},
+  };
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigRig rig;
+    if (c.file) {
+      rig.t.dir.write("Vx.Cfg", *c.file);
+    }
+    const config::Settings s = rig.config.open_settings();
+    EXPECT_EQ(s.handle != 0, c.opened);
+    EXPECT_EQ(s.scheme_index, c.scheme);
+    EXPECT_EQ(s.music_device, c.device);
+    EXPECT_EQ(s.speed_value, c.speed);
+    EXPECT_EQ(rig.t.machine.dos().files().open_handle_count(), c.opened ? 1u : 0u);
+    if (c.opened) {
+      // The handle is writable: the ending writes the scheme into byte 0.
+      rig.container.file_seek(s.handle, 0);
+      rig.container.file_write_byte(s.handle, 1);
+      rig.container.file_close(s.handle);
+      EXPECT_EQ(rig.t.dir.read("Vx.Cfg").at(0), 1);
+    }
+  }
+}
+
+TEST(OpenSettings, AFileThatCannotBeOpenedForWritingGivesNoHandle) {
+  // A folder in the file's place cannot be opened for reading and writing, even by root.
+  ConfigRig rig;
+  std::filesystem::create_directory(rig.t.dir.path() / "Vx.Cfg");
+  const config::Settings s = rig.config.open_settings();
+  EXPECT_EQ(s.handle, 0);
+  EXPECT_EQ(s.scheme_index, 0);
+  EXPECT_EQ(s.music_device, 0);
+  EXPECT_EQ(s.speed_value, 0);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Runs the built reader in an empty folder with the answers piped on its standard input.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "expected_texts.h"
+#include "support/test_machine.h"
+
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+struct ReaderRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Pipes `keys` (printf syntax) into the reader started in `dir`.
+ReaderRun run_reader(const vxtest::TempDir& dir, const std::string& keys) {
+  const char* bin = std::getenv("VX_BIN");
+  if (bin == nullptr) {
+    ADD_FAILURE() << "VX_BIN is not set";
+    return {};
+  }
+  const std::string cmd = "cd '" + dir.path().string() + "' && printf '" + keys +
+                          "' | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + bin +
+                          "/vellaxo' > out.txt 2> err.txt";
+  const int raw = std::system(cmd.c_str());
+  ReaderRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read_file(dir.path() / "out.txt");
+  r.err = read_file(dir.path() / "err.txt");
+  return r;
+}
+
+TEST(SetupEndToEnd, PipedAnswersWriteTheFile) {
+  vxtest::TempDir dir;
+  const ReaderRun r = run_reader(dir, "x9\\r3z0");
+  EXPECT_EQ(dir.read("Vx.Cfg"), (std::vector<uint8_t>{0, 3, 10}));
+  // The dialog, byte for byte, with no control sequences in piped output; what the reader
+  // prints after it (no issue in this folder) is not this test's business.
+  const std::string dialog = std::string(vxtest::kDialogText1) + "3" + vxtest::kDialogText2 + "0";
+  EXPECT_EQ(r.out.substr(0, dialog.size()), dialog);
+}
+
+TEST(SetupEndToEnd, ExistingFileSkipsTheDialog) {
+  vxtest::TempDir dir;
+  dir.write("Vx.Cfg", {1, 2, 90});
+  const ReaderRun r = run_reader(dir, "00");
+  EXPECT_EQ(r.out.find("Vellaxo config"), std::string::npos);
+  EXPECT_EQ(dir.read("Vx.Cfg").at(1), 2);
+  EXPECT_EQ(dir.read("Vx.Cfg").at(2), 90);
+}
+
+TEST(SetupEndToEnd, InputEndingEarlyLeavesNoFileAndFails) {
+  vxtest::TempDir dir;
+  const ReaderRun r = run_reader(dir, "1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Vx.Cfg"));
+  EXPECT_EQ(r.out, std::string(vxtest::kDialogText1) + "1" + vxtest::kDialogText2);
+  EXPECT_NE(r.err.find("Vx.Cfg was not written"), std::string::npos);
+}
+
+}  // namespace
