@@ -44,6 +44,8 @@ class Reader : public container::Fatal {
   // Start-up, then the main loop. Never returns: the program ends by throwing
   // platform::ProcessExit.
   [[noreturn]] void run();
+  // The start-up alone, up to the main loop (steps 1 to 8); `run` is start_up + main loop.
+  void start_up();
 
   // The one exit: releases what is held, writes the scheme back, sets text mode, prints
   // message `message` and terminates.
@@ -83,7 +85,6 @@ class Reader : public container::Fatal {
     Reader& reader_;
   };
 
-  void start_up();
   [[noreturn]] void main_loop();
   void follow_line(uint8_t zone);
   void follow_article_link(uint16_t line_start);

@@ -1,0 +1,260 @@
+// Whole runs of the reader on a small issue built in the test: start-up, navigation, the
+// buttons, the endings and what they leave in the configuration file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/reader.h"
+#include "support/synthetic_issue.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using vxtest::article;
+
+// The contents: a heading, links to A and B (two columns and one), a picture link and a
+// program link, each on a line of its own.
+const std::string kContents =
+    "Contents\r\n"
+    "\t  \tArticle\tA  \x06" "A.TXT\0\r\n"
+    "Article B\x07" "B.TXT\0\r\n"
+    "A picture\x08" "PIC13.LBM\0\r\n"
+    "A program\x05" "HELLO\0\r\n";
+
+std::string long_article(int lines) {
+  std::string s;
+  for (int i = 0; i < lines; ++i) {
+    s += "Line " + std::to_string(i) + "\r\n";
+  }
+  return s;
+}
+
+struct ReaderRun {
+  explicit ReaderRun(std::vector<uint8_t> config = {0, 0, 50}) {
+    auto members = vxtest::base_members();
+    members.push_back({"TARTALOM.TXT", article(std::string(kContents.data(), kContents.size()))});
+    members.push_back({"A.TXT", article(long_article(30) + "Go B\x07" "B.TXT\0\r\n")});
+    members.push_back({"B.TXT", article("Plain B\r\n")});
+    members.push_back({"PIC13.LBM", vxtest::make_picture(320, 200, 8, 3)});
+    t.write_container(members);
+    if (!config.empty()) {
+      t.dir.write("Vx.Cfg", config);
+    }
+    t.dir.write("HELLO", {'#', '!'});
+  }
+
+  // Start-up with the button pressed while the intro picture waits for it.
+  void start() {
+    t.host.set_poll_hook([](platform::Machine& m) { m.mouse_driver().host_set_buttons(1); });
+    reader.start_up();
+    t.host.set_poll_hook(nullptr);
+    t.machine.mouse_driver().host_set_buttons(0);
+  }
+
+  // The ending that `event` (or a fatal condition inside it) causes; -1 when none.
+  int end_with(uint8_t event) {
+    try {
+      reader.handle_event(event);
+    } catch (const platform::ProcessExit& e) {
+      return e.status;
+    }
+    return -1;
+  }
+
+  uint8_t line_zone(int line, bool right = false) const {
+    return static_cast<uint8_t>(line + 1 + (right ? 22 : 0));
+  }
+
+  vxtest::TestMachine t;
+  shell::Reader reader{t.machine};
+};
+
+TEST(Reader, StartUpShowsTheContentsOnTheReaderScreen) {
+  ReaderRun run;
+  run.start();
+  EXPECT_STREQ(run.reader.current_article().name, "TARTALOM.TXT");
+  EXPECT_STREQ(run.reader.current_article().title, shell::kInitialTitle);
+  EXPECT_EQ(run.t.machine.vga().mode(), 0x12);
+  EXPECT_FALSE(run.reader.has_previous());
+  const auto& states = run.reader.screen().button_states();
+  EXPECT_EQ(states[0], 7) << "page 0: previous page disabled";
+  EXPECT_EQ(states[2], 7) << "no article followed yet: back disabled";
+  EXPECT_EQ(states[4], 7) << "no music device: music disabled";
+  EXPECT_TRUE(run.t.host.pointer_visible());
+  EXPECT_FALSE(run.reader.music().playing());
+}
+
+TEST(Reader, LinkTitleDropsLeadingBlanksAndInnerTabsAndKeepsTrailingSpaces) {
+  ReaderRun run;
+  run.start();
+  run.reader.handle_event(run.line_zone(1));
+  EXPECT_STREQ(run.reader.current_article().name, "A.TXT");
+  EXPECT_STREQ(run.reader.current_article().title, "ArticleA  ");
+  EXPECT_EQ(run.reader.current_article().column_width, 38);
+  EXPECT_EQ(run.reader.current_article().page, 0);
+  EXPECT_TRUE(run.reader.has_previous());
+  EXPECT_EQ(run.reader.screen().button_states()[2], 0) << "back enabled";
+}
+
+TEST(Reader, BackSwapsAndTheSecondBackReturns) {
+  ReaderRun run;
+  run.start();
+  run.reader.handle_event(run.line_zone(1));  // A, two columns
+  run.reader.handle_event(0x81);              // A's second page
+  run.reader.handle_event(0x82);              // back: contents
+  EXPECT_STREQ(run.reader.current_article().name, "TARTALOM.TXT");
+  run.reader.handle_event(0x82);              // back again: A where it was
+  EXPECT_STREQ(run.reader.current_article().name, "A.TXT");
+  EXPECT_EQ(run.reader.current_article().page, 2);
+  EXPECT_STREQ(run.reader.current_article().title, "ArticleA  ");
+  EXPECT_EQ(run.reader.current_article().column_width, 38);
+}
+
+TEST(Reader, AFurtherLinkReplacesThePreviousArticle) {
+  ReaderRun run;
+  run.start();
+  run.reader.handle_event(run.line_zone(1));  // A
+  run.reader.handle_event(0x82);              // contents
+  run.reader.handle_event(run.line_zone(2));  // B, one column
+  EXPECT_EQ(run.reader.current_article().column_width, 80);
+  run.reader.handle_event(0x82);              // contents; back now leads to B
+  EXPECT_STREQ(run.reader.current_article().name, "TARTALOM.TXT");
+  EXPECT_STREQ(run.reader.previous_article().name, "B.TXT");
+}
+
+TEST(Reader, PageButtonsStepOnlyWhereThereIsAPage) {
+  ReaderRun run;
+  run.start();
+  run.reader.handle_event(run.line_zone(1));  // A: 31 lines in two columns of 22: two pages
+  run.reader.handle_event(0x80);
+  EXPECT_EQ(run.reader.current_article().page, 0) << "no page before page 0";
+  run.reader.handle_event(0x81);
+  EXPECT_EQ(run.reader.current_article().page, 2);
+  EXPECT_EQ(run.reader.screen().button_states()[0], 0);
+  EXPECT_EQ(run.reader.screen().button_states()[1], 7) << "the last page";
+  run.reader.handle_event(0x81);
+  EXPECT_EQ(run.reader.current_article().page, 2) << "no page after the last";
+  run.reader.handle_event(0x80);
+  EXPECT_EQ(run.reader.current_article().page, 0);
+}
+
+TEST(Reader, SchemeButtonCyclesAndQuitWritesTheSchemeBack) {
+  ReaderRun run;
+  run.start();
+  for (int i = 0; i < 3; ++i) {
+    run.reader.handle_event(0x83);
+  }
+  EXPECT_EQ(run.reader.scheme_index(), 0) << "three presses come back";
+  run.reader.handle_event(0x83);
+  run.reader.handle_event(0x83);
+  run.reader.handle_event(0x85);  // the sixth button does nothing
+  EXPECT_EQ(run.reader.scheme_index(), 2);
+  run.t.host.clear_text();
+  EXPECT_EQ(run.end_with(0x86), 0);
+  EXPECT_EQ(run.t.host.text(), "Have a nice DOS (or other system) at least 7.0");
+  EXPECT_EQ(run.t.dir.read("Vx.Cfg"), (std::vector<uint8_t>{2, 0, 50}));
+  EXPECT_EQ(run.t.machine.vga().mode(), 0x03);
+}
+
+TEST(Reader, ADamagedSchemeComesBackToZeroAtTheFirstPress) {
+  ReaderRun run({7, 0, 50});
+  run.start();
+  run.reader.handle_event(0x83);
+  EXPECT_EQ(run.reader.scheme_index(), 0);
+}
+
+TEST(Reader, PictureLinkReturnsToTheSameArticleAndPage) {
+  ReaderRun run;
+  run.start();
+  run.t.machine.set_mouse_position(200, 300);
+  run.t.host.set_poll_hook([](platform::Machine& m) { m.mouse_driver().host_set_buttons(1); });
+  run.reader.handle_event(run.line_zone(3));
+  run.t.host.set_poll_hook(nullptr);
+  const auto& modes = run.t.host.modes_set();
+  ASSERT_GE(modes.size(), 2u);
+  EXPECT_EQ(modes[modes.size() - 2], 0x13);
+  EXPECT_EQ(modes.back(), 0x12);
+  EXPECT_STREQ(run.reader.current_article().name, "TARTALOM.TXT");
+  const auto pos = run.t.machine.mouse_driver().status();
+  EXPECT_EQ(pos.x, 200);
+  EXPECT_EQ(pos.y, 300);
+}
+
+TEST(Reader, ProgramLinkRunsThePathAndPutsThePointerBack) {
+  ReaderRun run;
+  run.start();
+  run.t.machine.set_mouse_position(123, 234);
+  run.reader.handle_event(run.line_zone(4));
+  ASSERT_EQ(run.t.host.programs_run().size(), 1u);
+  EXPECT_EQ(run.t.host.programs_run()[0].filename(), "HELLO");
+  const auto pos = run.t.machine.mouse_driver().status();
+  EXPECT_EQ(pos.x, 123);
+  EXPECT_EQ(pos.y, 234);
+  EXPECT_TRUE(run.t.host.pointer_visible());
+  EXPECT_FALSE(run.reader.screen().button_states()[0] == 0);
+}
+
+TEST(Reader, HeldButtonFollowsTheLinkUnderThePointerOnTheNewPage) {
+  // A's line 0 carries no link but its line 30 (second column, line 8) does; the press on
+  // the contents' line 1 opens A, and the button still held on A's line 1 follows nothing.
+  ReaderRun run;
+  run.start();
+  int polls = 0;
+  run.t.host.set_poll_hook([&](platform::Machine& m) {
+    m.mouse_driver().host_move_to(10, 48 + 16 * 1 + 2);  // left half of line 1
+    m.mouse_driver().host_set_buttons(1);
+    if (++polls == 200) {
+      m.request_quit();
+    }
+  });
+  try {
+    run.reader.run();
+  } catch (const platform::ProcessExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_STREQ(run.reader.current_article().name, "A.TXT");
+  EXPECT_STREQ(run.reader.previous_article().name, "TARTALOM.TXT");
+}
+
+TEST(Reader, FatalMessageBeforeTheConfigurationIsReadLeavesTheFileAlone) {
+  ReaderRun run({1, 0, 50});
+  auto members = vxtest::base_members();
+  members.erase(members.begin() + 1);  // no VX.CHR
+  run.t.write_container(members);
+  try {
+    run.reader.start_up();
+    FAIL() << "the start-up should have ended";
+  } catch (const platform::ProcessExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_EQ(run.t.host.text(), "File error.");
+  EXPECT_EQ(run.t.dir.read("Vx.Cfg"), (std::vector<uint8_t>{1, 0, 50}));
+  EXPECT_EQ(run.t.machine.dos().memory().block_count_owned(), 1u) << "VX.PIC released";
+}
+
+TEST(Reader, MissingArticleAfterTheConfigurationWritesTheScheme) {
+  ReaderRun run({2, 0, 50});
+  auto members = vxtest::base_members();
+  run.t.write_container(members);  // no TARTALOM.TXT
+  try {
+    run.reader.start_up();
+    FAIL() << "the start-up should have ended";
+  } catch (const platform::ProcessExit&) {
+  }
+  EXPECT_EQ(run.t.host.text(), "File error.");
+  EXPECT_EQ(run.t.dir.read("Vx.Cfg"), (std::vector<uint8_t>{2, 0, 50}));
+  EXPECT_EQ(run.t.machine.dos().memory().block_count_owned(), 1u) << "everything released";
+}
+
+TEST(Reader, NoMouseDriverEndsWithMessageTwo) {
+  platform::MachineConfig config;
+  config.mouse_installed = false;
+  vxtest::TestMachine t(config);
+  t.dir.write("Vx.Cfg", {0, 0, 50});
+  shell::Reader reader(t.machine);
+  EXPECT_THROW(reader.start_up(), platform::ProcessExit);
+  EXPECT_EQ(t.host.text(), "Not installed mouse driver.");
+}
+
+}  // namespace
