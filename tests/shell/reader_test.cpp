@@ -35,7 +35,8 @@ struct ReaderRun {
     auto members = vxtest::base_members();
     members.push_back({"TARTALOM.TXT", article(std::string(kContents.data(), kContents.size()))});
     members.push_back({"A.TXT", article(long_article(30) + "Go B\x07" "B.TXT\0\r\n")});
-    members.push_back({"B.TXT", article("Plain B\r\n")});
+    const std::string b = std::string("Plain B\r\nLine\r\nTo A\x06" "A.TXT\0\r\n", 27);
+    members.push_back({"B.TXT", article(b)});
     members.push_back({"PIC13.LBM", vxtest::make_picture(320, 200, 8, 3)});
     t.write_container(members);
     if (!config.empty()) {
@@ -196,13 +197,13 @@ TEST(Reader, ProgramLinkRunsThePathAndPutsThePointerBack) {
 }
 
 TEST(Reader, HeldButtonFollowsTheLinkUnderThePointerOnTheNewPage) {
-  // A's line 0 carries no link but its line 30 (second column, line 8) does; the press on
-  // the contents' line 1 opens A, and the button still held on A's line 1 follows nothing.
+  // The press on the contents' line 2 opens B; the button is still down on B's line 2,
+  // which links to A, so A opens too; A's line 2 carries no link, so it stays.
   ReaderRun run;
   run.start();
   int polls = 0;
   run.t.host.set_poll_hook([&](platform::Machine& m) {
-    m.mouse_driver().host_move_to(10, 48 + 16 * 1 + 2);  // left half of line 1
+    m.mouse_driver().host_move_to(10, 48 + 16 * 2 + 2);  // left half of line 2
     m.mouse_driver().host_set_buttons(1);
     if (++polls == 200) {
       m.request_quit();
@@ -214,7 +215,7 @@ TEST(Reader, HeldButtonFollowsTheLinkUnderThePointerOnTheNewPage) {
     EXPECT_EQ(e.status, 0);
   }
   EXPECT_STREQ(run.reader.current_article().name, "A.TXT");
-  EXPECT_STREQ(run.reader.previous_article().name, "TARTALOM.TXT");
+  EXPECT_STREQ(run.reader.previous_article().name, "B.TXT");
 }
 
 TEST(Reader, FatalMessageBeforeTheConfigurationIsReadLeavesTheFileAlone) {
