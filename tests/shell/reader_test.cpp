@@ -35,7 +35,7 @@ struct ReaderRun {
     auto members = vxtest::base_members();
     members.push_back({"TARTALOM.TXT", article(std::string(kContents.data(), kContents.size()))});
     members.push_back({"A.TXT", article(long_article(30) + "Go B\x07" "B.TXT\0\r\n")});
-    const std::string b = std::string("Plain B\r\nLine\r\nTo A\x06" "A.TXT\0\r\n", 27);
+    const std::string b = std::string("Plain B\r\nLine\r\nTo A\x06" "A.TXT\0\r\n", 28);
     members.push_back({"B.TXT", article(b)});
     members.push_back({"PIC13.LBM", vxtest::make_picture(320, 200, 8, 3)});
     t.write_container(members);
