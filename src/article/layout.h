@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/screen.h"
+
 namespace platform {
 class Machine;
 }
@@ -25,7 +27,14 @@ struct PageSource {
   uint16_t column_width = 38;  // 38 or 80
   uint16_t page = 0;           // twice the 0-based page number
   PageTable* page_table = nullptr;
+  // The member's size: the offset of the 00h the loader put behind it. The layout never reads
+  // past it; a link name or an inline-picture number that runs into it ends the page there.
+  // The default, FFFFh, only keeps positions from wrapping round the segment.
+  uint16_t text_size = 0xFFFF;
 };
+
+// The layout never lays out a page past this index: its next-page entry is the table's last.
+inline constexpr uint16_t kLastPage = 62;
 
 class PageLayout {
  public:
@@ -43,6 +52,20 @@ class PageLayout {
   Fonts& fonts_;
   screen::Screen& screen_;
   LinkTable links_{};
+};
+
+// ShowPage's view of one page of the current article: lays it out with `layout` and reports
+// its index and its next PageTable entry.
+class ArticlePage : public screen::PageComposer {
+ public:
+  ArticlePage(PageLayout& layout, const PageSource& source) : layout_(layout), source_(source) {}
+  void lay_out_page() override { layout_.lay_out_page(source_); }
+  uint16_t page_index() const override { return static_cast<uint16_t>(source_.page / 2); }
+  uint16_t next_page_entry() const override;
+
+ private:
+  PageLayout& layout_;
+  PageSource source_;
 };
 
 }  // namespace article

@@ -18,13 +18,13 @@ class Palette {
  public:
   explicit Palette(platform::Machine& machine);
 
-  void write_dac();         // retrace wait, then all 256 entries from the current palette
-  void fade_to_target();    // one unit per component per frame, until equal; last pass unchanged
-  void set_black();         // current := 0, write_dac
-  void fade_to_black();     // target := 0, fade_to_target
-  void fade_to_scheme();    // target entries 0..15 := scheme `scheme_index`, fade_to_target
+  void write_dac();       // retrace wait, then all 256 entries from the current palette
+  void fade_to_target();  // one unit per component per frame, until equal; last pass unchanged
+  void set_black();       // current := 0, write_dac
+  void fade_to_black();   // target := 0, fade_to_target
+  void fade_to_scheme();  // target entries 0..15 := scheme `scheme_index`, fade_to_target
   void set_identity_attributes();
-  bool is_dark() const;     // entry 15 of the current palette is 0, 0, 0
+  bool is_dark() const;  // entry 15 of the current palette is 0, 0, 0
 
   // The scheme in use (configuration byte 0). A damaged value above 2 shows scheme 0.
   uint8_t scheme_index() const { return scheme_index_; }

@@ -1,0 +1,182 @@
+// LayOutPage: interprets the article text from the page's start, drawing glyphs and inline
+// pictures into the TextLayer, recording each line's link and where the next page begins.
+// All positions are 16-bit offsets into the text block, read through the real-mode image.
+
+#include "article/layout.h"
+
+#include "article/fonts.h"
+#include "platform/machine.h"
+
+namespace article {
+namespace {
+
+constexpr uint16_t kNoNextPage = 0xFFFF;
+constexpr uint16_t kLineBytes = 1280;           // 16 pixel rows of 80 bytes
+constexpr uint16_t kLastRowOffset = 21 * 1280;  // line 21, the last of a column
+constexpr uint16_t kTabCells = 8;
+
+}  // namespace
+
+PageLayout::PageLayout(platform::Machine& machine, Fonts& fonts, screen::Screen& screen)
+    : machine_(machine), fonts_(fonts), screen_(screen) {}
+
+uint16_t ArticlePage::next_page_entry() const {
+  const uint16_t next = static_cast<uint16_t>(page_index() + 1);
+  if (source_.page_table == nullptr || next >= source_.page_table->size()) {
+    return kNoNextPage;
+  }
+  return (*source_.page_table)[next];
+}
+
+void PageLayout::lay_out_page(const PageSource& source) {
+  links_.fill(0);
+  const uint16_t p = static_cast<uint16_t>(source.page / 2);
+  if (source.page_table == nullptr || p > kLastPage) {
+    return;  // no such page: the table has no entry for its successor
+  }
+  PageTable& table = *source.page_table;
+  const platform::RealMemory& memory = machine_.memory();
+  const uint16_t segment = source.text_segment;
+  const uint16_t width = source.column_width;
+  const uint16_t end = source.text_size;
+  auto byte_at = [&](uint16_t at) { return memory.read8(segment, at); };
+  auto record_link = [&](uint16_t line, uint16_t value) {
+    if (line < links_.size()) {
+      links_[line] = value;
+    }
+  };
+  // Passes over a name up to and including its 00h. Returns false when the name runs into the
+  // end of the text (the loader's 00h), which ends the page.
+  auto pass_name = [&](uint16_t& position) {
+    for (;;) {
+      if (position == end) {
+        return false;
+      }
+      const uint8_t c = byte_at(position);
+      position = static_cast<uint16_t>(position + 1);
+      if (c == 0) {
+        return true;
+      }
+    }
+  };
+
+  // 1.
+  uint16_t position = table[p];
+  uint16_t line = 0;
+  uint16_t line_start = position;
+  uint16_t column_base = width == 80 ? 0 : 1;
+  for (;;) {
+    // 2. Column start.
+    uint16_t row_offset = 0;
+    for (;;) {
+      // 3. Line start.
+      uint16_t x = 0;
+      uint8_t italic = 0;
+      bool line_done = false;
+      while (!line_done) {
+        // 4., 5. The end of the text ends the page.
+        if (position == end) {
+          table[p + 1] = kNoNextPage;
+          return;
+        }
+        const uint8_t b = byte_at(position);
+        position = static_cast<uint16_t>(position + 1);
+        if (b == 0x00) {
+          table[p + 1] = kNoNextPage;
+          return;
+        }
+        // 6. Spaces right before a line break are dropped with the whole run.
+        if (b == 0x20) {
+          uint16_t q = position;
+          while (q != end && byte_at(q) == 0x20) {
+            q = static_cast<uint16_t>(q + 1);
+          }
+          const uint8_t after = byte_at(q);
+          if (q != end && (after == 0x0A || after == 0x0D)) {
+            position = q;
+            continue;
+          }
+        }
+        // 7. A glyph past the column starts the next line and is read again there; control
+        // codes are obeyed at any x.
+        if (x >= width && b >= 0x20) {
+          position = static_cast<uint16_t>(position - 1);
+          break;
+        }
+        // 8.
+        if (b >= 0x20) {
+          fonts_.draw_glyph(b, static_cast<uint16_t>(row_offset + column_base + x), italic);
+          x = static_cast<uint16_t>(x + 1);
+          continue;
+        }
+        // 9. Control codes.
+        switch (b) {
+          case 0x0A:
+            line_done = true;
+            break;
+          case 0x0D:
+            x = 0;
+            break;
+          case 0x09:
+            if (x <= static_cast<uint16_t>(width - kTabCells)) {
+              x = static_cast<uint16_t>(x + kTabCells);
+            }
+            break;
+          case 0x01: {
+            if (position == end) {
+              table[p + 1] = kNoNextPage;  // the piece number would be the loader's 00h
+              return;
+            }
+            const uint8_t piece = byte_at(position);
+            position = static_cast<uint16_t>(position + 1);
+            screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
+            break;
+          }
+          case 0x02:
+            italic = static_cast<uint8_t>(1 - italic);
+            break;
+          case 0x06:
+          case 0x07:
+            record_link(line, line_start);
+            if (!pass_name(position)) {
+              table[p + 1] = kNoNextPage;
+              return;
+            }
+            break;
+          case 0x05:
+          case 0x08:
+            record_link(line, static_cast<uint16_t>(position - 1));
+            // meant: the byte right after the code is passed over whatever it is, a 00h too.
+            if (position == end) {
+              table[p + 1] = kNoNextPage;
+              return;
+            }
+            position = static_cast<uint16_t>(position + 1);
+            if (!pass_name(position)) {
+              table[p + 1] = kNoNextPage;
+              return;
+            }
+            break;
+          default:
+            break;
+        }
+      }
+      // 10. New line.
+      line = static_cast<uint16_t>(line + 1);
+      line_start = position;
+      row_offset = static_cast<uint16_t>(row_offset + kLineBytes);
+      if (row_offset > kLastRowOffset) {
+        break;
+      }
+    }
+    // 11. The column is full.
+    column_base = static_cast<uint16_t>(column_base + width + 2);
+    if (column_base >= 80) {
+      break;
+    }
+  }
+  // 12. The page is full. The table ends with the last allowed page.
+  table[p + 1] = p == kLastPage ? kNoNextPage : position;
+}
+
+}  // namespace article

@@ -1,0 +1,68 @@
+// The piece files "VX.PIC" and "MENU.PIC": an offset table of 16-bit words, then pieces of
+// rows, bytes per row and pixel data plane after plane. All reads go through the loaded
+// block in the real-mode image with 16-bit offsets, so a damaged file can show garbage but
+// never reads outside memory.
+
+#include "platform/machine.h"
+#include "screen/screen.h"
+
+namespace screen {
+namespace {
+
+struct PieceHeader {
+  uint16_t rows;
+  uint16_t row_bytes;
+  uint16_t data;  // offset of the pixel data in the block
+};
+
+PieceHeader read_piece(const platform::RealMemory& memory, uint16_t block, uint8_t piece) {
+  const uint16_t start = memory.read16(block, static_cast<uint16_t>(piece * 2));
+  return {memory.read16(block, start), memory.read16(block, static_cast<uint16_t>(start + 2)),
+          static_cast<uint16_t>(start + 4)};
+}
+
+}  // namespace
+
+void Screen::draw_inline_picture(uint8_t piece, uint16_t offset) {
+  const platform::RealMemory& memory = machine_.memory();
+  const PieceHeader h = read_piece(memory, inline_pictures_, piece);
+  const uint32_t top_row = offset / TextLayer::kRowBytes;
+  const uint32_t left = offset % TextLayer::kRowBytes;
+  constexpr uint32_t kRows = TextLayer::kSize / TextLayer::kRowBytes;
+  // Clipped at the layer's bottom and right edges; the source still advances a full row.
+  const uint32_t visible_bytes =
+      h.row_bytes < TextLayer::kRowBytes - left ? h.row_bytes : TextLayer::kRowBytes - left;
+  machine_.hide_pointer();
+  uint16_t source = h.data;
+  for (uint32_t r = 0; r < h.rows && top_row + r < kRows; ++r) {
+    const uint32_t row_start = (top_row + r) * TextLayer::kRowBytes + left;
+    for (uint32_t j = 0; j < visible_bytes; ++j) {
+      layer_.bytes[row_start + j] =
+          memory.read8(inline_pictures_, static_cast<uint16_t>(source + j));
+    }
+    source = static_cast<uint16_t>(source + h.row_bytes);
+  }
+  machine_.show_pointer();
+}
+
+void Screen::draw_panel_piece(uint8_t piece, uint16_t offset) {
+  const platform::RealMemory& memory = machine_.memory();
+  const PieceHeader h = read_piece(memory, panel_, piece);
+  machine_.hide_pointer();
+  uint16_t source = h.data;
+  for (int k = 0; k < 4; ++k) {
+    // Sequencer map mask: plane k alone takes the writes; plane 3 stays enabled afterwards.
+    machine_.out(0x3C4, 2);
+    machine_.out(0x3C5, static_cast<uint8_t>(1 << k));
+    for (uint16_t r = 0; r < h.rows; ++r) {
+      const uint16_t row = static_cast<uint16_t>(offset + r * TextLayer::kRowBytes);
+      for (uint16_t j = 0; j < h.row_bytes; ++j) {
+        machine_.write_display(static_cast<uint16_t>(row + j), memory.read8(panel_, source));
+        source = static_cast<uint16_t>(source + 1);
+      }
+    }
+  }
+  machine_.show_pointer();
+}
+
+}  // namespace screen

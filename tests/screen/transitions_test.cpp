@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/screen_rig.h"
+
+namespace {
+
+using vxtest::ScreenRig;
+
+class PatternPage : public screen::PageComposer {
+ public:
+  explicit PatternPage(screen::Screen& screen) : screen_(screen) {}
+  void lay_out_page() override {
+    auto& bytes = screen_.text_layer().bytes;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<uint8_t>(i % 80 + 1);  // never 0
+    }
+  }
+  uint16_t page_index() const override { return 1; }
+  uint16_t next_page_entry() const override { return 100; }
+
+ private:
+  screen::Screen& screen_;
+};
+
+// A visible reader screen with an empty text area and the map mask at plane 3, as the last
+// panel drawing leaves it.
+void visible_screen(ScreenRig& rig) {
+  rig.put_menu_pic();
+  rig.screen.build_reader_screen();
+  rig.palette.fade_to_scheme();
+  rig.machine.out(0x3C4, 2);
+  rig.machine.out(0x3C5, 8);
+}
+
+// Screen bytes of layer row `row` that already show the new page (non-zero).
+int shown_in_row(ScreenRig& rig, int row) {
+  int n = 0;
+  for (int c = 0; c < 80; ++c) {
+    n += rig.plane(0, static_cast<uint16_t>(0x0F00 + 80 * row + c)) != 0;
+  }
+  return n;
+}
+
+void expect_whole_page_in_fifteen(ScreenRig& rig) {
+  const auto& layer = rig.screen.text_layer().bytes;
+  for (uint16_t i = 0; i < layer.size(); ++i) {
+    ASSERT_EQ(rig.planes_agree(static_cast<uint16_t>(0x0F00 + i)), layer[i]) << i;
+  }
+}
+
+TEST(Transitions, ColumnWipeGoesFromColumn79To0WithADelayAfterEach) {
+  for (uint8_t speed : {10, 220}) {
+    SCOPED_TRACE(static_cast<int>(speed));
+    ScreenRig rig;
+    visible_screen(rig);
+    rig.screen.set_transition_inputs({[] { return true; }, [speed] { return speed; }});
+    std::vector<int> first_column;
+    std::vector<uint64_t> delays;
+    rig.host.on_sleep = [&](uint64_t us) {
+      first_column.push_back(80 - shown_in_row(rig, 0));
+      EXPECT_EQ(shown_in_row(rig, 0), shown_in_row(rig, 351));
+      delays.push_back(us);
+    };
+    PatternPage page(rig.screen);
+    rig.screen.show_page(page);
+    ASSERT_EQ(first_column.size(), 80u);
+    for (int k = 0; k < 80; ++k) {
+      EXPECT_EQ(first_column[static_cast<size_t>(k)], 79 - k);
+      EXPECT_EQ(delays[static_cast<size_t>(k)], speed * 20u);
+    }
+    expect_whole_page_in_fifteen(rig);
+  }
+}
+
+TEST(Transitions, SlideInShowsTwentyWidthsOnePerFrame) {
+  ScreenRig rig;
+  visible_screen(rig);
+  rig.screen.set_transition_inputs({[] { return false; }, [] { return uint8_t{100}; }});
+  std::vector<int> widths;
+  uint64_t last_frame = 0;
+  rig.host.on_sleep = [&](uint64_t) {
+    widths.push_back(shown_in_row(rig, 0));
+    // The leftmost layer byte stands at the right end of the growing strip.
+    EXPECT_EQ(rig.plane(0, static_cast<uint16_t>(0x0F00 + 80 * 200 + 80 - widths.back())), 1);
+    const uint64_t frame = rig.host.now_us() / rig.machine.frame_period_us();
+    EXPECT_GT(frame, last_frame);
+    last_frame = frame;
+  };
+  PatternPage page(rig.screen);
+  rig.screen.show_page(page);
+  std::vector<int> expected;
+  for (int w = 1; w < 77; w += 4) {
+    expected.push_back(w);
+  }
+  expected.push_back(80);
+  EXPECT_EQ(expected.size(), 20u);
+  EXPECT_EQ(widths, expected);
+  expect_whole_page_in_fifteen(rig);
+}
+
+TEST(Transitions, TheMusicStateChoosesTheTransition) {
+  const struct {
+    const char* name;
+    screen::TransitionInputs inputs;
+    size_t sleeps;
+  } cases[] = {
+      {"music playing: wipe", {[] { return true; }, [] { return uint8_t{50}; }}, 80},
+      {"music off: slide-in", {[] { return false; }, [] { return uint8_t{50}; }}, 20},
+      {"no inputs given: slide-in", {}, 20},
+      {"no speed given: wipe without delay", {[] { return true; }, {}}, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRig rig;
+    visible_screen(rig);
+    rig.screen.set_transition_inputs(c.inputs);
+    std::vector<uint64_t> sleeps;
+    rig.host.on_sleep = [&](uint64_t us) { sleeps.push_back(us); };
+    PatternPage page(rig.screen);
+    rig.screen.show_page(page);
+    EXPECT_EQ(sleeps.size(), c.sleeps);
+    expect_whole_page_in_fifteen(rig);
+  }
+}
+
+}  // namespace

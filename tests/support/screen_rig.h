@@ -1,0 +1,146 @@
+#pragma once
+// A headless machine with the reader screen's objects (palette, screen, fonts, layout) and
+// helpers that put fonts, piece files and texts into its memory, for the screen and
+// article tests. The host records every sleep, which is where transitions and fades pace
+// themselves, so a test can look at the screen after each step.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "article/fonts.h"
+#include "article/layout.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
+#include "support/test_machine.h"
+
+namespace vxtest {
+
+class RecordingHost : public platform::HeadlessHost {
+ public:
+  // Called after every sleep with its length in microseconds.
+  std::function<void(uint64_t)> on_sleep;
+
+  void sleep_until_us(uint64_t t_us) override {
+    const uint64_t before = now_us();
+    platform::HeadlessHost::sleep_until_us(t_us);
+    if (on_sleep) {
+      on_sleep(t_us > before ? t_us - before : 0);
+    }
+  }
+};
+
+// One piece of a piece file: `planes` x rows x row_bytes bytes of pixel data.
+struct Piece {
+  uint16_t rows = 0;
+  uint16_t row_bytes = 0;
+  std::vector<uint8_t> data;
+};
+
+// The bytes of a piece file: offset table, then the pieces.
+inline std::vector<uint8_t> piece_file(const std::vector<Piece>& pieces) {
+  std::vector<uint8_t> out(pieces.size() * 2);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const size_t at = out.size();
+    out[i * 2] = static_cast<uint8_t>(at);
+    out[i * 2 + 1] = static_cast<uint8_t>(at >> 8);
+    const Piece& p = pieces[i];
+    out.push_back(static_cast<uint8_t>(p.rows));
+    out.push_back(static_cast<uint8_t>(p.rows >> 8));
+    out.push_back(static_cast<uint8_t>(p.row_bytes));
+    out.push_back(static_cast<uint8_t>(p.row_bytes >> 8));
+    out.insert(out.end(), p.data.begin(), p.data.end());
+  }
+  return out;
+}
+
+// A piece whose every byte in plane k is `fill + k`.
+inline Piece filled_piece(uint16_t rows, uint16_t row_bytes, int planes, uint8_t fill) {
+  Piece p{rows, row_bytes, {}};
+  for (int k = 0; k < planes; ++k) {
+    p.data.insert(p.data.end(), static_cast<size_t>(rows) * row_bytes,
+                  static_cast<uint8_t>(fill + k));
+  }
+  return p;
+}
+
+struct ScreenRig {
+  static constexpr uint16_t kPanelSegment = 0x2000;
+  static constexpr uint16_t kInlineSegment = 0x3000;
+  static constexpr uint16_t kFontSegment = 0x4000;
+  static constexpr uint16_t kTextSegment = 0x5000;
+
+  ScreenRig() {
+    screen.set_piece_blocks(kInlineSegment, kPanelSegment);
+    fonts.set_font_block(kFontSegment);
+  }
+
+  void put(uint16_t segment, const std::vector<uint8_t>& bytes, uint16_t at = 0) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      machine.memory().write8(segment, static_cast<uint16_t>(at + i), bytes[i]);
+    }
+  }
+  // The article text as the loader leaves it: the bytes, then one 00h.
+  void put_text(const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    put(kTextSegment, bytes);
+  }
+  // "MENU.PIC": a 64 x 80 panel and 14 button looks of 40 rows x 8 bytes; piece n's plane k
+  // bytes are 16 n + k + 1, so a screen byte tells which piece and plane it came from.
+  void put_menu_pic() {
+    std::vector<Piece> pieces{filled_piece(64, 80, 4, 1)};
+    for (uint8_t n = 1; n <= 14; ++n) {
+      pieces.push_back(filled_piece(40, 7, 4, static_cast<uint8_t>(16 * n + 1)));
+    }
+    put(kPanelSegment, piece_file(pieces));
+  }
+  // The font member: TextFont glyph g has every row g; TitleFont glyph g has left bytes g
+  // and right bytes 255 - g.
+  void put_fonts() {
+    std::vector<uint8_t> chr(20480);
+    for (int g = 0; g < 256; ++g) {
+      for (int r = 0; r < 16; ++r) {
+        chr[static_cast<size_t>(16 * g + r)] = static_cast<uint8_t>(g);
+      }
+      for (int r = 0; r < 32; ++r) {
+        chr[static_cast<size_t>(4096 + 64 * g + 2 * r)] = static_cast<uint8_t>(g);
+        chr[static_cast<size_t>(4096 + 64 * g + 2 * r + 1)] = static_cast<uint8_t>(255 - g);
+      }
+    }
+    put(kFontSegment, chr);
+  }
+  // Pixel value of the screen byte at `offset`, when all four planes agree (else -1):
+  // 15 * set bits when the byte was written with every plane enabled.
+  int planes_agree(uint16_t offset) {
+    const auto& m = machine.vga().memory();
+    const uint8_t b = m.plane(0, offset);
+    for (int k = 1; k < 4; ++k) {
+      if (m.plane(k, offset) != b) {
+        return -1;
+      }
+    }
+    return b;
+  }
+  uint8_t plane(int k, uint16_t offset) { return machine.vga().memory().plane(k, offset); }
+
+  TempDir dir;
+  RecordingHost host;
+  platform::Machine machine{host, config()};
+  screen::Palette palette{machine};
+  screen::Screen screen{machine, palette};
+  article::Fonts fonts{machine, screen};
+  article::PageLayout layout{machine, fonts, screen};
+
+ private:
+  platform::MachineConfig config() const {
+    platform::MachineConfig c;
+    c.current_directory = dir.path();
+    return c;
+  }
+};
+
+}  // namespace vxtest
