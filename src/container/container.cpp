@@ -99,7 +99,7 @@ Container::Member Container::find_member(std::string_view name) {
   return {handle, size};
 }
 
-uint16_t Container::load_member(std::string_view name) {
+uint16_t Container::load_member(std::string_view name, uint16_t* size) {
   const Member member = find_member(name);
   if ((member.size >> 16) != 0) {
     fatal_.exit_with_message(kMsgOutOfSegment);
@@ -116,6 +116,9 @@ uint16_t Container::load_member(std::string_view name) {
   }
   machine_.memory().write8(block.segment, static_cast<uint16_t>(member.size), 0);
   file_close(member.handle);
+  if (size != nullptr) {
+    *size = static_cast<uint16_t>(member.size);
+  }
   return block.segment;
 }
 

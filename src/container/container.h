@@ -31,8 +31,9 @@ class Container {
   Member find_member(std::string_view name);
   // Loads a member of less than 64 KB whole into a new block of floor(size/16)+1
   // paragraphs with a NUL at offset `size`; returns the block's segment. Ends the program
-  // with message 1, 4 or 5 on failure.
-  uint16_t load_member(std::string_view name);
+  // with message 1, 4 or 5 on failure. `size`, when given, receives the member's size:
+  // the offset of the NUL behind its bytes.
+  uint16_t load_member(std::string_view name, uint16_t* size = nullptr);
   // Releases a block; a failure is ignored.
   void free_block(uint16_t segment);
 

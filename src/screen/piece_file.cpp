@@ -48,17 +48,25 @@ void Screen::draw_inline_picture(uint8_t piece, uint16_t offset) {
 void Screen::draw_panel_piece(uint8_t piece, uint16_t offset) {
   const platform::RealMemory& memory = machine_.memory();
   const PieceHeader h = read_piece(memory, panel_, piece);
+  // A damaged piece may claim up to 65,535 x 65,535 bytes a plane: only the rows that start
+  // inside display memory and the 80 bytes a row can hold are drawn, so a bad file cannot
+  // keep the reader drawing for hours. The source still steps over the whole plane.
+  const uint32_t rows_inside = (0x10000u - offset + TextLayer::kRowBytes - 1) / TextLayer::kRowBytes;
+  const uint32_t rows = h.rows < rows_inside ? h.rows : rows_inside;
+  const uint16_t bytes = h.row_bytes < TextLayer::kRowBytes ? h.row_bytes : TextLayer::kRowBytes;
+  const uint16_t plane_bytes = static_cast<uint16_t>(h.rows * h.row_bytes);
   machine_.hide_pointer();
-  uint16_t source = h.data;
   for (int k = 0; k < 4; ++k) {
     // Sequencer map mask: plane k alone takes the writes; plane 3 stays enabled afterwards.
     machine_.out(0x3C4, 2);
     machine_.out(0x3C5, static_cast<uint8_t>(1 << k));
-    for (uint16_t r = 0; r < h.rows; ++r) {
+    const uint16_t plane = static_cast<uint16_t>(h.data + k * plane_bytes);
+    for (uint32_t r = 0; r < rows; ++r) {
       const uint16_t row = static_cast<uint16_t>(offset + r * TextLayer::kRowBytes);
-      for (uint16_t j = 0; j < h.row_bytes; ++j) {
-        machine_.write_display(static_cast<uint16_t>(row + j), memory.read8(panel_, source));
-        source = static_cast<uint16_t>(source + 1);
+      const uint16_t source = static_cast<uint16_t>(plane + r * h.row_bytes);
+      for (uint16_t j = 0; j < bytes; ++j) {
+        machine_.write_display(static_cast<uint16_t>(row + j),
+                               memory.read8(panel_, static_cast<uint16_t>(source + j)));
       }
     }
   }

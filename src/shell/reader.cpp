@@ -224,12 +224,14 @@ void Reader::load_article() {
   if (article_text_ != 0) {
     container_.free_block(article_text_);
   }
-  article_text_ = container_.load_member(std::string_view(current_.name, sizeof(current_.name)));
+  article_text_ = container_.load_member(std::string_view(current_.name, sizeof(current_.name)),
+                                         &article_size_);
 }
 
 void Reader::CurrentPage::lay_out_page() {
   ArticleState& a = reader_.current_;
-  reader_.layout_.lay_out_page({reader_.article_text_, a.column_width, a.page, &a.page_table});
+  reader_.layout_.lay_out_page(
+      {reader_.article_text_, a.column_width, a.page, &a.page_table, reader_.article_size_});
 }
 
 uint16_t Reader::CurrentPage::page_index() const { return reader_.current_.page / 2; }

@@ -120,6 +120,7 @@ class Reader : public container::Fatal {
   ArticleState previous_{};  // undefined until the first article link
   uint8_t has_previous_ = 0;
   uint16_t article_text_ = 0;
+  uint16_t article_size_ = 0;  // where the NUL behind the text stands
   char picture_name_[13] = {};
 };
 
