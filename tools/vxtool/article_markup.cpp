@@ -155,7 +155,7 @@ class Converter {
     } else if (word == "pic" && !arg.empty()) {
       out_.push_back(kPicture);
       out_.push_back(number(arg, 10, "{pic N} takes a picture number 0 to 255"));
-    } else if (word.size() == 3 && word[0] == 'x' && arg.empty()) {
+    } else if (word.size() >= 2 && word[0] == 'x' && arg.empty()) {
       out_.push_back(number(word.substr(1), 16, "{xHH} takes two hexadecimal digits"));
     } else if (word == "link2" || word == "link1") {
       check_title();
