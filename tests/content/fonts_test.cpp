@@ -56,7 +56,9 @@ constexpr Letter kHungarian[] = {
     {0x9A, U'Ü'}, {0xA0, U'á'}, {0xA1, U'í'}, {0xA2, U'ó'}, {0xA3, U'ú'},
 };
 
-TEST_F(FontFile, HasTheSizeOfTheMember) { EXPECT_EQ(file_.size(), 20480u); }
+TEST_F(FontFile, HasTheSizeOfTheMember) {
+  EXPECT_EQ(file_.size(), 20480u);
+}
 
 TEST_F(FontFile, HungarianLettersStandAtTheirPlacesInBothFonts) {
   for (const Letter& l : kHungarian) {

@@ -110,9 +110,9 @@ TEST(Markup, EveryByteStringSurvivesTheWayThroughMarkup) {
   }
   const std::vector<Bytes> inputs = {
       all,
-      {0x06, 'a', 'b', 0},            // a name the markup may not write: kept as bytes
-      {'x', 0x08, 'P', '.', 'L'},     // a name without its end
-      {0x01},                         // a picture code at the very end
+      {0x06, 'a', 'b', 0},         // a name the markup may not write: kept as bytes
+      {'x', 0x08, 'P', '.', 'L'},  // a name without its end
+      {0x01},                      // a picture code at the very end
       {0x0D, 'a', 0x0A, 0x0D, 0x0D, 0x0A, 0x0A},
       {0x05, 0},
   };

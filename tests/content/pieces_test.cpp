@@ -7,7 +7,9 @@
 
 namespace {
 
-issuegen::FontGlyphs no_font() { return issuegen::split_font_file({}); }
+issuegen::FontGlyphs no_font() {
+  return issuegen::split_font_file({});
+}
 
 TEST(MenuPic, PiecesHaveTheSizesOfThePanelAndTheButtons) {
   const std::vector<uint8_t> file = issuegen::build_menu_pic(no_font());
@@ -31,7 +33,9 @@ TEST(MenuPic, ButtonsSitSideBySideAndLookDifferentWhenPressed) {
   for (int b = 0; b < 7; ++b) {
     SCOPED_TRACE(b);
     const int next = b < 6 ? issuegen::kButtonColumns[static_cast<size_t>(b + 1)] : 51;
-    EXPECT_EQ(issuegen::kButtonColumns[static_cast<size_t>(b)] + issuegen::kButtonBytes[static_cast<size_t>(b)], next);
+    EXPECT_EQ(issuegen::kButtonColumns[static_cast<size_t>(b)] +
+                  issuegen::kButtonBytes[static_cast<size_t>(b)],
+              next);
     const issuegen::Canvas up = issuegen::draw_button(b, false);
     const issuegen::Canvas down = issuegen::draw_button(b, true);
     // Raised: light top edge over a dark bottom edge; pressed: the other way round.
@@ -59,10 +63,11 @@ TEST(VxPic, InlinePicturesAreOnePlaneAndFitTheLayer) {
 
 TEST(PieceFile, PlanesHoldTheBitsOfThePixelValues) {
   issuegen::Canvas c(16, 1);
-  c.set(0, 0, 0x5);  // planes 0 and 2
+  c.set(0, 0, 0x5);   // planes 0 and 2
   c.set(15, 0, 0xA);  // planes 1 and 3
   const std::vector<uint8_t> piece = issuegen::planar_piece(c, 0, 0, 2, 1, 4);
-  EXPECT_EQ(piece, (std::vector<uint8_t>{1, 0, 2, 0, 0x80, 0x00, 0x00, 0x01, 0x80, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(piece,
+            (std::vector<uint8_t>{1, 0, 2, 0, 0x80, 0x00, 0x00, 0x01, 0x80, 0x00, 0x00, 0x01}));
   const std::vector<uint8_t> file = issuegen::piece_file({piece, {1, 0, 1, 0, 0xFF}});
   EXPECT_EQ(file[0], 4);
   EXPECT_EQ(file[2], 4 + piece.size());

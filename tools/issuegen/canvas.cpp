@@ -119,8 +119,8 @@ void Canvas::text(int x, int y, const std::vector<std::vector<uint8_t>>& glyphs,
         for (int c = 0; c < glyph_width; ++c) {
           const size_t at = static_cast<size_t>(r * row_bytes + c / 8);
           if (at < g.size() && (g[at] & (0x80 >> (c % 8)))) {
-            fill(x + c * scale, y + r * scale, x + c * scale + scale - 1,
-                 y + r * scale + scale - 1, value);
+            fill(x + c * scale, y + r * scale, x + c * scale + scale - 1, y + r * scale + scale - 1,
+                 value);
           }
         }
       }

@@ -6,7 +6,9 @@
 
 namespace issuegen {
 
-char32_t text_code_point(uint8_t b) { return platform::kCodePage[b]; }
+char32_t text_code_point(uint8_t b) {
+  return platform::kCodePage[b];
+}
 
 char32_t title_code_point(uint8_t b) {
   switch (b) {
@@ -39,7 +41,7 @@ std::array<uint8_t, 128> pictogram() {
   }
   fill(9, 1, 22, 11, false);  // shutter
   fill(10, 2, 21, 10, true);
-  fill(16, 3, 19, 9, false);  // its window
+  fill(16, 3, 19, 9, false);   // its window
   fill(6, 16, 25, 28, false);  // label
   for (int y : {19, 22, 25}) {
     fill(8, y, 23, y, true);
@@ -72,7 +74,8 @@ std::optional<std::vector<uint8_t>> build_font_file(const PsfFont& text, const P
       std::copy(g->begin(), g->end(), out.begin() + 16 * b);
     }
     if (const auto* g = title.glyph_for(title_code_point(byte)); g && title_code_point(byte) != 0) {
-      std::copy(g->begin(), g->end(), out.begin() + static_cast<std::ptrdiff_t>(kTextFontBytes) + 64 * b);
+      std::copy(g->begin(), g->end(),
+                out.begin() + static_cast<std::ptrdiff_t>(kTextFontBytes) + 64 * b);
     }
   }
   const std::array<uint8_t, 128> icon = pictogram();

@@ -12,7 +12,9 @@ namespace {
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 
-std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes_of(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 Canvas name_band(const FontGlyphs& font) {
   Canvas c(640, 64);
@@ -26,7 +28,8 @@ Canvas name_band(const FontGlyphs& font) {
     }
   }
   c.fill(184, 4, 455, 59, kOff);
-  const std::vector<uint8_t> name = {0x83, 0x84, ' ', 'V', 'E', 'L', 'L', 'A', 'X', 'O', ' ', '#', '4'};
+  const std::vector<uint8_t> name = {0x83, 0x84, ' ', 'V', 'E', 'L', 'L',
+                                     'A',  'X',  'O', ' ', '#', '4'};
   c.text(320 - 8 * static_cast<int>(name.size()), 6, font.title, 16, 32, name, kOn);
   const std::vector<uint8_t> line = bytes_of("lemezmagazin - disk magazine");
   c.text(320 - 4 * static_cast<int>(line.size()), 42, font.text, 8, 16, line, kOn);
@@ -80,8 +83,8 @@ Canvas mouse(const FontGlyphs&) {
   body.disc(62, 78, 14, kOn);
   for (int y = 0; y < 96; ++y) {
     for (int x = 0; x < 96; ++x) {
-      if (body.at(x, y) && !(body.at(x - 2, y) && body.at(x + 2, y) && body.at(x, y - 2) &&
-                             body.at(x, y + 2))) {
+      if (body.at(x, y) &&
+          !(body.at(x - 2, y) && body.at(x + 2, y) && body.at(x, y - 2) && body.at(x, y + 2))) {
         c.set(x, y, kOn);
       }
     }

@@ -29,55 +29,78 @@ void outlined(Canvas& c, const Shape& shape, uint8_t value) {
 void icon(Canvas& c, int button, int cx, int cy) {
   switch (button) {
     case 0:  // previous page
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) {
-        k.triangle(cx - 9 + dx, cy + dy, cx + 7 + dx, cy - 10 + dy, cx + 7 + dx, cy + 10 + dy, v);
-      }, kAccent);
+      outlined(
+          c,
+          [&](Canvas& k, int dx, int dy, uint8_t v) {
+            k.triangle(cx - 9 + dx, cy + dy, cx + 7 + dx, cy - 10 + dy, cx + 7 + dx, cy + 10 + dy,
+                       v);
+          },
+          kAccent);
       break;
     case 1:  // next page
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) {
-        k.triangle(cx + 9 + dx, cy + dy, cx - 7 + dx, cy - 10 + dy, cx - 7 + dx, cy + 10 + dy, v);
-      }, kAccent);
+      outlined(
+          c,
+          [&](Canvas& k, int dx, int dy, uint8_t v) {
+            k.triangle(cx + 9 + dx, cy + dy, cx - 7 + dx, cy - 10 + dy, cx - 7 + dx, cy + 10 + dy,
+                       v);
+          },
+          kAccent);
       break;
     case 2:  // back: an arrow that turns round
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) {
-        k.fill(cx + 5 + dx, cy - 5 + dy, cx + 8 + dx, cy + 9 + dy, v);
-        k.fill(cx - 4 + dx, cy - 5 + dy, cx + 8 + dx, cy - 2 + dy, v);
-        k.triangle(cx - 12 + dx, cy - 4 + dy, cx - 4 + dx, cy - 11 + dy, cx - 4 + dx, cy + 4 + dy, v);
-      }, kAccent);
+      outlined(
+          c,
+          [&](Canvas& k, int dx, int dy, uint8_t v) {
+            k.fill(cx + 5 + dx, cy - 5 + dy, cx + 8 + dx, cy + 9 + dy, v);
+            k.fill(cx - 4 + dx, cy - 5 + dy, cx + 8 + dx, cy - 2 + dy, v);
+            k.triangle(cx - 12 + dx, cy - 4 + dy, cx - 4 + dx, cy - 11 + dy, cx - 4 + dx,
+                       cy + 4 + dy, v);
+          },
+          kAccent);
       break;
     case 3:  // colour scheme: three overlapping paint spots
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) { k.disc(cx + dx, cy - 5 + dy, 6, v); }, 3);
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) { k.disc(cx - 6 + dx, cy + 5 + dy, 6, v); }, 7);
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) { k.disc(cx + 6 + dx, cy + 5 + dy, 6, v); }, 4);
+      outlined(
+          c, [&](Canvas& k, int dx, int dy, uint8_t v) { k.disc(cx + dx, cy - 5 + dy, 6, v); }, 3);
+      outlined(
+          c, [&](Canvas& k, int dx, int dy, uint8_t v) { k.disc(cx - 6 + dx, cy + 5 + dy, 6, v); },
+          7);
+      outlined(
+          c, [&](Canvas& k, int dx, int dy, uint8_t v) { k.disc(cx + 6 + dx, cy + 5 + dy, 6, v); },
+          4);
       break;
     case 4:  // music: an eighth note
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) {
-        k.disc(cx - 5 + dx, cy + 7 + dy, 5, v);
-        k.fill(cx - 1 + dx, cy - 12 + dy, cx + 1 + dx, cy + 7 + dy, v);
-        for (int t = 0; t < 3; ++t) {
-          k.line(cx + 1 + dx, cy - 12 + t + dy, cx + 8 + dx, cy - 5 + t + dy, v);
-        }
-        k.fill(cx + 7 + dx, cy - 5 + dy, cx + 9 + dx, cy + 1 + dy, v);
-      }, kSecond);
+      outlined(
+          c,
+          [&](Canvas& k, int dx, int dy, uint8_t v) {
+            k.disc(cx - 5 + dx, cy + 7 + dy, 5, v);
+            k.fill(cx - 1 + dx, cy - 12 + dy, cx + 1 + dx, cy + 7 + dy, v);
+            for (int t = 0; t < 3; ++t) {
+              k.line(cx + 1 + dx, cy - 12 + t + dy, cx + 8 + dx, cy - 5 + t + dy, v);
+            }
+            k.fill(cx + 7 + dx, cy - 5 + dy, cx + 9 + dx, cy + 1 + dy, v);
+          },
+          kSecond);
       break;
     case 5:  // the button without an action: a plain engraved dot
       c.disc(cx, cy, 3, 9);
       c.disc(cx - 1, cy - 1, 2, 8);
       break;
     case 6:  // quit: the power sign
-      outlined(c, [&](Canvas& k, int dx, int dy, uint8_t v) {
-        Canvas ring(40, 40, 255);
-        ring.ring(20, 20, 10, 3, 1);
-        ring.fill(15, 0, 25, 15, 255);
-        for (int y = 0; y < 40; ++y) {
-          for (int x = 0; x < 40; ++x) {
-            if (ring.at(x, y) == 1) {
-              k.set(cx - 20 + x + dx, cy - 20 + y + dy + 1, v);
+      outlined(
+          c,
+          [&](Canvas& k, int dx, int dy, uint8_t v) {
+            Canvas ring(40, 40, 255);
+            ring.ring(20, 20, 10, 3, 1);
+            ring.fill(15, 0, 25, 15, 255);
+            for (int y = 0; y < 40; ++y) {
+              for (int x = 0; x < 40; ++x) {
+                if (ring.at(x, y) == 1) {
+                  k.set(cx - 20 + x + dx, cy - 20 + y + dy + 1, v);
+                }
+              }
             }
-          }
-        }
-        k.fill(cx - 1 + dx, cy - 12 + dy, cx + 1 + dx, cy + 1 + dy, v);
-      }, 6);
+            k.fill(cx - 1 + dx, cy - 12 + dy, cx + 1 + dx, cy + 1 + dy, v);
+          },
+          6);
       break;
     default:
       break;
@@ -91,14 +114,16 @@ FontGlyphs split_font_file(const std::vector<uint8_t>& font_file) {
   for (size_t k = 0; k < 256; ++k) {
     const size_t text_at = 16 * k;
     const size_t title_at = 4096 + 64 * k;
-    g.text.emplace_back(text_at + 16 <= font_file.size()
-                            ? std::vector<uint8_t>(font_file.begin() + static_cast<std::ptrdiff_t>(text_at),
-                                                   font_file.begin() + static_cast<std::ptrdiff_t>(text_at + 16))
-                            : std::vector<uint8_t>(16, 0));
-    g.title.emplace_back(title_at + 64 <= font_file.size()
-                             ? std::vector<uint8_t>(font_file.begin() + static_cast<std::ptrdiff_t>(title_at),
-                                                    font_file.begin() + static_cast<std::ptrdiff_t>(title_at + 64))
-                             : std::vector<uint8_t>(64, 0));
+    g.text.emplace_back(
+        text_at + 16 <= font_file.size()
+            ? std::vector<uint8_t>(font_file.begin() + static_cast<std::ptrdiff_t>(text_at),
+                                   font_file.begin() + static_cast<std::ptrdiff_t>(text_at + 16))
+            : std::vector<uint8_t>(16, 0));
+    g.title.emplace_back(
+        title_at + 64 <= font_file.size()
+            ? std::vector<uint8_t>(font_file.begin() + static_cast<std::ptrdiff_t>(title_at),
+                                   font_file.begin() + static_cast<std::ptrdiff_t>(title_at + 64))
+            : std::vector<uint8_t>(64, 0));
   }
   return g;
 }

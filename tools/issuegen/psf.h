@@ -14,7 +14,7 @@ namespace issuegen {
 struct PsfFont {
   int width = 0;
   int height = 0;
-  int row_bytes = 0;                        // bytes per pixel row, (width + 7) / 8
+  int row_bytes = 0;                         // bytes per pixel row, (width + 7) / 8
   std::vector<std::vector<uint8_t>> glyphs;  // height x row_bytes each, top row first
   std::map<char32_t, int> by_code_point;     // first glyph that shows each code point
 

@@ -22,7 +22,8 @@ constexpr uint32_t kPreviewColours[16] = {
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     std::fprintf(stderr, "vxgen: cannot write %s\n", path.c_str());
@@ -89,15 +90,16 @@ int main(int argc, char** argv) {
     }
     return write_file(a[4], *file) ? 0 : 1;
   }
-  if ((a.size() == 4 || (a.size() == 6 && a[4] == "--png")) && (a[0] == "panel" || a[0] == "inline") &&
-      a[2] == "-o") {
+  if ((a.size() == 4 || (a.size() == 6 && a[4] == "--png")) &&
+      (a[0] == "panel" || a[0] == "inline") && a[2] == "-o") {
     std::vector<uint8_t> font_file;
     if (!read_file(a[1], font_file)) {
       return 1;
     }
     const issuegen::FontGlyphs font = issuegen::split_font_file(font_file);
     const bool panel = a[0] == "panel";
-    if (!write_file(a[3], panel ? issuegen::build_menu_pic(font) : issuegen::build_inline_pic(font))) {
+    if (!write_file(a[3],
+                    panel ? issuegen::build_menu_pic(font) : issuegen::build_inline_pic(font))) {
       return 1;
     }
     if (a.size() == 6) {
