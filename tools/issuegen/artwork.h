@@ -1,0 +1,40 @@
+#pragma once
+// The artwork, drawn in code: the panel with its seven buttons ("MENU.PIC", four
+// planes) and the inline pictures of the articles ("VX.PIC", one plane). Both letter with
+// the fonts of "VX.CHR".
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+namespace issuegen {
+
+// The glyphs of a font file: 256 text glyphs (16 bytes) and 256 title glyphs (64 bytes).
+struct FontGlyphs {
+  std::vector<std::vector<uint8_t>> text;
+  std::vector<std::vector<uint8_t>> title;
+};
+FontGlyphs split_font_file(const std::vector<uint8_t>& font_file);
+
+// Sizes of the button looks, left to right; button b is up piece b + 1, down piece b + 8.
+inline constexpr std::array<int, 7> kButtonRows = {40, 40, 40, 40, 40, 39, 40};
+inline constexpr std::array<int, 7> kButtonBytes = {7, 8, 7, 7, 8, 7, 7};
+inline constexpr std::array<int, 7> kButtonColumns = {0, 7, 15, 22, 29, 37, 44};
+inline constexpr int kPanelRows = 64;
+inline constexpr int kButtonTop = 20;  // row 436 of the screen, the panel starting at row 416
+
+// The panel as a picture (640 x 64) and each button's up and down looks.
+Canvas draw_panel(const FontGlyphs& font);
+Canvas draw_button(int button, bool down);
+
+// "MENU.PIC": piece 0 the panel, pieces 1-7 the up looks, 8-14 the down looks.
+std::vector<uint8_t> build_menu_pic(const FontGlyphs& font);
+
+// The inline pictures, one plane each, and "VX.PIC" made of them.
+std::vector<Canvas> draw_inline_pictures(const FontGlyphs& font);
+std::vector<uint8_t> build_inline_pic(const FontGlyphs& font);
+
+}  // namespace issuegen

@@ -1,0 +1,149 @@
+#include "psf.h"
+
+#include <zlib.h>
+
+namespace issuegen {
+
+namespace {
+
+constexpr uint32_t kPsf2Magic = 0x864AB572;
+constexpr uint32_t kPsf2HasTable = 1;
+constexpr uint8_t kPsf1Mode512 = 1;
+constexpr uint8_t kPsf1ModeHasTable = 2;
+constexpr uint8_t kPsf1ModeSeq = 4;
+
+uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
+  return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
+         static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
+}
+
+// Decodes one UTF-8 code point at `at`; moves `at` past it.
+std::optional<char32_t> utf8_at(const std::vector<uint8_t>& d, size_t& at, size_t end) {
+  const uint8_t lead = d[at++];
+  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : 3;
+  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (; extra > 0; --extra) {
+    if (at >= end) {
+      return std::nullopt;
+    }
+    cp = (cp << 6) | (d[at++] & 0x3F);
+  }
+  return cp;
+}
+
+bool set_glyphs(PsfFont& font, const std::vector<uint8_t>& d, size_t at, size_t count,
+                size_t glyph_bytes, std::string* error) {
+  if (font.width <= 0 || font.height <= 0 || glyph_bytes != size_t(font.height) * font.row_bytes ||
+      at + count * glyph_bytes > d.size()) {
+    *error = "the glyph data does not fit the file";
+    return false;
+  }
+  for (size_t g = 0; g < count; ++g) {
+    const auto first = d.begin() + static_cast<std::ptrdiff_t>(at + g * glyph_bytes);
+    font.glyphs.emplace_back(first, first + static_cast<std::ptrdiff_t>(glyph_bytes));
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>* PsfFont::glyph_for(char32_t cp) const {
+  const auto it = by_code_point.find(cp);
+  return it == by_code_point.end() ? nullptr : &glyphs[static_cast<size_t>(it->second)];
+}
+
+std::optional<PsfFont> parse_psf(const std::vector<uint8_t>& d, std::string* error) {
+  PsfFont font;
+  if (d.size() >= 32 && le32(d, 0) == kPsf2Magic) {
+    const uint32_t header = le32(d, 8);
+    const uint32_t flags = le32(d, 12);
+    const uint32_t count = le32(d, 16);
+    const uint32_t glyph_bytes = le32(d, 20);
+    font.height = static_cast<int>(le32(d, 24));
+    font.width = static_cast<int>(le32(d, 28));
+    font.row_bytes = (font.width + 7) / 8;
+    if (count > 65536 || font.height > 256 || font.width > 256 ||
+        !set_glyphs(font, d, header, count, glyph_bytes, error)) {
+      *error = error->empty() ? "implausible header" : *error;
+      return std::nullopt;
+    }
+    if (flags & kPsf2HasTable) {
+      // Per glyph: UTF-8 code points, optional sequences after FEh, ended by FFh.
+      size_t at = header + size_t(count) * glyph_bytes;
+      for (uint32_t g = 0; g < count && at < d.size(); ++g) {
+        bool in_sequence = false;
+        while (at < d.size() && d[at] != 0xFF) {
+          if (d[at] == 0xFE) {
+            in_sequence = true;
+            ++at;
+            continue;
+          }
+          const auto cp = utf8_at(d, at, d.size());
+          if (cp && !in_sequence) {
+            font.by_code_point.emplace(*cp, static_cast<int>(g));
+          }
+        }
+        ++at;
+      }
+    }
+    return font;
+  }
+  if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {
+    const uint8_t mode = d[2];
+    const size_t count = (mode & kPsf1Mode512) ? 512 : 256;
+    font.width = 8;
+    font.height = d[3];
+    font.row_bytes = 1;
+    if (!set_glyphs(font, d, 4, count, d[3], error)) {
+      return std::nullopt;
+    }
+    if (mode & (kPsf1ModeHasTable | kPsf1ModeSeq)) {
+      // Per glyph: u16 code points, sequences after FFFEh, ended by FFFFh.
+      size_t at = 4 + count * d[3];
+      for (size_t g = 0; g < count && at + 1 < d.size(); ++g) {
+        bool in_sequence = false;
+        for (; at + 1 < d.size(); at += 2) {
+          const uint16_t v = static_cast<uint16_t>(d[at] | d[at + 1] << 8);
+          if (v == 0xFFFF) {
+            at += 2;
+            break;
+          }
+          if (v == 0xFFFE) {
+            in_sequence = true;
+          } else if (!in_sequence) {
+            font.by_code_point.emplace(v, static_cast<int>(g));
+          }
+        }
+      }
+    }
+    return font;
+  }
+  *error = "not a PC Screen Font";
+  return std::nullopt;
+}
+
+std::optional<PsfFont> read_psf(const std::filesystem::path& path, std::string* error) {
+  gzFile f = gzopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *error = "cannot open " + path.string();
+    return std::nullopt;
+  }
+  std::vector<uint8_t> data;
+  uint8_t chunk[16384];
+  int n = 0;
+  while ((n = gzread(f, chunk, sizeof chunk)) > 0) {
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  gzclose(f);
+  if (n < 0) {
+    *error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  auto font = parse_psf(data, error);
+  if (!font) {
+    *error = path.string() + ": " + *error;
+  }
+  return font;
+}
+
+}  // namespace issuegen

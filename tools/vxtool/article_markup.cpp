@@ -1,0 +1,295 @@
+#include "article_markup.h"
+
+#include <charconv>
+#include <optional>
+
+#include "container/container_writer.h"
+#include "platform/dos/codepage.h"
+
+namespace vxtool {
+
+namespace {
+
+constexpr uint8_t kPicture = 0x01;
+constexpr uint8_t kItalic = 0x02;
+constexpr uint8_t kProgramLink = 0x05;
+constexpr uint8_t kLinkTwo = 0x06;
+constexpr uint8_t kLinkOne = 0x07;
+constexpr uint8_t kPictureLink = 0x08;
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kReturn = 0x0D;
+
+std::string hex_byte(uint8_t b) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[b >> 4], kDigits[b & 15]};
+}
+
+std::string describe(char32_t cp) {
+  std::string out = "U+";
+  for (int shift = cp > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
+    out.push_back("0123456789ABCDEF"[(cp >> shift) & 15]);
+  }
+  if (cp >= 0x20 && cp != 0x7F) {
+    out += " '";
+    platform::append_utf8(out, cp);
+    out += "'";
+  }
+  return out;
+}
+
+// Reads markup code point by code point, keeping the line number.
+class Reader {
+ public:
+  Reader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+
+  bool done() const { return pos_ >= text_.size(); }
+  int line() const { return line_; }
+  [[noreturn]] void fail(const std::string& message) const {
+    throw MarkupError(file_, line_, message);
+  }
+  char peek_byte() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  void new_line() { ++line_; }
+
+  char32_t next() {
+    const auto lead = static_cast<uint8_t>(text_[pos_++]);
+    if (lead < 0x80) {
+      return lead;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = lead & 0x07;
+    } else {
+      fail("the text is not valid UTF-8");
+    }
+    for (int k = 0; k < extra; ++k) {
+      if (done() || (static_cast<uint8_t>(text_[pos_]) & 0xC0) != 0x80) {
+        fail("the text is not valid UTF-8");
+      }
+      cp = (cp << 6) | (static_cast<uint8_t>(text_[pos_++]) & 0x3F);
+    }
+    return cp;
+  }
+
+  // The inside of a tag, up to its closing brace, on the same line.
+  std::string tag_body() {
+    const size_t close = text_.find_first_of("}\n", pos_);
+    if (close == std::string_view::npos || text_[close] != '}') {
+      fail("a tag '{' is not closed with '}' on its line (write {{ for a brace)");
+    }
+    std::string body(text_.substr(pos_, close - pos_));
+    pos_ = close + 1;
+    return body;
+  }
+
+ private:
+  std::string_view text_;
+  const std::string& file_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
+class Converter {
+ public:
+  Converter(std::string_view text, const std::string& file) : in_(text, file) {}
+
+  std::vector<uint8_t> run() {
+    while (!in_.done()) {
+      const char32_t cp = in_.next();
+      if (cp == '\n') {
+        end_line();
+      } else if (cp == '\r') {
+        if (in_.peek_byte() != '\n') {
+          in_.fail("a carriage return without a line feed (write {x0D})");
+        }
+      } else if (cp == '\t') {
+        out_.push_back(kTab);
+      } else if (cp == '{') {
+        if (in_.peek_byte() == '{') {
+          in_.next();
+          out_.push_back('{');
+        } else {
+          tag(in_.tag_body());
+        }
+      } else if (cp == '}') {
+        if (in_.peek_byte() != '}') {
+          in_.fail("a lone '}' (write }} for a brace)");
+        }
+        in_.next();
+        out_.push_back('}');
+      } else {
+        const std::optional<uint8_t> b = platform::byte_for_code_point(cp);
+        if (!b) {
+          in_.fail("the character " + describe(cp) + " is not in the character layout");
+        }
+        out_.push_back(*b);
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void end_line() {
+    out_.push_back(kReturn);
+    out_.push_back(kLineFeed);
+    in_.new_line();
+    line_start_ = out_.size();
+  }
+
+  void tag(const std::string& body) {
+    const size_t space = body.find(' ');
+    const std::string word = body.substr(0, space);
+    const std::string arg = space == std::string::npos ? "" : body.substr(space + 1);
+    if (body == "i") {
+      out_.push_back(kItalic);
+    } else if (body == "tab") {
+      out_.push_back(kTab);
+    } else if (word == "pic" && !arg.empty()) {
+      out_.push_back(kPicture);
+      out_.push_back(number(arg, 10, "{pic N} takes a picture number 0 to 255"));
+    } else if (word.size() >= 2 && word[0] == 'x' && arg.empty()) {
+      out_.push_back(number(word.substr(1), 16, "{xHH} takes two hexadecimal digits"));
+    } else if (word == "link2" || word == "link1") {
+      check_title();
+      link(word == "link2" ? kLinkTwo : kLinkOne, member_name(arg));
+    } else if (word == "picture") {
+      link(kPictureLink, member_name(arg));
+    } else if (word == "program") {
+      link(kProgramLink, program_path(arg));
+    } else {
+      in_.fail("unknown tag {" + body + "}");
+    }
+  }
+
+  uint8_t number(const std::string& digits, int base, const char* message) {
+    unsigned value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+    if (ec != std::errc() || ptr != end || value > 255 || (base == 16 && digits.size() != 2)) {
+      in_.fail(message);
+    }
+    return static_cast<uint8_t>(value);
+  }
+
+  std::string member_name(const std::string& name) {
+    if (const std::optional<std::string> why = container::check_member_name(name)) {
+      in_.fail("member name '" + name + "': " + *why);
+    }
+    return name;
+  }
+
+  std::string program_path(const std::string& path) {
+    if (path.empty()) {
+      in_.fail("{program PATH} needs a path");
+    }
+    for (char c : path) {
+      if (c <= 0x20 || c >= 0x7F) {
+        in_.fail("a program path is written in printable ASCII without spaces");
+      }
+    }
+    return path;
+  }
+
+  // The reader takes the title from the line start: leading blanks and tabs passed over,
+  // every glyph byte up to the link code kept.
+  void check_title() {
+    size_t k = line_start_;
+    while (k < out_.size() && (out_[k] == 0x20 || out_[k] == kTab)) {
+      ++k;
+    }
+    int glyphs = 0;
+    for (; k < out_.size(); ++k) {
+      glyphs += out_[k] >= 0x20 ? 1 : 0;
+    }
+    if (glyphs > kMaxLinkTitle) {
+      in_.fail("the title of an article link has " + std::to_string(glyphs) +
+               " glyphs; at most 38 fit");
+    }
+  }
+
+  void link(uint8_t code, const std::string& name) {
+    out_.push_back(code);
+    out_.insert(out_.end(), name.begin(), name.end());
+    out_.push_back(0);
+  }
+
+  Reader in_;
+  std::vector<uint8_t> out_;
+  size_t line_start_ = 0;
+};
+
+// The name behind a link code at `at`, when it is one the markup can write back.
+std::optional<std::string> link_name(std::span<const uint8_t> bytes, size_t at, uint8_t code) {
+  std::string name;
+  for (size_t k = at + 1; k < bytes.size(); ++k) {
+    if (bytes[k] == 0) {
+      if (code == kProgramLink) {
+        if (name.empty()) {
+          return std::nullopt;
+        }
+        for (char c : name) {
+          if (c <= 0x20 || c >= 0x7F) {
+            return std::nullopt;
+          }
+        }
+      } else if (container::check_member_name(name)) {
+        return std::nullopt;
+      }
+      return name;
+    }
+    name.push_back(static_cast<char>(bytes[k]));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<uint8_t> markup_to_article(std::string_view text, const std::string& file_name) {
+  return Converter(text, file_name).run();
+}
+
+std::string article_to_markup(std::span<const uint8_t> bytes) {
+  std::string out;
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const uint8_t b = bytes[k];
+    const bool has_next = k + 1 < bytes.size();
+    if (b == kReturn && has_next && bytes[k + 1] == kLineFeed) {
+      out += '\n';
+      ++k;
+    } else if (b == kTab) {
+      out += '\t';
+    } else if (b == kItalic) {
+      out += "{i}";
+    } else if (b == kPicture && has_next) {
+      out += "{pic " + std::to_string(bytes[k + 1]) + "}";
+      ++k;
+    } else if (b == kProgramLink || b == kLinkTwo || b == kLinkOne || b == kPictureLink) {
+      const std::optional<std::string> name = link_name(bytes, k, b);
+      if (name) {
+        constexpr const char* kTags[] = {"program", "link2", "link1", "picture"};
+        out += "{" + std::string(kTags[b - kProgramLink]) + " " + *name + "}";
+        k += name->size() + 1;
+      } else {
+        out += "{x" + hex_byte(b) + "}";
+      }
+    } else if (b == '{' || b == '}') {
+      out += std::string(2, static_cast<char>(b));
+    } else if (b < 0x20 || b == 0xFF) {
+      // 0FFh is a no-break space: written as a byte so that it stays visible.
+      out += "{x" + hex_byte(b) + "}";
+    } else {
+      platform::append_utf8(out, platform::kCodePage[b]);
+    }
+  }
+  return out;
+}
+
+}  // namespace vxtool
