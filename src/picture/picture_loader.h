@@ -1,0 +1,44 @@
+#pragma once
+// LoadPicture: reads the header through the member stream, refuses sizes the mode table
+// does not hold (before anything on screen changes), sets the picture's video mode while
+// black, puts the colour map into the target palette, decodes the body straight into
+// display memory and fades the picture in.
+
+#include <string_view>
+
+#include "picture/picture_modes.h"
+
+namespace platform {
+class Machine;
+}
+namespace container {
+class MemberStream;
+class Fatal;
+}  // namespace container
+namespace screen {
+class Palette;
+}
+
+namespace picture {
+
+class PictureLoader {
+ public:
+  PictureLoader(platform::Machine& machine, container::MemberStream& stream,
+                screen::Palette& palette, container::Fatal& fatal);
+
+  // Ends the program with message 1 (missing member, missing chunk, body cut short) or
+  // message 3 (a size the mode table does not hold).
+  void load(std::string_view name);
+
+  // The geometry of the last picture loaded.
+  const PictureGeometry& geometry() const { return geometry_; }
+
+ private:
+  platform::Machine& machine_;
+  container::MemberStream& stream_;
+  screen::Palette& palette_;
+  container::Fatal& fatal_;
+  PictureGeometry geometry_;
+};
+
+}  // namespace picture
