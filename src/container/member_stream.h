@@ -52,8 +52,8 @@ class MemberStream {
   std::array<uint8_t, kBufferSize> buffer_{};
   uint16_t position_ = 0;
   uint16_t handle_ = 0;
-  uint32_t fill_start_ = 0;  // file offset of the buffer's first byte
-  uint16_t fill_count_ = 0;  // bytes the last refill delivered
+  uint32_t fill_start_ = 0;   // file offset of the buffer's first byte
+  uint16_t fill_count_ = 0;   // bytes the last refill delivered
 };
 
 }  // namespace container
