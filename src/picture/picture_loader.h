@@ -30,10 +30,19 @@ class PictureLoader {
   // message 3 (a size the mode table does not hold).
   void load(std::string_view name);
 
+  // The reading half of load() alone: the header (refused sizes end the program as in
+  // load), the mode set, the colour map into the target palette and the body into display
+  // memory; no fades, no attribute registers. The benchmark and the fuzz harness use it.
+  void decode(std::string_view name);
+
   // The geometry of the last picture loaded.
   const PictureGeometry& geometry() const { return geometry_; }
 
  private:
+  const PictureMode& read_header(std::string_view name);
+  void read_colour_map();
+  void read_body();
+
   platform::Machine& machine_;
   container::MemberStream& stream_;
   screen::Palette& palette_;
