@@ -24,6 +24,22 @@ class MemberStream {
   // Leaves the stream 4 bytes behind the next occurrence of the 4-byte tag (the IFF chunk
   // length is skipped). Ends the program with message 1 when the container ends first.
   void find_tag(std::string_view tag);
+  // True when the stream stands beyond the end of the container file: it has handed out a
+  // byte that the last refill did not deliver (stale buffer contents). Decoders that read
+  // until their data is complete check it after each next_byte call outside the fast path
+  // below, so that a member cut short ends as a file error instead of decoding stale bytes.
+  bool past_end() const;
+  // The fast path of next_byte for decoders: `count` bytes of the current fill at once,
+  // or nullptr when they would reach the buffer's last byte or the end of what the last
+  // refill delivered (the caller then goes byte by byte through next_byte).
+  const uint8_t* take_inline(uint16_t count) {
+    if (static_cast<uint32_t>(position_) + count < fill_count_) {
+      const uint8_t* p = buffer_.data() + position_;
+      position_ = static_cast<uint16_t>(position_ + count);
+      return p;
+    }
+    return nullptr;
+  }
   // The container handle; the stream's user closes it when done.
   uint16_t handle() const { return handle_; }
 

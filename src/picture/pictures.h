@@ -8,22 +8,26 @@
 #include <functional>
 #include <string_view>
 
+#include "picture/picture_loader.h"
+
 namespace platform {
 class Machine;
 }
 namespace container {
 class MemberStream;
 class Fatal;
-}
+}  // namespace container
 namespace screen {
 class Palette;
 class Screen;
-}
+}  // namespace screen
 namespace input {
 class Input;
 }
 
 namespace picture {
+
+inline constexpr std::string_view kIntroPicture = "BEGIN.LBM";
 
 // What the viewer calls in the layers above it.
 struct ViewerHooks {
@@ -43,20 +47,17 @@ class Pictures {
   void load_picture(std::string_view name);
 
   bool music_after_picture() const { return music_after_picture_; }
-  uint8_t planes() const { return planes_; }
+  uint8_t planes() const { return loader_.geometry().planes; }
+  const PictureGeometry& geometry() const { return loader_.geometry(); }
 
  private:
   platform::Machine& machine_;
-  container::MemberStream& stream_;
   screen::Palette& palette_;
   screen::Screen& screen_;
   input::Input& input_;
-  container::Fatal& fatal_;
   ViewerHooks hooks_;
-  bool music_after_picture_ = true;
-  uint16_t row_bytes_ = 0;
-  uint16_t frame_bytes_ = 0;
-  uint8_t planes_ = 0;
+  bool music_after_picture_ = true;  // MusicAfterPicture: set until the intro has been shown
+  PictureLoader loader_;             // the stream, the fatal exit and the picture geometry
 };
 
 }  // namespace picture

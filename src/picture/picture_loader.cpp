@@ -1,0 +1,73 @@
+#include "picture/picture_loader.h"
+
+#include "container/fatal.h"
+#include "container/member_stream.h"
+#include "picture/body_decoder.h"
+#include "platform/machine.h"
+#include "screen/palette.h"
+
+namespace picture {
+
+PictureLoader::PictureLoader(platform::Machine& machine, container::MemberStream& stream,
+                             screen::Palette& palette, container::Fatal& fatal)
+    : machine_(machine), stream_(stream), palette_(palette), fatal_(fatal) {}
+
+void PictureLoader::load(std::string_view name) {
+  // 1-4.
+  const PictureMode& mode = read_header(name);
+  // 5-7. Fade out, change mode (display memory cleared), keep it black.
+  palette_.fade_to_black();
+  machine_.set_video_mode(mode.video_mode);
+  palette_.set_black();
+  // 8-10.
+  read_colour_map();
+  read_body();
+  // 11-12. Identity attributes in every mode, 256 colours included; then the fade in.
+  palette_.set_identity_attributes();
+  palette_.fade_to_target();
+}
+
+void PictureLoader::decode(std::string_view name) {
+  const PictureMode& mode = read_header(name);
+  machine_.set_video_mode(mode.video_mode);
+  read_colour_map();
+  read_body();
+}
+
+const PictureMode& PictureLoader::read_header(std::string_view name) {
+  // The search starts at the member's first byte; the FORM type, masking and compression
+  // are not looked at.
+  stream_.open(name);
+  stream_.find_tag("BMHD");
+  const uint16_t width = stream_.next_word();
+  const uint16_t height = stream_.next_word();
+  stream_.next_word();  // x origin
+  stream_.next_word();  // y origin
+  const uint8_t planes = stream_.next_byte();
+  // Refused before anything on screen changes.
+  const PictureMode* mode = find_picture_mode(width, height, planes);
+  if (mode == nullptr) {
+    fatal_.exit_with_message(container::kMsgUnknownLbm);
+  }
+  geometry_ = geometry_of(*mode);
+  return *mode;
+}
+
+// 3 x 2^planes colour map bytes, 8-bit components truncated to 6 bits, into the target
+// from its first byte; the rest keeps the zeros of the fade to black.
+void PictureLoader::read_colour_map() {
+  stream_.find_tag("CMAP");
+  screen::PaletteBytes& target = palette_.target();
+  const size_t colour_bytes = 3u << geometry_.planes;
+  for (size_t i = 0; i < colour_bytes; ++i) {
+    target[i] = static_cast<uint8_t>(stream_.next_byte() >> 2);
+  }
+}
+
+void PictureLoader::read_body() {
+  stream_.find_tag("BODY");
+  decode_body(stream_, machine_, geometry_, fatal_);
+  machine_.dos().files().close(stream_.handle());
+}
+
+}  // namespace picture
