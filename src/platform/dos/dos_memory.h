@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -33,20 +35,25 @@ class DosMemory {
   uint16_t psp() const { return psp_; }
 
   struct Result {
-    uint16_t segment = 0;    // the block, when ok
-    uint16_t error = 0;      // 0 = ok, else a DOS error code
-    uint16_t largest = 0;    // on failure: the largest block that could be had
+    uint16_t segment = 0;  // the block, when ok
+    uint16_t error = 0;    // 0 = ok, else a DOS error code
+    uint16_t largest = 0;  // on failure: the largest block that could be had
     bool ok() const { return error == 0; }
   };
   Result allocate(uint16_t paragraphs);
-  uint16_t free(uint16_t segment);                          // 0 or an error code
-  Result resize(uint16_t segment, uint16_t paragraphs);     // segment stays the same
+  uint16_t free(uint16_t segment);                       // 0 or an error code
+  Result resize(uint16_t segment, uint16_t paragraphs);  // segment stays the same
 
   // For tests and diagnostics.
-  uint32_t free_paragraphs() const;       // sum of all free blocks' paragraphs
+  uint32_t free_paragraphs() const;  // sum of all free blocks' paragraphs
   uint16_t largest_free() const;
-  size_t block_count_owned() const;       // blocks in use, the program's own included
+  size_t block_count_owned() const;  // blocks in use, the program's own included
   std::optional<uint16_t> block_size(uint16_t segment) const;
+  // Called with the segment of each block that `free` releases, after the release: lets a
+  // test see what an ending gives back and in which order.
+  void set_free_observer(std::function<void(uint16_t segment)> observer) {
+    free_observer_ = std::move(observer);
+  }
 
  private:
   struct Block {
@@ -59,6 +66,7 @@ class DosMemory {
 
   std::vector<Block> blocks_;  // in address order, covering the arena without gaps
   uint16_t psp_ = 0;
+  std::function<void(uint16_t)> free_observer_;
 };
 
 }  // namespace platform
