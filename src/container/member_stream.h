@@ -1,7 +1,14 @@
 #pragma once
 // A sequential reader over one member through a fixed 16 KB buffer: bytes, big-endian
 // words, and a byte-by-byte search for a four-byte tag. It has no end: past the member's
-// last byte it delivers whatever follows in the container file.
+// last byte it delivers whatever follows in the container file, and past the end of the
+// file whatever the buffer held before (a refill at the end delivers fewer bytes, or none,
+// and the rest of the buffer keeps its old bytes).
+//
+// End of the container file: `next_byte` and `next_word` never stop; the stream only
+// records it (`past_end`, `at_end`) so that its user can end a picture whose data runs out
+// with message 1. `find_tag` alone stops: a search that reaches the end of the file's bytes
+// ends the program with message 1 instead of searching stale buffer bytes for ever.
 
 #include <array>
 #include <cstdint>
@@ -17,18 +24,17 @@ class MemberStream {
 
   MemberStream(platform::Machine& machine, Container& container, Fatal& fatal);
 
-  // Opens the member (message 1 when missing) and fills the buffer.
+  // Opens the member (message 1 when missing) and fills the buffer. A stream already open
+  // starts over with a new handle; the old handle is not closed.
   void open(std::string_view name);
+  // The byte at the position; refills after the buffer's last byte (message 1 when DOS
+  // reports a failed read).
   uint8_t next_byte();
-  uint16_t next_word();  // first byte the more significant
-  // Leaves the stream 4 bytes behind the next occurrence of the 4-byte tag (the IFF chunk
-  // length is skipped). Ends the program with message 1 when the container ends first.
+  uint16_t next_word();  // first byte the more significant; the two may span a refill
+  // Leaves the stream 4 bytes behind the next occurrence of the tag's first four bytes (the
+  // IFF chunk length is skipped unread). Ends the program with message 1 when the search
+  // reaches the end of the container file's bytes without finding it.
   void find_tag(std::string_view tag);
-  // True when the stream stands beyond the end of the container file: it has handed out a
-  // byte that the last refill did not deliver (stale buffer contents). Decoders that read
-  // until their data is complete check it after each next_byte call outside the fast path
-  // below, so that a member cut short ends as a file error instead of decoding stale bytes.
-  bool past_end() const;
   // The fast path of next_byte for decoders: `count` bytes of the current fill at once,
   // or nullptr when they would reach the buffer's last byte or the end of what the last
   // refill delivered (the caller then goes byte by byte through next_byte).
@@ -43,6 +49,19 @@ class MemberStream {
   // The container handle; the stream's user closes it when done.
   uint16_t handle() const { return handle_; }
 
+  // True when the last refill delivered no byte at all: the stream stands at (or past) the
+  // end of the container file and every byte it hands out now is stale.
+  bool at_end() const { return fill_count_ == 0; }
+  // True when, since `open`, the stream has handed out at least one byte that does not come
+  // from the container file (a stale buffer byte past the end of the file). This is the
+  // test for "the member's data ended early"; it stays set until the next `open`.
+  bool past_end() const { return past_end_; }
+  // Bytes the last refill delivered (0 to 16,384) and the file offset of the fill's first
+  // byte; for tests and diagnostics.
+  uint16_t fill_count() const { return fill_count_; }
+  uint32_t fill_start() const { return fill_start_; }
+  uint16_t position() const { return position_; }
+
  private:
   void refill();
 
@@ -52,8 +71,9 @@ class MemberStream {
   std::array<uint8_t, kBufferSize> buffer_{};
   uint16_t position_ = 0;
   uint16_t handle_ = 0;
-  uint32_t fill_start_ = 0;   // file offset of the buffer's first byte
-  uint16_t fill_count_ = 0;   // bytes the last refill delivered
+  uint32_t fill_start_ = 0;  // file offset of the buffer's first byte
+  uint16_t fill_count_ = 0;  // bytes the last refill delivered
+  bool past_end_ = false;
 };
 
 }  // namespace container

@@ -1,32 +1,338 @@
-#include <cstdio>
+// The container verbs: list, extract, extract-all, pack, verify. The directory is parsed
+// here by a bounded reader over the file's bytes, not by the engine's lookup: the engine
+// ends the program on a bad directory, the tool reports what is wrong and carries on.
 
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "container/container_writer.h"
 #include "verbs.h"
 
 namespace vxtool {
+namespace {
 
-int verb_list(const Args&) {
-  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string name;
+  uint32_t size = 0;
+  uint32_t offset = 0;
+};
+
+struct Directory {
+  uint16_t start = 0;          // the image end, where the directory begins
+  std::vector<Entry> entries;  // in directory order, up to the first problem
+  std::vector<std::string> problems;
+  bool terminated = false;  // the empty name that ends the directory was found
+};
+
+std::optional<std::vector<uint8_t>> read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool write_file(const fs::path& path, const uint8_t* data, size_t size) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  f.close();
+  return static_cast<bool>(f);
+}
+
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t i) {
+  return static_cast<uint32_t>(b[i]) | (static_cast<uint32_t>(b[i + 1]) << 8) |
+         (static_cast<uint32_t>(b[i + 2]) << 16) | (static_cast<uint32_t>(b[i + 3]) << 24);
+}
+
+// Walks the directory as the reader does (image end from MZ bytes 2-4, formed in 16 bits),
+// but stops with a problem where the reader would run off the end of the file.
+Directory parse_directory(const std::vector<uint8_t>& b) {
+  Directory d;
+  if (b.size() < 5) {
+    d.problems.push_back("the file is shorter than the 5 header bytes the reader uses");
+    return d;
+  }
+  const uint16_t last_page = static_cast<uint16_t>(b[2] | (b[3] << 8));
+  const uint16_t pages = b[4];
+  d.start = last_page == 0 ? static_cast<uint16_t>(pages * 512)
+                           : static_cast<uint16_t>((pages - 1) * 512 + last_page);
+  size_t pos = d.start;
+  for (;;) {
+    if (pos >= b.size()) {
+      d.problems.push_back("the directory runs off the end of the file at offset " +
+                           std::to_string(pos) + " (no terminator)");
+      return d;
+    }
+    size_t end = pos;
+    while (end < b.size() && b[end] != 0) {
+      ++end;
+    }
+    if (end == b.size()) {
+      d.problems.push_back("the name of entry " + std::to_string(d.entries.size()) + " at offset " +
+                           std::to_string(pos) + " runs off the end of the file");
+      return d;
+    }
+    if (end == pos) {
+      d.terminated = true;
+      return d;
+    }
+    if (end + 1 + 8 > b.size()) {
+      d.problems.push_back("the size and offset of entry " + std::to_string(d.entries.size()) +
+                           " run off the end of the file");
+      return d;
+    }
+    Entry e;
+    e.name.assign(reinterpret_cast<const char*>(&b[pos]), end - pos);
+    e.size = u32_at(b, end + 1);
+    e.offset = u32_at(b, end + 5);
+    d.entries.push_back(e);
+    pos = end + 9;
+  }
+}
+
+// Reads and parses; on a directory the reader cannot walk, prints the problems.
+std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string& path) {
+  auto bytes = read_file(path);
+  if (!bytes) {
+    std::fprintf(stderr, "vxtool: cannot read %s\n", path.c_str());
+    return std::nullopt;
+  }
+  Directory d = parse_directory(*bytes);
+  if (!d.terminated) {
+    for (const std::string& p : d.problems) {
+      std::fprintf(stderr, "vxtool: %s: %s\n", path.c_str(), p.c_str());
+    }
+    return std::nullopt;
+  }
+  return std::make_pair(std::move(*bytes), std::move(d));
+}
+
+bool member_in_file(const Entry& e, size_t file_size) {
+  return static_cast<uint64_t>(e.offset) + e.size <= file_size;
+}
+
+// A name that can be written as a file inside a folder without leaving it.
+bool safe_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+int usage(const char* text) {
+  std::fprintf(stderr, "usage: vxtool %s\n", text);
+  return 2;
+}
+
+}  // namespace
+
+int verb_list(const Args& args) {
+  if (args.size() != 1) {
+    return usage("list CONTAINER");
+  }
+  const auto loaded = load(args[0]);
+  if (!loaded) {
+    return 1;
+  }
+  for (const Entry& e : loaded->second.entries) {
+    std::printf("%s %u %u\n", e.name.c_str(), e.size, e.offset);
+  }
+  return 0;
+}
+
+int verb_extract(const Args& args) {
+  std::string out;
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 >= args.size()) {
+        return usage("extract CONTAINER NAME [-o FILE]");
+      }
+      out = args[++i];
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) {
+    return usage("extract CONTAINER NAME [-o FILE]");
+  }
+  const auto loaded = load(positional[0]);
+  if (!loaded) {
+    return 1;
+  }
+  const auto& [bytes, dir] = *loaded;
+  const std::string& name = positional[1];
+  // The first entry of that name, as the reader finds it; names compare exactly.
+  for (const Entry& e : dir.entries) {
+    if (e.name != name) {
+      continue;
+    }
+    if (!member_in_file(e, bytes.size())) {
+      std::fprintf(stderr, "vxtool: %s: member %s runs past the end of the file\n",
+                   positional[0].c_str(), name.c_str());
+      return 1;
+    }
+    if (out.empty()) {
+      if (!safe_file_name(name)) {
+        std::fprintf(stderr, "vxtool: member name %s is no file name; use -o FILE\n", name.c_str());
+        return 1;
+      }
+      out = name;
+    }
+    if (!write_file(out, bytes.data() + e.offset, e.size)) {
+      std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "vxtool: %s: no member named %s\n", positional[0].c_str(), name.c_str());
   return 1;
 }
 
-int verb_extract(const Args&) {
-  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
-  return 1;
+int verb_extract_all(const Args& args) {
+  if (args.size() != 2) {
+    return usage("extract-all CONTAINER DIR");
+  }
+  const auto loaded = load(args[0]);
+  if (!loaded) {
+    return 1;
+  }
+  const auto& [bytes, dir] = *loaded;
+  std::error_code ec;
+  fs::create_directories(args[1], ec);
+  if (ec) {
+    std::fprintf(stderr, "vxtool: cannot create %s\n", args[1].c_str());
+    return 1;
+  }
+  int status = 0;
+  std::set<std::string> seen;
+  for (const Entry& e : dir.entries) {
+    if (!seen.insert(e.name).second) {
+      std::fprintf(stderr, "vxtool: skipping a second member %s (the reader finds the first)\n",
+                   e.name.c_str());
+      status = 1;
+      continue;
+    }
+    if (!safe_file_name(e.name) || !member_in_file(e, bytes.size())) {
+      std::fprintf(
+          stderr, "vxtool: skipping member %s: %s\n", e.name.c_str(),
+          safe_file_name(e.name) ? "it runs past the end of the file" : "its name is no file name");
+      status = 1;
+      continue;
+    }
+    const fs::path path = fs::path(args[1]) / e.name;
+    if (!write_file(path, bytes.data() + e.offset, e.size)) {
+      std::fprintf(stderr, "vxtool: cannot write %s\n", path.c_str());
+      status = 1;
+    }
+  }
+  return status;
 }
 
-int verb_extract_all(const Args&) {
-  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
-  return 1;
+int verb_pack(const Args& args) {
+  if (args.size() < 2) {
+    return usage("pack OUT FILE|NAME=FILE...");
+  }
+  const fs::path out = args[0];
+  std::vector<container::MemberData> members;
+  std::set<std::string> names;
+  uint64_t total = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const size_t eq = arg.find('=');
+    const std::string name =
+        eq == std::string::npos ? fs::path(arg).filename().string() : arg.substr(0, eq);
+    const std::string file = eq == std::string::npos ? arg : arg.substr(eq + 1);
+    if (auto why = container::check_member_name(name)) {
+      std::fprintf(stderr, "vxtool: bad member name '%s': %s\n", name.c_str(), why->c_str());
+      return 1;
+    }
+    if (!names.insert(name).second) {
+      std::fprintf(stderr, "vxtool: member name %s given twice\n", name.c_str());
+      return 1;
+    }
+    auto bytes = read_file(file);
+    if (!bytes) {
+      std::fprintf(stderr, "vxtool: cannot read %s\n", file.c_str());
+      return 1;
+    }
+    total += bytes->size() + name.size() + 9;
+    members.push_back({name, std::move(*bytes)});
+  }
+  // Offsets are 32-bit file offsets.
+  if (total + 64 > UINT32_MAX) {
+    std::fprintf(stderr, "vxtool: the container would exceed 4 GB\n");
+    return 1;
+  }
+  const std::vector<uint8_t> bytes = container::build_container(members);
+  // Written beside the target and renamed, so a failure leaves no half-written container.
+  fs::path tmp = out;
+  tmp += ".tmp-vxtool";
+  if (!write_file(tmp, bytes.data(), bytes.size())) {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  fs::rename(tmp, out, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
 }
 
-int verb_pack(const Args&) {
-  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
-  return 1;
-}
-
-int verb_verify(const Args&) {
-  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
-  return 1;
+int verb_verify(const Args& args) {
+  if (args.size() != 1) {
+    return usage("verify CONTAINER");
+  }
+  const auto bytes = read_file(args[0]);
+  if (!bytes) {
+    std::fprintf(stderr, "vxtool: cannot read %s\n", args[0].c_str());
+    return 1;
+  }
+  const Directory d = parse_directory(*bytes);
+  std::vector<std::string> problems = d.problems;
+  std::set<std::string> seen;
+  for (size_t i = 0; i < d.entries.size(); ++i) {
+    const Entry& e = d.entries[i];
+    const std::string where = "entry " + std::to_string(i) + " (" + e.name + ")";
+    if (auto why = container::check_member_name(e.name)) {
+      problems.push_back(where + ": bad name: " + *why);
+    }
+    if (!seen.insert(e.name).second) {
+      problems.push_back(where + ": the name occurs earlier; the reader never finds this one");
+    }
+    if (e.offset > bytes->size()) {
+      problems.push_back(where + ": offset " + std::to_string(e.offset) +
+                         " lies past the end of the file (" + std::to_string(bytes->size()) +
+                         " bytes)");
+    } else if (!member_in_file(e, bytes->size())) {
+      problems.push_back(where + ": " + std::to_string(e.size) + " bytes from offset " +
+                         std::to_string(e.offset) + " run past the end of the file (" +
+                         std::to_string(bytes->size()) + " bytes)");
+    }
+  }
+  if (!problems.empty()) {
+    for (const std::string& p : problems) {
+      std::printf("%s: %s\n", args[0].c_str(), p.c_str());
+    }
+    return 1;
+  }
+  std::printf("ok %zu members\n", d.entries.size());
+  return 0;
 }
 
 }  // namespace vxtool

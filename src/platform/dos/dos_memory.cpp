@@ -63,6 +63,9 @@ uint16_t DosMemory::free(uint16_t segment) {
   }
   blocks_[static_cast<size_t>(i)].used = false;
   merge_free();
+  if (free_observer_) {
+    free_observer_(segment);
+  }
   return 0;
 }
 

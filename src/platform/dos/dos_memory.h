@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -47,6 +49,11 @@ class DosMemory {
   uint16_t largest_free() const;
   size_t block_count_owned() const;       // blocks in use, the program's own included
   std::optional<uint16_t> block_size(uint16_t segment) const;
+  // Called with the segment of each block that `free` releases, after the release: lets a
+  // test see what an ending gives back and in which order.
+  void set_free_observer(std::function<void(uint16_t segment)> observer) {
+    free_observer_ = std::move(observer);
+  }
 
  private:
   struct Block {
@@ -59,6 +66,7 @@ class DosMemory {
 
   std::vector<Block> blocks_;  // in address order, covering the arena without gaps
   uint16_t psp_ = 0;
+  std::function<void(uint16_t)> free_observer_;
 };
 
 }  // namespace platform

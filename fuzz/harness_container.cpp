@@ -1,0 +1,27 @@
+#include <string_view>
+
+#include "container/container.h"
+#include "harness.h"
+#include "harness_machine.h"
+
+namespace vxfuzz {
+
+void container_one_input(const uint8_t* data, size_t size) {
+  InputMachine in(data, size);
+  container::Container c(in.tm.machine, in.fatal);
+  constexpr std::string_view kNames[] = {"VX.PIC", "TARTALOM.TXT", "A", ""};
+  for (std::string_view name : kNames) {
+    try {
+      const auto m = c.find_member(name);
+      c.file_read_byte(m.handle);
+      c.file_close(m.handle);
+    } catch (const platform::ProcessExit&) {
+    }
+    try {
+      c.free_block(c.load_member(name));
+    } catch (const platform::ProcessExit&) {
+    }
+  }
+}
+
+}  // namespace vxfuzz

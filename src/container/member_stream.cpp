@@ -1,0 +1,84 @@
+#include "container/member_stream.h"
+
+#include "platform/machine.h"
+
+namespace container {
+
+MemberStream::MemberStream(platform::Machine& machine, Container& container, Fatal& fatal)
+    : machine_(machine), container_(container), fatal_(fatal) {}
+
+void MemberStream::open(std::string_view name) {
+  // The member's size is not used: the stream has no end of its own.
+  handle_ = container_.find_member(name).handle;
+  past_end_ = false;
+  refill();
+}
+
+void MemberStream::refill() {
+  platform::DosFiles& files = machine_.dos().files();
+  // Where this fill starts in the file, so that a tag search can go back into it later.
+  fill_start_ = files.seek(handle_, 0, 1).position;
+  // One read call for the whole buffer. The count is kept only to tell stale bytes from the
+  // file's own; a short fill leaves the rest of the buffer as it was.
+  const platform::DosFiles::Result read = files.read(handle_, buffer_.data(), kBufferSize);
+  if (!read.ok()) {
+    fatal_.exit_with_message(kMsgFileError);
+  }
+  fill_count_ = read.value;
+  position_ = 0;
+}
+
+uint8_t MemberStream::next_byte() {
+  if (position_ >= fill_count_) {
+    past_end_ = true;
+  }
+  const uint8_t b = buffer_[position_];
+  if (++position_ == kBufferSize) {
+    refill();
+  }
+  return b;
+}
+
+uint16_t MemberStream::next_word() {
+  const uint8_t high = next_byte();
+  const uint8_t low = next_byte();
+  return static_cast<uint16_t>((high << 8) | low);
+}
+
+void MemberStream::find_tag(std::string_view tag) {
+  auto tag_byte = [&](size_t k) -> uint8_t {
+    return k < tag.size() ? static_cast<uint8_t>(tag[k]) : 0;
+  };
+  for (;;) {
+    uint16_t matched = 0;
+    for (; matched < 4; ++matched) {
+      // Every byte from here on would be stale: the tag is not in the rest of the file.
+      if (position_ >= fill_count_) {
+        fatal_.exit_with_message(kMsgFileError);
+      }
+      if (next_byte() != tag_byte(matched)) {
+        break;
+      }
+    }
+    if (matched == 4) {
+      // The chunk length, not used.
+      next_word();
+      next_word();
+      return;
+    }
+    if (matched == 0) {
+      continue;  // the mismatching byte stays consumed
+    }
+    // Meant: back up only the bytes matched, so the next attempt starts one byte after the
+    // failed attempt's first byte and no occurrence is skipped.
+    if (position_ >= matched) {
+      position_ = static_cast<uint16_t>(position_ - matched);
+    } else {
+      // The failed attempt began in the previous fill: read again from that byte on.
+      container_.file_seek(handle_, fill_start_ + position_ - matched);
+      refill();
+    }
+  }
+}
+
+}  // namespace container

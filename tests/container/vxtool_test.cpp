@@ -1,0 +1,180 @@
+// vxtool's container verbs, run as the built binary (VX_BIN): pack, list, verify,
+// extract, extract-all, and what they refuse.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "container/container.h"
+#include "container/fatal_recorder.h"
+#include "support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return q + "'";
+}
+
+// Runs vxtool with these arguments in `dir`; standard output is captured, errors dropped.
+ToolRun vxtool(const fs::path& dir, const std::vector<std::string>& args) {
+  // ctest names the folder; run by hand, the tool lies beside this test.
+  const char* bin = std::getenv("VX_BIN");
+  const fs::path folder = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+  std::string cmd = "cd " + quote(dir.string()) + " && " + quote((folder / "vxtool").string());
+  for (const std::string& a : args) {
+    cmd += " " + quote(a);
+  }
+  cmd += " 2>/dev/null";
+  ToolRun r{0, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) {
+    return {-1, ""};
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
+    r.out.append(buf, n);
+  }
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::vector<uint8_t> bytes(size_t n, uint8_t seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) {
+    v[i] = static_cast<uint8_t>(i * 31 + seed);
+  }
+  return v;
+}
+
+class VxtoolContainer : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("a.txt", bytes(5, 1));
+    dir.write("VX.PIC", bytes(70000, 2));
+    dir.write("empty", {});
+  }
+  vxtest::TempDir dir;
+};
+
+TEST_F(VxtoolContainer, PackListVerifyExtractRoundTrip) {
+  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt", "VX.PIC", "E=empty"}).status, 0);
+  // Stub of 32 bytes, then 3 entries (5+9, 6+9, 1+9 bytes) and the terminator: data at 72.
+  const ToolRun list = vxtool(dir.path(), {"list", "Vx#4.exe"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "A.TXT 5 72\nVX.PIC 70000 77\nE 0 70077\n");
+  const ToolRun verify = vxtool(dir.path(), {"verify", "Vx#4.exe"});
+  EXPECT_EQ(verify.status, 0);
+  EXPECT_EQ(verify.out, "ok 3 members\n");
+
+  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "VX.PIC", "-o", "out.pic"}).status, 0);
+  EXPECT_EQ(dir.read("out.pic"), bytes(70000, 2));
+  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT"}).status, 0);
+  EXPECT_EQ(dir.read("A.TXT"), bytes(5, 1));
+  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "a.txt"}).status, 1);  // case matters
+
+  ASSERT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", "all"}).status, 0);
+  EXPECT_EQ(dir.read("all/A.TXT"), bytes(5, 1));
+  EXPECT_EQ(dir.read("all/VX.PIC"), bytes(70000, 2));
+  EXPECT_TRUE(fs::exists(dir.path() / "all/E"));
+  EXPECT_TRUE(dir.read("all/E").empty());
+
+  // The reader's own lookup agrees with the tool.
+  platform::HeadlessHost host;
+  platform::MachineConfig config;
+  config.current_directory = dir.path();
+  platform::Machine machine(host, config);
+  vxtest::FatalRecorder fatal;
+  container::Container c(machine, fatal);
+  const auto m = c.find_member("VX.PIC");
+  EXPECT_EQ(m.size, 70000u);
+  EXPECT_EQ(machine.dos().files().seek(m.handle, 0, 1).position, 77u);
+}
+
+TEST_F(VxtoolContainer, PackRefusesBadNamesAndWritesNothing) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"pack", "out.exe", "a.txt"},                       // lower-case base name
+      {"pack", "out.exe", "A.TXT=a.txt", "A.TXT=empty"},  // given twice
+      {"pack", "out.exe", "=a.txt"},                      // empty name
+      {"pack", "out.exe", "TOOLONGNAME.TXT=a.txt"},
+      {"pack", "out.exe", "A.TXT=missing-file"},
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(vxtool(dir.path(), args).status, 1);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().rfind("out.exe", 0), std::string::npos)
+          << entry.path();
+    }
+  }
+}
+
+TEST_F(VxtoolContainer, VerifyReportsBrokenContainers) {
+  const std::vector<uint8_t> good =
+      container::build_container({{"A.TXT", bytes(5, 1)}, {"B.TXT", bytes(9, 3)}});
+  struct Case {
+    const char* label;
+    std::vector<uint8_t> file;
+    size_t problems;
+  };
+  std::vector<uint8_t> truncated = good;
+  truncated.resize(truncated.size() - 3);  // B.TXT runs past the end
+  std::vector<uint8_t> no_terminator(good.begin(), good.begin() + 32 + 14);
+  std::vector<uint8_t> bad_offset = good;
+  bad_offset[32 + 6 + 4 + 3] = 0x70;  // A.TXT's offset far behind the end
+  std::vector<uint8_t> lower = container::build_container(
+      {{"a.txt", bytes(1, 1)}, {"B.TXT", bytes(1, 1)}, {"B.TXT", bytes(1, 1)}});
+  const Case cases[] = {
+      {"truncated", truncated, 1},
+      {"no_terminator", no_terminator, 2},  // and A.TXT's data is gone with it
+      {"bad_offset", bad_offset, 1},
+      {"names", lower, 2},  // lower case, and a name the reader never reaches
+      {"tiny", {'M', 'Z'}, 1},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.label);
+    dir.write("bad.exe", cs.file);
+    const ToolRun r = vxtool(dir.path(), {"verify", "bad.exe"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), cs.problems)
+        << r.out;
+  }
+  dir.write("bad.exe", no_terminator);
+  EXPECT_EQ(vxtool(dir.path(), {"list", "bad.exe"}).status, 1);
+}
+
+TEST_F(VxtoolContainer, UsageErrorsExitWith2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"list"},
+      {"list", "a", "b"},
+      {"extract", "x.exe"},
+      {"extract", "x.exe", "A", "-o"},
+      {"extract-all", "x.exe"},
+      {"pack", "out.exe"},
+      {"verify"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.size());
+    EXPECT_EQ(vxtool(dir.path(), args).status, 2);
+  }
+  EXPECT_EQ(vxtool(dir.path(), {"list", "missing.exe"}).status, 1);
+}
+
+}  // namespace

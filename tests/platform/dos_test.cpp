@@ -1,0 +1,166 @@
+// DOS memory blocks and files, and the code page.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_memory.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using platform::DosAccess;
+using platform::DosFiles;
+using platform::DosMemory;
+
+DosMemory small_arena() {
+  DosMemory mem(platform::DosMemoryLayout{0x1000, 0x1000 + 1000});
+  mem.resize(mem.psp(), 100);  // the program keeps 100 paragraphs
+  return mem;
+}
+
+TEST(DosMemory, FirstFitAndMerge) {
+  DosMemory mem = small_arena();
+  EXPECT_EQ(mem.psp(), 0x1001);
+  EXPECT_EQ(mem.free_paragraphs(), 1000u - 1 - 100 - 1);
+  const uint16_t a = mem.allocate(10).segment;
+  const uint16_t b = mem.allocate(10).segment;
+  const uint16_t c = mem.allocate(10).segment;
+  EXPECT_EQ(a, 0x1001 + 100 + 1);  // behind the program block and its own header
+  EXPECT_EQ(b, a + 11);
+  EXPECT_EQ(c, b + 11);
+  EXPECT_EQ(mem.free(a), 0);
+  EXPECT_EQ(mem.allocate(4).segment, a);  // the first hole that fits, not the largest
+  EXPECT_EQ(mem.free(a), 0);
+  EXPECT_EQ(mem.free(b), 0);
+  const auto joined = mem.allocate(21);  // both blocks and b's header, merged
+  EXPECT_EQ(joined.segment, a);
+  EXPECT_EQ(mem.free(0x1234), DosMemory::kErrorBadBlock);
+  EXPECT_EQ(mem.block_count_owned(), 3u);
+}
+
+TEST(DosMemory, ResizeShrinksAndGrows) {
+  DosMemory mem = small_arena();
+  const uint16_t a = mem.allocate(10).segment;
+  const uint16_t b = mem.allocate(10).segment;
+  const uint32_t free_before = mem.free_paragraphs();
+  EXPECT_TRUE(mem.resize(b, 5).ok());
+  EXPECT_EQ(mem.block_size(b), 5);
+  EXPECT_EQ(mem.free_paragraphs(), free_before + 5);  // the tail joins the free space
+  EXPECT_TRUE(mem.resize(b, 200).ok());               // grows into the free neighbour
+  EXPECT_EQ(mem.block_size(b), 200);
+  const auto refused = mem.resize(a, 11);  // its neighbour is in use
+  EXPECT_EQ(refused.error, DosMemory::kErrorNoMemory);
+  EXPECT_EQ(refused.largest, 10);
+  EXPECT_EQ(mem.block_size(a), 10);
+}
+
+TEST(DosMemory, BudgetIsTheArena) {
+  DosMemory mem = small_arena();
+  const uint16_t largest = mem.largest_free();
+  const auto refused = mem.allocate(static_cast<uint16_t>(largest + 1));
+  EXPECT_EQ(refused.error, DosMemory::kErrorNoMemory);
+  EXPECT_EQ(refused.largest, largest);
+  EXPECT_TRUE(mem.allocate(largest).ok());
+  EXPECT_EQ(mem.allocate(1).error, DosMemory::kErrorNoMemory);
+}
+
+TEST(DosMemory, FreeObserverSeesEachRelease) {
+  DosMemory mem = small_arena();
+  std::vector<uint16_t> seen;
+  mem.set_free_observer([&](uint16_t s) { seen.push_back(s); });
+  const uint16_t a = mem.allocate(3).segment;
+  const uint16_t b = mem.allocate(3).segment;
+  mem.free(b);
+  mem.free(0x1234);  // no such block: not a release
+  mem.free(a);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{b, a}));
+}
+
+std::string read_all(DosFiles& files, uint16_t h) {
+  std::string s;
+  uint8_t buf[64];
+  for (;;) {
+    const auto r = files.read(h, buf, sizeof buf);
+    if (!r.ok() || r.value == 0) {
+      return s;
+    }
+    s.append(reinterpret_cast<char*>(buf), r.value);
+  }
+}
+
+TEST(DosFiles, NamesMatchExactlyFirstThenIgnoringCase) {
+  vxtest::TempDir dir;
+  dir.write("abc", vxtest::bytes_of("lower"));
+  dir.write("ABC", vxtest::bytes_of("upper"));
+  dir.write("Vx.Cfg", vxtest::bytes_of("cfg"));
+  std::filesystem::create_directories(dir.path() / "Sub");
+  dir.write("Sub/Pic.LBM", vxtest::bytes_of("pic"));
+  DosFiles files(dir.path());
+  struct Case {
+    const char* name;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"abc", "lower"},  {"ABC", "upper"},        {"VX.CFG", "cfg"},
+      {"vx.cfg", "cfg"}, {"SUB\\PIC.LBM", "pic"}, {"sub/pic.lbm", "pic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = files.open(c.name, DosAccess::kRead);
+    ASSERT_TRUE(r.ok());
+    EXPECT_GE(r.value, 5);
+    EXPECT_EQ(read_all(files, r.value), c.content);
+    EXPECT_EQ(files.close(r.value), 0);
+  }
+}
+
+TEST(DosFiles, ErrorsAndExtendedError) {
+  vxtest::TempDir dir;
+  dir.write("Vx.Cfg", {1, 2, 3});
+  DosFiles files(dir.path());
+  const auto missing = files.open("NONE.TXT", DosAccess::kRead);
+  EXPECT_EQ(missing.error, DosFiles::kErrorFileNotFound);
+  EXPECT_EQ(files.extended_error(), DosFiles::kErrorFileNotFound);
+  const auto exists = files.create_new("VX.CFG", 0);  // exists under another case
+  EXPECT_EQ(exists.error, DosFiles::kErrorFileExists);
+  EXPECT_EQ(files.extended_error(), 80);
+  EXPECT_EQ(dir.read("Vx.Cfg"), (std::vector<uint8_t>{1, 2, 3}));  // untouched
+  const auto created = files.create_new("NEW.CFG", 0);
+  ASSERT_TRUE(created.ok());
+  const uint8_t bytes[] = {7, 8, 9};
+  EXPECT_EQ(files.write(created.value, bytes, 3).value, 3);
+  EXPECT_EQ(files.seek(created.value, -1, 2).position, 2u);
+  EXPECT_NE(files.seek(created.value, -10, 1).error, 0);  // before the start
+  files.close(created.value);
+  EXPECT_EQ(dir.read("NEW.CFG"), (std::vector<uint8_t>{7, 8, 9}));
+  EXPECT_EQ(files.close(created.value), DosFiles::kErrorBadHandle);
+  EXPECT_EQ(files.open_handle_count(), 0u);
+}
+
+TEST(CodePage, DistinctCharactersAndHungarianLetters) {
+  const std::set<char32_t> distinct(platform::kCodePage.begin(), platform::kCodePage.end());
+  EXPECT_EQ(distinct.size(), 256u);
+  struct Case {
+    uint8_t byte;
+    char32_t cp;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x8F, 0x00C1, "\xC3\x81"}, {0x93, 0x0151, "\xC5\x91"}, {0x95, 0x00D3, "\xC3\x93"},
+      {0x96, 0x0171, "\xC5\xB1"}, {0x97, 0x00DA, "\xC3\x9A"}, {0x98, 0x0170, "\xC5\xB0"},
+      {0xA7, 0x0150, "\xC5\x90"}, {0x82, 0x00E9, "\xC3\xA9"}, {0xA1, 0x00ED, "\xC3\xAD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(platform::kCodePage[c.byte], c.cp);
+    EXPECT_EQ(platform::byte_for_code_point(c.cp), c.byte);
+    EXPECT_EQ(platform::dos_text_to_utf8(std::string(1, static_cast<char>(c.byte))), c.utf8);
+  }
+  EXPECT_EQ(platform::dos_text_to_utf8("a\r\nb"), "a\r\nb");
+}
+
+}  // namespace

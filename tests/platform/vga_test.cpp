@@ -1,0 +1,158 @@
+// The emulated VGA: planes and the map mask, mode 13h bytes, the DAC's index and data
+// ports, mode sets, the rendered colour of a pixel, and the retrace bit's pacing.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/vga/render.h"
+#include "support/test_machine.h"
+
+namespace {
+
+constexpr std::array<uint8_t, 17> kIdentity = {0, 1,  2,  3,  4,  5,  6,  7, 8,
+                                               9, 10, 11, 12, 13, 14, 15, 0};
+
+void set_map_mask(platform::Machine& m, uint8_t mask) {
+  m.out(0x3C4, 2);
+  m.out(0x3C5, mask);
+}
+
+void set_dac(platform::Machine& m, uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  m.out(0x3C8, index);
+  m.out(0x3C9, r);
+  m.out(0x3C9, g);
+  m.out(0x3C9, b);
+}
+
+uint32_t pixel(const platform::HeadlessHost& host, int x, int y) {
+  return host.frame_pixels()[static_cast<size_t>(y * host.frame_width() + x)];
+}
+
+TEST(Vga, MapMaskSelectsThePlanesWritten) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  const uint8_t masks[] = {0x01, 0x05, 0x0A, 0x0F, 0x00};
+  uint16_t offset = 100;
+  for (uint8_t mask : masks) {
+    SCOPED_TRACE(static_cast<int>(mask));
+    set_map_mask(m, mask);
+    m.write_display(offset, 0xA5);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(m.vga().memory().plane(k, offset), (mask >> k) & 1 ? 0xA5 : 0x00) << k;
+    }
+    ++offset;
+  }
+  // The mask stays until changed; other sequencer registers leave it alone.
+  set_map_mask(m, 0x04);
+  m.out(0x3C4, 1);
+  m.out(0x3C5, 0x0F);
+  EXPECT_EQ(m.vga().memory().map_mask(), 0x04);
+}
+
+TEST(Vga, ModeSetClearsMemoryAndEnablesAllPlanes) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  set_map_mask(m, 0x02);
+  m.write_display(0, 0xFF);
+  m.write_display(38399, 0x11);
+  m.set_video_mode(0x0D);
+  EXPECT_EQ(m.vga().memory().map_mask(), 0x0F);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(m.vga().memory().plane(k, 0), 0);
+    EXPECT_EQ(m.vga().memory().plane(k, 38399), 0);
+  }
+  m.write_display(5, 0x3C);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(m.vga().memory().plane(k, 5), 0x3C);
+  }
+  EXPECT_EQ(tm.host.modes_set(), (std::vector<uint8_t>{0x12, 0x0D}));
+}
+
+TEST(Vga, Mode13hWritesOneBytePerPixel) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x13);
+  set_map_mask(m, 0x01);  // not consulted in this mode
+  m.write_display(320 * 3 + 5, 200);
+  EXPECT_EQ(m.vga().memory().chunky_byte(965), 200);
+  set_dac(m, 200, 1, 2, 3);
+  m.present();
+  ASSERT_EQ(tm.host.frame_width(), 320);
+  ASSERT_EQ(tm.host.frame_height(), 200);
+  EXPECT_EQ(pixel(tm.host, 5, 3), 0x04080Cu);
+  EXPECT_EQ(pixel(tm.host, 4, 3), 0x000000u);
+}
+
+TEST(Vga, PlanarPixelGoesThroughPaletteRegisterAndDac) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  m.set_all_palette_registers(kIdentity);
+  set_dac(m, 10, 63, 0, 21);
+  // Pixel value 10 (planes 1 and 3) at x = 9, y = 2: byte 80 * 2 + 1, bit 6.
+  set_map_mask(m, 0x0A);
+  m.write_display(161, 0x40);
+  m.present();
+  ASSERT_EQ(tm.host.frame_width(), 640);
+  EXPECT_EQ(pixel(tm.host, 9, 2), 0xFF0055u);
+  EXPECT_EQ(pixel(tm.host, 8, 2), 0x000000u);
+  // A palette register sends the value to another DAC entry.
+  std::array<uint8_t, 17> regs = kIdentity;
+  regs[10] = 1;
+  set_dac(m, 1, 0, 63, 0);
+  m.set_all_palette_registers(regs);
+  m.present();
+  EXPECT_EQ(pixel(tm.host, 9, 2), 0x00FF00u);
+}
+
+TEST(Dac, IndexAutoIncrementsAndWraps) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  const platform::Dac& dac = m.vga().dac();
+  const uint32_t loads = dac.loads();
+  m.out(0x3C8, 254);
+  const uint8_t values[] = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9};  // entries 254, 255, 0
+  for (uint8_t v : values) {
+    m.out(0x3C9, v);
+  }
+  EXPECT_EQ(dac.entries()[254 * 3 + 2], 3);
+  EXPECT_EQ(dac.entries()[255 * 3 + 0], 4);
+  EXPECT_EQ(dac.entries()[255 * 3 + 2], 0x3F);  // six bits kept
+  EXPECT_EQ(dac.entries()[0], 7);
+  EXPECT_EQ(dac.index(), 1);
+  EXPECT_EQ(dac.loads(), loads + 1);  // entry 255 was completed once
+  // A new index restarts the component count.
+  m.out(0x3C9, 11);
+  m.out(0x3C8, 3);
+  m.out(0x3C9, 12);
+  EXPECT_EQ(dac.entries()[3 * 3], 12);
+  EXPECT_EQ(dac.entries()[1 * 3], 11);
+}
+
+TEST(Retrace, OneFullDacLoadPerFrame) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  const uint64_t period = m.frame_period_us();
+  EXPECT_EQ(period, 1000000u / 60);
+  std::vector<uint64_t> frames;
+  const uint32_t loads = m.vga().dac().loads();
+  for (int step = 0; step < 8; ++step) {
+    while ((m.in(0x3DA) & 0x09) != 0x09) {
+    }
+    frames.push_back(tm.host.now_us() / period);
+    m.out(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) {
+      m.out(0x3C9, static_cast<uint8_t>(step));
+    }
+  }
+  EXPECT_EQ(m.vga().dac().loads(), loads + 8);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i], frames[i - 1] + 1) << i;  // each load in the next frame
+  }
+}
+
+}  // namespace
