@@ -139,9 +139,10 @@ int main(int argc, char** argv) {
   };
   const double block = rate("BM_DriverBlock");
   const double reference = rate("BM_DriverReference");
-  std::printf("\nsamples per second: driver block %.3g, driver reference %.3g, libxmp %.3g, "
-              "libopenmpt %.3g\n",
-              block, reference, rate("BM_Libxmp"), rate("BM_Libopenmpt"));
+  std::printf(
+      "\nsamples per second: driver block %.3g, driver reference %.3g, libxmp %.3g, "
+      "libopenmpt %.3g\n",
+      block, reference, rate("BM_Libxmp"), rate("BM_Libopenmpt"));
   if (rate("BM_Libxmp") > 0) {
     std::printf("driver block / libxmp: %.2fx (goal 2.5x)\n", block / rate("BM_Libxmp"));
   }

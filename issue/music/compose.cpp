@@ -17,7 +17,15 @@ constexpr double kSampleRate = 8447.0;
 constexpr int kCycle = 32;
 
 enum Instrument : uint8_t { kLead = 1, kBass, kKick, kSnare, kHat, kPad, kPluck, kBell };
-enum Effect : uint8_t { kTempo = 1, kJump = 2, kBreak = 3, kSlide = 4, kDown = 5, kUp = 6, kArp = 10 };
+enum Effect : uint8_t {
+  kTempo = 1,
+  kJump = 2,
+  kBreak = 3,
+  kSlide = 4,
+  kDown = 5,
+  kUp = 6,
+  kArp = 10
+};
 
 struct Sample {
   std::vector<int8_t> bytes;
@@ -44,8 +52,8 @@ struct Noise {
 // A looping instrument: `attack_cycles` cycles that fade from `attack` into the steady
 // wave, then `loop_cycles` cycles of the steady wave, looped.
 template <typename Wave, typename Attack>
-Sample looped(const std::string& name, Wave wave, Attack attack, int attack_cycles,
-              int loop_cycles, uint8_t volume) {
+Sample looped(const std::string& name, Wave wave, Attack attack, int attack_cycles, int loop_cycles,
+              uint8_t volume) {
   Sample s;
   s.name = name;
   const int attack_len = attack_cycles * kCycle;
@@ -143,9 +151,9 @@ std::array<Sample, 8> instruments() {
     s.name = "bell";
     for (int i = 0; i < 5000; ++i) {
       const double t = i / kSampleRate;
-      s.bytes.push_back(clip((0.6 * std::sin(2 * kPi * 264 * t) +
-                              0.3 * std::sin(2 * kPi * 264 * 2.76 * t)) *
-                             std::exp(-t * 3.2)));
+      s.bytes.push_back(
+          clip((0.6 * std::sin(2 * kPi * 264 * t) + 0.3 * std::sin(2 * kPi * 264 * 2.76 * t)) *
+               std::exp(-t * 3.2)));
     }
     s.volume = 44;
   }
@@ -171,8 +179,8 @@ struct Chord {
   int root;  // scale degree: 0 Am, 2 C, 3 Dm, 4 E, 5 F, 6 G
   bool major;
 };
-constexpr Chord kAm{0, false}, kC{2, true}, kDm{3, false}, kE{4, true}, kF{5, true},
-    kG{6, true}, kEm{4, false};
+constexpr Chord kAm{0, false}, kC{2, true}, kDm{3, false}, kE{4, true}, kF{5, true}, kG{6, true},
+    kEm{4, false};
 
 struct Cell {
   uint8_t note = 0xFF;
@@ -348,8 +356,8 @@ void put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
 
 std::vector<uint8_t> compose_module() {
   std::vector<Pattern> list = patterns();
-  const std::vector<uint8_t> order = {0, 1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7, 3, 4, 8, 9, 10,
-                                      7, 5, 6, 5, 6, 11};
+  const std::vector<uint8_t> order = {0, 1, 2, 3, 4, 5,  6, 1, 2, 3, 4, 5, 6,
+                                      7, 3, 4, 8, 9, 10, 7, 5, 6, 5, 6, 11};
   // Pattern 9 jumps over the position that follows it.
   for (size_t i = 0; i < order.size(); ++i) {
     if (order[i] == 9) {

@@ -35,8 +35,7 @@ void Music::init_music(uint8_t music_device, uint8_t speed_value) {
   const container::Container::Member member = container_.find_member(kModuleMember);
   for (uint16_t delta : kModuleReadSegments) {
     machine_.dos().files().read(member.handle, machine_.memory(),
-                                static_cast<uint16_t>(module_block_ + delta), 0,
-                                kModuleReadBytes);
+                                static_cast<uint16_t>(module_block_ + delta), 0, kModuleReadBytes);
   }
   container_.file_close(member.handle);
 

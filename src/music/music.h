@@ -13,7 +13,7 @@ class Machine;
 namespace container {
 class Container;
 class Fatal;
-}
+}  // namespace container
 
 namespace music {
 
@@ -32,7 +32,7 @@ class Music {
   void init_music(uint8_t music_device, uint8_t speed_value);
   void start_music();
   void stop_music();
-  void shut_down_music();  // stops playback before any block is freed
+  void shut_down_music();                               // stops playback before any block is freed
   bool playing() const { return music_playing_ != 0; }  // MusicPlaying
 
   // Observations for tests and tools.

@@ -110,12 +110,14 @@ vxtest::ModuleBuilder busy_module() {
   m.order({0, 1, 0});
   for (int r = 0; r < 64; ++r) {
     const uint8_t n = static_cast<uint8_t>(note(1 + r % 4, r % 12));
-    m.set(0, r, 0, Cell{n, static_cast<uint8_t>(1 + r % 3), 65, static_cast<uint8_t>(r % 11),
-                        static_cast<uint8_t>(r * 7)});
+    m.set(0, r, 0,
+          Cell{n, static_cast<uint8_t>(1 + r % 3), 65, static_cast<uint8_t>(r % 11),
+               static_cast<uint8_t>(r * 7)});
     if (r % 3 == 0) {
       m.set(0, r, 1, Cell{note(3, r % 12), 2, static_cast<uint8_t>(r), 10, 0x47});
     }
-    m.set(1, r, 2, Cell{note(2, (r * 5) % 12), 3, 40, 4, static_cast<uint8_t>(r % 2 ? 0x03 : 0x20)});
+    m.set(1, r, 2,
+          Cell{note(2, (r * 5) % 12), 3, 40, 4, static_cast<uint8_t>(r % 2 ? 0x03 : 0x20)});
     m.set(1, r, 3, Cell{note(4, r % 12), 1, 50, static_cast<uint8_t>(r % 2 ? 5 : 6), 4});
   }
   m.set(0, 0, 2, Cell{.effect = 1, .parameter = 0x30});

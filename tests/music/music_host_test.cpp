@@ -92,7 +92,7 @@ TEST(MusicHost, DevicePorts) {
   };
   using Form = music::driver::OutputDevice::Form;
   const Case cases[] = {
-      {1, 50, 0x378, Form::kPlain},      {2, 90, 0x3BC, Form::kPlain},
+      {1, 50, 0x378, Form::kPlain},         {2, 90, 0x3BC, Form::kPlain},
       {3, 180, 0x22C, Form::kSoundBlaster}, {4, 220, 0x42, Form::kPlain},
       {9, 220, 0x378, Form::kPlain},  // past the table: LPT1
   };
@@ -131,6 +131,7 @@ class StopWatcher : public platform::SoundPorts {
       : machine_(machine), music_(music) {
     machine.set_sound_ports(this);
   }
+  ~StopWatcher() override { machine_.set_sound_ports(&machine_.sound_card()); }
   bool out(uint16_t port, uint8_t value) override {
     if (port == 0x61 && (value & 3) == 0) {
       ++stops;

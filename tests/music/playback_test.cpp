@@ -18,9 +18,11 @@ using Write = std::pair<uint16_t, uint8_t>;
 // Records every port write and passes everything on to the machine's sound card.
 class PortRecorder : public platform::SoundPorts {
  public:
-  explicit PortRecorder(platform::Machine& machine) : card_(machine.sound_card()) {
+  explicit PortRecorder(platform::Machine& machine)
+      : machine_(machine), card_(machine.sound_card()) {
     machine.set_sound_ports(this);
   }
+  ~PortRecorder() override { machine_.set_sound_ports(&card_); }
   bool out(uint16_t port, uint8_t value) override {
     writes.emplace_back(port, value);
     return card_.out(port, value);
@@ -40,6 +42,7 @@ class PortRecorder : public platform::SoundPorts {
   std::vector<Write> writes;
 
  private:
+  platform::Machine& machine_;
   platform::SoundCard& card_;
 };
 
@@ -139,10 +142,8 @@ TEST(MusicPlayback, Devices) {
     bool speaker;
   };
   const Case cases[] = {
-      {"LPT1", 0x378, true, 0x378, false},
-      {"LPT2", 0x3BC, true, 0x3BC, false},
-      {"SoundBlaster", 0, true, 0x22C, false},
-      {"no SoundBlaster: LPT1", 0, false, 0x378, false},
+      {"LPT1", 0x378, true, 0x378, false},     {"LPT2", 0x3BC, true, 0x3BC, false},
+      {"SoundBlaster", 0, true, 0x22C, false}, {"no SoundBlaster: LPT1", 0, false, 0x378, false},
       {"speaker", 0x42, true, 0x42, true},
   };
   for (const Case& c : cases) {

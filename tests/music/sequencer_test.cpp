@@ -6,8 +6,8 @@
 
 namespace {
 
-using music::driver::period_to_step;
 using music::driver::kPeriodTable;
+using music::driver::period_to_step;
 using vxtest::Cell;
 using vxtest::DriverRig;
 using vxtest::ModuleBuilder;
@@ -62,7 +62,9 @@ TEST(MusicSequencer, JumpsAndBreaks) {
       {"C then B: B's position", {Cell{.effect = kC}, Cell{.effect = kB, .parameter = 2}}, 2, 0, 3},
       {"later B wins",
        {Cell{.effect = kB, .parameter = 1}, Cell{.effect = kB, .parameter = 2}},
-       2, 0, 3},
+       2,
+       0,
+       3},
       {"C: next position", {Cell{.effect = kC, .parameter = 0x37}}, 1, 0, 3},
       {"B 0: position 0", {Cell{.effect = kB, .parameter = 0}}, 0, 0, 3},
       {"B to a 99: the song ends", {Cell{.effect = kB, .parameter = 3}}, 0, 0, 2},
@@ -182,12 +184,9 @@ struct StepCase {
 
 TEST(MusicSequencer, PitchEffects) {
   const StepCase cases[] = {
-      {"J past B", Cell{note(2, 11), 1, 64, kJ, 0x01},
-       {2277, 2277, 2277, 2135, 2135}},
-      {"J past slot 11", Cell{note(2, 11), 1, 64, kJ, 0x0F},
-       {2277, 2277, 2277, 0, 0}},
-      {"J high nibble", Cell{note(2, 0), 1, 64, kJ, 0x47},
-       {4270, 3416, 3416, 2847, 2847}},
+      {"J past B", Cell{note(2, 11), 1, 64, kJ, 0x01}, {2277, 2277, 2277, 2135, 2135}},
+      {"J past slot 11", Cell{note(2, 11), 1, 64, kJ, 0x0F}, {2277, 2277, 2277, 0, 0}},
+      {"J high nibble", Cell{note(2, 0), 1, 64, kJ, 0x47}, {4270, 3416, 3416, 2847, 2847}},
       {"F", Cell{note(2, 0), 1, 64, kF, 3}, {4270, 4240, 4210, 4180, 4150}},
       {"E", Cell{note(2, 0), 1, 64, kE, 3}, {4270, 4300, 4330, 4360, 4390}},
       {"F below 551", Cell{note(4, 11), 1, 64, kF, 2}, {569, 0, 0, 0, 0}},
@@ -242,13 +241,17 @@ TEST(MusicSequencer, PlaySampleStagesEndAndStep) {
   DriverRig rig;
   rig.load(m, 8000);
   rig.ticks(1);
-  rig.driver.call({.ax = 3, .bx = music::driver::kPlaySample, .cx = 100, .dx = 12000,
-                   .di = 0x10, .es = 0x5000});
+  rig.driver.call({.ax = 3,
+                   .bx = music::driver::kPlaySample,
+                   .cx = 100,
+                   .dx = 12000,
+                   .di = 0x10,
+                   .es = 0x5000});
   EXPECT_EQ(rig.voice(3).sample, 0x5000);
   EXPECT_EQ(rig.voice(3).position, 0x10);
   EXPECT_EQ(rig.voice(3).loop_end, 0xFFFF);
   EXPECT_EQ(rig.voice(3).end, 64);  // staged until the next commit
-  rig.ticks(5);                      // the next row tick commits all voices
+  rig.ticks(5);                     // the next row tick commits all voices
   EXPECT_EQ(rig.voice(3).end, 0x10 + 100);
   EXPECT_EQ(rig.voice(3).step_integer, 1);
   EXPECT_EQ(rig.voice(3).step_fraction, 32768);

@@ -70,9 +70,12 @@ struct RateCase {
 
 TEST(MusicDriver, SetRateTable) {
   const RateCase cases[] = {
-      {1000, 1193, 1, 20, 55, 1000},      {5000, 238, 6, 120, 277, 5013},
-      {8000, 149, 10, 200, 444, 8008},    {12000, 99, 15, 300, 666, 12052},
-      {18000, 66, 22, 440, 1000, 18079},  {22000, 54, 27, 540, 1222, 22096},
+      {1000, 1193, 1, 20, 55, 1000},
+      {5000, 238, 6, 120, 277, 5013},
+      {8000, 149, 10, 200, 444, 8008},
+      {12000, 99, 15, 300, 666, 12052},
+      {18000, 66, 22, 440, 1000, 18079},
+      {22000, 54, 27, 540, 1222, 22096},
       {0, 0, 0, 0, 0, 18},  // no rate: the slowest timer, steps of 0
       {18, 0, 0, 0, 1, 18},
   };
@@ -102,8 +105,8 @@ TEST(MusicDriver, DefaultsAtLoad) {
 TEST(MusicModule, InstrumentTablePlacesSamples) {
   vxtest::ModuleBuilder m(2);
   vxtest::SampleSpec odd;
-  odd.bytes.assign(17, 1);  // padded to 32
-  odd.volume = 90;          // above 64: taken as 64
+  odd.bytes.assign(17, 1);   // padded to 32
+  odd.volume = 90;           // above 64: taken as 64
   vxtest::SampleSpec empty;  // length 0 takes no space
   empty.volume = 20;
   m.instrument(odd).instrument(empty).instrument(vxtest::flat_sample(16, 2, 30));

@@ -24,7 +24,8 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
   if (!f) {
     return std::nullopt;
   }
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
 }
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
@@ -127,8 +128,9 @@ int verb_music(const Args& args) {
     }
   }
   if (container.empty() && module_file.empty()) {
-    return fail("usage: vxtool music CONTAINER [--device D] [--speed V] [--seconds S] "
-                "[--module FILE.stm] [-o OUT.wav]");
+    return fail(
+        "usage: vxtool music CONTAINER [--device D] [--speed V] [--seconds S] "
+        "[--module FILE.stm] [-o OUT.wav]");
   }
   if (device < 1 || device > 4 || speed < 1 || speed > 655 || seconds < 0 || seconds > 3600) {
     return fail("--device takes 1..4, --speed 1..655, --seconds 0..3600");

@@ -40,7 +40,7 @@ void OutputDevice::write(platform::Machine& machine, uint8_t value) const {
 
 void OutputDevice::wait_ready(platform::Machine& machine) const {
   for (int i = 0; i < kStatusReads; ++i) {
-    if ((machine.in(kDspWrite) & 0x80) == 0) {
+    if ((machine.in(kDspWrite)&0x80) == 0) {
       return;
     }
   }

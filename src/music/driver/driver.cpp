@@ -20,7 +20,9 @@ constexpr uint8_t kEndOfInterrupt = 0x20;
 Driver::Driver(platform::Machine& machine)
     : machine_(machine), mixer_(machine.memory()), sequencer_(machine.memory(), mixer_.voices()) {}
 
-Driver::~Driver() { stop_playback(); }
+Driver::~Driver() {
+  stop_playback();
+}
 
 void Driver::call(const Registers& r) {
   switch (r.bx) {
@@ -50,7 +52,9 @@ void Driver::call(const Registers& r) {
   }
 }
 
-void Driver::init_device(uint16_t port) { output_.init(machine_, port); }
+void Driver::init_device(uint16_t port) {
+  output_.init(machine_, port);
+}
 
 void Driver::load_module(uint16_t module_segment, uint16_t play_count) {
   sequencer_.load_module(module_segment, play_count);
@@ -95,7 +99,7 @@ void Driver::stop_playback() {
   machine_.out(kPitChannel0, 0x00);  // divisor 65,536: the standard 18.2 Hz
   machine_.out(kPitChannel0, 0x00);
   machine_.set_int08_vector(saved_int08_);
-  machine_.out(kPitControl, 0xB6);  // channel 2, low then high byte, mode 3
+  machine_.out(kPitControl, 0xB6);   // channel 2, low then high byte, mode 3
   machine_.out(kPitChannel2, 0x33);  // divisor 0533h, about 896 Hz
   machine_.out(kPitChannel2, 0x05);
   machine_.out(kSpeakerGate, static_cast<uint8_t>(machine_.in(kSpeakerGate) & ~0x03));

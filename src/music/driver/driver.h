@@ -34,9 +34,9 @@ struct Registers {
 };
 
 enum Function : uint16_t {
-  kInitDevice = 0,       // AX = port, 0 = SoundBlaster
-  kLoadModule = 1,       // ES:DI = module (DI = 0), CX = play count (0 = for ever)
-  kSetRate = 2,          // AX = rate in Hz
+  kInitDevice = 0,  // AX = port, 0 = SoundBlaster
+  kLoadModule = 1,  // ES:DI = module (DI = 0), CX = play count (0 = for ever)
+  kSetRate = 2,     // AX = rate in Hz
   kStartPlayback = 3,
   kStopPlayback = 4,
   kSetMasterVolume = 5,  // AL = 0..64

@@ -6,10 +6,11 @@ InstrumentTable build_instrument_table(const ModuleImage& module) {
   InstrumentTable table{};
   const uint32_t patterns = module.byte(kPatternCountOffset);
   // The sample area starts on a paragraph boundary: 490h + 400h x n is a multiple of 16.
-  uint16_t running = static_cast<uint16_t>(module.segment() +
-                                           ((kPatternsOffset + kPatternBytes * patterns) >> 4));
+  uint16_t running =
+      static_cast<uint16_t>(module.segment() + ((kPatternsOffset + kPatternBytes * patterns) >> 4));
   for (int i = 1; i <= kInstrumentCount; ++i) {
-    const uint32_t record = kInstrumentsOffset + kInstrumentRecordBytes * static_cast<uint32_t>(i - 1);
+    const uint32_t record =
+        kInstrumentsOffset + kInstrumentRecordBytes * static_cast<uint32_t>(i - 1);
     Instrument& entry = table[static_cast<size_t>(i)];
     entry.sample = running;
     entry.length = module.word(record + 0x10);

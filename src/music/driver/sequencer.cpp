@@ -9,13 +9,13 @@ constexpr uint16_t kLastRow = 63 * kRowBytes;
 constexpr uint16_t kRowsEnd = 64 * kRowBytes;
 
 enum Effect : uint8_t {
-  kTempo = 1,            // A
-  kPositionJump = 2,     // B
-  kPatternBreak = 3,     // C
-  kVolumeSlide = 4,      // D
-  kPortamentoDown = 5,   // E
-  kPortamentoUp = 6,     // F
-  kArpeggio = 10,        // J
+  kTempo = 1,           // A
+  kPositionJump = 2,    // B
+  kPatternBreak = 3,    // C
+  kVolumeSlide = 4,     // D
+  kPortamentoDown = 5,  // E
+  kPortamentoUp = 6,    // F
+  kArpeggio = 10,       // J
 };
 
 }  // namespace
@@ -151,8 +151,7 @@ void Sequencer::process_entry(int channel, uint32_t entry) {
   if (volume <= kMaxVolume) {
     s.volume = static_cast<uint8_t>(volume * master_volume_ / 64);
   } else if (!keep_volume) {
-    s.volume =
-        static_cast<uint8_t>(instruments_[volume_instrument].volume * master_volume_ / 64);
+    s.volume = static_cast<uint8_t>(instruments_[volume_instrument].volume * master_volume_ / 64);
   }
 
   // Effect.

@@ -14,7 +14,9 @@ constexpr uint16_t kDspWrite = 0x22C;
 constexpr uint16_t kSpeakerCounter = 0x42;
 constexpr uint16_t kSpeakerGate = 0x61;
 
-bool is_dsp_port(uint16_t port) { return port >= kDspBase && port < kDspBase + 0x10; }
+bool is_dsp_port(uint16_t port) {
+  return port >= kDspBase && port < kDspBase + 0x10;
+}
 
 }  // namespace
 

@@ -44,9 +44,9 @@ class SoundCard : public SoundPorts {
   const Pit& pit_;
   std::atomic<uint8_t> level_{kSilence};
   bool soundblaster_present_ = true;
-  bool dsp_reset_high_ = false;   // 01h written to 226h, 00h due
-  bool dsp_ready_ = false;        // a reset completed: 22Ah reads AAh
-  bool dsp_data_due_ = false;     // command 10h seen: the next byte is a sample
+  bool dsp_reset_high_ = false;  // 01h written to 226h, 00h due
+  bool dsp_ready_ = false;       // a reset completed: 22Ah reads AAh
+  bool dsp_data_due_ = false;    // command 10h seen: the next byte is a sample
   bool dsp_speaker_on_ = false;
   uint8_t port61_ = 0;
 };

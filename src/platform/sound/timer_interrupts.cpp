@@ -21,8 +21,7 @@ void TimerInterrupts::update() {
     divisor_ = pit.divisor(0);
   }
   const bool hooked = machine_.int08_vector() != machine_.bios_int08_vector();
-  wanted_rate_hz_ =
-      hooked && divisor_ != 65536 ? (Pit::kInputHz + divisor_ / 2) / divisor_ : 0;
+  wanted_rate_hz_ = hooked && divisor_ != 65536 ? (Pit::kInputHz + divisor_ / 2) / divisor_ : 0;
   if (in_handler_.load() || wanted_rate_hz_ == running_rate_hz_) {
     return;  // from inside the interrupt the stream is left to the main flow
   }
