@@ -13,7 +13,8 @@ Machine::Machine(Host& host, MachineConfig config)
       mouse_(vga_.memory()),
       keyboard_(memory_, host) {
   mouse_.set_installed(config.mouse_installed);
-  int08_ = InterruptVector{&bios_int08, this};
+  bios_int08_ = InterruptVector{&bios_int08, this};
+  int08_ = bios_int08_;
 }
 
 void Machine::set_video_mode(uint8_t mode) {
@@ -125,6 +126,9 @@ void Machine::out(uint16_t port, uint8_t value) {
     case 0x41:
     case 0x42:
       pit_.write_counter(port - 0x40, value);
+      if (port == 0x40) {
+        timer_interrupts_.update();
+      }
       break;
     case 0x43:
       pit_.write_control(value);

@@ -19,6 +19,9 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/real_memory.h"
+#include "platform/sound/sound_card.h"
+#include "platform/sound/sound_ports.h"
+#include "platform/sound/timer_interrupts.h"
 #include "platform/timer.h"
 #include "platform/vga/render.h"
 #include "platform/vga/vga.h"
@@ -29,16 +32,6 @@ struct MachineConfig {
   std::filesystem::path current_directory = ".";
   DosMemoryLayout memory;
   bool mouse_installed = true;
-};
-
-// Sound hardware behind the I/O ports (converters, the SoundBlaster DSP, the speaker):
-// the music side of the platform registers one; ports it does not claim read FFh.
-class SoundPorts {
- public:
-  virtual ~SoundPorts() = default;
-  // Returns true when the port belongs to this device.
-  virtual bool out(uint16_t port, uint8_t value) = 0;
-  virtual std::optional<uint8_t> in(uint16_t port) = 0;
 };
 
 // "Interrupts disabled": one lock shared by the program's main flow and the timer
@@ -78,6 +71,10 @@ class Machine {
   BiosKeyboard& keyboard() { return keyboard_; }
   Pit& pit() { return pit_; }
   InterruptLock& interrupts() { return interrupts_; }
+  // The converters, the SoundBlaster and the speaker; registered as the sound ports.
+  SoundCard& sound_card() { return sound_card_; }
+  // The timer interrupt on the host's audio thread.
+  TimerInterrupts& timer_interrupts() { return timer_interrupts_; }
 
   // --- Video BIOS (INT 10h) ----------------------------------------------------------
   void set_video_mode(uint8_t mode);                                      // 00h
@@ -100,11 +97,18 @@ class Machine {
   // --- I/O ports -----------------------------------------------------------------------
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
+  // The device behind the sound ports: the machine's own sound card unless replaced (a
+  // test may put a recorder in front of it).
   void set_sound_ports(SoundPorts* device) { sound_ports_ = device; }
 
   // --- Interrupt vectors ---------------------------------------------------------------
   InterruptVector int08_vector() const { return int08_; }
-  void set_int08_vector(InterruptVector v) { int08_ = v; }
+  // A change of handler may start or stop the timer interrupt on the audio thread.
+  void set_int08_vector(InterruptVector v) {
+    int08_ = v;
+    timer_interrupts_.update();
+  }
+  InterruptVector bios_int08_vector() const { return bios_int08_; }
   // The BIOS's own INT 08h handler: counts the tick at 0040:006C and ends the interrupt.
   void bios_timer_tick();
 
@@ -142,7 +146,9 @@ class Machine {
   BiosKeyboard keyboard_;
   Pit pit_;
   InterruptLock interrupts_;
-  SoundPorts* sound_ports_ = nullptr;
+  SoundCard sound_card_{pit_};
+  SoundPorts* sound_ports_ = &sound_card_;
+  InterruptVector bios_int08_;
   InterruptVector int08_;
   uint8_t port61_ = 0;
 
@@ -152,6 +158,8 @@ class Machine {
   uint64_t input_generation_ = 0;
   uint64_t input_generation_seen_ = 0;
   bool quit_requested_ = false;
+  // Last, so that it stops host audio before anything the audio thread touches goes.
+  TimerInterrupts timer_interrupts_{*this};
 };
 
 }  // namespace platform

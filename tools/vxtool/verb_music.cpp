@@ -1,12 +1,188 @@
-#include <cstdio>
+// vxtool music: renders the container's module (or a module file) through the built-in
+// driver, offline, and writes what the output port receives as an unsigned 8-bit mono WAV
+// at the interrupt rate the timer divisor gives.
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "music/driver/driver.h"
+#include "music/music.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
 #include "verbs.h"
 
 namespace vxtool {
+namespace {
 
-int verb_music(const Args&) {
-  std::fprintf(stderr, "vxtool: this verb is not built yet\n");
+std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    return std::nullopt;
+  }
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
+}
+
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) {
+    v |= static_cast<uint32_t>(at + i < b.size() ? b[at + i] : 0) << (8 * i);
+  }
+  return v;
+}
+
+// The member's bytes from a container file: the directory lies behind the MZ load image
+// (name, NUL, size, offset per member; a NUL ends it).
+std::optional<std::vector<uint8_t>> container_member(const std::vector<uint8_t>& file,
+                                                     const std::string& name) {
+  if (file.size() < 5) {
+    return std::nullopt;
+  }
+  const uint32_t last = le(file, 2, 2);
+  const uint32_t pages = file[4];
+  size_t at = last == 0 ? (pages * 512) & 0xFFFF : ((pages - 1) * 512 + last) & 0xFFFF;
+  while (at < file.size() && file[at] != 0) {
+    std::string member;
+    while (at < file.size() && file[at] != 0) {
+      member.push_back(static_cast<char>(file[at++]));
+    }
+    ++at;
+    const uint32_t size = le(file, at, 4);
+    const uint32_t offset = le(file, at + 4, 4);
+    at += 8;
+    if (member == name) {
+      if (offset > file.size()) {
+        return std::nullopt;
+      }
+      const size_t end = std::min<size_t>(file.size(), static_cast<size_t>(offset) + size);
+      return std::vector<uint8_t>(file.begin() + offset, file.begin() + static_cast<long>(end));
+    }
+  }
+  return std::nullopt;
+}
+
+void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+}
+
+std::vector<uint8_t> wav(const std::vector<uint8_t>& samples, uint32_t rate_hz) {
+  std::vector<uint8_t> out;
+  const uint32_t n = static_cast<uint32_t>(samples.size());
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put(out, 36 + n + (n & 1), 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(out, 16, 4);
+  put(out, 1, 2);  // PCM
+  put(out, 1, 2);  // mono
+  put(out, rate_hz, 4);
+  put(out, rate_hz, 4);
+  put(out, 1, 2);
+  put(out, 8, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put(out, n, 4);
+  out.insert(out.end(), samples.begin(), samples.end());
+  if (n & 1) {
+    out.push_back(0);
+  }
+  return out;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "vxtool music: %s\n", message.c_str());
   return 1;
+}
+
+}  // namespace
+
+int verb_music(const Args& args) {
+  std::string container;
+  std::string module_file;
+  std::string out = "music.wav";
+  long device = 1;
+  long speed = 220;
+  long seconds = 60;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--device" && has_value) {
+      device = std::strtol(args[++i].c_str(), nullptr, 10);
+    } else if (a == "--speed" && has_value) {
+      speed = std::strtol(args[++i].c_str(), nullptr, 10);
+    } else if (a == "--seconds" && has_value) {
+      seconds = std::strtol(args[++i].c_str(), nullptr, 10);
+    } else if (a == "--module" && has_value) {
+      module_file = args[++i];
+    } else if (a == "-o" && has_value) {
+      out = args[++i];
+    } else if (container.empty() && !a.empty() && a[0] != '-') {
+      container = a;
+    } else {
+      return fail("unexpected argument '" + a + "'");
+    }
+  }
+  if (container.empty() && module_file.empty()) {
+    return fail(
+        "usage: vxtool music CONTAINER [--device D] [--speed V] [--seconds S] "
+        "[--module FILE.stm] [-o OUT.wav]");
+  }
+  if (device < 1 || device > 4 || speed < 1 || speed > 655 || seconds < 0 || seconds > 3600) {
+    return fail("--device takes 1..4, --speed 1..655, --seconds 0..3600");
+  }
+
+  std::optional<std::vector<uint8_t>> module;
+  if (!module_file.empty()) {
+    module = read_file(module_file);
+    if (!module) {
+      return fail("cannot read " + module_file);
+    }
+  } else {
+    const auto file = read_file(container);
+    if (!file) {
+      return fail("cannot read " + container);
+    }
+    module = container_member(*file, music::kModuleMember);
+    if (!module) {
+      return fail(std::string("no member ") + music::kModuleMember + " in " + container);
+    }
+  }
+
+  platform::HeadlessHost host;
+  platform::Machine machine(host);
+  machine.dos().memory().resize(machine.dos().get_psp(), 4096);  // as the reader's start-up
+  const auto block = machine.dos().memory().allocate(music::kModuleParagraphs);
+  if (!block.ok()) {
+    return fail("no memory for the module");
+  }
+  // As the reader loads it: at most 262,080 bytes from the module's start.
+  const size_t size = std::min<size_t>(module->size(), 4 * 0xFFF0u);
+  std::copy(module->begin(), module->begin() + static_cast<long>(size),
+            machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
+
+  music::driver::Driver driver(machine);
+  driver.init_device(music::kDevicePorts[static_cast<size_t>(device - 1)]);
+  driver.load_module(block.segment, 0);
+  driver.set_rate(static_cast<uint16_t>(speed * 100));
+  driver.start_playback();
+  const uint32_t rate = driver.interrupt_rate_hz();
+  std::vector<uint8_t> samples(static_cast<size_t>(seconds) * rate);
+  driver.render(samples.data(), samples.size());
+  driver.stop_playback();
+
+  const std::vector<uint8_t> bytes = wav(samples, rate);
+  std::ofstream f(out, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) {
+    return fail("cannot write " + out);
+  }
+  std::printf("%s: %zu samples at %u Hz\n", out.c_str(), samples.size(), rate);
+  return 0;
 }
 
 }  // namespace vxtool

@@ -1,0 +1,27 @@
+#include "music/driver/module.h"
+
+namespace music::driver {
+
+InstrumentTable build_instrument_table(const ModuleImage& module) {
+  InstrumentTable table{};
+  const uint32_t patterns = module.byte(kPatternCountOffset);
+  // The sample area starts on a paragraph boundary: 490h + 400h x n is a multiple of 16.
+  uint16_t running =
+      static_cast<uint16_t>(module.segment() + ((kPatternsOffset + kPatternBytes * patterns) >> 4));
+  for (int i = 1; i <= kInstrumentCount; ++i) {
+    const uint32_t record =
+        kInstrumentsOffset + kInstrumentRecordBytes * static_cast<uint32_t>(i - 1);
+    Instrument& entry = table[static_cast<size_t>(i)];
+    entry.sample = running;
+    entry.length = module.word(record + 0x10);
+    entry.loop_start = module.word(record + 0x12);
+    entry.loop_end = module.word(record + 0x14);
+    const uint8_t volume = module.byte(record + 0x16);
+    entry.volume = volume > kMaxVolume ? kMaxVolume : volume;
+    // The length rounded up to whole paragraphs (a length of 0 takes no space).
+    running = static_cast<uint16_t>(running + ((static_cast<uint32_t>(entry.length) + 15) >> 4));
+  }
+  return table;
+}
+
+}  // namespace music::driver

@@ -1,0 +1,99 @@
+// The demo issue's module: its first row sets the tempo, it uses every effect the driver
+// knows, it lasts at least a minute before it repeats at every rate the setup offers, and
+// the fast path renders it exactly as the reference does.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "compose.h"
+#include "driver_rig.h"
+
+namespace {
+
+using vxtest::DriverRig;
+
+void load_demo(DriverRig& rig, uint16_t rate_hz, uint16_t port = 0x378) {
+  const std::vector<uint8_t> module = demo_music::compose_module();
+  vxtest::place(rig.tm.machine.memory(), DriverRig::kModuleSegment, module);
+  rig.driver.init_device(port);
+  rig.driver.load_module(DriverRig::kModuleSegment, 0);
+  rig.driver.set_rate(rate_hz);
+}
+
+TEST(MusicDemoModule, Shape) {
+  const std::vector<uint8_t> m = demo_music::compose_module();
+  ASSERT_GT(m.size(), 0x490u);
+  EXPECT_LE(m.size(), 262080u);
+  const uint8_t first = m[0x410];
+  const size_t row0 = 0x490 + 0x400 * first;
+  bool tempo = false;
+  for (int c = 0; c < 4; ++c) {
+    tempo = tempo || ((m[row0 + 4 * c + 2] & 15) == 1 && m[row0 + 4 * c + 3] == 0x30);
+  }
+  EXPECT_TRUE(tempo);
+  std::set<int> effects;
+  for (size_t at = 0x490; at < 0x490 + 0x400u * m[0x21]; at += 4) {
+    effects.insert(m[at + 2] & 15);
+  }
+  for (int e : {1, 2, 3, 4, 5, 6, 10}) {
+    EXPECT_TRUE(effects.count(e)) << e;
+  }
+  bool looping = false;
+  bool one_shot = false;
+  for (int i = 0; i < 31; ++i) {
+    const size_t r = 0x30 + 32 * i;
+    if (m[r + 0x10] | m[r + 0x11]) {
+      const bool loops = (m[r + 0x14] | (m[r + 0x15] << 8)) != 0xFFFF;
+      looping = looping || loops;
+      one_shot = one_shot || !loops;
+    }
+  }
+  EXPECT_TRUE(looping);
+  EXPECT_TRUE(one_shot);
+}
+
+TEST(MusicDemoModule, LastsAMinuteBeforeRepeating) {
+  for (uint16_t rate : {1000, 5000, 8000, 12000, 18000, 22000}) {
+    SCOPED_TRACE(rate);
+    DriverRig rig;
+    load_demo(rig, rate);
+    const uint32_t hz = rig.driver.interrupt_rate_hz();
+    std::vector<uint8_t> buffer(4096);
+    uint64_t samples = 0;
+    bool left_start = false;
+    for (;;) {
+      rig.driver.render(buffer.data(), buffer.size());
+      samples += buffer.size();
+      const uint16_t position = rig.state().order_index;
+      left_start = left_start || position != 0;
+      if (left_start && position == 0) {
+        break;
+      }
+      ASSERT_LT(samples, uint64_t{hz} * 600);
+    }
+    EXPECT_GE(samples, uint64_t{hz} * 60);
+  }
+}
+
+TEST(MusicDemoModule, BlockPathMatchesReference) {
+  for (uint16_t port : {0x378, 0x42}) {
+    SCOPED_TRACE(port);
+    DriverRig reference;
+    DriverRig fast;
+    load_demo(reference, 22000, port);
+    load_demo(fast, 22000, port);
+    const size_t n = 22096 * 70;
+    std::vector<uint8_t> a(n);
+    for (uint8_t& x : a) {
+      x = reference.driver.render_sample();
+    }
+    std::vector<uint8_t> b(n);
+    for (size_t done = 0; done < n; done += 1000) {
+      fast.driver.render(b.data() + done, std::min<size_t>(1000, n - done));
+    }
+    ASSERT_EQ(a, b);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The host side: loading the driver member and the module at start-up, the calls made for
+// each device, starting and stopping, and the shutdown at every ending.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "container/container.h"
+#include "driver_rig.h"
+#include "music/music.h"
+
+namespace {
+
+using vxtest::Cell;
+using vxtest::note;
+
+struct FatalExit {
+  uint8_t message;
+};
+
+class ThrowingFatal : public container::Fatal {
+ public:
+  [[noreturn]] void exit_with_message(uint8_t message) override { throw FatalExit{message}; }
+};
+
+std::vector<uint8_t> module_bytes() {
+  vxtest::ModuleBuilder m(1);
+  m.instrument(vxtest::flat_sample(32, 0x30, 50));
+  m.order({0}).set(0, 0, 0, Cell{note(2, 0), 1, 65});
+  return m.build();
+}
+
+struct HostRig {
+  explicit HostRig(platform::MachineConfig config = {}, bool with_module = true) : tm(config) {
+    std::vector<container::MemberData> members = {{"MODUL.DRV", vxtest::bytes_of("VX-DRV")}};
+    if (with_module) {
+      members.push_back({"SAXOPHO.STM", module_bytes()});
+    }
+    members.push_back({"AFTER.BIN", std::vector<uint8_t>(100, 0xEE)});
+    tm.write_container(members);
+    // Start-up step 1: the program keeps 64 KB, the rest is free for blocks.
+    tm.machine.dos().memory().resize(tm.machine.dos().get_psp(), 4096);
+  }
+
+  vxtest::TestMachine tm;
+  ThrowingFatal fatal;
+  container::Container container{tm.machine, fatal};
+  music::Music music{tm.machine, container, fatal};
+};
+
+TEST(MusicHost, DeviceZeroLoadsNothing) {
+  HostRig rig;
+  const size_t blocks = rig.tm.machine.dos().memory().block_count_owned();
+  rig.music.init_music(0, 220);
+  rig.music.start_music();
+  EXPECT_FALSE(rig.music.playing());
+  rig.music.shut_down_music();
+  EXPECT_EQ(rig.music.driver_block(), 0);
+  EXPECT_EQ(rig.music.module_block(), 0);
+  EXPECT_EQ(rig.tm.machine.dos().memory().block_count_owned(), blocks);
+  EXPECT_EQ(rig.tm.machine.dos().files().open_handle_count(), 0u);
+  EXPECT_EQ(rig.music.driver().output().port(), 0x22C);  // InitDevice never ran
+  EXPECT_FALSE(rig.tm.host.audio_running());
+}
+
+TEST(MusicHost, InitLoadsDriverAndModule) {
+  HostRig rig;
+  rig.music.init_music(1, 220);
+  ASSERT_NE(rig.music.driver_block(), 0);
+  ASSERT_NE(rig.music.module_block(), 0);
+  auto& memory = rig.tm.machine.dos().memory();
+  EXPECT_EQ(memory.block_size(rig.music.module_block()), 0x4000);
+  const std::vector<uint8_t> module = module_bytes();
+  for (size_t i = 0; i < module.size(); ++i) {
+    ASSERT_EQ(rig.tm.machine.memory().data()[rig.music.module_block() * 16u + i], module[i]) << i;
+  }
+  // The reads carry on into the member behind it.
+  EXPECT_EQ(rig.tm.machine.memory().data()[rig.music.module_block() * 16u + module.size()], 0xEE);
+  EXPECT_EQ(rig.tm.machine.dos().files().open_handle_count(), 0u);
+  EXPECT_EQ(rig.music.driver().output().port(), 0x378);
+  EXPECT_EQ(rig.music.driver().sequencer().rate_hz(), 22000);
+  EXPECT_EQ(rig.music.driver().sequencer().instruments()[1].volume, 50);
+  EXPECT_FALSE(rig.music.driver().playing());
+}
+
+TEST(MusicHost, DevicePorts) {
+  struct Case {
+    uint8_t device;
+    uint8_t speed;
+    uint16_t port;
+    music::driver::OutputDevice::Form form;
+  };
+  using Form = music::driver::OutputDevice::Form;
+  const Case cases[] = {
+      {1, 50, 0x378, Form::kPlain},         {2, 90, 0x3BC, Form::kPlain},
+      {3, 180, 0x22C, Form::kSoundBlaster}, {4, 220, 0x42, Form::kPlain},
+      {9, 220, 0x378, Form::kPlain},  // past the table: LPT1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.device));
+    HostRig rig;
+    rig.music.init_music(c.device, c.speed);
+    EXPECT_EQ(rig.music.driver().output().port(), c.port);
+    EXPECT_EQ(rig.music.driver().output().form(), c.form);
+    EXPECT_EQ(rig.music.driver().sequencer().rate_hz(), c.speed * 100);
+  }
+}
+
+TEST(MusicHost, StartStopIsAPause) {
+  HostRig rig;
+  rig.music.init_music(1, 80);
+  rig.music.start_music();
+  EXPECT_TRUE(rig.music.playing());
+  EXPECT_TRUE(rig.music.driver().playing());
+  EXPECT_EQ(rig.tm.host.audio_rate(), 8008u);
+  rig.tm.host.pull_audio(5000);
+  const auto position = rig.music.driver().sequencer().state();
+  rig.music.stop_music();
+  EXPECT_FALSE(rig.music.playing());
+  EXPECT_FALSE(rig.tm.host.audio_running());
+  EXPECT_EQ(rig.music.driver().sequencer().state().samples_to_tick, position.samples_to_tick);
+  rig.music.start_music();
+  EXPECT_EQ(rig.music.driver().sequencer().state().row, position.row);
+}
+
+// Stands in front of the sound card and notes, at the stop's last port write, whether the
+// module block was still allocated.
+class StopWatcher : public platform::SoundPorts {
+ public:
+  StopWatcher(platform::Machine& machine, const music::Music& music)
+      : machine_(machine), music_(music) {
+    machine.set_sound_ports(this);
+  }
+  ~StopWatcher() override { machine_.set_sound_ports(&machine_.sound_card()); }
+  bool out(uint16_t port, uint8_t value) override {
+    if (port == 0x61 && (value & 3) == 0) {
+      ++stops;
+      module_allocated_at_stop =
+          machine_.dos().memory().block_size(music_.module_block()).has_value();
+    }
+    return machine_.sound_card().out(port, value);
+  }
+  std::optional<uint8_t> in(uint16_t port) override { return machine_.sound_card().in(port); }
+
+  int stops = 0;
+  bool module_allocated_at_stop = false;
+
+ private:
+  platform::Machine& machine_;
+  const music::Music& music_;
+};
+
+TEST(MusicHost, ShutdownStopsBeforeFreeing) {
+  for (bool playing : {true, false}) {
+    SCOPED_TRACE(playing);
+    HostRig rig;
+    rig.music.init_music(1, 220);
+    if (playing) {
+      rig.music.start_music();
+    }
+    StopWatcher watcher(rig.tm.machine, rig.music);
+    const uint16_t driver_block = rig.music.driver_block();
+    const uint16_t module_block = rig.music.module_block();
+    rig.music.shut_down_music();
+    EXPECT_EQ(watcher.stops, playing ? 1 : 0);
+    EXPECT_EQ(watcher.module_allocated_at_stop, playing);
+    EXPECT_EQ(rig.music.playing(), playing);  // the flag itself does not change
+    EXPECT_FALSE(rig.music.driver().playing());
+    EXPECT_FALSE(rig.tm.machine.dos().memory().block_size(driver_block).has_value());
+    EXPECT_FALSE(rig.tm.machine.dos().memory().block_size(module_block).has_value());
+    EXPECT_FALSE(rig.tm.host.audio_running());
+  }
+}
+
+TEST(MusicHost, FatalEndings) {
+  {
+    SCOPED_TRACE("no room for the module block");
+    platform::MachineConfig small;
+    small.memory.arena_end = 0x3000;
+    HostRig rig(small);
+    try {
+      rig.music.init_music(1, 220);
+      FAIL() << "init_music returned";
+    } catch (const FatalExit& e) {
+      EXPECT_EQ(e.message, container::kMsgNoMemory);
+    }
+    EXPECT_NE(rig.music.driver_block(), 0);
+    EXPECT_EQ(rig.music.module_block(), 0);
+  }
+  {
+    SCOPED_TRACE("no module member");
+    HostRig rig({}, false);
+    try {
+      rig.music.init_music(2, 220);
+      FAIL() << "init_music returned";
+    } catch (const FatalExit& e) {
+      EXPECT_EQ(e.message, container::kMsgFileError);
+    }
+    EXPECT_NE(rig.music.module_block(), 0);
+  }
+}
+
+}  // namespace
