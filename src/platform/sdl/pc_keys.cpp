@@ -15,6 +15,8 @@ struct KeyRow {
   bool keypad = false;
 };
 
+// A grid of four usages per line reads better than the formatter's one per line.
+// clang-format off
 constexpr std::array<KeyRow, 101> kKeyRows = {{
     {0, 0, 0},          {0, 0, 0},          {0, 0, 0},          {0, 0, 0},
     {0x1E, 'a', 'A'},   {0x30, 'b', 'B'},   {0x2E, 'c', 'C'},   {0x20, 'd', 'D'},  // 4..7
@@ -36,9 +38,10 @@ constexpr std::array<KeyRow, 101> kKeyRows = {{
     {0x3F, 0, 0},       {0x40, 0, 0},       {0x41, 0, 0},       {0x42, 0, 0},      // F5..F8
     {0x43, 0, 0},       {0x44, 0, 0},       {0x57, 0, 0},       {0x58, 0, 0},      // F9..F12
     {0, 0, 0},          {0, 0, 0},          {0, 0, 0},                             // 70..72
-    {0x52, 0, 0},       {0x47, 0, 0},       {0x49, 0, 0},       {0x53, 0, 0},      // Ins Home PgUp Del
-    {0x4F, 0, 0},       {0x51, 0, 0},                                              // End PgDn
-    {0x4D, 0, 0},       {0x4B, 0, 0},       {0x50, 0, 0},       {0x48, 0, 0},      // Right Left Down Up
+    // Insert, Home, Page Up, Delete, End, Page Down; Right, Left, Down, Up
+    {0x52, 0, 0},       {0x47, 0, 0},       {0x49, 0, 0},       {0x53, 0, 0},      // 73..76
+    {0x4F, 0, 0},       {0x51, 0, 0},                                              // 77, 78
+    {0x4D, 0, 0},       {0x4B, 0, 0},       {0x50, 0, 0},       {0x48, 0, 0},      // 79..82
     {0, 0, 0},                                                                     // Num Lock
     {0x35, '/', '/'},   {0x37, '*', '*'},   {0x4A, '-', '-'},   {0x4E, '+', '+'},  // keypad 84..87
     {0x1C, 0x0D, 0x0D},                                                            // keypad Enter
@@ -48,6 +51,7 @@ constexpr std::array<KeyRow, 101> kKeyRows = {{
     {0x52, '0', '0', true}, {0x53, '.', '.', true},                                // keypad 0 .
     {0x56, '\\', '|'},                                                             // 100: ISO key
 }};
+// clang-format on
 static_assert(kKeyRows[usb::kUp].scan == 0x48 && kKeyRows[usb::kLeft].scan == 0x4B);
 static_assert(kKeyRows[100].scan == 0x56, "one row per usage 0..100");
 

@@ -13,7 +13,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr int kSignals[2] = {SIGINT, SIGTERM};
 
-extern "C" void on_quit_signal(int) { g_quit_signal.store(true); }
+extern "C" void on_quit_signal(int) {
+  g_quit_signal.store(true);
+}
 
 }  // namespace
 
@@ -35,6 +37,8 @@ QuitSignals::~QuitSignals() {
   }
 }
 
-bool QuitSignals::received() { return g_quit_signal.load(); }
+bool QuitSignals::received() {
+  return g_quit_signal.load();
+}
 
 }  // namespace platform

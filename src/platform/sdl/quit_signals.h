@@ -11,7 +11,7 @@ namespace platform {
 
 class QuitSignals {
  public:
-  QuitSignals();  // installs the handlers and clears the flag
+  QuitSignals();   // installs the handlers and clears the flag
   ~QuitSignals();  // puts the previous handlers back
   QuitSignals(const QuitSignals&) = delete;
   QuitSignals& operator=(const QuitSignals&) = delete;

@@ -62,9 +62,13 @@ SdlHost::~SdlHost() {
   }
 }
 
-bool SdlHost::window_open() const { return state_->window.is_open(); }
+bool SdlHost::window_open() const {
+  return state_->window.is_open();
+}
 
-uint64_t SdlHost::now_us() { return monotonic_us() - state_->start_us; }
+uint64_t SdlHost::now_us() {
+  return monotonic_us() - state_->start_us;
+}
 
 void SdlHost::sleep_until_us(uint64_t t_us) {
   for (;;) {
@@ -122,18 +126,28 @@ void SdlHost::poll_input(Machine& machine, bool idle) {
   }
 }
 
-void SdlHost::text_write(std::string_view utf8) { state_->terminal.write(utf8); }
+void SdlHost::text_write(std::string_view utf8) {
+  state_->terminal.write(utf8);
+}
 
-void SdlHost::text_clear(bool home) { state_->terminal.clear(home); }
+void SdlHost::text_clear(bool home) {
+  state_->terminal.clear(home);
+}
 
-int SdlHost::text_read_key() { return state_->terminal.read_key(); }
+int SdlHost::text_read_key() {
+  return state_->terminal.read_key();
+}
 
-int SdlHost::run_program(const std::filesystem::path& path) { return run_program_directly(path); }
+int SdlHost::run_program(const std::filesystem::path& path) {
+  return run_program_directly(path);
+}
 
 bool SdlHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) {
   return state_->audio.start(rate_hz, std::move(pull));
 }
 
-void SdlHost::stop_audio() { state_->audio.stop(); }
+void SdlHost::stop_audio() {
+  state_->audio.stop();
+}
 
 }  // namespace platform

@@ -34,7 +34,9 @@ Point driver_position(Machine& machine) {
 
 }  // namespace
 
-void SdlInput::reset() { last_position_.reset(); }
+void SdlInput::reset() {
+  last_position_.reset();
+}
 
 void SdlInput::poll(Machine& machine, SdlWindow& window, bool idle, int wait_ms) {
   const Point now = driver_position(machine);

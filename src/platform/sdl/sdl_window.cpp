@@ -25,8 +25,8 @@ bool SdlWindow::open(std::string& error) {
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // ours are in quit_signals
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");     // sharp pixels
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");        // ours are in quit_signals
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");      // sharp pixels
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the focusing click counts
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = SDL_GetError();
@@ -76,10 +76,11 @@ void SdlWindow::close() {
   texture_w_ = texture_h_ = 0;
 }
 
-uint32_t SdlWindow::id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+uint32_t SdlWindow::id() const {
+  return window_ ? SDL_GetWindowID(window_) : 0;
+}
 
-void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
-                        int pointer_y) {
+void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) {
   if (!window_ || frame.width <= 0 || frame.height <= 0 || !frame.pixels) {
     return;
   }
@@ -92,8 +93,8 @@ void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
     if (texture_) {
       SDL_DestroyTexture(texture_);
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                 SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 frame.width, frame.height);
     texture_w_ = texture_ ? frame.width : 0;
     texture_h_ = texture_ ? frame.height : 0;
     if (!texture_) {
@@ -113,8 +114,7 @@ void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
                 static_cast<size_t>(frame.width) * sizeof(uint32_t));
   }
   if (pointer_visible) {
-    const Point hot = mouse_to_frame(frame.width, frame.height, mode_height_, pointer_x,
-                                     pointer_y);
+    const Point hot = mouse_to_frame(frame.width, frame.height, mode_height_, pointer_x, pointer_y);
     draw_pointer(pixels, frame.width, frame.height, stride, hot.x, hot.y);
   }
   SDL_UnlockTexture(texture_);

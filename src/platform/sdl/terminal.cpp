@@ -30,7 +30,9 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-void Terminal::write(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+void Terminal::write(std::string_view bytes) {
+  write_all(STDOUT_FILENO, bytes);
+}
 
 void Terminal::clear(bool home) {
   if (::isatty(STDOUT_FILENO)) {
