@@ -144,6 +144,14 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
   EXPECT_EQ(s.buttons, 0);
 
+  // A click quicker than two reads: the press is seen, then the release.
+  SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+  SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+  SDL_PushEvent(&down);
+  SDL_PushEvent(&up);
+  EXPECT_EQ(machine.mouse_status().buttons, 4);
+  EXPECT_EQ(machine.mouse_status().buttons, 0);
+
   auto shift_flags = [&] { return machine.memory().read8(0x40, 0x17) & 3; };
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
   EXPECT_EQ(shift_flags(), 2);
@@ -152,6 +160,12 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
   EXPECT_EQ(shift_flags(), 1);
   deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 0);
+  SDL_Event shift_down = key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT);
+  SDL_PushEvent(&shift_down);
+  deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 1);
+  machine.mouse_status();
   EXPECT_EQ(shift_flags(), 0);
 
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_UP));
@@ -216,23 +230,38 @@ TEST_F(SdlHostTest, FullscreenTogglesWithF11AndAltEnter) {
 }
 
 TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-  vxtest::TempDir dir;
-  SdlHost host;
-  Machine machine(host);
-  {
-    Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
-    try {
-      machine.set_video_mode(0x12);
-      ADD_FAILURE() << "no ProcessExit";
-    } catch (const ProcessExit& exit) {
-      EXPECT_EQ(exit.status, 1);
+  // An unknown driver fails SDL's start; with no driver asked for and no display, SDL
+  // would fall back to its invisible one, which must count as no display too.
+  const char* const drivers[] = {"no-such-driver", nullptr};
+  for (const char* driver : drivers) {
+    SCOPED_TRACE(driver ? driver : "none asked for");
+    if (driver) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
     }
+    vxtest::TempDir dir;
+    SdlHost host;
+    Machine machine(host);
+    {
+      Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+      try {
+        machine.set_video_mode(0x12);
+        ADD_FAILURE() << "no ProcessExit";
+      } catch (const ProcessExit& exit) {
+        EXPECT_EQ(exit.status, 1);
+      }
+    }
+    // Libraries SDL tries may have said something first; ours is the last line.
+    const std::string err = read_file(dir.path() / "err");
+    const size_t line = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+    const std::string last = err.substr(line == std::string::npos ? 0 : line + 1);
+    EXPECT_EQ(last.rfind("vellaxo: cannot open a window: ", 0), 0u) << err;
+    EXPECT_EQ(err.back(), '\n');
+    EXPECT_FALSE(host.window_open());
   }
-  const std::string err = read_file(dir.path() / "err");
-  EXPECT_EQ(err.rfind("vellaxo: cannot open a window: ", 0), 0u) << err;
-  EXPECT_EQ(err.back(), '\n');
-  EXPECT_FALSE(host.window_open());
 }
 
 TEST_F(SdlHostTest, TerminalWritesAndReadsBytes) {

@@ -27,6 +27,14 @@ uint16_t button_bit(uint8_t sdl_button) {
   }
 }
 
+bool is_release(const SDL_Event& event) {
+  if (event.type == SDL_MOUSEBUTTONUP) {
+    return true;
+  }
+  return event.type == SDL_KEYUP && (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT ||
+                                     event.key.keysym.scancode == SDL_SCANCODE_RSHIFT);
+}
+
 Point driver_position(Machine& machine) {
   const MouseDriver::Status s = machine.mouse_driver().status();
   return {s.x, s.y};
@@ -43,23 +51,33 @@ void SdlInput::poll(Machine& machine, SdlWindow& window, bool idle, int wait_ms)
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
   }
-  SDL_Event event;
-  bool any = false;
-  while (SDL_PollEvent(&event)) {
-    handle(event, machine, window);
-    any = true;
-  }
-  if (!any && idle && SDL_WaitEventTimeout(&event, wait_ms)) {
-    handle(event, machine, window);
-    while (SDL_PollEvent(&event)) {
-      handle(event, machine, window);
-    }
+  pressed_this_poll_ = false;
+  SDL_PumpEvents();
+  if (!drain(machine, window) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
+    drain(machine, window);
   }
   last_position_ = driver_position(machine);
 }
 
+bool SdlInput::drain(Machine& machine, SdlWindow& window) {
+  bool any = false;
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    // A click shorter than the time between two reads must still be seen as a press:
+    // its release waits in the queue for the next read.
+    if (pressed_this_poll_ && is_release(event)) {
+      break;
+    }
+    SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    handle(event, machine, window);
+    any = true;
+  }
+  return any;
+}
+
 void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
   if (buttons != buttons_) {
+    pressed_this_poll_ = pressed_this_poll_ || (buttons & ~buttons_) != 0;
     buttons_ = buttons;
     machine.mouse_driver().host_set_buttons(buttons);
     machine.note_input();
@@ -68,6 +86,7 @@ void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
 
 void SdlInput::set_shift(Machine& machine, bool left, bool right) {
   if (left != left_shift_ || right != right_shift_) {
+    pressed_this_poll_ = pressed_this_poll_ || (left && !left_shift_) || (right && !right_shift_);
     left_shift_ = left;
     right_shift_ = right;
     machine.keyboard().host_set_shift(left, right);
@@ -103,6 +122,7 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
       break;
     }
     case SDL_WINDOWEVENT:
+      window.invalidate();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Releases that happen elsewhere never reach us: let go of everything.
         set_buttons(machine, 0);

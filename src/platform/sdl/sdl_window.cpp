@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/png.h"
 #include "platform/sdl/terminal.h"
@@ -17,6 +18,17 @@ constexpr char kTitle[] = "Vellaxo #4";
 // Room left on the display for the window's title bar and borders.
 constexpr int kDecorationMargin = 64;
 constexpr int kMaxScreenshots = 9999;
+
+// SDL falls back to drivers that show nothing when no display is reachable; those count
+// only when the user asked for them by SDL_VIDEODRIVER (the tests do).
+bool shows_a_window() {
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (driver != "offscreen" && driver != "dummy") {
+    return true;
+  }
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked && std::string_view(asked).find(driver) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -30,6 +42,11 @@ bool SdlWindow::open(std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the focusing click counts
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = SDL_GetError();
+      return false;
+    }
+    if (!shows_a_window()) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      error = "no display found";
       return false;
     }
   }
@@ -74,6 +91,7 @@ void SdlWindow::close() {
     window_ = nullptr;
   }
   texture_w_ = texture_h_ = 0;
+  needs_redraw_ = true;
 }
 
 uint32_t SdlWindow::id() const {
@@ -84,9 +102,18 @@ void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
   if (!window_ || frame.width <= 0 || frame.height <= 0 || !frame.pixels) {
     return;
   }
+  const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+  const Shown shown{pointer_visible, pointer_visible ? pointer_x : 0,
+                    pointer_visible ? pointer_y : 0};
+  // An unchanged picture is not drawn again: an idle reader then costs next to nothing.
+  if (!needs_redraw_ && shown == shown_ && frame.width == frame_w_ && frame.height == frame_h_ &&
+      std::equal(frame.pixels, frame.pixels + count, frame_.begin())) {
+    return;
+  }
+  needs_redraw_ = false;
+  shown_ = shown;
   frame_w_ = frame.width;
   frame_h_ = frame.height;
-  const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
   frame_.assign(frame.pixels, frame.pixels + count);
 
   if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
@@ -134,6 +161,7 @@ void SdlWindow::toggle_fullscreen() {
   if (!window_) {
     return;
   }
+  needs_redraw_ = true;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

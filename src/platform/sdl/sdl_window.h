@@ -36,6 +36,10 @@ class SdlWindow {
 
   void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y);
 
+  // The window's contents were lost (exposed, resized): the next frame is drawn even if
+  // it has not changed.
+  void invalidate() { needs_redraw_ = true; }
+
   void toggle_fullscreen();
   // Writes the last presented frame (without the pointer) as the first free
   // vellaxo-NNNN.png in the current directory; reports on standard error.
@@ -58,6 +62,14 @@ class SdlWindow {
   int frame_w_ = 0;
   int frame_h_ = 0;
   std::vector<uint32_t> frame_;  // the last frame presented, for screenshots
+  struct Shown {
+    bool pointer_visible = false;
+    int pointer_x = 0;
+    int pointer_y = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown_;
+  bool needs_redraw_ = true;
 };
 
 }  // namespace platform
