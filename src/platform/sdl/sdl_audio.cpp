@@ -21,15 +21,17 @@ void SdlAudio::callback(void* self, uint8_t* stream, int len) {
 }
 
 void SdlAudio::no_device() {
-  if (!warned_) {
-    warned_ = true;
+  if (!no_device_) {
+    no_device_ = true;
     write_all(STDERR_FILENO, "vellaxo: no audio device; the music stays silent.\n");
   }
 }
 
 bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
   stop();
-  if (!pull || rate_hz == 0) {
+  // Once without a device, always without: trying again only repeats the audio
+  // libraries' complaints on standard error each time the music is switched on.
+  if (no_device_ || !pull || rate_hz == 0) {
     return false;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {

@@ -19,7 +19,7 @@ class SdlAudio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   // Opens the device and starts pulling. False when there is no audio device; says so on
-  // standard error the first time.
+  // standard error once, and does not look for a device again.
   bool start(uint32_t rate_hz, Pull pull);
   // Returns once `pull` will not be called again.
   void stop();
@@ -33,7 +33,7 @@ class SdlAudio {
 
   uint32_t device_ = 0;
   Pull pull_;
-  bool warned_ = false;
+  bool no_device_ = false;
 };
 
 }  // namespace platform
