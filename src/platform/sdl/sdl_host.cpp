@@ -1,60 +1,141 @@
-// Minimal real host: terminal text, real clock. The window, input and audio come next.
 #include "platform/sdl/sdl_host.h"
 
+#include <SDL.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <string>
 
+#include "platform/dos/dos.h"
+#include "platform/machine.h"
 #include "platform/process_launch.h"
+#include "platform/sdl/quit_signals.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/terminal.h"
+#include "platform/vga/vga.h"
 
 namespace platform {
+namespace {
+
+// The longest single sleep while a window is open: its events are pumped in between.
+constexpr uint64_t kPumpIntervalUs = 10000;
+// The longest wait of an idle pointer read for a host event.
+constexpr int kIdleWaitMs = 5;
+
+uint64_t monotonic_us() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
+
+void sleep_until_monotonic_us(uint64_t t_us) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(t_us / 1000000u);
+  t.tv_nsec = static_cast<long>((t_us % 1000000u) * 1000u);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
 
 struct SdlHost::State {
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  QuitSignals signals;
+  Terminal terminal;
+  SdlWindow window;
+  SdlInput input;
+  SdlAudio audio;
+  uint64_t start_us = monotonic_us();
+  bool quit_passed_on = false;
 };
 
 SdlHost::SdlHost() : state_(std::make_unique<State>()) {}
-SdlHost::~SdlHost() = default;
+
+SdlHost::~SdlHost() {
+  state_->audio.stop();
+  state_->window.close();
+  state_->terminal.restore();
+  if (SDL_WasInit(0) != 0) {
+    SDL_Quit();
+  }
+}
+
+bool SdlHost::window_open() const {
+  return state_->window.is_open();
+}
 
 uint64_t SdlHost::now_us() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                   std::chrono::steady_clock::now() - state_->start)
-                                   .count());
+  return monotonic_us() - state_->start_us;
 }
 
 void SdlHost::sleep_until_us(uint64_t t_us) {
-  const uint64_t now = now_us();
-  if (t_us > now) {
-    std::this_thread::sleep_for(std::chrono::microseconds(t_us - now));
+  for (;;) {
+    const uint64_t now = now_us();
+    if (now >= t_us) {
+      return;
+    }
+    const uint64_t until = std::min(t_us, now + kPumpIntervalUs);
+    sleep_until_monotonic_us(state_->start_us + until);
+    if (until < t_us && state_->window.is_open()) {
+      SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
+    }
   }
 }
 
-void SdlHost::video_mode_changed(uint8_t) {}
-void SdlHost::present(const Frame&, bool, int, int) {}
-void SdlHost::poll_input(Machine&, bool) {}
+void SdlHost::video_mode_changed(uint8_t mode) {
+  const VideoModeInfo* info = find_video_mode(mode);
+  if (!info) {
+    return;
+  }
+  if (!info->graphics) {
+    state_->window.close();
+    state_->input.reset();
+    return;
+  }
+  state_->window.set_mode_height(info->height);
+  if (state_->window.is_open()) {
+    return;
+  }
+  std::string error;
+  if (!state_->window.open(error)) {
+    state_->terminal.restore();
+    write_all(STDERR_FILENO, "vellaxo: cannot open a window: " + error + "\n");
+    throw ProcessExit{1};
+  }
+  state_->input.reset();
+}
+
+void SdlHost::present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) {
+  state_->window.present(frame, pointer_visible, pointer_x, pointer_y);
+}
+
+void SdlHost::poll_input(Machine& machine, bool idle) {
+  if (QuitSignals::received() && !state_->quit_passed_on) {
+    state_->quit_passed_on = true;
+    machine.request_quit();
+    machine.note_input();
+    idle = false;
+  }
+  const int wait_ms = idle_wait_ms(now_us(), machine.frame_period_us(), kIdleWaitMs);
+  if (state_->window.is_open()) {
+    state_->input.poll(machine, state_->window, idle, wait_ms);
+  } else if (idle) {
+    sleep_until_us(now_us() + static_cast<uint64_t>(wait_ms) * 1000u);
+  }
+}
 
 void SdlHost::text_write(std::string_view utf8) {
-  size_t done = 0;
-  while (done < utf8.size()) {
-    const ssize_t n = ::write(1, utf8.data() + done, utf8.size() - done);
-    if (n <= 0) {
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  state_->terminal.write(utf8);
 }
 
 void SdlHost::text_clear(bool home) {
-  if (::isatty(1)) {
-    text_write(home ? "\x1b[2J\x1b[H" : "\x1b[2J");
-  }
+  state_->terminal.clear(home);
 }
 
 int SdlHost::text_read_key() {
-  unsigned char c = 0;
-  const ssize_t n = ::read(0, &c, 1);
-  return n == 1 ? c : -1;
+  return state_->terminal.read_key();
 }
 
 void SdlHost::error_write(std::string_view utf8) {
@@ -68,9 +149,16 @@ void SdlHost::error_write(std::string_view utf8) {
   }
 }
 
-int SdlHost::run_program(const std::filesystem::path& path) { return run_program_directly(path); }
+int SdlHost::run_program(const std::filesystem::path& path) {
+  return run_program_directly(path);
+}
 
-bool SdlHost::start_audio(uint32_t, std::function<void(uint8_t*, size_t)>) { return false; }
-void SdlHost::stop_audio() {}
+bool SdlHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) {
+  return state_->audio.start(rate_hz, std::move(pull));
+}
+
+void SdlHost::stop_audio() {
+  state_->audio.stop();
+}
 
 }  // namespace platform

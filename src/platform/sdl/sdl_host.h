@@ -1,7 +1,16 @@
 #pragma once
 // The real host: an SDL2 window for the emulated screen, the host mouse and keyboard as the
 // pointer, the button and the arrow keys, SDL audio for the sound, and the terminal for
-// DOS text mode (standard output, keys from standard input).
+// DOS text mode (standard output, keys from standard input). Everything runs on the main
+// thread except the audio callback.
+//
+// SIGINT and SIGTERM, while the host lives, ask the reader to end: in graphics mode the
+// next pointer read requests the quit (the reader ends like its quit button); a terminal
+// key wait returns -1 (end of input) with the terminal restored. A second signal ends the
+// process at once.
+//
+// Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
+// window: <reason>" on standard error and ProcessExit{1}.
 
 #include <memory>
 
@@ -13,6 +22,8 @@ class SdlHost : public Host {
  public:
   SdlHost();
   ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
 
   uint64_t now_us() override;
   void sleep_until_us(uint64_t t_us) override;
@@ -26,6 +37,9 @@ class SdlHost : public Host {
   int run_program(const std::filesystem::path& path) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
+
+  // Whether the window is open (a graphics mode is set).
+  bool window_open() const;
 
  private:
   struct State;

@@ -1,0 +1,50 @@
+#pragma once
+// Host keys -> PC keys as the BIOS keyboard interrupt queues them: a set-1 scan code and
+// a character code. Host keys are named by their USB HID keyboard usage, the position on
+// the keyboard whatever its layout (SDL's scan codes are these numbers). Characters follow
+// the US layout; the reader itself looks only at the scan codes of the arrow keys
+// (48h Up, 4Bh Left, 4Dh Right, 50h Down).
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+struct PcKey {
+  uint8_t scan = 0;
+  uint8_t character = 0;
+};
+
+struct KeyModifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool caps_lock = false;
+  bool num_lock = false;
+};
+
+// USB HID usages of the keys named in the tests and the host.
+namespace usb {
+inline constexpr int kA = 4;
+inline constexpr int kZ = 29;
+inline constexpr int k1 = 30;
+inline constexpr int k9 = 38;
+inline constexpr int k0 = 39;
+inline constexpr int kEnter = 40;
+inline constexpr int kEscape = 41;
+inline constexpr int kSpace = 44;
+inline constexpr int kF1 = 58;
+inline constexpr int kRight = 79;
+inline constexpr int kLeft = 80;
+inline constexpr int kDown = 81;
+inline constexpr int kUp = 82;
+inline constexpr int kKeypad1 = 89;
+inline constexpr int kKeypad8 = 96;
+inline constexpr int kKeypad0 = 98;
+}  // namespace usb
+
+// The PC key for a host key, or nothing for keys that queue nothing (the Shift, Ctrl and
+// Alt keys, the lock keys, keys the PC keyboard lacks).
+std::optional<PcKey> pc_key_for_usage(int usage, KeyModifiers modifiers);
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+#include "platform/sdl/sdl_input.h"
+
+#include <SDL.h>
+
+#include "platform/machine.h"
+#include "platform/sdl/pc_keys.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace platform {
+namespace {
+
+// SDL's scan codes are the USB HID usages that pc_keys.h is written in.
+static_assert(SDL_SCANCODE_A == usb::kA && SDL_SCANCODE_0 == usb::k0 &&
+              SDL_SCANCODE_UP == usb::kUp && SDL_SCANCODE_KP_0 == usb::kKeypad0 &&
+              SDL_SCANCODE_NONUSBACKSLASH == 100);
+
+uint16_t button_bit(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+bool is_release(const SDL_Event& event) {
+  if (event.type == SDL_MOUSEBUTTONUP) {
+    return true;
+  }
+  return event.type == SDL_KEYUP && (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT ||
+                                     event.key.keysym.scancode == SDL_SCANCODE_RSHIFT);
+}
+
+Point driver_position(Machine& machine) {
+  const MouseDriver::Status s = machine.mouse_driver().status();
+  return {s.x, s.y};
+}
+
+}  // namespace
+
+void SdlInput::reset() {
+  last_position_.reset();
+}
+
+void SdlInput::poll(Machine& machine, SdlWindow& window, bool idle, int wait_ms) {
+  const Point now = driver_position(machine);
+  if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
+    window.warp_to_mouse(now.x, now.y);
+  }
+  pressed_this_poll_ = false;
+  SDL_PumpEvents();
+  if (!drain(machine, window) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
+    drain(machine, window);
+  }
+  last_position_ = driver_position(machine);
+}
+
+bool SdlInput::drain(Machine& machine, SdlWindow& window) {
+  bool any = false;
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    // A click shorter than the time between two reads must still be seen as a press:
+    // its release waits in the queue for the next read.
+    if (pressed_this_poll_ && is_release(event)) {
+      break;
+    }
+    SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    handle(event, machine, window);
+    any = true;
+  }
+  return any;
+}
+
+void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
+  if (buttons != buttons_) {
+    pressed_this_poll_ = pressed_this_poll_ || (buttons & ~buttons_) != 0;
+    buttons_ = buttons;
+    machine.mouse_driver().host_set_buttons(buttons);
+    machine.note_input();
+  }
+}
+
+void SdlInput::set_shift(Machine& machine, bool left, bool right) {
+  if (left != left_shift_ || right != right_shift_) {
+    pressed_this_poll_ = pressed_this_poll_ || (left && !left_shift_) || (right && !right_shift_);
+    left_shift_ = left;
+    right_shift_ = right;
+    machine.keyboard().host_set_shift(left, right);
+    machine.note_input();
+  }
+}
+
+void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& window) {
+  auto move_to = [&](int wx, int wy) {
+    const Point before = driver_position(machine);
+    const Point p = window.window_to_mouse(wx, wy);
+    machine.mouse_driver().host_move_to(p.x, p.y);
+    const Point after = driver_position(machine);
+    if (after.x != before.x || after.y != before.y) {
+      machine.note_input();
+    }
+  };
+  switch (event.type) {
+    case SDL_QUIT:
+      machine.request_quit();
+      machine.note_input();
+      break;
+    case SDL_MOUSEMOTION:
+      move_to(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      move_to(event.button.x, event.button.y);
+      const uint16_t bit = button_bit(event.button.button);
+      set_buttons(machine, event.type == SDL_MOUSEBUTTONDOWN
+                               ? static_cast<uint16_t>(buttons_ | bit)
+                               : static_cast<uint16_t>(buttons_ & ~bit));
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      window.invalidate();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Releases that happen elsewhere never reach us: let go of everything.
+        set_buttons(machine, 0);
+        set_shift(machine, false, false);
+      }
+      break;
+    case SDL_KEYUP:
+      if (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT) {
+        set_shift(machine, false, right_shift_);
+      } else if (event.key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
+        set_shift(machine, left_shift_, false);
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Scancode scan = event.key.keysym.scancode;
+      const uint16_t mod = event.key.keysym.mod;
+      const bool first = event.key.repeat == 0;
+      if ((scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
+        if (first) {
+          window.toggle_fullscreen();
+        }
+        break;
+      }
+      if (scan == SDL_SCANCODE_F11) {
+        if (first) {
+          window.toggle_fullscreen();
+        }
+        break;
+      }
+      if (scan == SDL_SCANCODE_F12) {
+        if (first) {
+          window.save_screenshot();
+        }
+        break;
+      }
+      if (scan == SDL_SCANCODE_LSHIFT) {
+        set_shift(machine, true, right_shift_);
+        break;
+      }
+      if (scan == SDL_SCANCODE_RSHIFT) {
+        set_shift(machine, left_shift_, true);
+        break;
+      }
+      const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
+                                   (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
+                                   (mod & KMOD_NUM) != 0};
+      if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers)) {
+        machine.keyboard().host_key(key->scan, key->character);  // repeats queue again
+        machine.note_input();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// Host input -> the emulated machine, at every pointer read: the window's mouse position
+// moves the driver's pointer one to one, the mouse buttons and the Shift keys are the
+// reader's button, other keys are queued in the BIOS keyboard ring as PC keys. Alt+Enter
+// and F11 toggle fullscreen and F12 saves a screenshot; those stay with the host.
+// A press and its release that arrive between two reads are seen in two reads.
+// When the program moved the pointer itself (the arrow keys), the host pointer is moved
+// there too, so that the two agree.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/sdl/mapping.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class Machine;
+class SdlWindow;
+
+class SdlInput {
+ public:
+  // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
+  // first event when none is pending.
+  void poll(Machine& machine, SdlWindow& window, bool idle, int wait_ms);
+  // Forgets the host pointer's place (the window closed or opened).
+  void reset();
+
+ private:
+  // Handles queued events, stopping before a release when a press was handled in this
+  // poll. True when it handled any.
+  bool drain(Machine& machine, SdlWindow& window);
+  void handle(const SDL_Event& event, Machine& machine, SdlWindow& window);
+  void set_buttons(Machine& machine, uint16_t buttons);
+  void set_shift(Machine& machine, bool left, bool right);
+
+  uint16_t buttons_ = 0;
+  bool left_shift_ = false;
+  bool right_shift_ = false;
+  bool pressed_this_poll_ = false;
+  // The driver's position after our last move; a different position at the next poll
+  // means the program moved the pointer.
+  std::optional<Point> last_position_;
+};
+
+}  // namespace platform

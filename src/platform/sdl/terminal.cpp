@@ -1,0 +1,98 @@
+#include "platform/sdl/terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/sdl/quit_signals.h"
+
+namespace platform {
+namespace {
+
+// How often a key wait looks at the quit flag when the signal went to another thread.
+constexpr int kSignalCheckMs = 100;
+constexpr int kCtrlD = 0x04;
+
+}  // namespace
+
+void write_all(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void Terminal::write(std::string_view bytes) {
+  write_all(STDOUT_FILENO, bytes);
+}
+
+void Terminal::clear(bool home) {
+  if (::isatty(STDOUT_FILENO)) {
+    write(home ? "\x1b[2J\x1b[H" : "\x1b[2J");
+  }
+}
+
+bool Terminal::enter_key_mode() {
+  if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved_) != 0) {
+    return false;
+  }
+  termios keys = saved_;
+  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &keys) != 0) {
+    return false;
+  }
+  changed_ = true;
+  return true;
+}
+
+void Terminal::restore() {
+  if (changed_) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    changed_ = false;
+  }
+}
+
+int Terminal::read_key() {
+  if (QuitSignals::received()) {
+    return -1;
+  }
+  const bool terminal = enter_key_mode();
+  int key = -1;
+  while (!QuitSignals::received()) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&in, 1, kSignalCheckMs);
+    if (ready < 0 && errno != EINTR) {
+      break;
+    }
+    if (ready <= 0) {
+      continue;
+    }
+    unsigned char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) {
+      key = c;
+      break;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    }
+    break;  // end of input or a read error
+  }
+  restore();
+  if (terminal && key == kCtrlD) {
+    return -1;  // a terminal in key mode has no end-of-file character of its own
+  }
+  return QuitSignals::received() ? -1 : key;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// DOS text mode on the host is the terminal: text goes to standard output, keys come from
+// standard input. A terminal is read one key at a time, without Enter and without echo
+// (canonical mode and echo off, signals kept so Ctrl+C still interrupts); its settings are
+// changed only while one key is awaited and are put back after it, and at the latest when
+// this object goes. Input that is not a terminal is read byte by byte.
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace platform {
+
+class Terminal {
+ public:
+  Terminal() = default;
+  ~Terminal() { restore(); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Writes all bytes to standard output, unbuffered.
+  void write(std::string_view bytes);
+  // "\x1b[2J" (and "\x1b[H" when `home`), only when standard output is a terminal.
+  void clear(bool home);
+  // The next byte of standard input, 0..255; -1 when the input has ended, when Ctrl+D is
+  // typed at a terminal, or when SIGINT or SIGTERM arrived (see quit_signals.h).
+  int read_key();
+  // Puts the terminal's settings back if they are changed.
+  void restore();
+
+ private:
+  bool enter_key_mode();
+
+  bool changed_ = false;
+  termios saved_{};
+};
+
+// Writes all bytes to the file descriptor, retrying interrupted and short writes.
+void write_all(int fd, std::string_view bytes);
+
+}  // namespace platform

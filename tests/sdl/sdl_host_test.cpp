@@ -1,0 +1,344 @@
+// The real host on SDL's dummy video and audio drivers: the window follows the video modes,
+// host events reach the machine, the terminal, the quit signals and the audio device.
+
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/machine.h"
+#include "platform/png.h"
+#include "support/test_machine.h"
+
+namespace platform {
+namespace {
+
+// Points a standard file descriptor at a temporary file while it lives.
+class Redirect {
+ public:
+  Redirect(int fd, const std::filesystem::path& file, int flags) : fd_(fd), saved_(::dup(fd)) {
+    const int f = ::open(file.c_str(), flags, 0600);
+    ::dup2(f, fd_);
+    ::close(f);
+  }
+  ~Redirect() {
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+  }
+
+ private:
+  int fd_;
+  int saved_;
+};
+
+// The host's window (the only one the test process has).
+SDL_Window* the_window() {
+  for (uint32_t id = 1; id < 64; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SdlHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  // Pushes one event and lets the machine read the pointer.
+  static MouseDriver::Status deliver(Machine& machine, SDL_Event event) {
+    EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    return machine.mouse_status();
+  }
+  static SDL_Event key(uint32_t type, SDL_Scancode scan, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scan;
+    e.key.keysym.mod = mod;
+    return e;
+  }
+  static SDL_Event motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+  }
+  static SDL_Event button(uint32_t type, uint8_t which) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = which;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+  }
+};
+
+TEST_F(SdlHostTest, WindowOpensAtAGraphicsModeAndClosesInTextMode) {
+  SdlHost host;
+  Machine machine(host);
+  EXPECT_FALSE(host.window_open());
+  const uint8_t modes[] = {0x12, 0x13, 0x0D, 0x10, 0x12};
+  for (uint8_t mode : modes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    machine.set_video_mode(mode);
+    EXPECT_TRUE(host.window_open());
+    machine.show_pointer();
+    machine.mouse_reset();
+    machine.show_pointer();
+    machine.present();
+    machine.mouse_status();
+  }
+  machine.set_video_mode(0x03);
+  EXPECT_FALSE(host.window_open());
+  machine.set_video_mode(0x13);  // and it comes back
+  EXPECT_TRUE(host.window_open());
+}
+
+TEST_F(SdlHostTest, HostEventsReachTheMachine) {
+  SdlHost host;
+  Machine machine(host);
+  machine.set_video_mode(0x12);
+  machine.present();
+  SDL_Window* window = the_window();
+  ASSERT_NE(window, nullptr);
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w % 640, 0);
+  EXPECT_EQ(w * 3, h * 4);
+
+  MouseDriver::Status s = deliver(machine, motion(w / 2, h / 2));
+  EXPECT_EQ(s.x, 320);
+  EXPECT_EQ(s.y, 240);
+  s = deliver(machine, motion(w - 1, h - 1));
+  EXPECT_EQ(s.x, 639);
+  EXPECT_EQ(s.y, 479);
+  s = deliver(machine, motion(w + 50, -50));  // outside: clamped into the driver's ranges
+  EXPECT_EQ(s.x, 639);
+  EXPECT_EQ(s.y, 0);
+
+  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
+  EXPECT_EQ(s.buttons, 2);
+  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+  EXPECT_EQ(s.buttons, 3);
+  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT));
+  EXPECT_EQ(s.buttons, 1);
+  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+  EXPECT_EQ(s.buttons, 0);
+
+  // A click quicker than two reads: the press is seen, then the release.
+  SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+  SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+  SDL_PushEvent(&down);
+  SDL_PushEvent(&up);
+  EXPECT_EQ(machine.mouse_status().buttons, 4);
+  EXPECT_EQ(machine.mouse_status().buttons, 0);
+
+  auto shift_flags = [&] { return machine.memory().read8(0x40, 0x17) & 3; };
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
+  EXPECT_EQ(shift_flags(), 2);
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 3);
+  deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
+  EXPECT_EQ(shift_flags(), 1);
+  deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 0);
+  SDL_Event shift_down = key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT);
+  SDL_PushEvent(&shift_down);
+  deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 1);
+  machine.mouse_status();
+  EXPECT_EQ(shift_flags(), 0);
+
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_UP));
+  SDL_Event repeat = key(SDL_KEYDOWN, SDL_SCANCODE_UP);
+  repeat.key.repeat = 1;
+  deliver(machine, repeat);
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_7));
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F11));  // the host's own key: not queued
+  EXPECT_EQ(machine.keyboard().wait_key(), 0x4800);
+  EXPECT_EQ(machine.keyboard().wait_key(), 0x4800);
+  EXPECT_EQ(machine.keyboard().wait_key(), 0x0837);
+  EXPECT_EQ(machine.memory().read16(0x40, 0x1A), machine.memory().read16(0x40, 0x1C));
+
+  EXPECT_FALSE(machine.quit_requested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  deliver(machine, quit);
+  EXPECT_TRUE(machine.quit_requested());
+}
+
+TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
+  vxtest::TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  {
+    SdlHost host;
+    Machine machine(host);
+    machine.set_video_mode(0x13);
+    machine.write_display(0, 15);               // white in the BIOS colours
+    machine.write_display(320 * 199 + 319, 4);  // red, bottom right
+    machine.mouse_reset();
+    machine.show_pointer();  // the pointer is not part of the screenshot
+    machine.set_mouse_position(0, 0);
+    machine.present();
+    deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F12));
+    deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F12));
+  }
+  std::filesystem::current_path(previous);
+  PngImage first;
+  ASSERT_TRUE(read_png_rgb(dir.path() / "vellaxo-0001.png", first));
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 200);
+  EXPECT_EQ(first.pixels[0], 0xFFFFFFu);
+  EXPECT_EQ(first.pixels[1], 0x000000u);
+  EXPECT_EQ(first.pixels[320 * 200 - 1], 0xAA0000u);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "vellaxo-0002.png"));
+}
+
+TEST_F(SdlHostTest, FullscreenTogglesWithF11AndAltEnter) {
+  SdlHost host;
+  Machine machine(host);
+  machine.set_video_mode(0x12);
+  SDL_Window* window = the_window();
+  ASSERT_NE(window, nullptr);
+  auto fullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; };
+  EXPECT_FALSE(fullscreen());
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F11));
+  EXPECT_TRUE(fullscreen());
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT));
+  EXPECT_FALSE(fullscreen());
+  EXPECT_EQ(machine.memory().read16(0x40, 0x1A), machine.memory().read16(0x40, 0x1C));
+}
+
+TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
+  // An unknown driver fails SDL's start; with no driver asked for and no display, SDL
+  // would fall back to its invisible one, which must count as no display too.
+  const char* const drivers[] = {"no-such-driver", nullptr};
+  for (const char* driver : drivers) {
+    SCOPED_TRACE(driver ? driver : "none asked for");
+    if (driver) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    }
+    vxtest::TempDir dir;
+    SdlHost host;
+    Machine machine(host);
+    {
+      Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+      try {
+        machine.set_video_mode(0x12);
+        ADD_FAILURE() << "no ProcessExit";
+      } catch (const ProcessExit& exit) {
+        EXPECT_EQ(exit.status, 1);
+      }
+    }
+    // Libraries SDL tries may have said something first; ours is the last line.
+    const std::string err = read_file(dir.path() / "err");
+    const size_t line = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+    const std::string last = err.substr(line == std::string::npos ? 0 : line + 1);
+    EXPECT_EQ(last.rfind("vellaxo: cannot open a window: ", 0), 0u) << err;
+    EXPECT_EQ(err.back(), '\n');
+    EXPECT_FALSE(host.window_open());
+  }
+}
+
+TEST_F(SdlHostTest, TerminalWritesAndReadsBytes) {
+  vxtest::TempDir dir;
+  { std::ofstream(dir.path() / "in", std::ios::binary) << "7\xE1x"; }
+  SdlHost host;
+  int keys[4] = {};
+  {
+    Redirect out(STDOUT_FILENO, dir.path() / "out", O_WRONLY | O_CREAT | O_TRUNC);
+    Redirect in(STDIN_FILENO, dir.path() / "in", O_RDONLY);
+    host.text_write("Vellaxo config\r\n");
+    host.text_clear(true);  // not a terminal: nothing
+    host.text_write("Hááát...: ");
+    for (int& k : keys) {
+      k = host.text_read_key();
+    }
+  }
+  EXPECT_EQ(read_file(dir.path() / "out"), "Vellaxo config\r\nHááát...: ");
+  EXPECT_EQ(keys[0], '7');
+  EXPECT_EQ(keys[1], 0xE1);
+  EXPECT_EQ(keys[2], 'x');
+  EXPECT_EQ(keys[3], -1);
+}
+
+TEST_F(SdlHostTest, InterruptSignalAsksToQuit) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    SdlHost host;
+    Machine machine(host);
+    machine.mouse_status();
+    EXPECT_FALSE(machine.quit_requested());
+    std::raise(sig);
+    EXPECT_EQ(host.text_read_key(), -1);  // the first-run dialog's key wait ends
+    machine.mouse_status();
+    EXPECT_TRUE(machine.quit_requested());
+  }
+}
+
+TEST_F(SdlHostTest, AudioPullsUntilStopped) {
+  SdlHost host;
+  std::atomic<uint64_t> pulled{0};
+  std::atomic<bool> filled_with_size{true};
+  ASSERT_TRUE(host.start_audio(11025, [&](uint8_t* buffer, size_t n) {
+    if (n == 0 || buffer == nullptr) {
+      filled_with_size = false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      buffer[i] = 0x80;
+    }
+    pulled += n;
+  }));
+  // Waits for the device's thread to ask for samples (not a timing check: any delay passes).
+  for (int i = 0; i < 1000 && pulled.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GT(pulled.load(), 0u);
+  host.stop_audio();
+  const uint64_t at_stop = pulled.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pulled.load(), at_stop);
+  EXPECT_TRUE(filled_with_size.load());
+  // It starts again after a stop.
+  EXPECT_TRUE(host.start_audio(8000, [&](uint8_t*, size_t n) { pulled += n; }));
+  host.stop_audio();
+}
+
+TEST_F(SdlHostTest, WithoutAnAudioDeviceItSaysSoOnce) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  vxtest::TempDir dir;
+  SdlHost host;
+  {
+    Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+    EXPECT_FALSE(host.start_audio(22000, [](uint8_t*, size_t) {}));
+    EXPECT_FALSE(host.start_audio(22000, [](uint8_t*, size_t) {}));
+  }
+  EXPECT_EQ(read_file(dir.path() / "err"), "vellaxo: no audio device; the music stays silent.\n");
+}
+
+}  // namespace
+}  // namespace platform
