@@ -15,12 +15,13 @@ using vxtest::article;
 
 // The contents: a heading, links to A and B (two columns and one), a picture link and a
 // program link, each on a line of its own.
-const std::string kContents =
+constexpr char kContentsText[] =
     "Contents\r\n"
     "\t  \tArticle\tA  \x06" "A.TXT\0\r\n"
     "Article B\x07" "B.TXT\0\r\n"
     "A picture\x08" "PIC13.LBM\0\r\n"
     "A program\x05" "HELLO\0\r\n";
+const std::string kContents(kContentsText, sizeof(kContentsText) - 1);
 
 std::string long_article(int lines) {
   std::string s;
@@ -34,7 +35,7 @@ struct ReaderRun {
   explicit ReaderRun(std::vector<uint8_t> config = {0, 0, 50}) {
     auto members = vxtest::base_members();
     members.push_back({"TARTALOM.TXT", article(std::string(kContents.data(), kContents.size()))});
-    members.push_back({"A.TXT", article(long_article(30) + "Go B\x07" "B.TXT\0\r\n")});
+    members.push_back({"A.TXT", article(long_article(50) + "Go B\x07" "B.TXT\0\r\n")});
     const std::string b = std::string("Plain B\r\nLine\r\nTo A\x06" "A.TXT\0\r\n", 28);
     members.push_back({"B.TXT", article(b)});
     members.push_back({"PIC13.LBM", vxtest::make_picture(320, 200, 8, 3)});
@@ -127,7 +128,7 @@ TEST(Reader, AFurtherLinkReplacesThePreviousArticle) {
 TEST(Reader, PageButtonsStepOnlyWhereThereIsAPage) {
   ReaderRun run;
   run.start();
-  run.reader.handle_event(run.line_zone(1));  // A: 31 lines in two columns of 22: two pages
+  run.reader.handle_event(run.line_zone(1));  // A: 51 lines in two columns of 22: two pages
   run.reader.handle_event(0x80);
   EXPECT_EQ(run.reader.current_article().page, 0) << "no page before page 0";
   run.reader.handle_event(0x81);
