@@ -139,17 +139,23 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_EQ(s.buttons, 2);
   s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
   EXPECT_EQ(s.buttons, 3);
+  // A release waits until its press has been down for a short while (see below).
+  auto after_hold = [] { SDL_Delay(60); };
+  after_hold();
   s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT));
   EXPECT_EQ(s.buttons, 1);
   s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
   EXPECT_EQ(s.buttons, 0);
 
-  // A click quicker than two reads: the press is seen, then the release.
+  // A click quicker than a poll: the press is seen by both reads of the poll that finds
+  // it, and the release only after that.
   SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
   SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
   SDL_PushEvent(&down);
   SDL_PushEvent(&up);
   EXPECT_EQ(machine.mouse_status().buttons, 4);
+  EXPECT_EQ(machine.mouse_status().buttons, 4);
+  after_hold();
   EXPECT_EQ(machine.mouse_status().buttons, 0);
 
   auto shift_flags = [&] { return machine.memory().read8(0x40, 0x17) & 3; };
@@ -157,6 +163,7 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_EQ(shift_flags(), 2);
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT));
   EXPECT_EQ(shift_flags(), 3);
+  after_hold();
   deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
   EXPECT_EQ(shift_flags(), 1);
   deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
@@ -165,6 +172,7 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   SDL_PushEvent(&shift_down);
   deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
   EXPECT_EQ(shift_flags(), 1);
+  after_hold();
   machine.mouse_status();
   EXPECT_EQ(shift_flags(), 0);
 

@@ -51,7 +51,6 @@ void SdlInput::poll(Machine& machine, SdlWindow& window, bool idle, int wait_ms)
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
   }
-  pressed_this_poll_ = false;
   SDL_PumpEvents();
   if (!drain(machine, window) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
     drain(machine, window);
@@ -63,9 +62,10 @@ bool SdlInput::drain(Machine& machine, SdlWindow& window) {
   bool any = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    // A click shorter than the time between two reads must still be seen as a press:
-    // its release waits in the queue for the next read.
-    if (pressed_this_poll_ && is_release(event)) {
+    // A click shorter than the time between two looks must still be seen as a press, by
+    // every read of the poll that sees it (the reader reads the pointer twice a poll): its
+    // release waits in the queue until the press has been down for a little while.
+    if (is_release(event) && SDL_GetTicks64() - press_ms_ < kMinPressMs) {
       break;
     }
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -77,7 +77,9 @@ bool SdlInput::drain(Machine& machine, SdlWindow& window) {
 
 void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
   if (buttons != buttons_) {
-    pressed_this_poll_ = pressed_this_poll_ || (buttons & ~buttons_) != 0;
+    if ((buttons & ~buttons_) != 0) {
+      press_ms_ = SDL_GetTicks64();
+    }
     buttons_ = buttons;
     machine.mouse_driver().host_set_buttons(buttons);
     machine.note_input();
@@ -86,7 +88,9 @@ void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
 
 void SdlInput::set_shift(Machine& machine, bool left, bool right) {
   if (left != left_shift_ || right != right_shift_) {
-    pressed_this_poll_ = pressed_this_poll_ || (left && !left_shift_) || (right && !right_shift_);
+    if ((left && !left_shift_) || (right && !right_shift_)) {
+      press_ms_ = SDL_GetTicks64();
+    }
     left_shift_ = left;
     right_shift_ = right;
     machine.keyboard().host_set_shift(left, right);

@@ -38,7 +38,10 @@ class SdlInput {
   uint16_t buttons_ = 0;
   bool left_shift_ = false;
   bool right_shift_ = false;
-  bool pressed_this_poll_ = false;
+  // When the last press (button or Shift) was applied; its release is held back until
+  // kMinPressMs later.
+  static constexpr uint64_t kMinPressMs = 40;
+  uint64_t press_ms_ = 0;
   // The driver's position after our last move; a different position at the next poll
   // means the program moved the pointer.
   std::optional<Point> last_position_;

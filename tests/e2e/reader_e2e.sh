@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The real reader in a real window: Xvfb, xdotool and ImageMagick drive and watch
+# build/bin/vellaxo on the demo issue: open an article from the contents, step a page, go
+# back, press the colour-scheme button twice, run the program link, quit. Checks the
+# configuration byte, the goodbye message and screenshots.
+#   reader_e2e.sh BIN_DIR ISSUE_DIR
+set -u
+bin=$1
+issue=$2
+for tool in Xvfb xdotool import compare convert; do
+  command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+display=":$(( 200 + $$ % 500 ))"
+cleanup() {
+  [ -n "${reader:-}" ] && kill "$reader" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  [ -n "${KEEP:-}" ] || rm -rf "$work"; [ -n "${KEEP:-}" ] && echo "kept $work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "--- stderr"; cat "$work/err" 2>/dev/null; exit 1; }
+
+cp "$issue/Vx#4.exe" "$issue/HELLO" "$work/"
+printf '\x00\x00\xdc' > "$work/Vx.Cfg"   # scheme 0, no music, speed 220
+
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+(cd "$work" && SDL_AUDIODRIVER=dummy exec "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
+reader=$!
+
+window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
+[ -n "$window" ] || fail "no window appeared"
+sleep 2
+# Geometry of the window's client area on the root window.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+wx=$X; wy=$Y
+click() {  # click at reader-screen coordinates (the window shows 640 x 480 at scale 1)
+  xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.3
+  xdotool click 1; sleep "${3:-1.5}"
+}
+shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
+mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
+differ() { # number of differing pixels between two shots
+  compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
+}
+
+shot intro
+click 320 240 3          # the button ends the intro; the contents fade in
+shot contents
+
+# The contents' link lines, from the layout the reader itself uses.
+links=$("$bin/vxtool" page "$work/Vx#4.exe" TARTALOM.TXT --width 38 --page 0 | sed -n 's/^links//p')
+"$bin/vxtool" extract "$work/Vx#4.exe" TARTALOM.TXT -o "$work/contents.bin" >/dev/null
+code_at() { od -An -tu1 -j "$1" -N 1 "$work/contents.bin" | tr -d ' '; }
+article_line=""; program_line=""
+for kv in $links; do
+  k=${kv%%:*}; off=${kv##*:}
+  c=$(code_at "$off")
+  if [ "$c" = 5 ] && [ -z "$program_line" ]; then program_line=$k
+  elif [ "$c" != 5 ] && [ "$c" != 8 ] && [ -z "$article_line" ]; then article_line=$k; fi
+done
+[ -n "$article_line" ] && [ -n "$program_line" ] || fail "no article or program link in the contents"
+line_x() { if [ "$1" -lt 22 ]; then echo 100; else echo 420; fi; }
+line_y() { echo $(( 48 + ($1 % 22) * 16 + 8 )); }
+
+click "$(line_x "$article_line")" "$(line_y "$article_line")" 2
+shot article
+click 88 455 2           # next page
+shot next_page
+click 146 455 2          # back: the contents again
+shot back
+click 205 455 2.5        # colour scheme 1
+click 205 455 2.5        # colour scheme 2
+shot schemes
+click "$(line_x "$program_line")" "$(line_y "$program_line")" 4
+[ -f "$work/HELLO.RAN" ] || fail "the program link did not run HELLO"
+shot after_program
+click 382 455 2          # quit
+for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$reader" 2>/dev/null && fail "the reader did not end"
+wait "$reader"; status=$?
+reader=""
+
+[ "$status" = 0 ] || fail "exit status $status"
+# HELLO shares the reader's standard output; the goodbye message comes last, as it stands.
+goodbye="Have a nice DOS (or other system) at least 7.0"
+[ "$(tail -c ${#goodbye} "$work/out")" = "$goodbye" ] || fail "goodbye message"
+[ "$(od -An -tu1 -N1 "$work/Vx.Cfg" | tr -d ' ')" = 2 ] || fail "scheme byte not written back"
+for s in intro contents article next_page back schemes after_program; do
+  awk -v m="$(mean $s)" 'BEGIN { exit !(m > 0.01) }' || fail "screenshot $s is black"
+done
+[ "$(differ contents article)" -gt 1000 ] || fail "the article looks like the contents"
+[ "$(differ article next_page)" -gt 1000 ] || fail "the next page looks like the first"
+[ "$(differ back schemes)" -gt 1000 ] || fail "the colour scheme did not change"
+[ "$(differ contents back)" -lt 2000 ] || fail "back did not return to the contents"
+echo "reader end to end: ok"
