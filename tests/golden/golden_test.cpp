@@ -1,0 +1,54 @@
+// Golden frames: the whole screen where the picture is the behaviour. A missing reference
+// is written and the test fails, so that it can be looked at and committed; a mismatch
+// writes NAME-ACTUAL.png into the build's golden-actual/ folder beside the reference's name.
+// To regenerate after a deliberate change: delete tests/golden/NAME.png and run the test.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/png.h"
+#include "platform/vga/render.h"
+#include "shell/reader.h"
+#include "support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void expect_golden(const std::string& name, const platform::Frame& frame) {
+  const fs::path reference = fs::path(VX_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
+  const fs::path actual_dir = fs::path(VX_BIN_DIR).parent_path() / "golden-actual";
+  if (!fs::exists(reference)) {
+    platform::write_png_rgb(reference, frame.width, frame.height, frame.pixels);
+    FAIL() << "no reference yet; wrote " << reference << ": look at it and commit it";
+  }
+  platform::PngImage expected;
+  ASSERT_TRUE(platform::read_png_rgb(reference, expected));
+  ASSERT_EQ(expected.width, frame.width);
+  ASSERT_EQ(expected.height, frame.height);
+  size_t differing = 0;
+  for (size_t i = 0; i < expected.pixels.size(); ++i) {
+    differing += expected.pixels[i] != frame.pixels[i] ? 1 : 0;
+  }
+  if (differing != 0) {
+    fs::create_directories(actual_dir);
+    const fs::path actual = actual_dir / (name + "-ACTUAL.png");
+    platform::write_png_rgb(actual, frame.width, frame.height, frame.pixels);
+    FAIL() << differing << " pixels differ from " << reference << "; see " << actual;
+  }
+}
+
+// The demo issue's contents page as the reader shows it after the intro, in each scheme.
+TEST(Golden, DemoContentsPage) {
+  vxtest::TestMachine t;
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", t.dir.path() / "Vx#4.exe");
+  t.dir.write("Vx.Cfg", {0, 0, 220});
+  shell::Reader reader(t.machine);
+  t.host.set_poll_hook([](platform::Machine& m) { m.mouse_driver().host_set_buttons(1); });
+  reader.start_up();
+  platform::VgaRenderer renderer;
+  expect_golden("contents", renderer.render(t.machine.vga()));
+}
+
+}  // namespace
