@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "container/container_writer.h"
+#include "support/screen_rig.h"
 
 namespace vxtest {
 
@@ -25,48 +26,24 @@ inline std::vector<uint8_t> make_fonts() {
   return f;
 }
 
-struct Piece {
-  uint16_t rows;
-  uint16_t row_bytes;
-  int planes;
-  uint8_t fill;  // every data byte of plane k is fill + k
-};
-
-inline std::vector<uint8_t> make_piece_file(const std::vector<Piece>& pieces) {
-  std::vector<uint8_t> out(pieces.size() * 2);
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const uint16_t at = static_cast<uint16_t>(out.size());
-    out[i * 2] = static_cast<uint8_t>(at);
-    out[i * 2 + 1] = static_cast<uint8_t>(at >> 8);
-    const Piece& p = pieces[i];
-    out.push_back(static_cast<uint8_t>(p.rows));
-    out.push_back(static_cast<uint8_t>(p.rows >> 8));
-    out.push_back(static_cast<uint8_t>(p.row_bytes));
-    out.push_back(static_cast<uint8_t>(p.row_bytes >> 8));
-    for (int k = 0; k < p.planes; ++k) {
-      out.insert(out.end(), static_cast<size_t>(p.rows) * p.row_bytes,
-                 static_cast<uint8_t>(p.fill + k));
-    }
-  }
-  return out;
-}
-
 // "MENU.PIC": the panel and the fourteen button looks with the sizes the reader expects.
 inline std::vector<uint8_t> make_menu_pic() {
   const uint16_t rows[7] = {40, 40, 40, 40, 40, 39, 40};
   const uint16_t bytes[7] = {7, 8, 7, 7, 8, 7, 7};
-  std::vector<Piece> pieces = {{64, 80, 4, 0x10}};
+  std::vector<Piece> pieces = {filled_piece(64, 80, 4, 0x10)};
   for (int look = 0; look < 2; ++look) {
     for (int b = 0; b < 7; ++b) {
-      pieces.push_back({rows[b], bytes[b], 4, static_cast<uint8_t>(0x20 + 0x10 * look + b * 2)});
+      pieces.push_back(
+          filled_piece(rows[b], bytes[b], 4, static_cast<uint8_t>(0x20 + 0x10 * look + b * 2)));
     }
   }
-  return make_piece_file(pieces);
+  return piece_file(pieces);
 }
 
 // "VX.PIC": three one-plane pieces.
 inline std::vector<uint8_t> make_vx_pic() {
-  return make_piece_file({{16, 4, 1, 0xA5}, {32, 10, 1, 0x5A}, {8, 2, 1, 0xFF}});
+  return piece_file(
+      {filled_piece(16, 4, 1, 0xA5), filled_piece(32, 10, 1, 0x5A), filled_piece(8, 2, 1, 0xFF)});
 }
 
 // An IFF picture: `planes` 4 gives an ILBM of width x height, 8 a PBM; every pixel has

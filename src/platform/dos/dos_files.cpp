@@ -123,6 +123,15 @@ std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dos_name
   return path;
 }
 
+int DosFiles::first_free_slot() const {
+  for (size_t i = 0; i < fds_.size(); ++i) {
+    if (fds_[i] < 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 int* DosFiles::slot(uint16_t handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + fds_.size()) {
     return nullptr;
@@ -144,13 +153,7 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
   if (!path) {
     return fail(kErrorPathNotFound);
   }
-  int free_slot = -1;
-  for (size_t i = 0; i < fds_.size(); ++i) {
-    if (fds_[i] < 0) {
-      free_slot = static_cast<int>(i);
-      break;
-    }
-  }
+  const int free_slot = first_free_slot();
   if (free_slot < 0) {
     return fail(kErrorTooManyOpen);
   }
@@ -178,13 +181,7 @@ DosFiles::Result DosFiles::create_new(std::string_view dos_name, uint8_t attribu
   if (!path) {
     return fail(kErrorPathNotFound);
   }
-  int free_slot = -1;
-  for (size_t i = 0; i < fds_.size(); ++i) {
-    if (fds_[i] < 0) {
-      free_slot = static_cast<int>(i);
-      break;
-    }
-  }
+  const int free_slot = first_free_slot();
   if (free_slot < 0) {
     return fail(kErrorTooManyOpen);
   }

@@ -77,6 +77,7 @@ class DosFiles {
 
  private:
   int* slot(uint16_t handle);
+  int first_free_slot() const;  // -1 when every handle is in use
   Result fail(uint16_t error);
 
   std::filesystem::path cwd_;
