@@ -149,18 +149,18 @@ int main(int argc, char** argv) {
     const double block = rate("driver_block/" + n);
     const double xmp = rate("libxmp/" + n);
     const double mpt = rate("libopenmpt/" + n);
-    std::printf("%s: samples per second: driver block %.3g, reference %.3g, libxmp %.3g, "
-                "libopenmpt %.3g\n",
-                m.name, block, rate("driver_reference/" + n), xmp, mpt);
+    std::printf(
+        "%s: samples per second: driver block %.3g, reference %.3g, libxmp %.3g, "
+        "libopenmpt %.3g\n",
+        m.name, block, rate("driver_reference/" + n), xmp, mpt);
     const struct {
       const char* anchor;
       double rate;
       const char* goal;
     } anchors[] = {{"libxmp", xmp, ">= 2.5x"}, {"libopenmpt", mpt, ">= 5x"}};
     for (const auto& a : anchors) {
-      std::printf("VXBENCH|music: %s module, driver vs %s, Msamples/s|%.2f|%.2f|%.2fx|%s\n",
-                  m.name, a.anchor, block / 1e6, a.rate / 1e6, a.rate > 0 ? block / a.rate : 0.0,
-                  a.goal);
+      std::printf("VXBENCH|music: %s module, driver vs %s, Msamples/s|%.2f|%.2f|%.2fx|%s\n", m.name,
+                  a.anchor, block / 1e6, a.rate / 1e6, a.rate > 0 ? block / a.rate : 0.0, a.goal);
     }
   }
   benchmark::Shutdown();

@@ -28,9 +28,15 @@ std::vector<int8_t> wave(int i, int length) {
     const double x = 2 * 3.14159265358979 * (n % 64) / 64.0;
     double v = 0;
     switch (i % 4) {
-      case 0: v = std::sin(x); break;                     // sine
-      case 1: v = (n % 64) / 32.0 - 1.0; break;           // saw
-      case 2: v = (n % 64) < 24 ? 0.8 : -0.8; break;      // pulse
+      case 0:  // sine
+        v = std::sin(x);
+        break;
+      case 1:  // saw
+        v = (n % 64) / 32.0 - 1.0;
+        break;
+      case 2:  // pulse
+        v = (n % 64) < 24 ? 0.8 : -0.8;
+        break;
       default:
         noise = noise * 1664525u + 1013904223u;
         v = static_cast<double>(noise >> 24) / 128.0 - 1.0;  // noise loop

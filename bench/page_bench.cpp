@@ -23,9 +23,9 @@
 namespace {
 
 constexpr double kFrameBudgetUs = 1e6 / 60;
-constexpr int kSlideSteps = 20;   // widths 1, 5, ..., 73, 80
-constexpr int kWipeSteps = 80;    // one per byte column
-constexpr uint8_t kSpeed = 220;   // the configuration's speed byte in the process runs
+constexpr int kSlideSteps = 20;  // widths 1, 5, ..., 73, 80
+constexpr int kWipeSteps = 80;   // one per byte column
+constexpr uint8_t kSpeed = 220;  // the configuration's speed byte in the process runs
 
 struct Ended {};
 class ThrowingFatal : public container::Fatal {
@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     const auto it = reporter.cpu_ns.find(name);
     return it == reporter.cpu_ns.end() ? 0.0 : it->second / 1e3;
   };
+  std::printf("\n");
   const struct {
     const char* measure;
     const char* name;
@@ -132,9 +133,10 @@ int main(int argc, char** argv) {
                {"article page (one column)", "compose/READER.TXT"}};
   for (const auto& p : pages) {
     const double t = us(p.name);
-    std::printf("VXBENCH|pages: lay out and compose the %s: title, layout, plain copy, us|%.0f|"
-                "%.0f (frame)|%.1fx|< 16.7 ms\n",
-                p.measure, t, kFrameBudgetUs, t > 0 ? kFrameBudgetUs / t : 0.0);
+    std::printf(
+        "VXBENCH|pages: lay out and compose the %s: title, layout, plain copy, us|%.0f|"
+        "%.0f (frame)|%.1fx|< 16.7 ms\n",
+        p.measure, t, kFrameBudgetUs, t > 0 ? kFrameBudgetUs / t : 0.0);
   }
   const struct {
     const char* measure;
@@ -146,9 +148,10 @@ int main(int argc, char** argv) {
     const double whole = us(t.name);
     std::printf("VXBENCH|pages: %s, pacing off, us per transition|%.0f|||\n", t.measure, whole);
     const double step = whole / t.steps;
-    std::printf("VXBENCH|pages: %s, pacing off, us per step (%d steps)|%.0f|%.0f (frame)|%.1fx|"
-                "< 16.7 ms\n",
-                t.measure, t.steps, step, kFrameBudgetUs, step > 0 ? kFrameBudgetUs / step : 0.0);
+    std::printf(
+        "VXBENCH|pages: %s, pacing off, us per step (%d steps)|%.0f|%.0f (frame)|%.1fx|"
+        "< 16.7 ms\n",
+        t.measure, t.steps, step, kFrameBudgetUs, step > 0 ? kFrameBudgetUs / step : 0.0);
   }
   benchmark::Shutdown();
   return 0;
