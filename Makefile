@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+UNDERRUN_SECONDS ?= 600
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build run test test-asan bench fuzz soak format clean
@@ -36,7 +37,7 @@ test-asan: deps
 bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	bench/run-all $(BUILD)
+	bench/run-all $(BUILD) $(UNDERRUN_SECONDS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_FUZZ=ON $(CMAKE_FLAGS)

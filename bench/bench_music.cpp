@@ -1,7 +1,8 @@
-// Rendering speed of the demo module at 22,000 Hz through the built-in driver (the
-// per-sample reference and the block path), against libxmp and libopenmpt rendering the
-// same module to 8-bit mono at the same rate without interpolation. Prints samples per
-// second and the block path's ratios to the two libraries.
+// Rendering speed of two modules (the demo song and a busy one made for this benchmark) at
+// 22,000 Hz on device 1 through the built-in driver (the per-sample reference and the block
+// path), against libxmp and libopenmpt rendering the same modules to 8-bit mono at the same
+// rate without interpolation. Prints samples per second, the block path's ratios to the two
+// libraries, and "VXBENCH|" lines for bench/run-all's table.
 
 #include <benchmark/benchmark.h>
 #include <xmp.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_module.h"
 #include "compose.h"
 #include "music/driver/driver.h"
 #include "platform/headless/headless_host.h"
@@ -24,14 +26,13 @@ constexpr uint16_t kRate = 22000;
 constexpr size_t kChunk = 22000;  // about a second per iteration
 constexpr uint16_t kModuleSegment = 0x2000;
 
-const std::vector<uint8_t>& demo() {
-  static const std::vector<uint8_t> module = demo_music::compose_module();
-  return module;
-}
+struct Module {
+  const char* name;
+  std::vector<uint8_t> bytes;
+};
 
 struct DriverRig {
-  DriverRig() : machine(host), driver(machine) {
-    const std::vector<uint8_t>& m = demo();
+  explicit DriverRig(const std::vector<uint8_t>& m) : machine(host), driver(machine) {
     std::copy(m.begin(), m.end(),
               machine.memory().data() + platform::RealMemory::linear(kModuleSegment, 0));
     driver.init_device(0x378);
@@ -43,8 +44,8 @@ struct DriverRig {
   music::driver::Driver driver;
 };
 
-void BM_DriverReference(benchmark::State& state) {
-  DriverRig rig;
+void BM_DriverReference(benchmark::State& state, const Module* module) {
+  DriverRig rig(module->bytes);
   std::vector<uint8_t> out(kChunk);
   for (auto _ : state) {
     for (uint8_t& b : out) {
@@ -54,10 +55,9 @@ void BM_DriverReference(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChunk));
 }
-BENCHMARK(BM_DriverReference);
 
-void BM_DriverBlock(benchmark::State& state) {
-  DriverRig rig;
+void BM_DriverBlock(benchmark::State& state, const Module* module) {
+  DriverRig rig(module->bytes);
   std::vector<uint8_t> out(kChunk);
   for (auto _ : state) {
     rig.driver.render(out.data(), out.size());
@@ -65,11 +65,10 @@ void BM_DriverBlock(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChunk));
 }
-BENCHMARK(BM_DriverBlock);
 
-void BM_Libxmp(benchmark::State& state) {
+void BM_Libxmp(benchmark::State& state, const Module* m) {
   xmp_context ctx = xmp_create_context();
-  std::vector<uint8_t> module = demo();
+  std::vector<uint8_t> module = m->bytes;
   if (xmp_load_module_from_memory(ctx, module.data(), static_cast<long>(module.size())) != 0) {
     state.SkipWithError("libxmp cannot load the module");
     xmp_free_context(ctx);
@@ -87,12 +86,11 @@ void BM_Libxmp(benchmark::State& state) {
   xmp_release_module(ctx);
   xmp_free_context(ctx);
 }
-BENCHMARK(BM_Libxmp);
 
-void BM_Libopenmpt(benchmark::State& state) {
+void BM_Libopenmpt(benchmark::State& state, const Module* m) {
   std::unique_ptr<openmpt::module> mod;
   try {
-    mod = std::make_unique<openmpt::module>(demo());
+    mod = std::make_unique<openmpt::module>(m->bytes);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -110,7 +108,6 @@ void BM_Libopenmpt(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChunk));
 }
-BENCHMARK(BM_Libopenmpt);
 
 // Keeps each benchmark's samples per second for the ratios.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -130,24 +127,42 @@ class RateReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Module modules[] = {{"demo", demo_music::compose_module()},
+                            {"busy", bench_music::busy_module()}};
+  for (const Module& m : modules) {
+    const std::string n = m.name;
+    benchmark::RegisterBenchmark(("driver_reference/" + n).c_str(), BM_DriverReference, &m);
+    benchmark::RegisterBenchmark(("driver_block/" + n).c_str(), BM_DriverBlock, &m);
+    benchmark::RegisterBenchmark(("libxmp/" + n).c_str(), BM_Libxmp, &m);
+    benchmark::RegisterBenchmark(("libopenmpt/" + n).c_str(), BM_Libopenmpt, &m);
+  }
   benchmark::Initialize(&argc, argv);
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto rate = [&](const char* name) {
+  auto rate = [&](const std::string& name) {
     const auto it = reporter.rates.find(name);
     return it == reporter.rates.end() ? 0.0 : it->second;
   };
-  const double block = rate("BM_DriverBlock");
-  const double reference = rate("BM_DriverReference");
-  std::printf(
-      "\nsamples per second: driver block %.3g, driver reference %.3g, libxmp %.3g, "
-      "libopenmpt %.3g\n",
-      block, reference, rate("BM_Libxmp"), rate("BM_Libopenmpt"));
-  if (rate("BM_Libxmp") > 0) {
-    std::printf("driver block / libxmp: %.2fx (goal 2.5x)\n", block / rate("BM_Libxmp"));
+  std::printf("\n");
+  for (const Module& m : modules) {
+    const std::string n = m.name;
+    const double block = rate("driver_block/" + n);
+    const double xmp = rate("libxmp/" + n);
+    const double mpt = rate("libopenmpt/" + n);
+    std::printf(
+        "%s: samples per second: driver block %.3g, reference %.3g, libxmp %.3g, "
+        "libopenmpt %.3g\n",
+        m.name, block, rate("driver_reference/" + n), xmp, mpt);
+    const struct {
+      const char* anchor;
+      double rate;
+      const char* goal;
+    } anchors[] = {{"libxmp", xmp, ">= 2.5x"}, {"libopenmpt", mpt, ">= 5x"}};
+    for (const auto& a : anchors) {
+      std::printf("VXBENCH|music: %s module, driver vs %s, Msamples/s|%.2f|%.2f|%.2fx|%s\n", m.name,
+                  a.anchor, block / 1e6, a.rate / 1e6, a.rate > 0 ? block / a.rate : 0.0, a.goal);
+    }
   }
-  if (rate("BM_Libopenmpt") > 0) {
-    std::printf("driver block / libopenmpt: %.2fx (goal 5x)\n", block / rate("BM_Libopenmpt"));
-  }
+  benchmark::Shutdown();
   return 0;
 }

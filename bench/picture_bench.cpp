@@ -1,6 +1,7 @@
 // The picture loader's reading half (header, mode set, colour map, body straight into
 // display memory) against SDL2_image's IFF reader, on the demo issue's pictures, in one
-// run. Prints, per picture, how many times faster the loader is.
+// run. Prints, per picture, how many times faster the loader is, and "VXBENCH|" lines for
+// bench/run-all's table (CPU time per picture).
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +25,18 @@
 namespace {
 
 const char* const kPictures[] = {"BEGIN.LBM", "PIC0D.LBM", "PIC10.LBM", "PIC12.LBM", "PIC13.LBM"};
+
+// What each picture is and the goal for its ratio.
+struct PictureKind {
+  const char* kind;
+  const char* goal;
+};
+constexpr PictureKind kKinds[] = {{"640x480 ILBM, mode 12h, intro", ">= 4x"},
+                                  {"320x200 ILBM, mode 0Dh", ""},
+                                  {"640x350 ILBM, mode 10h", ""},
+                                  {"640x480 ILBM, mode 12h", ">= 4x"},
+                                  {"320x200 PBM, mode 13h", ">= 1.5x"}};
+static_assert(std::size(kKinds) == std::size(kPictures));
 
 std::filesystem::path picture_path(const std::string& name) {
   return std::filesystem::path(VX_PICTURES_DIR) / name;
@@ -100,6 +114,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
     }
   }
+  // Times are in the reporter's unit (ns by default); the table shows microseconds.
+  void print_table_lines() const {
+    for (size_t i = 0; i < std::size(kPictures); ++i) {
+      const std::string name = kPictures[i];
+      const auto ours = times_.find("loader/" + name);
+      const auto theirs = times_.find("sdl2_image/" + name);
+      if (ours == times_.end() || theirs == times_.end() || ours->second[1] <= 0) {
+        continue;
+      }
+      std::printf("VXBENCH|pictures: %s %s vs SDL2_image, us CPU|%.0f|%.0f|%.2fx|%s\n",
+                  name.c_str(), kKinds[i].kind, ours->second[1] / 1e3, theirs->second[1] / 1e3,
+                  theirs->second[1] / ours->second[1], kKinds[i].goal);
+    }
+  }
 
  private:
   std::map<std::string, std::array<double, 2>> times_;  // real, CPU per iteration
@@ -116,6 +144,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();
+  reporter.print_table_lines();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,11 +1,37 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/sdl/terminal.h"
 
 namespace platform {
+namespace {
+
+uint64_t clock_ns(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio() {
+  const char* stats = std::getenv("VX_AUDIO_STATS");
+  stats_.set_enabled(stats != nullptr && std::strcmp(stats, "1") == 0);
+}
+
+SdlAudio::~SdlAudio() {
+  stop();
+  if (stats_.enabled()) {
+    write_all(STDERR_FILENO, stats_.summary());
+  }
+}
 
 uint16_t SdlAudio::buffer_samples(uint32_t rate_hz) {
   uint16_t samples = 128;
@@ -17,7 +43,13 @@ uint16_t SdlAudio::buffer_samples(uint32_t rate_hz) {
 
 void SdlAudio::callback(void* self, uint8_t* stream, int len) {
   auto& audio = *static_cast<SdlAudio*>(self);
+  if (!audio.stats_.enabled()) {
+    audio.pull_(stream, static_cast<size_t>(len));
+    return;
+  }
+  const uint64_t start = clock_ns(CLOCK_MONOTONIC);
   audio.pull_(stream, static_cast<size_t>(len));
+  audio.stats_.callback_done(start, clock_ns(CLOCK_MONOTONIC));
 }
 
 void SdlAudio::no_device() {
@@ -56,6 +88,9 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
     no_device();
     return false;
   }
+  if (stats_.enabled()) {
+    stats_.stream_started(static_cast<uint64_t>(want.samples) * 1000000000u / rate_hz);
+  }
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -64,6 +99,11 @@ void SdlAudio::stop() {
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);  // waits for a running callback to finish
     device_ = 0;
+    if (stats_.enabled()) {
+      // When the sound stopped, for measuring the music button's latency from outside.
+      write_all(STDERR_FILENO, "vellaxo: audio closed at realtime " +
+                                   std::to_string(clock_ns(CLOCK_REALTIME)) + " ns\n");
+    }
   }
   pull_ = nullptr;
 }

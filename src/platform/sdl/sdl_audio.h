@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/sdl/audio_stats.h"
+
 namespace platform {
 
 class SdlAudio {
  public:
   using Pull = std::function<void(uint8_t*, size_t)>;
 
-  SdlAudio() = default;
-  ~SdlAudio() { stop(); }
+  // VX_AUDIO_STATS=1 in the environment turns on the timing counters (see AudioStats): each
+  // stop prints when the device was closed, the end prints the counters.
+  SdlAudio();
+  ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
@@ -27,6 +31,8 @@ class SdlAudio {
   // Samples per device buffer: a power of two from 128 to 512, at most 20 ms where it can.
   static uint16_t buffer_samples(uint32_t rate_hz);
 
+  const AudioStats& stats() const { return stats_; }
+
  private:
   static void callback(void* self, uint8_t* stream, int len);
   void no_device();
@@ -34,6 +40,7 @@ class SdlAudio {
   uint32_t device_ = 0;
   Pull pull_;
   bool no_device_ = false;
+  AudioStats stats_;  // written only on the audio thread while a device is open
 };
 
 }  // namespace platform

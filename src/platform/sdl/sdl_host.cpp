@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -39,6 +41,17 @@ void sleep_until_monotonic_us(uint64_t t_us) {
   }
 }
 
+bool env_is_one(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+uint64_t realtime_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
 }  // namespace
 
 struct SdlHost::State {
@@ -49,6 +62,9 @@ struct SdlHost::State {
   SdlAudio audio;
   uint64_t start_us = monotonic_us();
   bool quit_passed_on = false;
+  // VX_TRACE_FIRST_FRAME=1: the first graphics frame shown reports its time on stderr.
+  bool trace_first_frame = env_is_one("VX_TRACE_FIRST_FRAME");
+  uint64_t slept_us = 0;  // paced waits so far, reported with the first frame
 };
 
 SdlHost::SdlHost() : state_(std::make_unique<State>()) {}
@@ -78,6 +94,7 @@ void SdlHost::sleep_until_us(uint64_t t_us) {
     }
     const uint64_t until = std::min(t_us, now + kPumpIntervalUs);
     sleep_until_monotonic_us(state_->start_us + until);
+    state_->slept_us += until - now;
     if (until < t_us && state_->window.is_open()) {
       SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
     }
@@ -109,6 +126,15 @@ void SdlHost::video_mode_changed(uint8_t mode) {
 
 void SdlHost::present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) {
   state_->window.present(frame, pointer_visible, pointer_x, pointer_y);
+  if (state_->trace_first_frame && state_->window.is_open()) {
+    state_->trace_first_frame = false;
+    // From the host's creation (the start of main) and as a wall-clock time, so that a
+    // script can measure from the moment it started the process.
+    write_all(STDERR_FILENO, "vellaxo: first frame " + std::to_string(now_us()) +
+                                 " us after start (" + std::to_string(state_->slept_us) +
+                                 " us of it paced waits), at realtime " +
+                                 std::to_string(realtime_ns()) + " ns\n");
+  }
 }
 
 void SdlHost::poll_input(Machine& machine, bool idle) {
