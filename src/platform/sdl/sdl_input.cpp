@@ -51,6 +51,9 @@ void SdlInput::poll(Machine& machine, SdlWindow& window, bool idle, int wait_ms)
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
   }
+  if (reads_since_press_ < kPressReads) {
+    ++reads_since_press_;
+  }
   SDL_PumpEvents();
   if (!drain(machine, window) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
     drain(machine, window);
@@ -63,9 +66,9 @@ bool SdlInput::drain(Machine& machine, SdlWindow& window) {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     // A click shorter than the time between two looks must still be seen as a press, by
-    // every read of the poll that sees it (the reader reads the pointer twice a poll): its
-    // release waits in the queue until the press has been down for a little while.
-    if (is_release(event) && SDL_GetTicks64() - press_ms_ < kMinPressMs) {
+    // both reads of the poll that finds it (the reader reads the pointer twice a poll): its
+    // release waits in the queue until the press has been read that often.
+    if (is_release(event) && reads_since_press_ < kPressReads) {
       break;
     }
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -78,7 +81,7 @@ bool SdlInput::drain(Machine& machine, SdlWindow& window) {
 void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
   if (buttons != buttons_) {
     if ((buttons & ~buttons_) != 0) {
-      press_ms_ = SDL_GetTicks64();
+      reads_since_press_ = 0;
     }
     buttons_ = buttons;
     machine.mouse_driver().host_set_buttons(buttons);
@@ -89,7 +92,7 @@ void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
 void SdlInput::set_shift(Machine& machine, bool left, bool right) {
   if (left != left_shift_ || right != right_shift_) {
     if ((left && !left_shift_) || (right && !right_shift_)) {
-      press_ms_ = SDL_GetTicks64();
+      reads_since_press_ = 0;
     }
     left_shift_ = left;
     right_shift_ = right;

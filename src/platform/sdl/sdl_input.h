@@ -38,10 +38,10 @@ class SdlInput {
   uint16_t buttons_ = 0;
   bool left_shift_ = false;
   bool right_shift_ = false;
-  // When the last press (button or Shift) was applied; its release is held back until
-  // kMinPressMs later.
-  static constexpr uint64_t kMinPressMs = 40;
-  uint64_t press_ms_ = 0;
+  // Reads of the pointer since the last press (button or Shift) was applied; its release
+  // is held back until the press has been read kPressReads times.
+  static constexpr int kPressReads = 2;
+  int reads_since_press_ = kPressReads;
   // The driver's position after our last move; a different position at the next poll
   // means the program moved the pointer.
   std::optional<Point> last_position_;
