@@ -139,8 +139,11 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_EQ(s.buttons, 2);
   s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
   EXPECT_EQ(s.buttons, 3);
-  // A release waits until its press has been down for a short while (see below).
-  auto after_hold = [] { SDL_Delay(60); };
+  // A release waits until its press has been read twice (see below).
+  auto after_hold = [&] {
+    machine.mouse_status();
+    machine.mouse_status();
+  };
   after_hold();
   s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT));
   EXPECT_EQ(s.buttons, 1);
