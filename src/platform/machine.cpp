@@ -55,10 +55,19 @@ void Machine::present() {
 
 void Machine::present_if_due() {
   const uint64_t frame = host_.now_us() / frame_period_us();
-  if (frame != last_presented_frame_) {
-    last_presented_frame_ = frame;
-    present();
+  if (frame == last_presented_frame_) {
+    return;
   }
+  last_presented_frame_ = frame;
+  // A frame the same as the last one shown (same picture, same pointer) is not rendered
+  // again: an idle reader costs next to nothing.
+  const MouseDriver::Status s = mouse_.status();
+  const ShownState shown{vga_.generation(), mouse_.pointer_visible(), s.x, s.y};
+  if (shown == last_shown_) {
+    return;
+  }
+  last_shown_ = shown;
+  present();
 }
 
 void Machine::wait_frame() {
@@ -79,6 +88,9 @@ void Machine::delay_us(uint64_t us) {
 // sees that frame's retrace. A loop "read until both bits are set" therefore returns at
 // once the first time and then once per frame: one palette load per displayed frame.
 uint8_t Machine::read_input_status() {
+  if (!vga_.mode_info().graphics) {
+    return 0x09;  // text mode is the terminal, which shows no colours to pace
+  }
   const uint64_t period = frame_period_us();
   const uint64_t frame = host_.now_us() / period;
   if (frame != last_retrace_frame_) {

@@ -152,6 +152,15 @@ class Machine {
   InterruptVector int08_;
   uint8_t port61_ = 0;
 
+  // What the last shown frame showed.
+  struct ShownState {
+    uint64_t vga_generation = UINT64_MAX;
+    bool pointer_visible = false;
+    int16_t pointer_x = 0;
+    int16_t pointer_y = 0;
+    bool operator==(const ShownState&) const = default;
+  };
+  ShownState last_shown_;
   uint64_t last_presented_frame_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
   uint64_t frames_presented_ = 0;

@@ -155,4 +155,35 @@ TEST(Retrace, OneFullDacLoadPerFrame) {
   }
 }
 
+TEST(Retrace, TextModeDoesNotWait) {
+  // Text mode is the terminal: nothing shows the colours, so nothing paces their loads.
+  vxtest::TestMachine tm;
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(tm.machine.in(0x3DA) & 0x09, 0x09);
+  }
+  EXPECT_EQ(tm.host.now_us(), 0u);
+}
+
+TEST(Frames, AnUnchangedScreenIsNotShownAgain) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  m.wait_frame();
+  const uint64_t shown = tm.host.frames();
+  for (int i = 0; i < 10; ++i) {
+    m.wait_frame();
+  }
+  EXPECT_EQ(tm.host.frames(), shown) << "nothing changed";
+  m.write_display(0, 0xFF);
+  m.wait_frame();
+  EXPECT_EQ(tm.host.frames(), shown + 1) << "display memory changed";
+  m.out(0x3C8, 0);
+  m.out(0x3C9, 63);
+  m.wait_frame();
+  EXPECT_EQ(tm.host.frames(), shown + 2) << "a colour changed";
+  m.set_mouse_position(100, 100);
+  m.wait_frame();
+  EXPECT_EQ(tm.host.frames(), shown + 3) << "the pointer moved";
+}
+
 }  // namespace

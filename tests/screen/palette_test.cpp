@@ -46,6 +46,7 @@ TEST(Palette, FadesTakeOneLoadPerUnitOfTheLargestDistancePlusOne) {
   for (const FadeCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenRig rig;
+    rig.machine.set_video_mode(0x12);  // paced by the retrace of a graphics mode
     c.before(rig);
     const uint32_t start = loads(rig);
     const uint64_t frames_before = rig.host.now_us() / rig.machine.frame_period_us();

@@ -18,6 +18,7 @@ class Dac {
     component_ = 0;
   }
   void write_data(uint8_t value) {
+    ++generation_;
     entries_[static_cast<size_t>(index_) * 3 + component_] = value & 0x3F;
     if (++component_ == 3) {
       component_ = 0;
@@ -27,7 +28,12 @@ class Dac {
       ++index_;
     }
   }
-  void load(const Palette& p) { entries_ = p; }
+  void load(const Palette& p) {
+    ++generation_;
+    entries_ = p;
+  }
+  // Bumped by every change of the table.
+  uint32_t generation() const { return generation_; }
   const Palette& entries() const { return entries_; }
   // How many times entry 255 has been written completely: one per full-table load.
   uint32_t loads() const { return loads_; }
@@ -38,6 +44,7 @@ class Dac {
   uint8_t index_ = 0;
   uint8_t component_ = 0;
   uint32_t loads_ = 0;
+  uint32_t generation_ = 0;
 };
 
 }  // namespace platform

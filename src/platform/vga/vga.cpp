@@ -76,6 +76,7 @@ bool Vga::set_mode(uint8_t mode) {
   if (!info) {
     return false;
   }
+  ++generation_;
   info_ = info;
   mode_ = mode;
   memory_.clear();
@@ -92,6 +93,7 @@ bool Vga::set_mode(uint8_t mode) {
 }
 
 void Vga::set_all_palette_registers(const std::array<uint8_t, 17>& registers) {
+  ++generation_;
   attributes_ = registers;
 }
 

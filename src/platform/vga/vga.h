@@ -52,6 +52,12 @@ class Vga {
     }
   }
 
+  // Changes with anything that changes the picture: display memory, the colour table, the
+  // palette registers, the mode.
+  uint64_t generation() const {
+    return static_cast<uint64_t>(memory_.generation()) + dac_.generation() + generation_;
+  }
+
   VgaMemory& memory() { return memory_; }
   const VgaMemory& memory() const { return memory_; }
   Dac& dac() { return dac_; }
@@ -63,6 +69,7 @@ class Vga {
   std::array<uint8_t, 17> attributes_{};
   uint8_t sequencer_index_ = 0;
   uint8_t mode_ = 0x03;
+  uint32_t generation_ = 0;
   const VideoModeInfo* info_;
 };
 

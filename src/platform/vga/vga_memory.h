@@ -16,7 +16,12 @@ class VgaMemory {
  public:
   static constexpr uint32_t kPlaneSize = 0x10000;
 
+  // Bumped by every change of display memory: lets the machine skip showing a frame that
+  // is the same as the last one.
+  uint32_t generation() const { return generation_; }
+
   void clear() {
+    ++generation_;
     for (auto& p : planes_) {
       p.fill(0);
     }
@@ -30,6 +35,7 @@ class VgaMemory {
 
   // A CPU write of one byte at A000:offset.
   void write(uint16_t offset, uint8_t value) {
+    ++generation_;
     if (chunky_mode_) {
       chunky_[offset] = value;
       return;
@@ -44,12 +50,14 @@ class VgaMemory {
   // `count` CPU writes of `value` at offset, offset + 1, ... as a string store does; the
   // offset wraps at 64 KB. The same bytes as `count` calls of write(), in one pass per plane.
   void fill(uint16_t offset, uint8_t value, uint32_t count) {
+    ++generation_;
     for_each_target([&](uint8_t* base) {
       span_apply(offset, count, [&](uint16_t at, uint32_t n) { std::memset(base + at, value, n); });
     });
   }
   // `count` CPU writes of src[0..count) at offset, offset + 1, ..., wrapping at 64 KB.
   void copy(uint16_t offset, const uint8_t* src, uint32_t count) {
+    ++generation_;
     for_each_target([&](uint8_t* base) {
       uint32_t done = 0;
       span_apply(offset, count, [&](uint16_t at, uint32_t n) {
@@ -97,6 +105,7 @@ class VgaMemory {
   std::array<uint8_t, kPlaneSize> chunky_{};
   uint8_t map_mask_ = 0x0F;
   bool chunky_mode_ = false;
+  uint32_t generation_ = 0;
 };
 
 }  // namespace platform
