@@ -4,7 +4,7 @@
 // articles, pictures and the program are each followed many times.
 //
 // VX_MONKEY_SEED sets the seed (printed either way); VX_MONKEY_EVENTS the number of script
-// events (default 2,000; `make soak` runs 20,000).
+// events (default 600, a few seconds under the sanitizers; `make soak` runs 20,000).
 //
 // Checks: no crash or sanitizer report (the suite runs under them too), the DOS memory and
 // the open files back where they were each time the contents article comes back, every
@@ -286,7 +286,7 @@ class Monkey {
 
 TEST(Monkey, RandomSessionOnTheDemoIssue) {
   const uint64_t seed = env_number("VX_MONKEY_SEED", std::random_device{}());
-  const uint64_t events = env_number("VX_MONKEY_EVENTS", 2000);
+  const uint64_t events = env_number("VX_MONKEY_EVENTS", 600);
   std::cout << "monkey: VX_MONKEY_SEED=" << seed << " VX_MONKEY_EVENTS=" << events << "\n";
   SCOPED_TRACE("VX_MONKEY_SEED=" + std::to_string(seed));
 
@@ -322,8 +322,8 @@ TEST(Monkey, RandomSessionOnTheDemoIssue) {
   EXPECT_EQ(status, 0);
   ASSERT_TRUE(monkey.quit_requested()) << "the run ended before its script did";
   EXPECT_EQ(t.host.text(), "Have a nice DOS (or other system) at least 7.0");
-  // Every kind of link many times over (a fraction of the events lands on links).
-  const int many = static_cast<int>(events / 50);
+  // Every kind of link many times over (some 6 to 8 in 100 events land on each kind).
+  const int many = static_cast<int>(events / 25);
   for (size_t k = 0; k < 3; ++k) {
     EXPECT_GE(monkey.links_pressed()[k], many) << kKindNames[k];
   }
