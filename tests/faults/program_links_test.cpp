@@ -74,6 +74,9 @@ std::vector<ProgramCase> cases() {
       {"a_folder", "SUB", std::nullopt, {"SUB/GO"}, {"SUB"}},
       {"nothing_there", "MISSING", std::nullopt, {"MISSIN"}, {}},
       {"empty_path", "", std::nullopt, {"GO"}, {}},
+      // Longer than DOS takes (127 characters): not cut down to a name that happens to exist.
+      {"too_long", std::string(130, 'L'), std::nullopt, {std::string(128, 'L')}, {}},
+      {"longest", std::string(127, 'L'), std::string(127, 'L'), {std::string(127, 'L')}, {}},
   };
 }
 
@@ -142,9 +145,23 @@ TEST_P(ProgramLinkTest, ExecResolvesThePathOrReportsNoSuchProgram) {
     ASSERT_TRUE(resolved.has_value());
     EXPECT_EQ(fs::weakly_canonical(*resolved), fs::weakly_canonical(t.dir.path() / *c.runs));
   } else {
-    EXPECT_EQ(result, platform::DosFiles::kErrorFileNotFound);
+    EXPECT_EQ(result, c.dos_path.size() > platform::Dos::kMaxPath
+                          ? platform::DosFiles::kErrorPathNotFound
+                          : platform::DosFiles::kErrorFileNotFound);
     EXPECT_TRUE(t.host.programs_run().empty());
   }
+}
+
+// A file with the execute bit but no interpreter line is no program: nothing reads it as
+// shell commands.
+TEST(ProgramLink, AFileWithoutInterpreterLineIsNotHandedToAShell) {
+  vxtest::TestMachine t;
+  const fs::path file = t.dir.path() / "NOTAPROG";
+  std::ofstream(file, std::ios::binary) << ": > '" << (t.dir.path() / "ran-shell").string() << "'\n";
+  fs::permissions(file, fs::perms::owner_all);
+  t.host.set_really_run_programs(true);
+  EXPECT_EQ(t.machine.dos().exec("NOTAPROG"), platform::DosFiles::kErrorFileNotFound);
+  EXPECT_FALSE(fs::exists(t.dir.path() / "ran-shell"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ProgramLinkTest, testing::ValuesIn(cases()),

@@ -61,6 +61,7 @@ class Monkey {
     }
     if (hook_calls_ % 8 == 0) {
       t_.host.pull_audio(64);  // the timer interrupt: the mixer and the sequencer run
+      music_heard_ = music_heard_ || (t_.host.audio_running() && reader_.music().playing());
     }
     observe(m);
     if (steps_.empty()) {
@@ -84,6 +85,7 @@ class Monkey {
   int contents_returns() const { return contents_returns_; }
   const std::array<int, 3>& links_pressed() const { return links_pressed_; }
   uint64_t events() const { return events_; }
+  bool music_heard() const { return music_heard_; }
 
  private:
   uint32_t below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng_); }
@@ -231,8 +233,7 @@ class Monkey {
     idle(2);
   }
 
-  // Follow a link, of the kind followed least so far when the page has one; with no link
-  // on the page, go back (or page on) to find one.
+  // Follow a link, leaning towards the kind followed least so far.
   void plan_link(Machine&) {
     std::array<std::vector<uint8_t>, 3> zones;
     const auto& links = reader_.layout().links();
@@ -241,16 +242,23 @@ class Monkey {
         zones[kind_of(links[z - 1])].push_back(z);
       }
     }
-    int kind = -1;
-    for (int k = 0; k < 3; ++k) {
-      if (!zones[k].empty() && (kind < 0 || links_pressed_[k] < links_pressed_[kind])) {
-        kind = k;
+    // The kind followed least so far when the page has it; otherwise mostly go and find it
+    // (back to the other article, or the next page), now and then take what is here.
+    int least = 0;
+    for (int k = 1; k < 3; ++k) {
+      if (links_pressed_[static_cast<size_t>(k)] < links_pressed_[static_cast<size_t>(least)]) {
+        least = k;
       }
     }
-    if (kind < 0 || (kind == kArticle && links_pressed_[kArticle] > 2 * links_pressed_[kPicture] &&
-                     chance(70))) {
-      // Nothing here (or only articles while pictures lag behind): back to the other
-      // article, or the next page.
+    int kind = zones[static_cast<size_t>(least)].empty() ? -1 : least;
+    if (kind < 0 && chance(25)) {
+      for (int k = 0; k < 3; ++k) {
+        if (!zones[static_cast<size_t>(k)].empty() && (kind < 0 || chance(50))) {
+          kind = k;
+        }
+      }
+    }
+    if (kind < 0) {
       click(reader_.has_previous() ? 0x82 : 0x81, true);
       return;
     }
@@ -281,6 +289,7 @@ class Monkey {
   uint32_t free_at_start_ = 0;
   uint16_t largest_at_start_ = 0;
   bool quit_sent_ = false;
+  bool music_heard_ = false;
   uint8_t scheme_at_quit_ = 0xFF;
 };
 
@@ -292,10 +301,12 @@ TEST(Monkey, RandomSessionOnTheDemoIssue) {
 
   vxtest::TestMachine t;
   vxtest::copy_demo_issue(t);
-  // A music device (the converter on LPT1), so the music plays; a low speed value keeps the
-  // mixer's sample rate (and the wipe's delay) small.
+  // A music device (a converter, the SoundBlaster or the speaker, by the seed), so the music
+  // plays; a low speed value keeps the mixer's sample rate (and the wipe's delay) small.
   std::mt19937_64 setup(seed);
-  const std::vector<uint8_t> config = {static_cast<uint8_t>(setup() % 3), 1, 50};
+  const uint8_t scheme = static_cast<uint8_t>(setup() % 3);
+  const uint8_t device = static_cast<uint8_t>(1 + setup() % 4);
+  const std::vector<uint8_t> config = {scheme, device, 50};
   t.dir.write("Vx.Cfg", config);
 
   // The script does not look at the screen: one frame in 64 is rendered, enough to keep the
@@ -320,6 +331,7 @@ TEST(Monkey, RandomSessionOnTheDemoIssue) {
             << monkey.contents_returns() << " returns to the contents\n";
 
   EXPECT_EQ(status, 0);
+  EXPECT_TRUE(monkey.music_heard()) << "music device " << int{device};
   ASSERT_TRUE(monkey.quit_requested()) << "the run ended before its script did";
   EXPECT_EQ(t.host.text(), "Have a nice DOS (or other system) at least 7.0");
   // Every kind of link many times over (some 6 to 8 in 100 events land on each kind).
