@@ -38,7 +38,9 @@ struct Fault {
   std::function<void(vxtest::TestMachine&)> set_up;
 };
 
-void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Fault& f, std::ostream* os) {
+  *os << f.name;
+}
 
 // A fault in the container alone.
 Fault damaged(std::string name, std::function<void(Bytes&)> damage) {
@@ -90,8 +92,8 @@ void add_truncations(std::vector<Fault>& out) {
 // The members the session meets: the screen resources, the music, the articles and every
 // picture it opens.
 const std::vector<std::string> kSessionMembers = {
-    "VX.PIC",    "VX.CHR",    "MENU.PIC",  "MODUL.DRV", "SAXOPHO.STM", "TARTALOM.TXT",
-    "BEGIN.LBM", "GALLERY.TXT", "PIC13.LBM", "PIC12.LBM", "PIC10.LBM", "PIC0D.LBM"};
+    "VX.PIC",    "VX.CHR",      "MENU.PIC",  "MODUL.DRV", "SAXOPHO.STM", "TARTALOM.TXT",
+    "BEGIN.LBM", "GALLERY.TXT", "PIC13.LBM", "PIC12.LBM", "PIC10.LBM",   "PIC0D.LBM"};
 const std::vector<std::string> kPicturesAndModule = {"BEGIN.LBM", "PIC13.LBM", "PIC12.LBM",
                                                      "PIC10.LBM", "PIC0D.LBM", "SAXOPHO.STM"};
 
@@ -111,8 +113,8 @@ void add_bad_entries(std::vector<Fault>& out) {
     for (const Change& c : changes) {
       const size_t at = demo_directory()[member].size_at + (c.offset ? 4 : 0);
       const uint32_t value = c.value;
-      out.push_back(damaged(member + "_" + c.what,
-                            [at, value](Bytes& b) { vxtest::put_u32(b, at, value); }));
+      out.push_back(
+          damaged(member + "_" + c.what, [at, value](Bytes& b) { vxtest::put_u32(b, at, value); }));
     }
   }
 }
@@ -153,15 +155,15 @@ void add_flipped_bytes(std::vector<Fault>& out) {
     for (size_t v = 0; v < variants; ++v) {
       const uint32_t flips = counts[v * (4 / variants)];
       const uint32_t s = seed++;
-      out.push_back(damaged(
-          member + "_flip_" + std::to_string(flips) + "_seed_" + std::to_string(s),
-          [e, flips, s](Bytes& b) {
-            std::mt19937 rng(s);
-            for (uint32_t i = 0; i < flips; ++i) {
-              const size_t at = e.offset + rng() % e.size;
-              b[at] = static_cast<uint8_t>(b[at] ^ (1u << (rng() % 8)));
-            }
-          }));
+      out.push_back(
+          damaged(member + "_flip_" + std::to_string(flips) + "_seed_" + std::to_string(s),
+                  [e, flips, s](Bytes& b) {
+                    std::mt19937 rng(s);
+                    for (uint32_t i = 0; i < flips; ++i) {
+                      const size_t at = e.offset + rng() % e.size;
+                      b[at] = static_cast<uint8_t>(b[at] ^ (1u << (rng() % 8)));
+                    }
+                  }));
     }
   }
 }

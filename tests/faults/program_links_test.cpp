@@ -80,7 +80,9 @@ std::vector<ProgramCase> cases() {
   };
 }
 
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProgramLinkTest : public testing::TestWithParam<ProgramCase> {};
 
@@ -95,7 +97,8 @@ TEST_P(ProgramLinkTest, RunsExactlyTheFileThePathNames) {
     write_script(t.dir.path(), p);
   }
   auto members = vxtest::base_members();
-  const std::string contents = "Contents\r\nRun it\x05" + c.dos_path + std::string(1, '\0') + "\r\n";
+  const std::string contents =
+      "Contents\r\nRun it\x05" + c.dos_path + std::string(1, '\0') + "\r\n";
   members.push_back({"TARTALOM.TXT", vxtest::article(contents)});
   t.write_container(members);
   t.dir.write("Vx.Cfg", {0, 0, 50});
@@ -157,7 +160,8 @@ TEST_P(ProgramLinkTest, ExecResolvesThePathOrReportsNoSuchProgram) {
 TEST(ProgramLink, AFileWithoutInterpreterLineIsNotHandedToAShell) {
   vxtest::TestMachine t;
   const fs::path file = t.dir.path() / "NOTAPROG";
-  std::ofstream(file, std::ios::binary) << ": > '" << (t.dir.path() / "ran-shell").string() << "'\n";
+  std::ofstream(file, std::ios::binary)
+      << ": > '" << (t.dir.path() / "ran-shell").string() << "'\n";
   fs::permissions(file, fs::perms::owner_all);
   t.host.set_really_run_programs(true);
   EXPECT_EQ(t.machine.dos().exec("NOTAPROG"), platform::DosFiles::kErrorFileNotFound);

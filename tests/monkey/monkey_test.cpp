@@ -125,7 +125,9 @@ class Monkey {
 
   LinkKind kind_of(uint16_t offset) const {
     const uint8_t code = t_.machine.memory().read8(reader_.article_text(), offset);
-    return code == shell::kProgramLink ? kProgram : code == shell::kPictureLink ? kPicture : kArticle;
+    return code == shell::kProgramLink   ? kProgram
+           : code == shell::kPictureLink ? kPicture
+                                         : kArticle;
   }
 
   // Each time the contents article comes back, the memory and the open files must be as

@@ -83,7 +83,9 @@ const ReaderRegression kRegressions[] = {
 
 class ReaderRegressionTest : public testing::TestWithParam<ReaderRegression> {};
 
-TEST_P(ReaderRegressionTest, StaysFixed) { GetParam().body(); }
+TEST_P(ReaderRegressionTest, StaysFixed) {
+  GetParam().body();
+}
 
 INSTANTIATE_TEST_SUITE_P(Findings, ReaderRegressionTest, testing::ValuesIn(kRegressions),
                          [](const auto& info) { return std::string(info.param.name); });

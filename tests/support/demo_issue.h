@@ -13,7 +13,9 @@
 
 namespace vxtest {
 
-inline std::filesystem::path demo_issue_dir() { return VX_ISSUE_DIR; }
+inline std::filesystem::path demo_issue_dir() {
+  return VX_ISSUE_DIR;
+}
 
 inline std::vector<uint8_t> demo_container_bytes() {
   std::ifstream f(demo_issue_dir() / "Vx#4.exe", std::ios::binary);
