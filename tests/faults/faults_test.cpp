@@ -259,7 +259,7 @@ TEST_P(FaultTest, EndsWithItsOwnMessageAndLeavesTheConfigurationSound) {
   if (fault.set_up) {
     fault.set_up(t);
   }
-  t.host.set_frame_interval(16);
+  t.host.set_frame_interval(64);
 
   shell::Reader reader(t.machine);
   vxtest::SessionScript script(t, reader);

@@ -81,6 +81,8 @@ const ReaderRegression kRegressions[] = {
      program_path_longer_than_dos_takes_runs_nothing},
 };
 
+void PrintTo(const ReaderRegression& r, std::ostream* os) { *os << r.name; }
+
 class ReaderRegressionTest : public testing::TestWithParam<ReaderRegression> {};
 
 TEST_P(ReaderRegressionTest, StaysFixed) {
