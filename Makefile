@@ -45,7 +45,7 @@ fuzz: deps
 	fuzz/run-all $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 soak: build
-	cd $(BUILD) && VX_MONKEY_EVENTS=20000 ctest --output-on-failure -R monkey
+	cd $(BUILD) && VX_MONKEY_EVENTS=20000 ctest --output-on-failure -R Monkey
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

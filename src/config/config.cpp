@@ -91,17 +91,28 @@ Settings Config::open_settings() {
     return settings;  // values 0 (no music) and no write-back
   }
   settings.handle = opened.value;
-  settings.scheme_index = read_setting_byte(settings.handle);
-  settings.music_device = read_setting_byte(settings.handle);
-  settings.speed_value = read_setting_byte(settings.handle);
+  uint16_t delivered = 0;
+  settings.scheme_index = read_setting_byte(settings.handle, delivered);
+  settings.music_device = read_setting_byte(settings.handle, delivered);
+  settings.speed_value = read_setting_byte(settings.handle, delivered);
+  if (delivered < 3) {
+    // A file shorter than three bytes (or one that cannot be read) is no configuration the
+    // setup wrote; writing the scheme into it would leave a one- or two-byte file behind.
+    // It is closed and left as it is.
+    files.close(settings.handle);
+    settings.handle = 0;
+  }
   return settings;
 }
 
-uint8_t Config::read_setting_byte(uint16_t handle) {
+uint8_t Config::read_setting_byte(uint16_t handle, uint16_t& delivered) {
   // One byte per read, as the file primitive does, but a read past the end gives 0 instead
   // of the transfer buffer's previous byte: a short file means no music, not a copied value.
   uint8_t byte = 0;
-  machine_.dos().files().read(handle, &byte, 1);
+  const platform::DosFiles::Result r = machine_.dos().files().read(handle, &byte, 1);
+  if (r.ok()) {
+    delivered = static_cast<uint16_t>(delivered + r.value);
+  }
   return byte;
 }
 

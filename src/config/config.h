@@ -18,7 +18,8 @@ inline constexpr char kConfigFile[] = "Vx.Cfg";
 inline constexpr std::array<uint8_t, 9> kSpeedTable = {50, 70, 90, 120, 140, 160, 180, 200, 220};
 
 // What start-up reads from the file (start-up step 5). `handle` 0: the file could not be
-// opened for reading and writing, so nothing will be written back.
+// opened for reading and writing, or held fewer than three bytes, so nothing will be
+// written back.
 struct Settings {
   uint16_t handle = 0;
   uint8_t scheme_index = 0;
@@ -37,15 +38,17 @@ class Config {
   // Waits for a digit key 0..n, echoes it and returns its value.
   uint8_t read_digit(uint8_t n);
   // Opens the file for reading and writing, keeps it open and reads its three bytes. A file
-  // shorter than three bytes gives 0 for the missing values; a file that cannot be opened
-  // for reading and writing gives handle 0 and all values 0.
+  // shorter than three bytes gives 0 for the missing values and is closed again (handle 0:
+  // it is left as it is); a file that cannot be opened for reading and writing gives
+  // handle 0 and all values 0.
   Settings open_settings();
 
  private:
   // The keyboard's input ended before the dialog was answered: removes the half-made file,
   // says so on standard error and ends with status 1.
   [[noreturn]] void abandon_setup();
-  uint8_t read_setting_byte(uint16_t handle);
+  // Adds the bytes the read delivered (0 or 1) to `delivered`.
+  uint8_t read_setting_byte(uint16_t handle, uint16_t& delivered);
 
   platform::Machine& machine_;
   container::Container& container_;

@@ -44,6 +44,9 @@ class Host {
   // tell where the mouse driver's pointer stands, in mouse coordinates (640 wide).
   virtual void present(const Frame& frame, bool pointer_visible, int pointer_x,
                        int pointer_y) = 0;
+  // Asked once before each frame is shown: false lets the machine skip rendering it, and
+  // `present` then gets the frame's size with no pixels. Every frame is wanted by default.
+  virtual bool wants_frame_pixels() { return true; }
 
   // --- Input -------------------------------------------------------------------------
   // Called each time the machine reads the pointer (INT 33h function 3). The host feeds

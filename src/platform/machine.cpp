@@ -47,7 +47,13 @@ uint64_t Machine::frame_period_us() const {
 }
 
 void Machine::present() {
-  const Frame frame = renderer_.render(vga_);
+  Frame frame;
+  if (host_.wants_frame_pixels()) {
+    frame = renderer_.render(vga_);
+  } else {
+    frame.width = vga_.mode_info().width;
+    frame.height = vga_.mode_info().height;
+  }
   const MouseDriver::Status s = mouse_.status();
   host_.present(frame, mouse_.pointer_visible(), s.x, s.y);
   ++frames_presented_;

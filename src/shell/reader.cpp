@@ -200,10 +200,12 @@ void Reader::show_article() {
 void Reader::run_program(uint16_t code_offset) {
   palette_.fade_to_black();
   const platform::MouseDriver::Status pointer = machine_.mouse_status();
-  // The NUL-terminated path behind the code, used as it stands in the text (bounded by
-  // the longest DOS path).
+  // The NUL-terminated path behind the code, used as it stands in the text. One byte more
+  // than DOS takes is read, so that a path too long is refused whole by the loader instead
+  // of being cut down to a shorter name that may exist.
   std::string path;
-  for (uint16_t pos = static_cast<uint16_t>(code_offset + 1); path.size() < 128; ++pos) {
+  for (uint16_t pos = static_cast<uint16_t>(code_offset + 1);
+       path.size() <= platform::Dos::kMaxPath; ++pos) {
     const uint8_t b = text_byte(pos);
     if (b == 0) {
       break;

@@ -167,9 +167,10 @@ TEST(OpenSettings, ReadsThreeBytesAndKeepsTheFileOpen) {
       {"a full file", std::vector<uint8_t>{2, 3, 120}, true, 2, 3, 120},
       {"longer than three bytes", std::vector<uint8_t>{1, 4, 220, 9, 9}, true, 1, 4, 220},
       {"out of range values are not checked", std::vector<uint8_t>{7, 9, 255}, true, 7, 9, 255},
-      {"two bytes", std::vector<uint8_t>{2, 1}, true, 2, 1, 0},
-      {"one byte", std::vector<uint8_t>{2}, true, 2, 0, 0},
-      {"empty", std::vector<uint8_t>{}, true, 0, 0, 0},
+      // A short file gives its values but no handle: nothing is written into it.
+      {"two bytes", std::vector<uint8_t>{2, 1}, false, 2, 1, 0},
+      {"one byte", std::vector<uint8_t>{2}, false, 2, 0, 0},
+      {"empty", std::vector<uint8_t>{}, false, 0, 0, 0},
       {"missing", std::nullopt, false, 0, 0, 0},
   };
   for (const SettingsCase& c : cases) {

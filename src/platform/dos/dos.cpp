@@ -19,6 +19,9 @@ void Dos::print_string(std::string_view dollar_terminated) {
 }
 
 uint16_t Dos::exec(std::string_view dos_path) {
+  if (dos_path.size() > kMaxPath) {
+    return DosFiles::kErrorPathNotFound;
+  }
   const auto path = files_.resolve(dos_path);
   std::error_code ec;
   if (dos_path.empty() || !path || !std::filesystem::is_regular_file(*path, ec)) {

@@ -3,6 +3,7 @@
 // program launch and termination. Memory and files have objects of their own
 // (dos_memory.h, dos_files.h); this class joins them with the services that need the host.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,9 +35,12 @@ class Dos {
   // printed whole.
   void print_string(std::string_view dollar_terminated);
 
+  // The longest path DOS takes: 128 bytes with the terminating NUL.
+  static constexpr size_t kMaxPath = 127;
+
   // Function 4Bh, AL = 0: runs the program named by the DOS path with an empty command
   // line and the program's environment, and waits for it. Returns 0, or the DOS error
-  // (2: no such program).
+  // (2: no such program; 3: a path longer than kMaxPath, which runs nothing).
   uint16_t exec(std::string_view dos_path);
   int last_exec_status() const { return last_exec_status_; }
 
