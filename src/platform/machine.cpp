@@ -13,6 +13,7 @@ Machine::Machine(Host& host, MachineConfig config)
       mouse_(vga_.memory()),
       keyboard_(memory_, host) {
   mouse_.set_installed(config.mouse_installed);
+  present_frames_ = config.present_frames;
   bios_int08_ = InterruptVector{&bios_int08, this};
   int08_ = bios_int08_;
 }
@@ -57,7 +58,9 @@ void Machine::present_if_due() {
   const uint64_t frame = host_.now_us() / frame_period_us();
   if (frame != last_presented_frame_) {
     last_presented_frame_ = frame;
-    present();
+    if (present_frames_) {
+      present();
+    }
   }
 }
 
