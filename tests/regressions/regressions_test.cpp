@@ -27,7 +27,9 @@ std::vector<uint8_t> header(uint8_t l_low, uint8_t l_high, uint8_t p,
   return v;
 }
 
-std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // The article harness's input: no font, no inline pictures, then the text.
 std::vector<uint8_t> article_text(const std::string& text) {
@@ -58,11 +60,11 @@ std::vector<Regression> regressions() {
       {"article_codes_at_the_end", vxfuzz::article_one_input,
        article_text("a\x01\x02\t\x05\x06\x07\x08\r\n\x05x\x06NAME")},
       // A text of 65,535 bytes of glyphs: 63 pages in both widths, positions near the wrap.
-      {"article_longest_text", vxfuzz::article_one_input,
-       article_text(std::string(0xFFFF, 'x'))},
+      {"article_longest_text", vxfuzz::article_one_input, article_text(std::string(0xFFFF, 'x'))},
       {"panel_empty_file", vxfuzz::panel_one_input, {}},
       // Piece 0 claims 65,535 rows of 65,535 bytes: the plane size is formed in 16 bits.
-      {"panel_piece_plane_size_overflows", vxfuzz::panel_one_input,
+      {"panel_piece_plane_size_overflows",
+       vxfuzz::panel_one_input,
        {0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"config_empty_file_and_no_keys", vxfuzz::config_one_input, {}},
       // Music configured with speed value 0, and a device number past the table.
@@ -71,7 +73,14 @@ std::vector<Regression> regressions() {
       {"markup_empty", vxfuzz::markup_one_input, {}},
       {"markup_tags_and_bytes", vxfuzz::markup_one_input,
        bytes("{i}{pic 255}{x00}{{}}\t{link2 A.TXT}{link1 B.TXT}{picture P.LBM}{program X}\n")},
-      {"markup_invalid_utf8_and_controls", vxfuzz::markup_one_input,
+      // A link behind a 39-glyph title: written as a tag, it did not convert back.
+      {"markup_link_title_too_long",
+       vxfuzz::markup_one_input,
+       {0x3B, 0x8B, 0xC0, 0x60, 'L',  'A', 'X', ' ', '#', '4',  ' ',  '-',  ' ',  'T', 'A',
+        'R',  'T',  'A',  'r',  0xA2, 'l', ' ', '/', ' ', 't',  0xFF, 0xFF, 0xFF, 'd', ' ',
+        's',  'c',  'h',  'e',  'S',  'C', 'o', 'u', 'e', 0x06, 'M',  0x00, 0x0A}},
+      {"markup_invalid_utf8_and_controls",
+       vxfuzz::markup_one_input,
        {0xFF, 0xC3, 0x01, 0x06, 0x00, 0x0D, 0x0D, 0x0A, 0x0A, '{', 0x80}},
   };
 }

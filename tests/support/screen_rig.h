@@ -128,7 +128,6 @@ struct ScreenRig {
   }
   uint8_t plane(int k, uint16_t offset) { return machine.vga().memory().plane(k, offset); }
 
-
  private:
   // Before the machine, whose configuration reads it.
   bool present_frames_;
