@@ -119,6 +119,8 @@ TEST(Markup, EveryByteStringSurvivesTheWayThroughMarkup) {
       {' ', 0x02, 'T', 'i', 't', 'l', 'e', ' ', 'o', 'f',  ' ', 't', 'h', 'i', 'r', 't',
        'y', '-',  'n', 'i', 'n', 'e', ' ', 'g', 'l', 'y',  'p', 'h', 's', ' ', 'o', 'n',
        ' ', 'o',  'n', 'e', ' ', 'l', 'i', 'n', 'e', 0x07, 'A', '.', 'T', 'X', 'T', 0},
+      // A name with a closing brace, which would end the tag.
+      {0x07, '}', 0, 0x05, 'a', '}', 'b', 0},
       // Many link codes in a row, and a program path.
       Bytes(300, 0x06),
       {0x05, 'C', ':', '\\', 'R', 'U', 'N', '.', 'E', 'X', 'E', 0},

@@ -79,6 +79,8 @@ std::vector<Regression> regressions() {
        {0x3B, 0x8B, 0xC0, 0x60, 'L',  'A', 'X', ' ', '#', '4',  ' ',  '-',  ' ',  'T', 'A',
         'R',  'T',  'A',  'r',  0xA2, 'l', ' ', '/', ' ', 't',  0xFF, 0xFF, 0xFF, 'd', ' ',
         's',  'c',  'h',  'e',  'S',  'C', 'o', 'u', 'e', 0x06, 'M',  0x00, 0x0A}},
+      // A member name "}": written as a tag, it closed the tag early.
+      {"markup_link_name_is_a_brace", vxfuzz::markup_one_input, {0x07, '}', 0x00}},
       {"markup_invalid_utf8_and_controls",
        vxfuzz::markup_one_input,
        {0xFF, 0xC3, 0x01, 0x06, 0x00, 0x0D, 0x0D, 0x0A, 0x0A, '{', 0x80}},

@@ -242,7 +242,9 @@ std::optional<std::string> link_name(std::span<const uint8_t> bytes, size_t at, 
       }
       return name;
     }
-    if (c <= 0x20 || c >= 0x7F || (code != kProgramLink && name.size() == kMaxMemberName)) {
+    // A "}" would end the tag early.
+    if (c <= 0x20 || c >= 0x7F || c == '}' ||
+        (code != kProgramLink && name.size() == kMaxMemberName)) {
       return std::nullopt;
     }
     name.push_back(static_cast<char>(c));
