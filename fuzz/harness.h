@@ -6,13 +6,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vxfuzz {
 
 // The bytes are the container "Vx#4.exe": looks up and loads a few member names.
 void container_one_input(const uint8_t* data, size_t size);
-// The bytes are the container: streams the member "BEGIN.LBM", searching "BMHD", "CMAP"
-// and "BODY" and reading behind each.
+// Streams the member "BEGIN.LBM", searching "BMHD", "CMAP" and "BODY" and reading behind
+// each. An input starting with "M" is the container itself; any other first byte b makes
+// the rest of the input the member's bytes behind 16,384 - b filler bytes, so that tags and
+// words straddle the buffer's refill.
 void stream_one_input(const uint8_t* data, size_t size);
+// The bytes are the member "P.LBM", decoded by the picture loader.
+void picture_one_input(const uint8_t* data, size_t size);
+// The bytes are a module: loaded as the reader loads it and played for three seconds on a
+// device chosen by the input, once sample by sample and once in blocks; the two must agree.
+void music_one_input(const uint8_t* data, size_t size);
+// Bytes 0-1 and 2-3 (little-endian) give the lengths of the font member and of the inline
+// picture member that follow; the rest is an article text. Every page of the article is laid
+// out in both column widths, the first through ShowPage.
+void article_one_input(const uint8_t* data, size_t size);
+// The bytes are "MENU.PIC": the reader screen is built and every button look drawn.
+void panel_one_input(const uint8_t* data, size_t size);
+// The bytes are "Vx.Cfg" for a start-up on a small valid issue, music on and a quit; then,
+// in an empty folder, the same bytes are the keys typed into the first-run dialog.
+void config_one_input(const uint8_t* data, size_t size);
+// The bytes are article markup (converted when valid, and its result converted back) and
+// article bytes (converted to markup and back, which must give the same bytes).
+void markup_one_input(const uint8_t* data, size_t size);
+
+// Ends the process loudly when a property the harness checks does not hold, so that
+// libFuzzer records the input and a regression test fails.
+inline void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "harness check failed: %s\n", what);
+    std::abort();
+  }
+}
 
 }  // namespace vxfuzz

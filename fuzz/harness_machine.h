@@ -21,13 +21,20 @@ class TerminateFatal : public container::Fatal {
   platform::Machine& machine_;
 };
 
+// A headless machine in a fresh temporary folder that renders only when asked to.
+inline platform::MachineConfig quiet_machine() {
+  platform::MachineConfig config;
+  config.present_frames = false;
+  return config;
+}
+
 struct InputMachine {
   InputMachine(const uint8_t* data, size_t size) {
     tm.dir.write("Vx#4.exe", std::vector<uint8_t>(data, data + size));
     platform::DosMemory& memory = tm.machine.dos().memory();
     memory.resize(memory.psp(), 4096);  // the program keeps 64 KB, as the start-up leaves it
   }
-  vxtest::TestMachine tm;
+  vxtest::TestMachine tm{quiet_machine()};
   TerminateFatal fatal{tm.machine};
 };
 

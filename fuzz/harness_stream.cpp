@@ -1,11 +1,33 @@
+#include <utility>
+#include <vector>
+
 #include "container/container.h"
+#include "container/container_writer.h"
 #include "container/member_stream.h"
 #include "harness.h"
 #include "harness_machine.h"
 
 namespace vxfuzz {
 
+namespace {
+
+// The container for an input that does not start with "M": one member "BEGIN.LBM" made of
+// 16,384 - data[0] zero bytes and then the rest of the input.
+std::vector<uint8_t> behind_filler(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> member(container::MemberStream::kBufferSize - data[0], 0);
+  member.insert(member.end(), data + 1, data + size);
+  return container::build_container({{"BEGIN.LBM", std::move(member)}});
+}
+
+}  // namespace
+
 void stream_one_input(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> file;
+  if (size > 0 && data[0] != 'M') {
+    file = behind_filler(data, size);
+    data = file.data();
+    size = file.size();
+  }
   InputMachine in(data, size);
   container::Container c(in.tm.machine, in.fatal);
   container::MemberStream s(in.tm.machine, c, in.fatal);

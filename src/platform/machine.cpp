@@ -13,6 +13,7 @@ Machine::Machine(Host& host, MachineConfig config)
       mouse_(vga_.memory()),
       keyboard_(memory_, host) {
   mouse_.set_installed(config.mouse_installed);
+  present_frames_ = config.present_frames;
   bios_int08_ = InterruptVector{&bios_int08, this};
   int08_ = bios_int08_;
 }
@@ -65,6 +66,9 @@ void Machine::present_if_due() {
     return;
   }
   last_presented_frame_ = frame;
+  if (!present_frames_) {
+    return;
+  }
   // A frame the same as the last one shown (same picture, same pointer) is not rendered
   // again: an idle reader costs next to nothing.
   const MouseDriver::Status s = mouse_.status();

@@ -32,6 +32,9 @@ struct MachineConfig {
   std::filesystem::path current_directory = ".";
   DosMemoryLayout memory;
   bool mouse_installed = true;
+  // When false, passing frame boundaries shows nothing (present() still does): for fuzz
+  // runs, where rendering every frame of a fade would take most of the time.
+  bool present_frames = true;
 };
 
 // "Interrupts disabled": one lock shared by the program's main flow and the timer
@@ -167,6 +170,7 @@ class Machine {
   uint64_t input_generation_ = 0;
   uint64_t input_generation_seen_ = 0;
   bool quit_requested_ = false;
+  bool present_frames_ = true;
   // Last, so that it stops host audio before anything the audio thread touches goes.
   TimerInterrupts timer_interrupts_{*this};
 };

@@ -54,7 +54,9 @@ void Screen::draw_panel_piece(uint8_t piece, uint16_t offset) {
   const uint32_t rows_inside = (0x10000u - offset + TextLayer::kRowBytes - 1) / TextLayer::kRowBytes;
   const uint32_t rows = h.rows < rows_inside ? h.rows : rows_inside;
   const uint16_t bytes = h.row_bytes < TextLayer::kRowBytes ? h.row_bytes : TextLayer::kRowBytes;
-  const uint16_t plane_bytes = static_cast<uint16_t>(h.rows * h.row_bytes);
+  // The 16-bit product, as the plane step wraps; formed unsigned (two 16-bit values promote
+  // to int, whose overflow is undefined).
+  const uint16_t plane_bytes = static_cast<uint16_t>(uint32_t{h.rows} * h.row_bytes);
   machine_.hide_pointer();
   for (int k = 0; k < 4; ++k) {
     // Sequencer map mask: plane k alone takes the writes; plane 3 stays enabled afterwards.

@@ -115,6 +115,15 @@ TEST(Markup, EveryByteStringSurvivesTheWayThroughMarkup) {
       {0x01},                      // a picture code at the very end
       {0x0D, 'a', 0x0A, 0x0D, 0x0D, 0x0A, 0x0A},
       {0x05, 0},
+      // A good name behind a title of 39 glyphs: the markup could not take the link back.
+      {' ', 0x02, 'T', 'i', 't', 'l', 'e', ' ', 'o', 'f',  ' ', 't', 'h', 'i', 'r', 't',
+       'y', '-',  'n', 'i', 'n', 'e', ' ', 'g', 'l', 'y',  'p', 'h', 's', ' ', 'o', 'n',
+       ' ', 'o',  'n', 'e', ' ', 'l', 'i', 'n', 'e', 0x07, 'A', '.', 'T', 'X', 'T', 0},
+      // A name with a closing brace, which would end the tag.
+      {0x07, '}', 0, 0x05, 'a', '}', 'b', 0},
+      // Many link codes in a row, and a program path.
+      Bytes(300, 0x06),
+      {0x05, 'C', ':', '\\', 'R', 'U', 'N', '.', 'E', 'X', 'E', 0},
   };
   for (const Bytes& bytes : inputs) {
     const std::string markup = vxtool::article_to_markup(bytes);

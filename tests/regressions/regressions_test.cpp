@@ -27,6 +27,15 @@ std::vector<uint8_t> header(uint8_t l_low, uint8_t l_high, uint8_t p,
   return v;
 }
 
+std::vector<uint8_t> bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// The article harness's input: no font, no inline pictures, then the text.
+std::vector<uint8_t> article_text(const std::string& text) {
+  return bytes(std::string(4, '\0') + text);
+}
+
 std::vector<Regression> regressions() {
   return {
       {"container_empty_file", vxfuzz::container_one_input, {}},
@@ -41,6 +50,40 @@ std::vector<Regression> regressions() {
       {"stream_member_past_the_end", vxfuzz::stream_one_input,
        header(5, 0, 1,
               {'B', 'E', 'G', 'I', 'N', '.', 'L', 'B', 'M', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0})},
+      // Tags split by the refill: "BM" before it, "HD" after.
+      {"stream_tag_across_the_refill", vxfuzz::stream_one_input,
+       bytes(std::string("\x02") + "BMHD" + std::string(20, '\0') + "CMAP" + "BODY")},
+      {"picture_empty_member", vxfuzz::picture_one_input, {}},
+      {"music_empty_module", vxfuzz::music_one_input, {}},
+      {"article_empty_input", vxfuzz::article_one_input, {}},
+      // Every control code, a link name and a piece number that run into the end of the text.
+      {"article_codes_at_the_end", vxfuzz::article_one_input,
+       article_text("a\x01\x02\t\x05\x06\x07\x08\r\n\x05x\x06NAME")},
+      // A text of 65,535 bytes of glyphs: 63 pages in both widths, positions near the wrap.
+      {"article_longest_text", vxfuzz::article_one_input, article_text(std::string(0xFFFF, 'x'))},
+      {"panel_empty_file", vxfuzz::panel_one_input, {}},
+      // Piece 0 claims 65,535 rows of 65,535 bytes: the plane size is formed in 16 bits.
+      {"panel_piece_plane_size_overflows",
+       vxfuzz::panel_one_input,
+       {0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"config_empty_file_and_no_keys", vxfuzz::config_one_input, {}},
+      // Music configured with speed value 0, and a device number past the table.
+      {"config_music_at_speed_zero", vxfuzz::config_one_input, {0x00, 0x04, 0x00}},
+      {"config_device_past_the_table", vxfuzz::config_one_input, {0x07, 0xFF, 0xFF, 0x00}},
+      {"markup_empty", vxfuzz::markup_one_input, {}},
+      {"markup_tags_and_bytes", vxfuzz::markup_one_input,
+       bytes("{i}{pic 255}{x00}{{}}\t{link2 A.TXT}{link1 B.TXT}{picture P.LBM}{program X}\n")},
+      // A link behind a 39-glyph title: written as a tag, it did not convert back.
+      {"markup_link_title_too_long",
+       vxfuzz::markup_one_input,
+       {0x3B, 0x8B, 0xC0, 0x60, 'L',  'A', 'X', ' ', '#', '4',  ' ',  '-',  ' ',  'T', 'A',
+        'R',  'T',  'A',  'r',  0xA2, 'l', ' ', '/', ' ', 't',  0xFF, 0xFF, 0xFF, 'd', ' ',
+        's',  'c',  'h',  'e',  'S',  'C', 'o', 'u', 'e', 0x06, 'M',  0x00, 0x0A}},
+      // A member name "}": written as a tag, it closed the tag early.
+      {"markup_link_name_is_a_brace", vxfuzz::markup_one_input, {0x07, '}', 0x00}},
+      {"markup_invalid_utf8_and_controls",
+       vxfuzz::markup_one_input,
+       {0xFF, 0xC3, 0x01, 0x06, 0x00, 0x0D, 0x0D, 0x0A, 0x0A, '{', 0x80}},
   };
 }
 

@@ -73,7 +73,8 @@ struct ScreenRig {
   static constexpr uint16_t kFontSegment = 0x4000;
   static constexpr uint16_t kTextSegment = 0x5000;
 
-  ScreenRig() {
+  // `present_frames` false: frames are not rendered as time passes (see MachineConfig).
+  explicit ScreenRig(bool present_frames = true) : present_frames_(present_frames) {
     screen.set_piece_blocks(kInlineSegment, kPanelSegment);
     fonts.set_font_block(kFontSegment);
   }
@@ -127,6 +128,11 @@ struct ScreenRig {
   }
   uint8_t plane(int k, uint16_t offset) { return machine.vga().memory().plane(k, offset); }
 
+ private:
+  // Before the machine, whose configuration reads it.
+  bool present_frames_;
+
+ public:
   TempDir dir;
   RecordingHost host;
   platform::Machine machine{host, config()};
@@ -139,6 +145,7 @@ struct ScreenRig {
   platform::MachineConfig config() const {
     platform::MachineConfig c;
     c.current_directory = dir.path();
+    c.present_frames = present_frames_;
     return c;
   }
 };

@@ -226,29 +226,56 @@ class Converter {
   size_t line_start_ = 0;
 };
 
-// The name behind a link code at `at`, when it is one the markup can write back.
+// The longest member name, "NAMENAME.EXT".
+constexpr size_t kMaxMemberName = 12;
+
+// The name behind a link code at `at`, when it is one the markup can write back. The scan
+// stops at the first byte no name can hold, so a text full of link codes converts in
+// linear time.
 std::optional<std::string> link_name(std::span<const uint8_t> bytes, size_t at, uint8_t code) {
   std::string name;
   for (size_t k = at + 1; k < bytes.size(); ++k) {
-    if (bytes[k] == 0) {
-      if (code == kProgramLink) {
-        if (name.empty()) {
-          return std::nullopt;
-        }
-        for (char c : name) {
-          if (c <= 0x20 || c >= 0x7F) {
-            return std::nullopt;
-          }
-        }
-      } else if (container::check_member_name(name)) {
+    const uint8_t c = bytes[k];
+    if (c == 0) {
+      if (name.empty() || (code != kProgramLink && container::check_member_name(name))) {
         return std::nullopt;
       }
       return name;
     }
-    name.push_back(static_cast<char>(bytes[k]));
+    // A "}" would end the tag early.
+    if (c <= 0x20 || c >= 0x7F || c == '}' ||
+        (code != kProgramLink && name.size() == kMaxMemberName)) {
+      return std::nullopt;
+    }
+    name.push_back(static_cast<char>(c));
   }
   return std::nullopt;
 }
+
+// The glyphs an article link's title would have: from the line start, leading blanks and
+// tabs passed over, every byte from 20h up, counted as the converter counts them. Fed
+// byte by byte as the conversion passes them.
+class TitleCount {
+ public:
+  void new_line() {
+    leading_ = true;
+    glyphs_ = 0;
+  }
+  void pass(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+      if (leading_ && (b == 0x20 || b == kTab)) {
+        continue;
+      }
+      leading_ = false;
+      glyphs_ += b >= 0x20 ? 1 : 0;
+    }
+  }
+  bool fits() const { return glyphs_ <= kMaxLinkTitle; }
+
+ private:
+  bool leading_ = true;
+  int glyphs_ = 0;
+};
 
 }  // namespace
 
@@ -258,13 +285,18 @@ std::vector<uint8_t> markup_to_article(std::string_view text, const std::string&
 
 std::string article_to_markup(std::span<const uint8_t> bytes) {
   std::string out;
+  TitleCount title;
   for (size_t k = 0; k < bytes.size(); ++k) {
+    const size_t first = k;
     const uint8_t b = bytes[k];
     const bool has_next = k + 1 < bytes.size();
     if (b == kReturn && has_next && bytes[k + 1] == kLineFeed) {
       out += '\n';
       ++k;
-    } else if (b == kTab) {
+      title.new_line();
+      continue;
+    }
+    if (b == kTab) {
       out += '\t';
     } else if (b == kItalic) {
       out += "{i}";
@@ -272,7 +304,9 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
       out += "{pic " + std::to_string(bytes[k + 1]) + "}";
       ++k;
     } else if (b == kProgramLink || b == kLinkTwo || b == kLinkOne || b == kPictureLink) {
-      const std::optional<std::string> name = link_name(bytes, k, b);
+      // A link the markup could not take back (a bad name, a title too long) stays bytes.
+      const bool title_fits = (b != kLinkTwo && b != kLinkOne) || title.fits();
+      const std::optional<std::string> name = title_fits ? link_name(bytes, k, b) : std::nullopt;
       if (name) {
         constexpr const char* kTags[] = {"program", "link2", "link1", "picture"};
         out += "{" + std::string(kTags[b - kProgramLink]) + " " + *name + "}";
@@ -288,6 +322,7 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
     } else {
       platform::append_utf8(out, platform::kCodePage[b]);
     }
+    title.pass(bytes.subspan(first, k + 1 - first));
   }
   return out;
 }

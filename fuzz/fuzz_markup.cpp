@@ -1,0 +1,7 @@
+// libFuzzer entry for vxfuzz::markup_one_input (harness.h). Replay: fuzz_markup FILE...
+#include "harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vxfuzz::markup_one_input(data, size);
+  return 0;
+}
