@@ -11,6 +11,8 @@ for tool in Xvfb xdotool import compare convert; do
   command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
 done
 
+# Under the sanitizers: leaks of the system libraries behind a real window are not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt:print_suppressions=0"
 work=$(mktemp -d)
 display=":$(( 200 + $$ % 500 ))"
 cleanup() {
