@@ -28,9 +28,13 @@ void Container::file_seek(uint16_t handle, uint32_t position) {
   machine_.dos().files().seek(handle, static_cast<int32_t>(position), 0);
 }
 
-void Container::file_close(uint16_t handle) { machine_.dos().files().close(handle); }
+void Container::file_close(uint16_t handle) {
+  machine_.dos().files().close(handle);
+}
 
-void Container::free_block(uint16_t segment) { machine_.dos().memory().free(segment); }
+void Container::free_block(uint16_t segment) {
+  machine_.dos().memory().free(segment);
+}
 
 Container::Member Container::find_member(std::string_view name) {
   platform::DosFiles& files = machine_.dos().files();
@@ -57,9 +61,8 @@ Container::Member Container::find_member(std::string_view name) {
   const uint16_t last_page = static_cast<uint16_t>(l_low | (l_high << 8));
   const uint16_t pages = next();
   // The image end, formed in 16 bits.
-  const uint16_t image_end =
-      last_page == 0 ? static_cast<uint16_t>(pages * 512)
-                     : static_cast<uint16_t>((pages - 1) * 512 + last_page);
+  const uint16_t image_end = last_page == 0 ? static_cast<uint16_t>(pages * 512)
+                                            : static_cast<uint16_t>((pages - 1) * 512 + last_page);
   files.seek(handle, image_end, 0);
 
   size_t i = 0;
@@ -104,13 +107,12 @@ uint16_t Container::load_member(std::string_view name, uint16_t* size) {
   if ((member.size >> 16) != 0) {
     fatal_.exit_with_message(kMsgOutOfSegment);
   }
-  const auto block =
-      machine_.dos().memory().allocate(static_cast<uint16_t>(member.size / 16 + 1));
+  const auto block = machine_.dos().memory().allocate(static_cast<uint16_t>(member.size / 16 + 1));
   if (!block.ok()) {
     fatal_.exit_with_message(kMsgNoMemory);
   }
-  const auto read = machine_.dos().files().read(member.handle, machine_.memory(), block.segment,
-                                                0, static_cast<uint16_t>(member.size));
+  const auto read = machine_.dos().files().read(member.handle, machine_.memory(), block.segment, 0,
+                                                static_cast<uint16_t>(member.size));
   if (!read.ok()) {
     fatal_.exit_with_message(kMsgFileError);
   }

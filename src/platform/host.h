@@ -42,8 +42,7 @@ class Host {
   virtual void video_mode_changed(uint8_t mode) = 0;
   // Shows one frame of the emulated screen; `pointer_visible`, `pointer_x`, `pointer_y`
   // tell where the mouse driver's pointer stands, in mouse coordinates (640 wide).
-  virtual void present(const Frame& frame, bool pointer_visible, int pointer_x,
-                       int pointer_y) = 0;
+  virtual void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) = 0;
   // Asked once before each frame is shown: false lets the machine skip rendering it, and
   // `present` then gets the frame's size with no pixels. Every frame is wanted by default.
   virtual bool wants_frame_pixels() { return true; }

@@ -3,7 +3,9 @@
 namespace platform {
 namespace {
 
-void bios_int08(void* context) { static_cast<Machine*>(context)->bios_timer_tick(); }
+void bios_int08(void* context) {
+  static_cast<Machine*>(context)->bios_timer_tick();
+}
 
 }  // namespace
 
@@ -33,7 +35,9 @@ void Machine::set_all_palette_registers(const std::array<uint8_t, 17>& regs) {
   vga_.set_all_palette_registers(regs);
 }
 
-void Machine::clear_text_window() { host_.text_clear(false); }
+void Machine::clear_text_window() {
+  host_.text_clear(false);
+}
 
 MouseDriver::Status Machine::mouse_status() {
   const bool idle = input_generation_ == input_generation_seen_;

@@ -80,8 +80,8 @@ class Machine {
   TimerInterrupts& timer_interrupts() { return timer_interrupts_; }
 
   // --- Video BIOS (INT 10h) ----------------------------------------------------------
-  void set_video_mode(uint8_t mode);                                      // 00h
-  void set_all_palette_registers(const std::array<uint8_t, 17>& regs);    // 10h/02h
+  void set_video_mode(uint8_t mode);                                    // 00h
+  void set_all_palette_registers(const std::array<uint8_t, 17>& regs);  // 10h/02h
   // 06h with AL = 0 over the whole screen: clears the text screen, cursor unmoved.
   void clear_text_window();
   // A byte write to display memory at A000:offset.

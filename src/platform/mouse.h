@@ -29,12 +29,12 @@ class MouseDriver {
 
   // Function 0. Returns FFFFh when the driver is installed, 0 when it is not.
   uint16_t reset();
-  void show();                                  // function 1
-  void hide();                                  // function 2
+  void show();                                          // function 1
+  void hide();                                          // function 2
   Status status() const { return {buttons_, x_, y_}; }  // function 3 (the machine pumps input)
-  void set_position(int16_t x, int16_t y);      // function 4
-  void set_horizontal_range(int16_t a, int16_t b);  // function 7
-  void set_vertical_range(int16_t a, int16_t b);    // function 8
+  void set_position(int16_t x, int16_t y);              // function 4
+  void set_horizontal_range(int16_t a, int16_t b);      // function 7
+  void set_vertical_range(int16_t a, int16_t b);        // function 8
   void set_mickey_ratio(uint16_t horizontal, uint16_t vertical);  // function 0Fh
 
   // Host side.

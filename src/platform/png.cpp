@@ -6,8 +6,8 @@
 
 namespace platform {
 
-bool write_png_rgb(const std::filesystem::path& path, int width, int height,
-                   const uint32_t* pixels, std::string* error) {
+bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,
+                   std::string* error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);

@@ -9,8 +9,8 @@
 namespace platform {
 
 // Writes 0xRRGGBB pixels as an 8-bit RGB PNG. Returns false (with `error` set) on failure.
-bool write_png_rgb(const std::filesystem::path& path, int width, int height,
-                   const uint32_t* pixels, std::string* error = nullptr);
+bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,
+                   std::string* error = nullptr);
 
 struct PngImage {
   int width = 0;

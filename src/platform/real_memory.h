@@ -21,9 +21,7 @@ class RealMemory {
     return (static_cast<uint32_t>(segment) << 4) + offset;
   }
 
-  uint8_t read8(uint16_t segment, uint16_t offset) const {
-    return bytes_[linear(segment, offset)];
-  }
+  uint8_t read8(uint16_t segment, uint16_t offset) const { return bytes_[linear(segment, offset)]; }
   void write8(uint16_t segment, uint16_t offset, uint8_t value) {
     bytes_[linear(segment, offset)] = value;
   }

@@ -51,7 +51,8 @@ void Screen::draw_panel_piece(uint8_t piece, uint16_t offset) {
   // A damaged piece may claim up to 65,535 x 65,535 bytes a plane: only the rows that start
   // inside display memory and the 80 bytes a row can hold are drawn, so a bad file cannot
   // keep the reader drawing for hours. The source still steps over the whole plane.
-  const uint32_t rows_inside = (0x10000u - offset + TextLayer::kRowBytes - 1) / TextLayer::kRowBytes;
+  const uint32_t rows_inside =
+      (0x10000u - offset + TextLayer::kRowBytes - 1) / TextLayer::kRowBytes;
   const uint32_t rows = h.rows < rows_inside ? h.rows : rows_inside;
   const uint16_t bytes = h.row_bytes < TextLayer::kRowBytes ? h.row_bytes : TextLayer::kRowBytes;
   // The 16-bit product, as the plane step wraps; formed unsigned (two 16-bit values promote

@@ -24,8 +24,8 @@ Reader::Reader(platform::Machine& machine)
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
   current_.page = 0;
-  screen_.set_transition_inputs({[this] { return music_.playing(); },
-                                 [this] { return speed_value_; }});
+  screen_.set_transition_inputs(
+      {[this] { return music_.playing(); }, [this] { return speed_value_; }});
   pictures_.set_hooks({[this] { music_.start_music(); }, [this] { show_article(); }});
 }
 
@@ -236,11 +236,17 @@ void Reader::CurrentPage::lay_out_page() {
       {reader_.article_text_, a.column_width, a.page, &a.page_table, reader_.article_size_});
 }
 
-uint16_t Reader::CurrentPage::page_index() const { return reader_.current_.page / 2; }
+uint16_t Reader::CurrentPage::page_index() const {
+  return reader_.current_.page / 2;
+}
 
-uint16_t Reader::CurrentPage::next_page_entry() const { return reader_.next_page_entry(); }
+uint16_t Reader::CurrentPage::next_page_entry() const {
+  return reader_.next_page_entry();
+}
 
-void Reader::set_text_mode() { machine_.set_video_mode(0x03); }
+void Reader::set_text_mode() {
+  machine_.set_video_mode(0x03);
+}
 
 void Reader::exit_with_message(uint8_t message) {
   // 1. Music shutdown: playback stops before any block is released.

@@ -4,6 +4,7 @@
 
 namespace vxtest {
 
+// clang-format off: the texts keep one line of source per screen line.
 inline constexpr char kDialogText1[] =
     "Vellaxo config\r\n"
     "\r\n"
@@ -34,5 +35,7 @@ inline constexpr char kDialogText2[] =
     "8. 486\r\n"
     "\r\n"
     "Hááát...: ";
+
+// clang-format on
 
 }  // namespace vxtest

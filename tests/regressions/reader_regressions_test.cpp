@@ -81,7 +81,9 @@ const ReaderRegression kRegressions[] = {
      program_path_longer_than_dos_takes_runs_nothing},
 };
 
-void PrintTo(const ReaderRegression& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const ReaderRegression& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class ReaderRegressionTest : public testing::TestWithParam<ReaderRegression> {};
 

@@ -17,10 +17,14 @@ using vxtest::article;
 // program link, each on a line of its own.
 constexpr char kContentsText[] =
     "Contents\r\n"
-    "\t  \tArticle\tA  \x06" "A.TXT\0\r\n"
-    "Article B\x07" "B.TXT\0\r\n"
-    "A picture\x08" "PIC13.LBM\0\r\n"
-    "A program\x05" "HELLO\0\r\n";
+    "\t  \tArticle\tA  \x06"
+    "A.TXT\0\r\n"
+    "Article B\x07"
+    "B.TXT\0\r\n"
+    "A picture\x08"
+    "PIC13.LBM\0\r\n"
+    "A program\x05"
+    "HELLO\0\r\n";
 const std::string kContents(kContentsText, sizeof(kContentsText) - 1);
 
 std::string long_article(int lines) {
@@ -35,8 +39,12 @@ struct ReaderRun {
   explicit ReaderRun(std::vector<uint8_t> config = {0, 0, 50}) {
     auto members = vxtest::base_members();
     members.push_back({"TARTALOM.TXT", article(std::string(kContents.data(), kContents.size()))});
-    members.push_back({"A.TXT", article(long_article(50) + "Go B\x07" "B.TXT\0\r\n")});
-    const std::string b = std::string("Plain B\r\nLine\r\nTo A\x06" "A.TXT\0\r\n", 28);
+    members.push_back({"A.TXT", article(long_article(50) + "Go B\x07"
+                                                           "B.TXT\0\r\n")});
+    const std::string b = std::string(
+        "Plain B\r\nLine\r\nTo A\x06"
+        "A.TXT\0\r\n",
+        28);
     members.push_back({"B.TXT", article(b)});
     members.push_back({"PIC13.LBM", vxtest::make_picture(320, 200, 8, 3)});
     t.write_container(members);
@@ -106,7 +114,7 @@ TEST(Reader, BackSwapsAndTheSecondBackReturns) {
   run.reader.handle_event(0x81);              // A's second page
   run.reader.handle_event(0x82);              // back: contents
   EXPECT_STREQ(run.reader.current_article().name, "TARTALOM.TXT");
-  run.reader.handle_event(0x82);              // back again: A where it was
+  run.reader.handle_event(0x82);  // back again: A where it was
   EXPECT_STREQ(run.reader.current_article().name, "A.TXT");
   EXPECT_EQ(run.reader.current_article().page, 2);
   EXPECT_STREQ(run.reader.current_article().title, "ArticleA  ");
@@ -120,7 +128,7 @@ TEST(Reader, AFurtherLinkReplacesThePreviousArticle) {
   run.reader.handle_event(0x82);              // contents
   run.reader.handle_event(run.line_zone(2));  // B, one column
   EXPECT_EQ(run.reader.current_article().column_width, 80);
-  run.reader.handle_event(0x82);              // contents; back now leads to B
+  run.reader.handle_event(0x82);  // contents; back now leads to B
   EXPECT_STREQ(run.reader.current_article().name, "TARTALOM.TXT");
   EXPECT_STREQ(run.reader.previous_article().name, "B.TXT");
 }

@@ -34,11 +34,13 @@ class TempDir {
 
   void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream f(path_ / name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> read(const std::string& name) const {
     std::ifstream f(path_ / name, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
   }
 
  private:

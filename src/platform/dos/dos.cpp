@@ -31,6 +31,8 @@ uint16_t Dos::exec(std::string_view dos_path) {
   return last_exec_status_ < 0 ? DosFiles::kErrorFileNotFound : 0;
 }
 
-void Dos::terminate(uint8_t status) { throw ProcessExit{status}; }
+void Dos::terminate(uint8_t status) {
+  throw ProcessExit{status};
+}
 
 }  // namespace platform

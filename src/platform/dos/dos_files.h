@@ -21,8 +21,8 @@ enum class DosAccess : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
 // Hooks for fault-injection tests: a full disk, a failing read.
 struct DosFileFaults {
-  bool writes_fail = false;   // every write reports "write fault" and writes nothing
-  bool reads_fail = false;    // every read reports "read fault"
+  bool writes_fail = false;  // every write reports "write fault" and writes nothing
+  bool reads_fail = false;   // every read reports "read fault"
 };
 
 class DosFiles {
@@ -48,12 +48,12 @@ class DosFiles {
     bool ok() const { return error == 0; }
   };
 
-  Result open(std::string_view dos_name, DosAccess access);       // 3Dh
+  Result open(std::string_view dos_name, DosAccess access);          // 3Dh
   Result create_new(std::string_view dos_name, uint8_t attributes);  // 5Bh; 80 when it exists
   uint16_t close(uint16_t handle);                                   // 3Eh
   Result read(uint16_t handle, uint8_t* dst, uint16_t count);        // 3Fh into program storage
   Result read(uint16_t handle, RealMemory& memory, uint16_t segment, uint16_t offset,
-              uint16_t count);                                       // 3Fh into a memory block
+              uint16_t count);                                        // 3Fh into a memory block
   Result write(uint16_t handle, const uint8_t* src, uint16_t count);  // 40h
   // 42h. Method 0 from the start, 1 from the current position, 2 from the end. Returns the
   // new position; a position before the start is an error and moves nothing.
@@ -62,7 +62,7 @@ class DosFiles {
     uint16_t error = 0;
   };
   SeekResult seek(uint16_t handle, int32_t distance, uint8_t method);
-  uint16_t remove(std::string_view dos_name);                        // 41h
+  uint16_t remove(std::string_view dos_name);  // 41h
 
   // 59h: the code of the last failed call.
   uint16_t extended_error() const { return last_error_; }

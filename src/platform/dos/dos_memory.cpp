@@ -15,8 +15,8 @@ DosMemory::DosMemory(DosMemoryLayout layout) {
 void DosMemory::merge_free() {
   for (size_t i = 0; i + 1 < blocks_.size();) {
     if (!blocks_[i].used && !blocks_[i + 1].used) {
-      blocks_[i].paragraphs = static_cast<uint16_t>(blocks_[i].paragraphs + 1 +
-                                                    blocks_[i + 1].paragraphs);
+      blocks_[i].paragraphs =
+          static_cast<uint16_t>(blocks_[i].paragraphs + 1 + blocks_[i + 1].paragraphs);
       blocks_.erase(blocks_.begin() + static_cast<long>(i) + 1);
     } else {
       ++i;
@@ -103,9 +103,9 @@ DosMemory::Result DosMemory::resize(uint16_t segment, uint16_t paragraphs) {
   b.paragraphs = paragraphs;
   const uint32_t rest = can - paragraphs;
   if (rest > 0) {
-    blocks_.insert(blocks_.begin() + static_cast<long>(i) + 1,
-                   Block{static_cast<uint16_t>(segment + paragraphs),
-                         static_cast<uint16_t>(rest - 1), false});
+    blocks_.insert(
+        blocks_.begin() + static_cast<long>(i) + 1,
+        Block{static_cast<uint16_t>(segment + paragraphs), static_cast<uint16_t>(rest - 1), false});
   }
   return {segment, 0, 0};
 }

@@ -35,19 +35,19 @@ class DosMemory {
   uint16_t psp() const { return psp_; }
 
   struct Result {
-    uint16_t segment = 0;    // the block, when ok
-    uint16_t error = 0;      // 0 = ok, else a DOS error code
-    uint16_t largest = 0;    // on failure: the largest block that could be had
+    uint16_t segment = 0;  // the block, when ok
+    uint16_t error = 0;    // 0 = ok, else a DOS error code
+    uint16_t largest = 0;  // on failure: the largest block that could be had
     bool ok() const { return error == 0; }
   };
   Result allocate(uint16_t paragraphs);
-  uint16_t free(uint16_t segment);                          // 0 or an error code
-  Result resize(uint16_t segment, uint16_t paragraphs);     // segment stays the same
+  uint16_t free(uint16_t segment);                       // 0 or an error code
+  Result resize(uint16_t segment, uint16_t paragraphs);  // segment stays the same
 
   // For tests and diagnostics.
-  uint32_t free_paragraphs() const;       // sum of all free blocks' paragraphs
+  uint32_t free_paragraphs() const;  // sum of all free blocks' paragraphs
   uint16_t largest_free() const;
-  size_t block_count_owned() const;       // blocks in use, the program's own included
+  size_t block_count_owned() const;  // blocks in use, the program's own included
   std::optional<uint16_t> block_size(uint16_t segment) const;
   // Called with the segment of each block that `free` releases, after the release: lets a
   // test see what an ending gives back and in which order.

@@ -11,7 +11,9 @@ void HeadlessHost::sleep_until_us(uint64_t t_us) {
   }
 }
 
-void HeadlessHost::video_mode_changed(uint8_t mode) { modes_.push_back(mode); }
+void HeadlessHost::video_mode_changed(uint8_t mode) {
+  modes_.push_back(mode);
+}
 
 void HeadlessHost::present(const Frame& frame, bool pointer_visible, int, int) {
   ++frames_;
@@ -32,7 +34,9 @@ void HeadlessHost::poll_input(Machine& machine, bool) {
   }
 }
 
-void HeadlessHost::text_clear(bool) { ++text_clears_; }
+void HeadlessHost::text_clear(bool) {
+  ++text_clears_;
+}
 
 void HeadlessHost::queue_text_keys(std::string_view keys) {
   for (char c : keys) {
@@ -63,7 +67,9 @@ bool HeadlessHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, si
   return true;
 }
 
-void HeadlessHost::stop_audio() { pull_ = nullptr; }
+void HeadlessHost::stop_audio() {
+  pull_ = nullptr;
+}
 
 std::vector<uint8_t> HeadlessHost::pull_audio(size_t n) {
   std::vector<uint8_t> out(n, 0x80);

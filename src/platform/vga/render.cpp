@@ -36,8 +36,8 @@ Frame VgaRenderer::render(const Vga& vga) {
       for (int xb = 0; xb < info.row_bytes; ++xb, ++offset) {
         const uint8_t b0 = p0[offset], b1 = p1[offset], b2 = p2[offset], b3 = p3[offset];
         for (int bit = 7; bit >= 0; --bit) {
-          const int v = ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) |
-                        (((b2 >> bit) & 1) << 2) | (((b3 >> bit) & 1) << 3);
+          const int v = ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) | (((b2 >> bit) & 1) << 2) |
+                        (((b3 >> bit) & 1) << 3);
           *out++ = colour[v];
         }
       }

@@ -4,10 +4,8 @@ namespace platform {
 namespace {
 
 constexpr VideoModeInfo kModes[] = {
-    {0x03, 640, 400, false, false, 160, 70},
-    {0x0D, 320, 200, true, false, 40, 70},
-    {0x10, 640, 350, true, false, 80, 70},
-    {0x12, 640, 480, true, false, 80, 60},
+    {0x03, 640, 400, false, false, 160, 70}, {0x0D, 320, 200, true, false, 40, 70},
+    {0x10, 640, 350, true, false, 80, 70},   {0x12, 640, 480, true, false, 80, 60},
     {0x13, 320, 200, true, true, 320, 70},
 };
 
@@ -36,7 +34,7 @@ Dac::Palette vga256_palette() {
       p[i * 3 + c] = ega[static_cast<size_t>(kText[i]) * 3 + c];
     }
   }
-  constexpr std::array<uint8_t, 16> kGrey = {0, 5, 8, 11, 14, 17, 20, 24,
+  constexpr std::array<uint8_t, 16> kGrey = {0,  5,  8,  11, 14, 17, 20, 24,
                                              28, 32, 36, 40, 45, 50, 56, 63};
   for (size_t i = 0; i < 16; ++i) {
     for (size_t c = 0; c < 3; ++c) {
@@ -52,7 +50,7 @@ constexpr std::array<uint8_t, 17> kTextAttributes = {0x00, 0x01, 0x02, 0x03, 0x0
 constexpr std::array<uint8_t, 17> kEga200Attributes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
                                                        0x06, 0x07, 0x10, 0x11, 0x12, 0x13,
                                                        0x14, 0x15, 0x16, 0x17, 0x00};
-constexpr std::array<uint8_t, 17> kIdentityAttributes = {0, 1, 2,  3,  4,  5,  6,  7, 8,
+constexpr std::array<uint8_t, 17> kIdentityAttributes = {0, 1,  2,  3,  4,  5,  6,  7, 8,
                                                          9, 10, 11, 12, 13, 14, 15, 0};
 
 }  // namespace

@@ -22,9 +22,9 @@ struct VideoModeInfo {
   int width;
   int height;
   bool graphics;
-  bool chunky;       // one byte per pixel (13h)
-  int row_bytes;     // bytes per row of one plane (or per row in 13h)
-  int frame_hz;      // refresh rate of the mode on a VGA monitor
+  bool chunky;    // one byte per pixel (13h)
+  int row_bytes;  // bytes per row of one plane (or per row in 13h)
+  int frame_hz;   // refresh rate of the mode on a VGA monitor
 };
 
 // The modes the machine supports; nullptr for any other number.
