@@ -1,5 +1,7 @@
 #include "busy_module.h"
 
+#include "compose.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -49,20 +51,12 @@ std::vector<int8_t> wave(int i, int length) {
 }  // namespace
 
 std::vector<uint8_t> busy_module() {
-  std::vector<uint8_t> out(kPatternsOffset + kPatternBytes * kPatterns, 0);
-  const char name[] = "Vellaxo bench busy";
-  std::memcpy(out.data(), name, sizeof(name) - 1);
-  std::memcpy(out.data() + 0x14, "!Scream!", 8);
-  out[0x1C] = 0x1A;
-  out[0x1D] = 2;
-  out[0x1E] = 2;
-  out[0x1F] = 21;
-  out[0x20] = 0x30;
-  out[0x21] = kPatterns;
-  out[0x22] = 64;
-  for (size_t i = 0; i < 128; ++i) {
-    out[0x410 + i] = i < kPatterns ? static_cast<uint8_t>(i) : 99;
+  std::vector<uint8_t> order(kPatterns);
+  for (size_t i = 0; i < kPatterns; ++i) {
+    order[i] = static_cast<uint8_t>(i);
   }
+  std::vector<uint8_t> out =
+      demo_music::module_skeleton("Vellaxo bench busy", 0x30, kPatterns, order);
   uint32_t seed = 12345;
   for (size_t p = 0; p < kPatterns; ++p) {
     for (size_t r = 0; r < 64; ++r) {

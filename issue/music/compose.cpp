@@ -366,20 +366,7 @@ std::vector<uint8_t> compose_module() {
   }
   const std::array<Sample, 8> samples = instruments();
 
-  std::vector<uint8_t> out(kPatternsOffset + kPatternBytes * list.size(), 0);
-  const char name[] = "Vellaxo saxophone";
-  std::memcpy(out.data(), name, sizeof(name) - 1);
-  std::memcpy(out.data() + 0x14, "!Scream!", 8);
-  out[0x1C] = 0x1A;
-  out[0x1D] = 2;
-  out[0x1E] = 2;
-  out[0x1F] = 21;
-  out[0x20] = 0x60;
-  out[0x21] = static_cast<uint8_t>(list.size());
-  out[0x22] = 64;
-  for (size_t i = 0; i < 128; ++i) {
-    out[0x410 + i] = i < order.size() ? order[i] : 99;
-  }
+  std::vector<uint8_t> out = module_skeleton("Vellaxo saxophone", 0x60, list.size(), order);
   for (size_t p = 0; p < list.size(); ++p) {
     for (size_t r = 0; r < 64; ++r) {
       for (size_t c = 0; c < 4; ++c) {
@@ -419,6 +406,24 @@ std::vector<uint8_t> driver_member() {
       "Functions: 0 InitDevice, 1 LoadModule, 2 SetRate, 3 StartPlayback,\r\n"
       "4 StopPlayback, 5 SetMasterVolume, 6 PlaySample.\r\n\x1A";
   return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> module_skeleton(std::string_view name, uint8_t tempo, size_t patterns,
+                                     const std::vector<uint8_t>& order) {
+  std::vector<uint8_t> out(kPatternsOffset + kPatternBytes * patterns, 0);
+  std::memcpy(out.data(), name.data(), name.size() < 20 ? name.size() : 20);
+  std::memcpy(out.data() + 0x14, "!Scream!", 8);
+  out[0x1C] = 0x1A;
+  out[0x1D] = 2;
+  out[0x1E] = 2;
+  out[0x1F] = 21;
+  out[0x20] = tempo;
+  out[0x21] = static_cast<uint8_t>(patterns);
+  out[0x22] = 64;
+  for (size_t i = 0; i < 128; ++i) {
+    out[0x410 + i] = i < order.size() ? order[i] : 99;
+  }
+  return out;
 }
 
 }  // namespace demo_music
