@@ -41,9 +41,9 @@ struct DriverRig {
 };
 
 // A looping instrument of `length` bytes, all `value`.
-inline SampleSpec flat_sample(uint16_t length, uint8_t value, uint8_t volume = 64,
+inline SampleDesc flat_sample(uint16_t length, uint8_t value, uint8_t volume = 64,
                               bool loop = true) {
-  SampleSpec s;
+  SampleDesc s;
   s.bytes.assign(length, value);
   s.loop_start = 0;
   s.loop_end = loop ? length : 0xFFFF;

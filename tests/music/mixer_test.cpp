@@ -94,17 +94,17 @@ vxtest::ModuleBuilder busy_module() {
   using vxtest::Cell;
   using vxtest::note;
   vxtest::ModuleBuilder m(2);
-  vxtest::SampleSpec wave;
+  vxtest::SampleDesc wave;
   for (int i = 0; i < 333; ++i) {
     wave.bytes.push_back(static_cast<uint8_t>((i * 37) ^ (i >> 2)));
   }
   wave.loop_start = 100;
   wave.loop_end = 333;
-  vxtest::SampleSpec oneshot;
+  vxtest::SampleDesc oneshot;
   for (int i = 0; i < 900; ++i) {
     oneshot.bytes.push_back(static_cast<uint8_t>(i * 11));
   }
-  vxtest::SampleSpec overlong = wave;
+  vxtest::SampleDesc overlong = wave;
   overlong.loop_end = 2000;  // plays on into the bytes behind the sample
   m.instrument(wave).instrument(oneshot).instrument(overlong);
   m.order({0, 1, 0});

@@ -22,7 +22,7 @@ inline constexpr uint8_t note(int octave, int semitone) {
   return static_cast<uint8_t>(octave * 16 + semitone);
 }
 
-struct SampleSpec {
+struct SampleDesc {
   std::vector<uint8_t> bytes;
   uint16_t loop_start = 0;
   uint16_t loop_end = 0xFFFF;
@@ -62,8 +62,8 @@ class ModuleBuilder {
     return *this;
   }
   // Instruments are numbered from 1 in the order they are added.
-  ModuleBuilder& instrument(SampleSpec spec) {
-    samples_.push_back(std::move(spec));
+  ModuleBuilder& instrument(SampleDesc sample) {
+    samples_.push_back(std::move(sample));
     return *this;
   }
   // Raw bytes of an entry, for entries the Cell encoding cannot express.
@@ -81,7 +81,7 @@ class ModuleBuilder {
   std::vector<uint8_t> build() const {
     std::vector<uint8_t> out = header_;
     for (size_t i = 0; i < samples_.size(); ++i) {
-      const SampleSpec& s = samples_[i];
+      const SampleDesc& s = samples_[i];
       const size_t record = music::driver::kInstrumentsOffset + 32 * i;
       const uint16_t length = static_cast<uint16_t>(s.bytes.size());
       out[record + 0x10] = static_cast<uint8_t>(length);
@@ -100,7 +100,7 @@ class ModuleBuilder {
  private:
   int patterns_;
   std::vector<uint8_t> header_;
-  std::vector<SampleSpec> samples_;
+  std::vector<SampleDesc> samples_;
 };
 
 // Copies a module image to offset 0 of `segment`.

@@ -52,7 +52,7 @@ vxtest::ModuleBuilder tune() {
   for (int i = 0; i < 32; ++i) {
     saw.push_back(static_cast<uint8_t>(i * 8 - 128));
   }
-  m.instrument(vxtest::SampleSpec{saw, 0, 32, 64});
+  m.instrument(vxtest::SampleDesc{saw, 0, 32, 64});
   m.order({0});
   for (int r = 0; r < 64; r += 4) {
     m.set(0, r, r / 4 % 4, Cell{note(2, r % 12), 1, 48});

@@ -104,10 +104,10 @@ TEST(MusicDriver, DefaultsAtLoad) {
 
 TEST(MusicModule, InstrumentTablePlacesSamples) {
   vxtest::ModuleBuilder m(2);
-  vxtest::SampleSpec odd;
+  vxtest::SampleDesc odd;
   odd.bytes.assign(17, 1);   // padded to 32
   odd.volume = 90;           // above 64: taken as 64
-  vxtest::SampleSpec empty;  // length 0 takes no space
+  vxtest::SampleDesc empty;  // length 0 takes no space
   empty.volume = 20;
   m.instrument(odd).instrument(empty).instrument(vxtest::flat_sample(16, 2, 30));
   vxtest::DriverRig rig;
