@@ -11,12 +11,19 @@ for tool in Xvfb xdotool import compare convert; do
   command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
 done
 
-# Under the sanitizers: leaks of the system libraries behind a real window are not ours.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt:print_suppressions=0"
+# Under the sanitizers, leaks are not checked here: the system libraries behind a real window
+# (X, GL, the session bus) leave allocations the reader cannot free, whose stacks cannot be
+# told apart cheaply. The reader's own leaks are checked by the headless whole-run tests
+# (tests/shell, tests/monkey, tests/faults), which run the same code without a window.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 display=":$(( 200 + $$ % 500 ))"
 cleanup() {
-  [ -n "${reader:-}" ] && kill "$reader" 2>/dev/null
+  if [ -n "${reader:-}" ]; then
+    kill "$reader" 2>/dev/null
+    for _ in $(seq 30); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$reader" 2>/dev/null
+  fi
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
   [ -n "${KEEP:-}" ] || rm -rf "$work"; [ -n "${KEEP:-}" ] && echo "kept $work"
 }
@@ -78,8 +85,10 @@ shot back
 click 205 455 2.5        # colour scheme 1
 click 205 455 2.5        # colour scheme 2
 shot schemes
-click "$(line_x "$program_line")" "$(line_y "$program_line")" 4
+click "$(line_x "$program_line")" "$(line_y "$program_line")" 1
+for _ in $(seq 150); do [ -f "$work/HELLO.RAN" ] && break; sleep 0.1; done
 [ -f "$work/HELLO.RAN" ] || fail "the program link did not run HELLO"
+sleep 4                  # the reader screen is rebuilt and fades in
 shot after_program
 click 382 455 2          # quit
 for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
