@@ -35,7 +35,7 @@ std::vector<container::MemberData> issue_members() {
 // The bytes as "Vx.Cfg": the settings read directly, then a start-up (the intro picture
 // closed by a button press), music on, the next scheme and page, and the quit button.
 void start_with_config(const std::vector<uint8_t>& issue, const std::vector<uint8_t>& cfg) {
-  vxtest::TestMachine tm{quiet_machine()};
+  QuietMachine tm;
   tm.dir.write("Vx#4.exe", issue);
   tm.dir.write(config::kConfigFile, cfg);
   {
@@ -66,7 +66,7 @@ void start_with_config(const std::vector<uint8_t>& issue, const std::vector<uint
 
 // The bytes as the keys typed into the first-run dialog, then the settings it wrote.
 void first_run_with_keys(const uint8_t* data, size_t size) {
-  vxtest::TestMachine tm{quiet_machine()};
+  QuietMachine tm;
   tm.host.queue_text_keys(std::string_view(reinterpret_cast<const char*>(data), size));
   tm.host.end_text_input();
   TerminateFatal fatal(tm.machine);

@@ -21,12 +21,11 @@ class TerminateFatal : public container::Fatal {
   platform::Machine& machine_;
 };
 
-// A headless machine in a fresh temporary folder that renders only when asked to.
-inline platform::MachineConfig quiet_machine() {
-  platform::MachineConfig config;
-  config.present_frames = false;
-  return config;
-}
+// A headless machine in a fresh temporary folder that renders only when asked to:
+// rendering every frame of a fade would take most of a run's time.
+struct QuietMachine : vxtest::TestMachine {
+  QuietMachine() { host.set_frame_interval(0); }
+};
 
 struct InputMachine {
   InputMachine(const uint8_t* data, size_t size) {
@@ -34,7 +33,7 @@ struct InputMachine {
     platform::DosMemory& memory = tm.machine.dos().memory();
     memory.resize(memory.psp(), 4096);  // the program keeps 64 KB, as the start-up leaves it
   }
-  vxtest::TestMachine tm{quiet_machine()};
+  QuietMachine tm;
   TerminateFatal fatal{tm.machine};
 };
 

@@ -10,7 +10,7 @@
 namespace vxfuzz {
 
 void picture_one_input(const uint8_t* data, size_t size) {
-  vxtest::TestMachine tm{quiet_machine()};
+  QuietMachine tm;
   tm.write_container({{"P.LBM", std::vector<uint8_t>(data, data + size)}});
   TerminateFatal fatal(tm.machine);
   container::Container container(tm.machine, fatal);

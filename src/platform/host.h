@@ -43,9 +43,10 @@ class Host {
   // Shows one frame of the emulated screen; `pointer_visible`, `pointer_x`, `pointer_y`
   // tell where the mouse driver's pointer stands, in mouse coordinates (640 wide).
   virtual void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) = 0;
-  // Asked once before each frame is shown: false lets the machine skip rendering it, and
-  // `present` then gets the frame's size with no pixels. Every frame is wanted by default.
-  virtual bool wants_frame_pixels() { return true; }
+  // Asked at each frame boundary at which the screen has changed: false lets the machine
+  // skip showing that frame (an explicit Machine::present always shows). Every frame is
+  // wanted by default.
+  virtual bool wants_frame() { return true; }
 
   // --- Input -------------------------------------------------------------------------
   // Called each time the machine reads the pointer (INT 33h function 3). The host feeds

@@ -15,7 +15,6 @@ Machine::Machine(Host& host, MachineConfig config)
       mouse_(vga_.memory()),
       keyboard_(memory_, host) {
   mouse_.set_installed(config.mouse_installed);
-  present_frames_ = config.present_frames;
   bios_int08_ = InterruptVector{&bios_int08, this};
   int08_ = bios_int08_;
 }
@@ -52,16 +51,9 @@ uint64_t Machine::frame_period_us() const {
 }
 
 void Machine::present() {
-  Frame frame;
-  if (host_.wants_frame_pixels()) {
-    frame = renderer_.render(vga_);
-  } else {
-    frame.width = vga_.mode_info().width;
-    frame.height = vga_.mode_info().height;
-  }
+  const Frame frame = renderer_.render(vga_);
   const MouseDriver::Status s = mouse_.status();
   host_.present(frame, mouse_.pointer_visible(), s.x, s.y);
-  ++frames_presented_;
 }
 
 void Machine::present_if_due() {
@@ -70,14 +62,11 @@ void Machine::present_if_due() {
     return;
   }
   last_presented_frame_ = frame;
-  if (!present_frames_) {
-    return;
-  }
   // A frame the same as the last one shown (same picture, same pointer) is not rendered
   // again: an idle reader costs next to nothing.
   const MouseDriver::Status s = mouse_.status();
   const ShownState shown{vga_.generation(), mouse_.pointer_visible(), s.x, s.y};
-  if (shown == last_shown_) {
+  if (shown == last_shown_ || !host_.wants_frame()) {
     return;
   }
   last_shown_ = shown;

@@ -32,9 +32,6 @@ struct MachineConfig {
   std::filesystem::path current_directory = ".";
   DosMemoryLayout memory;
   bool mouse_installed = true;
-  // When false, passing frame boundaries shows nothing (present() still does): for fuzz
-  // runs, where rendering every frame of a fade would take most of the time.
-  bool present_frames = true;
 };
 
 // "Interrupts disabled": one lock shared by the program's main flow and the timer
@@ -127,7 +124,6 @@ class Machine {
   // Renders and shows the screen now.
   void present();
   uint64_t frame_period_us() const;
-  uint64_t frames_presented() const { return frames_presented_; }
 
   // Input generation: bumped by the host whenever it changes the pointer, buttons or keys.
   void note_input() { ++input_generation_; }
@@ -166,11 +162,9 @@ class Machine {
   ShownState last_shown_;
   uint64_t last_presented_frame_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
-  uint64_t frames_presented_ = 0;
   uint64_t input_generation_ = 0;
   uint64_t input_generation_seen_ = 0;
   bool quit_requested_ = false;
-  bool present_frames_ = true;
   // Last, so that it stops host audio before anything the audio thread touches goes.
   TimerInterrupts timer_interrupts_{*this};
 };

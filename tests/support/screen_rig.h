@@ -73,8 +73,11 @@ struct ScreenRig {
   static constexpr uint16_t kFontSegment = 0x4000;
   static constexpr uint16_t kTextSegment = 0x5000;
 
-  // `present_frames` false: frames are not rendered as time passes (see MachineConfig).
-  explicit ScreenRig(bool present_frames = true) : present_frames_(present_frames) {
+  // `present_frames` false: frames are not rendered as time passes, only when asked.
+  explicit ScreenRig(bool present_frames = true) {
+    if (!present_frames) {
+      host.set_frame_interval(0);
+    }
     screen.set_piece_blocks(kInlineSegment, kPanelSegment);
     fonts.set_font_block(kFontSegment);
   }
@@ -130,7 +133,6 @@ struct ScreenRig {
 
  private:
   // Before the machine, whose configuration reads it.
-  bool present_frames_;
 
  public:
   TempDir dir;
@@ -145,7 +147,6 @@ struct ScreenRig {
   platform::MachineConfig config() const {
     platform::MachineConfig c;
     c.current_directory = dir.path();
-    c.present_frames = present_frames_;
     return c;
   }
 };

@@ -18,9 +18,6 @@ void HeadlessHost::video_mode_changed(uint8_t mode) {
 void HeadlessHost::present(const Frame& frame, bool pointer_visible, int, int) {
   ++frames_;
   pointer_visible_ = pointer_visible;
-  if (frame.pixels == nullptr) {
-    return;
-  }
   frame_width_ = frame.width;
   frame_height_ = frame.height;
   frame_.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) *

@@ -40,11 +40,13 @@ class HeadlessHost : public Host {
   void queue_text_keys(std::string_view keys);
   void end_text_input() { text_input_ended_ = true; }
   void advance_us(uint64_t us) { now_us_ += us; }
-  // Renders only every `n`-th frame (n >= 1; 1, the default, renders all): long scripted runs
-  // that do not look at the screen save the rendering. Frames in between arrive without
-  // pixels and leave the last rendered frame in place.
-  void set_frame_interval(uint32_t n) { frame_interval_ = n == 0 ? 1 : n; }
-  bool wants_frame_pixels() override { return frames_ % frame_interval_ == 0; }
+  // Shows only every `n`-th changed frame as time passes (1, the default, shows all; 0 none):
+  // long scripted runs that do not look at the screen save the rendering. An explicit
+  // Machine::present always shows.
+  void set_frame_interval(uint32_t n) { frame_interval_ = n; }
+  bool wants_frame() override {
+    return frame_interval_ != 0 && frames_offered_++ % frame_interval_ == 0;
+  }
 
   // --- Observations --------------------------------------------------------------------
   const std::string& text() const { return text_; }
@@ -81,6 +83,7 @@ class HeadlessHost : public Host {
   std::vector<uint8_t> modes_;
   uint64_t frames_ = 0;
   uint32_t frame_interval_ = 1;
+  uint64_t frames_offered_ = 0;
   int frame_width_ = 0;
   int frame_height_ = 0;
   std::vector<uint32_t> frame_;
