@@ -1,10 +1,16 @@
 #include "cli.h"
 #include "verbs.h"
 namespace vxtool {
-int verb_check(const Args&) {
+int verb_check(const Args& args) {
+  if (args.size() != 1) {
+    return usage_error("check", "give one container");
+  }
   return 1;
 }
-int verb_new(const Args&) {
+int verb_new(const Args& args) {
+  if (args.size() != 1) {
+    return usage_error("new", "give one folder");
+  }
   return 1;
 }
 }  // namespace vxtool

@@ -94,7 +94,7 @@ int verb_lbm(const Args& args) {
   }
   platform::PngImage png;
   if (!platform::read_png_rgb(in[0], png, &error)) {
-    return failure("lbm", in[0] + ": " + error);
+    return failure("lbm", "cannot read " + in[0] + ": " + error);
   }
   // The size first: it decides how many colours the picture may have.
   if (!lbm::form_for(png.width, png.height, 0, &error)) {

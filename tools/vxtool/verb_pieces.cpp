@@ -48,6 +48,7 @@ uint32_t panel_colour(int v) {
 std::optional<kit::Canvas> inline_picture_from_png(const std::string& path, std::string* error) {
   platform::PngImage png;
   if (!platform::read_png_rgb(path, png, error)) {
+    *error = "cannot read " + path + ": " + *error;
     return std::nullopt;
   }
   const auto fail = [&](const std::string& why) -> std::optional<kit::Canvas> {
@@ -171,7 +172,7 @@ int verb_panel(const Args& args) {
   }
   platform::PngImage png;
   if (!platform::read_png_rgb(in, png, &error)) {
-    return failure("panel", error);
+    return failure("panel", "cannot read " + in + ": " + error);
   }
   std::map<uint32_t, int> values;
   for (int v = 15; v >= 0; --v) {

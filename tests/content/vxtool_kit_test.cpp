@@ -1,0 +1,182 @@
+// The maker's verbs of vxtool, run as the built binary: every builder and its inverse give
+// the demo issue's members back byte for byte, what they refuse, and the usage errors.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "support/demo_issue.h"
+#include "support/test_machine.h"
+#include "support/vxtool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vxtest::run_vxtool;
+
+class VxtoolKit : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(vxtest::demo_issue_dir() / "Vx#4.exe", dir.path() / "Vx#4.exe");
+  }
+  // Runs vxtool and expects status 0.
+  void ok(const std::vector<std::string>& args) {
+    const auto r = run_vxtool(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << args[0] << ": " << r.err;
+  }
+  std::vector<uint8_t> member(const std::string& name) {
+    EXPECT_EQ(run_vxtool(dir.path(), {"extract", "Vx#4.exe", name, "-o", name + ".orig"}).status,
+              0);
+    return dir.read(name + ".orig");
+  }
+  void write_png(const std::string& name, int width, int height, const std::vector<uint32_t>& px) {
+    ASSERT_TRUE(platform::write_png_rgb(dir.path() / name, width, height, px.data()));
+  }
+  vxtest::TempDir dir;
+};
+
+TEST_F(VxtoolKit, PanelRoundTrips) {
+  ok({"panel", "Vx#4.exe", "--to-png", "a.png"});
+  ok({"panel", "a.png", "-o", "MENU.PIC"});
+  EXPECT_EQ(dir.read("MENU.PIC"), member("MENU.PIC"));
+  ok({"panel", "MENU.PIC", "--to-png", "b.png"});
+  EXPECT_EQ(dir.read("b.png"), dir.read("a.png"));
+}
+
+TEST_F(VxtoolKit, InlinePicturesRoundTrip) {
+  ok({"extract-pieces", "Vx#4.exe", "-o", "a"});
+  ok({"pieces", "a/piece-0.png", "a/piece-1.png", "a/piece-2.png", "-o", "VX.PIC"});
+  EXPECT_EQ(dir.read("VX.PIC"), member("VX.PIC"));
+  ok({"extract-pieces", "VX.PIC", "-o", "b"});
+  for (const char* png : {"piece-0.png", "piece-1.png", "piece-2.png"}) {
+    EXPECT_EQ(dir.read(std::string("b/") + png), dir.read(std::string("a/") + png)) << png;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "b/piece-3.png"));
+}
+
+TEST_F(VxtoolKit, FontsRoundTripThroughBdf) {
+  ok({"fonts", "Vx#4.exe", "--bdf", "a-text.bdf", "a-title.bdf"});
+  ok({"font", "a-text.bdf", "a-title.bdf", "-o", "VX.CHR"});
+  EXPECT_EQ(dir.read("VX.CHR"), member("VX.CHR"));
+  ok({"fonts", "VX.CHR", "--bdf", "b-text.bdf", "b-title.bdf", "-o", "sheet.png"});
+  EXPECT_EQ(dir.read("b-text.bdf"), dir.read("a-text.bdf"));
+  EXPECT_EQ(dir.read("b-title.bdf"), dir.read("a-title.bdf"));
+}
+
+// A BDF font of one glyph ('A', or whatever `encoding` names) in a cell of w x h.
+std::vector<uint8_t> tiny_bdf(int w, int h, int encoding) {
+  std::string s = "STARTFONT 2.1\nFONTBOUNDINGBOX " + std::to_string(w) + " " + std::to_string(h) +
+                  " 0 -4\nCHARS 1\nSTARTCHAR x\nENCODING " + std::to_string(encoding) + "\nBBX " +
+                  std::to_string(w) + " " + std::to_string(h) + " 0 -4\nBITMAP\n";
+  for (int r = 0; r < h; ++r) {
+    s += w > 8 ? "FFFF\n" : "FF\n";
+  }
+  s += "ENDCHAR\nENDFONT\n";
+  return vxtest::bytes_of(s);
+}
+
+TEST_F(VxtoolKit, BuildersRefuseWhatTheReaderCannotShow) {
+  write_png("grey.png", 8, 1, {0, 0x808080, 0, 0, 0, 0, 0, 0});
+  write_png("narrow.png", 12, 1, std::vector<uint32_t>(12, 0));
+  write_png("small-panel.png", 640, 64, std::vector<uint32_t>(640 * 64, 0));
+  write_png("odd-colour.png", 640, 144, std::vector<uint32_t>(640 * 144, 0x123456));
+  std::vector<uint32_t> stray(640 * 144, 0);
+  stray[100 * 640 + 600] = 0xDFDFE7;  // right of the buttons, in the up looks' rows
+  write_png("stray.png", 640, 144, stray);
+  dir.write("text.bdf", tiny_bdf(8, 16, 'A'));
+  dir.write("title.bdf", tiny_bdf(16, 32, 'A'));
+  dir.write("big.bdf", tiny_bdf(16, 20, 'A'));
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"pieces", "grey.png", "-o", "V"}, "grey.png: pixel (1, 0) is #808080"},
+      {{"pieces", "narrow.png", "-o", "V"}, "multiple of 8 pixels wide"},
+      {{"pieces", "missing.png", "-o", "V"}, "missing.png"},
+      {{"panel", "small-panel.png", "-o", "M"}, "must be 640 x 144"},
+      {{"panel", "odd-colour.png", "-o", "M"}, "pixel (0, 0) is #123456"},
+      {{"panel", "stray.png", "-o", "M"}, "pixel (600, 100) lies outside"},
+      {{"font", "text.bdf", "title.bdf", "-o", "C"}, "text.bdf (text font) lacks U+0151 'ő'"},
+      {{"font", "text.bdf", "title.bdf", "-o", "C"}, "title.bdf (title font) lacks U+00CD 'Í'"},
+      {{"font", "big.bdf", "title.bdf", "-o", "C"}, "must be 8 x 16 pixels, not 16 x 20"},
+      {{"font", "nofont.psf", "title.bdf", "-o", "C"}, "cannot read nofont.psf"},
+      {{"fonts", "text.bdf", "-o", "s.png"}, "not 20480"},
+      {{"lbm", "small-panel.png", "-o", "x.lbm"}, "640 x 64; the reader shows 320 x 200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const auto r = run_vxtool(dir.path(), c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  for (const char* out : {"V", "M", "C", "x.lbm"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / out)) << out;
+  }
+}
+
+TEST_F(VxtoolKit, LbmNamesTheColourLimitOfTheSize) {
+  std::vector<uint32_t> px(640 * 480);
+  for (size_t i = 0; i < px.size(); ++i) {
+    px[i] = static_cast<uint32_t>(i % 17) * 0x0F0F0F;
+  }
+  write_png("seventeen.png", 640, 480, px);
+  const auto r = run_vxtool(dir.path(), {"lbm", "seventeen.png", "-o", "x.lbm"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("17 colours; 640 x 480 pictures allow 16"), std::string::npos) << r.err;
+}
+
+TEST_F(VxtoolKit, UsageErrorsAndHelp) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"help"}, 0},
+      {{"--help"}, 0},
+      {{"-h"}, 0},
+      {{"help", "panel"}, 0},
+      {{"lbm", "--help"}, 0},
+      {{"check", "-h"}, 0},
+      {{}, 2},
+      {{"help", "nosuch"}, 2},
+      {{"nosuch"}, 2},
+      {{"music", "Vx#4.exe", "--seconds", "abc", "-o", "m.wav"}, 2},
+      {{"music", "Vx#4.exe", "--seconds", "5x", "-o", "m.wav"}, 2},
+      {{"music", "Vx#4.exe", "--device", "9", "-o", "m.wav"}, 2},
+      {{"music", "Vx#4.exe", "--speed", "", "-o", "m.wav"}, 2},
+      {{"page", "Vx#4.exe", "TARTALOM.TXT", "--width", "40", "--page", "0"}, 2},
+      {{"page", "Vx#4.exe", "TARTALOM.TXT", "--width", "38", "--page", "-1"}, 2},
+      {{"page", "Vx#4.exe", "TARTALOM.TXT", "--width", "38"}, 2},
+      {{"list", "Vx#4.exe", "--bogus"}, 2},
+      {{"extract", "Vx#4.exe", "VX.PIC", "-o"}, 2},
+      {{"extract", "Vx#4.exe", "VX.PIC", "-o", "a", "-o", "b"}, 2},
+      {{"verify"}, 2},
+      {{"check"}, 2},
+      {{"new"}, 2},
+      {{"pieces", "-o", "V"}, 2},
+      {{"panel", "a.png"}, 2},
+      {{"panel", "a.png", "-o", "M", "--to-png", "b.png"}, 2},
+      {{"font", "a.psf", "-o", "C"}, 2},
+      {{"fonts", "Vx#4.exe"}, 2},
+      {{"lbm", "a.png"}, 2},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) {
+      line += a + " ";
+    }
+    SCOPED_TRACE(line);
+    const auto r = run_vxtool(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.out.find("usage"), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "m.wav"));
+}
+
+}  // namespace
