@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,91 @@ TEST_F(VxtoolKit, BuildersRefuseWhatTheReaderCannotShow) {
   }
   for (const char* out : {"V", "M", "C", "x.lbm"}) {
     EXPECT_FALSE(fs::exists(dir.path() / out)) << out;
+  }
+}
+
+// A damaged copy of the demo issue: its members in directory order, some replaced or left
+// out, packed again.
+class VxtoolCheck : public VxtoolKit {
+ protected:
+  void SetUp() override {
+    VxtoolKit::SetUp();
+    ASSERT_EQ(run_vxtool(dir.path(), {"extract-all", "Vx#4.exe", "m"}).status, 0);
+    const auto list = run_vxtool(dir.path(), {"list", "Vx#4.exe"});
+    for (size_t at = 0; at < list.out.size();) {
+      const size_t space = list.out.find(' ', at);
+      names.push_back(list.out.substr(at, space - at));
+      at = list.out.find('\n', at) + 1;
+    }
+    fs::create_directories(dir.path() / "c");
+    fs::copy_file(vxtest::demo_issue_dir() / "HELLO", dir.path() / "c" / "HELLO",
+                  fs::copy_options::overwrite_existing);
+  }
+  vxtest::VxtoolResult check(const std::map<std::string, std::vector<uint8_t>>& replaced,
+                             const std::string& dropped) {
+    std::vector<std::string> args = {"pack", "c/Vx#4.exe"};
+    for (const std::string& name : names) {
+      if (name == dropped) {
+        continue;
+      }
+      const auto it = replaced.find(name);
+      if (it != replaced.end()) {
+        dir.write("r-" + name, it->second);
+      }
+      args.push_back(name + "=" + (it != replaced.end() ? "r-" + name : "m/" + name));
+    }
+    EXPECT_EQ(run_vxtool(dir.path(), args).status, 0);
+    return run_vxtool(dir.path(), {"check", "c/Vx#4.exe"});
+  }
+  std::vector<std::string> names;
+};
+
+TEST_F(VxtoolCheck, TheDemoIssuePasses) {
+  const auto r = check({}, "");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "ok: 11 articles laid out in both widths, every link and picture checked\n");
+}
+
+TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
+  using namespace std::string_literals;
+  const auto contents = [](const std::string& s) { return vxtest::bytes_of("Contents\r\n" + s); };
+  std::vector<uint8_t> module = dir.read("m/SAXOPHO.STM");
+  module[0x410] = 200;  // order 0 names a pattern the module lacks
+  std::vector<uint8_t> small_picture = dir.read("m/BEGIN.LBM");
+  small_picture[20] = 1;  // BMHD width 640 -> 384 (its high byte)
+  const struct {
+    std::string member;
+    std::vector<uint8_t> bytes;  // empty: the member is left out
+    std::string says;
+  } cases[] = {
+      {"TARTALOM.TXT", contents("\x01\x07\r\n"s),
+       "TARTALOM.TXT: width 38, page 0, line 1, cell 0 (offset 10): inline picture 7 is not in "
+       "VX.PIC (it has 3)"},
+      {"TARTALOM.TXT", contents("Gone\x06NOPE.TXT\0\r\n"s),
+       "TARTALOM.TXT: page 0, line 1 (offset 14): article link to NOPE.TXT, which is not in the "
+       "container"},
+      {"TARTALOM.TXT", contents("Run\x05NOPE.EXE\0\r\n"s),
+       "program link to NOPE.EXE, which is not beside the container"},
+      {"TARTALOM.TXT", contents("Out\x05..\\X.EXE\0\r\n"s), "outside the issue's folder"},
+      {"TARTALOM.TXT", contents("\x08"s + "BEGIN.LBM"),
+       "a link whose name runs into the end of the text"},
+      {"TARTALOM.TXT", contents(std::string(40, 'T') + "\x07KEYS.TXT\0\r\n"s),
+       "the title is 40 glyphs; the reader shows 38"},
+      {"TARTALOM.TXT", contents(std::string(64 * 44, '\n')), "the text runs past page 63"},
+      {"BEGIN.LBM", small_picture, "BEGIN.LBM: 384 x 480 with 4 planes"},
+      {"SAXOPHO.STM", module, "SAXOPHO.STM: order 0: pattern 200, but the module has"},
+      {"VX.CHR", std::vector<uint8_t>(100), "VX.CHR: 100 bytes, not 20480"},
+      {"MENU.PIC", dir.read("m/VX.PIC"),
+       "MENU.PIC: piece 0 (64 rows of 80 bytes) runs past the end"},
+      {"VX.PIC", {2, 0, 9, 0}, "VX.PIC: piece 0 at offset 2 starts past the end"},
+      {"MODUL.DRV", {}, "MODUL.DRV: missing; the reader needs it whenever a music device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const auto r = c.bytes.empty() ? check({}, c.member) : check({{c.member, c.bytes}}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("c/Vx#4.exe: " + c.member), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
 

@@ -270,7 +270,12 @@ int verb_verify(const Args& args) {
   if (parsed->flags.count("--deep")) {
     return verb_check(parsed->positional);
   }
-  const auto bytes = read_input_file(parsed->positional[0], &error);
+  return verify_container(parsed->positional[0], true);
+}
+
+int verify_container(const std::string& path, bool print_ok) {
+  std::string error;
+  const auto bytes = read_input_file(path, &error);
   if (!bytes) {
     std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return 1;
@@ -299,11 +304,13 @@ int verb_verify(const Args& args) {
   }
   if (!problems.empty()) {
     for (const std::string& p : problems) {
-      std::printf("%s: %s\n", parsed->positional[0].c_str(), p.c_str());
+      std::printf("%s: %s\n", path.c_str(), p.c_str());
     }
     return 1;
   }
-  std::printf("ok %zu members\n", d.entries.size());
+  if (print_ok) {
+    std::printf("ok %zu members\n", d.entries.size());
+  }
   return 0;
 }
 

@@ -9,6 +9,10 @@ namespace vxtool {
 
 using Args = std::vector<std::string>;
 
+// verify's checks of the directory: prints each problem and returns 1, or returns 0 (with
+// "ok N members" when `print_ok`).
+int verify_container(const std::string& path, bool print_ok);
+
 // The verb's usage line (without "vxtool "), from the verb table.
 const char* verb_usage(std::string_view verb);
 
