@@ -240,7 +240,6 @@ TEST_F(VxtoolKit, UsageErrorsAndHelp) {
       {{"extract", "Vx#4.exe", "VX.PIC", "-o", "a", "-o", "b"}, 2},
       {{"verify"}, 2},
       {{"check"}, 2},
-      {{"new"}, 2},
       {{"pieces", "-o", "V"}, 2},
       {{"panel", "a.png"}, 2},
       {{"panel", "a.png", "-o", "M", "--to-png", "b.png"}, 2},

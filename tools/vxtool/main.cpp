@@ -93,9 +93,10 @@ constexpr Verb kVerbs[] = {
      "100 Hz (1-655, default 220), S seconds (0-3600, default 60), as unsigned 8-bit mono\n"
      "WAV at the timer's own rate (default music.wav)."},
     {"new", vxtool::verb_new, "new DIR",
-     "Writes a small starter issue into DIR (which must not exist or be empty): articles,\n"
-     "a picture, inline pictures, a panel drawing, fonts, and build.sh, the vxtool calls\n"
-     "that build DIR/issue/Vx#4.exe from them."},
+     "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
+     "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"
+     "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
+     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others)."},
     {"help", vxtool::verb_help, "help [VERB]", "Lists the verbs, or says what one does."},
 };
 

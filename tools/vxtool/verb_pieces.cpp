@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "canvas_png.h"
 #include "cli.h"
 #include "member_file.h"
 #include "pieces.h"
@@ -38,12 +39,16 @@ std::string at_pixel(int x, int y) {
   return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
+}  // namespace
+
 // The colour the reader shows for pixel value v in the first scheme, 6-bit to 8-bit.
 uint32_t panel_colour(int v) {
   const auto c = screen::scheme_colour(0, static_cast<size_t>(v));
   const auto wide = [](uint8_t x) { return static_cast<uint32_t>(x << 2 | x >> 4); };
   return wide(c[0]) << 16 | wide(c[1]) << 8 | wide(c[2]);
 }
+
+namespace {
 
 std::optional<kit::Canvas> inline_picture_from_png(const std::string& path, std::string* error) {
   platform::PngImage png;
@@ -73,6 +78,8 @@ std::optional<kit::Canvas> inline_picture_from_png(const std::string& path, std:
   return c;
 }
 
+}  // namespace
+
 bool write_canvas_png(const fs::path& path, const kit::Canvas& c, uint32_t (*colour)(int),
                       std::string* error) {
   std::vector<uint32_t> pixels(static_cast<size_t>(c.width()) * static_cast<size_t>(c.height()));
@@ -87,8 +94,6 @@ bool write_canvas_png(const fs::path& path, const kit::Canvas& c, uint32_t (*col
 uint32_t inline_colour(int v) {
   return v ? kInk : kPaper;
 }
-
-}  // namespace
 
 int verb_pieces(const Args& args) {
   std::string error;
