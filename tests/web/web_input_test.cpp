@@ -11,6 +11,12 @@ namespace {
 using platform::WebInputEvent;
 using Kind = WebInputEvent::Kind;
 
+// One pointer read of the machine.
+bool read(platform::WebInput& input, platform::Machine& machine) {
+  input.start_read();
+  return input.drain(machine);
+}
+
 WebInputEvent move(int x, int y) {
   WebInputEvent e;
   e.kind = Kind::kMove;
@@ -55,11 +61,13 @@ TEST(WebInput, QuickClickIsHeldForTwoReads) {
     platform::WebInput input;
     input.push(c.press);
     input.push(c.release);
-    EXPECT_TRUE(input.drain(t.machine));
+    EXPECT_TRUE(read(input, t.machine));
     EXPECT_TRUE(c.held(t.machine));
-    input.drain(t.machine);
+    // A second drain within the same read (after a wait for events) keeps holding it.
+    EXPECT_FALSE(input.drain(t.machine));
+    EXPECT_FALSE(read(input, t.machine));
     EXPECT_TRUE(c.held(t.machine));
-    input.drain(t.machine);
+    EXPECT_TRUE(read(input, t.machine));
     EXPECT_FALSE(c.held(t.machine));
     EXPECT_FALSE(input.pending());
   }
@@ -71,7 +79,7 @@ TEST(WebInput, MovesCollapseAndAreClampedByTheDriver) {
   input.push(move(10, 10));
   input.push(move(20, 30));
   input.push(move(-50, 900));
-  input.drain(t.machine);
+  read(input, t.machine);
   const auto s = t.machine.mouse_driver().status();
   EXPECT_EQ(s.x, 0);
   EXPECT_EQ(s.y, 479);
@@ -85,7 +93,7 @@ TEST(WebInput, EventsKeepTheirOrder) {
   input.push(move(100, 100));
   input.push(buttons(1));
   input.push(move(200, 200));
-  input.drain(t.machine);
+  read(input, t.machine);
   EXPECT_EQ(t.machine.mouse_driver().status().x, 200);
   EXPECT_EQ(t.machine.mouse_driver().status().buttons, 1);
 }
@@ -94,16 +102,16 @@ TEST(WebInput, BlurLetsGoOfEverythingAndQuitAsksTheReaderToEnd) {
   vxtest::TestMachine t;
   platform::WebInput input;
   input.push(buttons(3));
-  input.drain(t.machine);
-  input.drain(t.machine);
-  input.drain(t.machine);
+  read(input, t.machine);
+  read(input, t.machine);
+  read(input, t.machine);
   WebInputEvent release_all;
   release_all.kind = Kind::kReleaseAll;
   WebInputEvent quit;
   quit.kind = Kind::kQuit;
   input.push(release_all);
   input.push(quit);
-  input.drain(t.machine);
+  read(input, t.machine);
   EXPECT_EQ(t.machine.mouse_driver().status().buttons, 0);
   EXPECT_TRUE(t.machine.quit_requested());
 }
@@ -118,7 +126,7 @@ TEST(WebInput, KeysGoToTheBiosRingAndTheQueueIsBounded) {
     input.push(key);
     input.push(move(static_cast<int>(i), 0));
   }
-  input.drain(t.machine);
+  read(input, t.machine);
   EXPECT_FALSE(input.pending());
   // The ring holds 15 keys; the rest are dropped as a full BIOS buffer drops them.
   int keys = 0;

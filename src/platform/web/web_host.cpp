@@ -196,8 +196,10 @@ void WebHost::wait_for_event(int ms) {
 }
 
 void WebHost::poll_input(Machine& machine, bool idle) {
+  input_.start_read();
   bool fed = input_.drain(machine);
-  if (!fed && idle) {
+  // A release held back for the next read is no reason to wait.
+  if (!fed && idle && !input_.pending()) {
     // Right after input, wait no longer than the next frame, which shows what it did.
     const int ms = fed_since_wait_ ? idle_wait_ms(now_us(), machine.frame_period_us(), kIdleWaitMs)
                                    : kIdleWaitMs;

@@ -33,10 +33,13 @@ bool WebInput::is_release(const WebInputEvent& event, uint16_t buttons, bool lef
   }
 }
 
-bool WebInput::drain(Machine& machine) {
+void WebInput::start_read() {
   if (reads_since_press_ < kPressReads) {
     ++reads_since_press_;
   }
+}
+
+bool WebInput::drain(Machine& machine) {
   bool any = false;
   while (!queue_.empty()) {
     const WebInputEvent event = queue_.front();

@@ -6,6 +6,7 @@
 // BIOS keyboard ring. A press and its release that arrive between two reads are seen in two
 // reads, as on the desktop. Free of the browser's API, so that the tests run it natively.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -32,6 +33,8 @@ class WebInput {
 
   void push(const WebInputEvent& event);
   bool pending() const { return !queue_.empty(); }
+  // The machine reads the pointer: once per read, before draining.
+  void start_read();
   // Hands queued events to the machine, stopping before a release while the press that
   // came before it has not yet been read twice. True when it handed any.
   bool drain(Machine& machine);

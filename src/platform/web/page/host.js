@@ -145,7 +145,10 @@
       }
     } catch (e) { /* no storage */ }
   }
-  window.addEventListener('pagehide', () => { if (window.Module && Module.FS) saveConfig(); });
+  // Leaving while the reader runs keeps what the setup wrote (an ended reader saved already).
+  window.addEventListener('pagehide', () => {
+    if (!status.ended && window.Module && Module.FS) saveConfig();
+  });
 
   // --- The engine's entries -----------------------------------------------------------
   let wakeUp = null;
