@@ -53,6 +53,7 @@ test-asan: deps
 bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) web
 	bench/run-all $(BUILD) $(UNDERRUN_SECONDS)
 
 fuzz: deps
