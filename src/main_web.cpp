@@ -1,5 +1,6 @@
 // vellaxo in the browser: the same reader over the web host. The page has put the issue
-// into /issue before this runs; when the reader ends, the page keeps its text screen.
+// into /issue before this runs; when the reader ends, the page keeps its text screen. An
+// address that names an article opens it after the intro, as its link would.
 
 #include "platform/machine.h"
 #include "platform/web/web_host.h"
@@ -14,7 +15,11 @@ int main() {
     platform::Machine machine(host, config);
     shell::Reader reader(machine);
     try {
-      reader.run();
+      reader.start_up();
+      if (const auto article = host.start_article()) {
+        reader.open_article(article->name, article->title, article->column_width);
+      }
+      reader.main_loop();
     } catch (const platform::ProcessExit& exit) {
       status = exit.status;
     }

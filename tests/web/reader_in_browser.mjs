@@ -136,6 +136,17 @@ try {
   assert.equal(back.above, 0, 'title or text differ after back');
   assert.ok(back.total > 0 && back.total < 2500, `back: ${back.total} pixels differ`);
 
+  // A program link cannot run here: its path shows for a moment, then the page is back.
+  await click(420, 103);  // "Run the HELLO program"
+  await page.waitFor("document.getElementById('notice').textContent.startsWith('HELLO')");
+  await page.waitFor("document.getElementById('notice').hidden", { timeoutMs: 10000 });
+  await settle();
+  // The pointer leaves the line, so that it no longer lights up.
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: kLeft + 320, y: kTop + 10 });
+  await sleep(300);
+  await settle();
+  assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
+
   // Esc ends the reader as its quit button does: the goodbye in the text screen.
   await key('Escape', 'Escape');
   await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
@@ -159,6 +170,20 @@ try {
   assert.equal((await state()).audioRate, 22096);
   await key('Escape', 'Escape');
   await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
+
+  // An address that names an article opens it after the intro, with the contents behind
+  // the back button, as the "read it live" links of an exported site do.
+  await page.goto(`${url}?article=CHARSET.TXT&width=80&title=The%20character%20layout`);
+  await page.waitFor('window.vellaxo.graphics && window.vellaxo.frames > 0', { timeoutMs: 20000 });
+  await settle();
+  await click(320, 10);
+  await sleep(300);
+  await settle();
+  assert.ok((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above > 0);
+  await click(148, 455);  // back
+  await sleep(300);
+  await settle();
+  assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
 
   assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
   console.log('ok');

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/dos/codepage.h"
@@ -33,10 +34,43 @@ EM_JS(int, vxweb_start_audio, (void* host, int rate), { return Module.vx.startAu
 EM_JS(void, vxweb_stop_audio, (), { Module.vx.stopAudio(); });
 EM_JS(void, vxweb_ended, (int status), { Module.vx.ended(status); });
 EM_JS(void, vxweb_save_config, (), { Module.vx.saveConfig(); });
+EM_JS(char*, vxweb_start_article, (), {
+  const a = Module.vx.startArticle();
+  if (!a) return 0;
+  const s = a.name + '\n' + a.width + '\n' + a.title;
+  const n = lengthBytesUTF8(s) + 1;
+  const p = _malloc(n);
+  stringToUTF8(s, p, n);
+  return p;
+});
 EM_ASYNC_JS(void, vxweb_wait, (int ms), { await Module.vx.wait(ms); });
 // clang-format on
 
 namespace {
+
+// The code page bytes of UTF-8 text; characters the code page lacks, and malformed
+// sequences, are left out.
+std::string utf8_to_code_page(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    const size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (len == 0 || i + len > utf8.size()) {
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    }
+    i += len;
+    if (const auto b = platform::byte_for_code_point(cp)) {
+      out.push_back(static_cast<char>(*b));
+    }
+  }
+  return out;
+}
 
 constexpr const char* kDisplay = "#display";
 // The longest idle wait for a page event: nothing on the screen changes without input, so
@@ -261,18 +295,10 @@ bool WebHost::on_key(bool down, const char* code_c, const char* key_c, bool shif
     } else if (key.size() == 1 && static_cast<uint8_t>(key[0]) < 0x80) {
       c = static_cast<uint8_t>(key[0]);
     } else if (!key.empty() && key.size() <= 4) {
-      // One non-ASCII character: decode its UTF-8 and look it up in the code page.
-      char32_t cp = 0;
-      const auto lead = static_cast<uint8_t>(key[0]);
-      const size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-      if (len == key.size()) {
-        cp = lead & (0x7F >> len);
-        for (size_t i = 1; i < len; ++i) {
-          cp = (cp << 6) | (static_cast<uint8_t>(key[i]) & 0x3F);
-        }
-        if (const auto b = byte_for_code_point(cp)) {
-          c = *b;
-        }
+      // One non-ASCII character, in the text screen's code page.
+      const std::string b = utf8_to_code_page(key);
+      if (b.size() == 1) {
+        c = static_cast<uint8_t>(b[0]);
       }
     }
     if (c < 0) {
@@ -402,6 +428,28 @@ void WebHost::pull_audio(uint8_t* out, size_t n) {
   } else {
     std::fill(out, out + n, 0x80);
   }
+}
+
+std::optional<WebHost::StartArticle> WebHost::start_article() const {
+  char* raw = vxweb_start_article();
+  if (raw == nullptr) {
+    return std::nullopt;
+  }
+  const std::string text(raw);
+  std::free(raw);
+  const size_t first = text.find('\n');
+  const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (second == std::string::npos) {
+    return std::nullopt;
+  }
+  StartArticle article;
+  article.name = text.substr(0, first);
+  article.column_width = text.substr(first + 1, second - first - 1) == "80" ? 80 : 38;
+  article.title = utf8_to_code_page(std::string_view(text).substr(second + 1));
+  if (article.name.empty()) {
+    return std::nullopt;
+  }
+  return article;
 }
 
 void WebHost::ended(int status) {

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -48,6 +50,16 @@ class WebHost : public Host {
   int run_program(const std::filesystem::path& path) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
+
+  // The article the page's address asks for (?article=NAME&title=TITLE&width=38|80): the
+  // member name, the title in code page bytes (characters the text screen lacks left out)
+  // and the column width. Nothing when the address names none.
+  struct StartArticle {
+    std::string name;
+    std::string title;
+    uint16_t column_width = 38;
+  };
+  std::optional<StartArticle> start_article() const;
 
   // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg.
   void ended(int status);

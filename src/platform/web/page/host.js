@@ -3,7 +3,8 @@
 // lays the pointer over them, plays its sound through Web Audio, fetches the issue into
 // the engine's file system and keeps Vx.Cfg in the browser's storage.
 //
-// Address: index.html?issue=URL-of-the-container (default: Vx%234.exe beside the page).
+// Address: index.html?issue=URL-of-the-container (default: Vx%234.exe beside the page),
+// and optionally &article=NAME&title=TITLE&width=38|80 to open that article after the intro.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -207,6 +208,12 @@
     errorWrite(s) { console.warn(s.trimEnd()); },
     showProgram(path) {
       say(path === '' ? '' : path + '\nPrograms cannot run in the browser.');
+    },
+    startArticle() {
+      const name = params.get('article');
+      if (!name) return null;
+      return { name: name.slice(0, 12), title: (params.get('title') || '').slice(0, 38),
+               width: params.get('width') === '80' ? 80 : 38 };
     },
     startAudio,
     stopAudio,
