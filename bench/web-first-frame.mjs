@@ -64,8 +64,9 @@ try {
   const idlePercent = ((await taskSeconds()) - before) / ((Date.now() - start) / 1000) * 100;
 
   console.log(`first frames, ms: ${firstFrames.map((v) => v.toFixed(0)).join(' ')}`);
-  console.log(`VXBENCH|web: page opened to first frame (median of ${runs}), ms|${median(firstFrames).toFixed(0)}|||< 1000 ms`);
-  console.log(`VXBENCH|web: idle page, main-thread busy, % of the time|${idlePercent.toFixed(2)}|||<= 1 %`);
+  const sorted = [...firstFrames].sort((a, b) => a - b);
+  console.log(`VXBENCH|web: page opened to its first frame, headless Chromium, ms|${median(firstFrames).toFixed(0)}|||< 1000 ms|median of ${runs} loads (${sorted[0].toFixed(0)}-${sorted[sorted.length - 1].toFixed(0)}), Vx.Cfg stored`);
+  console.log(`VXBENCH|web: idle page, music off, main thread busy, % of the time|${idlePercent.toFixed(2)}|||<= 1 %|Chromium TaskDuration over 5 s`);
 } finally {
   await browser.stop();
   server.close();
