@@ -56,6 +56,17 @@ mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
 differ() { # number of differing pixels between two shots
   compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
 }
+# Shot $1 once the screen has settled (two shots half a second apart are the same), for up
+# to 15 s: a slow machine (a sanitizer build under load) may still be fading or wiping, and
+# a click in the middle of a transition is not the test's point.
+shot_settled() {
+  shot "$1"
+  for _ in $(seq 30); do
+    sleep 0.5
+    mv "$work/$1.png" "$work/$1-before.png"; shot "$1"
+    [ "$(differ "$1-before" "$1")" = 0 ] && return
+  done
+}
 
 shot intro
 click 320 240 3          # the button ends the intro; the contents fade in
@@ -77,9 +88,9 @@ line_x() { if [ "$1" -lt 22 ]; then echo 100; else echo 420; fi; }
 line_y() { echo $(( 48 + ($1 % 22) * 16 + 8 )); }
 
 click "$(line_x "$article_line")" "$(line_y "$article_line")" 2
-shot article
+shot_settled article
 click 88 455 2           # next page
-shot next_page
+shot_settled next_page
 click 146 455 2          # back: the contents again
 shot back
 click 205 455 2.5        # colour scheme 1

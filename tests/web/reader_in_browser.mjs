@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
-import { comparePngs, launchChromium } from '../browser/cdp.mjs';
+import { comparePngs, decodePng, launchChromium } from '../browser/cdp.mjs';
 
 const [webDir, goldenDir] = process.argv.slice(2);
 if (!existsSync(join(webDir, 'index.html'))) {
@@ -67,7 +67,7 @@ try {
   // A mismatch leaves the canvas as golden-actual/NAME-BROWSER.png beside the web folder.
   const expectGolden = async (name) => {
     const actual = await canvasPng();
-    const result = await comparePngs(browser, actual, readFileSync(join(goldenDir, `${name}.png`)));
+    const result = comparePngs(actual, readFileSync(join(goldenDir, `${name}.png`)));
     if (result.sizeMismatch || result.differing !== 0) {
       const dir = join(webDir, '..', 'golden-actual');
       mkdirSync(dir, { recursive: true });
@@ -78,28 +78,20 @@ try {
   };
 
   // Pixels of the canvas that differ from a PNG: in all, and above the panel (rows < 400).
-  const differingIn = (png) =>
-    page.evaluate(async (base64) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${base64}`;
-      await image.decode();
-      const scratch = document.createElement('canvas');
-      scratch.width = image.naturalWidth;
-      scratch.height = image.naturalHeight;
-      scratch.getContext('2d').drawImage(image, 0, 0);
-      const screen = document.getElementById('screen');
-      const a = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
-      const b = scratch.getContext('2d').getImageData(0, 0, scratch.width, scratch.height).data;
-      let total = 0;
-      let above = 0;
-      for (let i = 0; i < a.length; i += 4) {
-        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
-          ++total;
-          if (i / 4 / screen.width < 400) ++above;
-        }
+  const differingIn = async (png) => {
+    const a = decodePng(await canvasPng());
+    const b = decodePng(png);
+    assert.deepEqual([a.width, a.height], [b.width, b.height]);
+    let total = 0;
+    let above = 0;
+    for (let i = 0; i < a.rgba.length; i += 4) {
+      if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+        ++total;
+        if (i / 4 / a.width < 400) ++above;
       }
-      return { total, above };
-    }, png.toString('base64'));
+    }
+    return { total, above };
+  };
 
   // First visit: the setup dialog in the canvas, answered by keys.
   await page.goto(url);
@@ -123,11 +115,11 @@ try {
   await sleep(300);
   await settle();
   const article = await canvasPng();
-  assert.notEqual((await comparePngs(browser, article, contents)).differing, 0, 'the link opened nothing');
+  assert.notEqual(comparePngs(article, contents).differing, 0, 'the link opened nothing');
   await click(88, 455);  // next page
   await sleep(300);
   await settle();
-  assert.notEqual((await comparePngs(browser, await canvasPng(), article)).differing, 0, 'no page turned');
+  assert.notEqual(comparePngs(await canvasPng(), article).differing, 0, 'no page turned');
   await click(148, 455);  // back
   await sleep(300);
   await settle();
