@@ -17,7 +17,6 @@ done
 # (tests/shell, tests/monkey, tests/faults), which run the same code without a window.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
-display=":$(( 200 + $$ % 500 ))"
 cleanup() {
   if [ -n "${reader:-}" ]; then
     kill "$reader" 2>/dev/null
@@ -33,9 +32,14 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "
 cp "$issue/Vx#4.exe" "$issue/HELLO" "$work/"
 printf '\x00\x00\xdc' > "$work/Vx.Cfg"   # scheme 0, no music, speed 220
 
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number (other tests and other work on
+# the machine run X servers too).
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
+read -r -t 20 -u "$displayfd" number || fail "Xvfb did not start"
+exec {displayfd}>&-
+export DISPLAY=":$number"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
