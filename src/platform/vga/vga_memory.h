@@ -48,11 +48,21 @@ class VgaMemory {
       return;
     }
     const uint8_t m = map_mask_;
-    for (size_t k = 0; k < 4; ++k) {
-      if (m & (1u << k)) {
-        dirty_[k] |= page;
-        planes_[k][offset] = value;
-      }
+    if (m & 1) {
+      planes_[0][offset] = value;
+      dirty_[0] |= page;
+    }
+    if (m & 2) {
+      planes_[1][offset] = value;
+      dirty_[1] |= page;
+    }
+    if (m & 4) {
+      planes_[2][offset] = value;
+      dirty_[2] |= page;
+    }
+    if (m & 8) {
+      planes_[3][offset] = value;
+      dirty_[3] |= page;
     }
   }
 
