@@ -4,6 +4,7 @@
 
 #include "article_markup.h"
 #include "member_file.h"
+#include "output_file.h"
 #include "verbs.h"
 
 namespace vxtool {
@@ -27,12 +28,9 @@ int verb_article(const Args& args) {
     std::fprintf(stderr, "vxtool: %s\n", e.what());
     return 1;
   }
-  std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "vxtool: cannot write %s\n", args[2].c_str());
+  std::string error;
+  if (!write_output_file(args[2], bytes, &error)) {
+    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return 1;
   }
   return 0;

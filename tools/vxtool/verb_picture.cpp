@@ -12,6 +12,7 @@
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "lbm_encoder.h"
+#include "output_file.h"
 #include "picture/picture_loader.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
@@ -95,10 +96,8 @@ int verb_lbm(const Args& args) {
     return 1;
   }
   const std::vector<uint8_t> bytes = lbm::encode(*image, *form);
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!f) {
-    std::fprintf(stderr, "vxtool lbm: cannot write %s\n", out.c_str());
+  if (!write_output_file(out, bytes, &error)) {
+    std::fprintf(stderr, "vxtool lbm: %s\n", error.c_str());
     return 1;
   }
   return 0;
@@ -137,7 +136,7 @@ int verb_picture(const Args& args) {
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(machine.vga());
   std::string error;
-  if (!platform::write_png_rgb(out, frame.width, frame.height, frame.pixels, &error)) {
+  if (!write_output_png(out, frame.width, frame.height, frame.pixels, &error)) {
     std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
     return 1;
   }
