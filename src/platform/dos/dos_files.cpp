@@ -1,7 +1,6 @@
 #include "platform/dos/dos_files.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/new_file.h"
 #include "platform/real_memory.h"
 
 namespace platform {
@@ -66,50 +66,6 @@ uint16_t errno_to_dos(int e) {
     default:
       return DosFiles::kErrorAccessDenied;
   }
-}
-
-// Opens the directory entry `path` for the fd of a file created new, with no name yet
-// (O_TMPFILE), or -1 with errno set.
-int open_unnamed(const std::filesystem::path& path, mode_t mode) {
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-}
-
-// A new file beside `path` under a name nobody uses: ".NAME.new-PID-N".
-int open_temporary(const std::filesystem::path& path, mode_t mode,
-                   std::filesystem::path& temporary) {
-  for (int n = 0; n < 100; ++n) {
-    std::filesystem::path candidate = path;
-    candidate.replace_filename("." + path.filename().string() + ".new-" +
-                               std::to_string(::getpid()) + "-" + std::to_string(n));
-    const int fd =
-        ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) {
-      if (fd >= 0) {
-        temporary = std::move(candidate);
-      }
-      return fd;
-    }
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Gives the temporary file `from` the name `to` unless an entry of that name exists.
-// Returns 0 or errno (EEXIST when the name is taken).
-int link_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return 0;
-  }
-  if (errno == EEXIST) {
-    return EEXIST;
-  }
-  // A file system without hard links: a rename that refuses to replace.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  return errno;
 }
 
 }  // namespace
@@ -237,11 +193,10 @@ DosFiles::Result DosFiles::install(int fd) {
 }
 
 void DosFiles::release(OpenFile& file) {
-  if (file.fd >= 0) {
+  if (file.created.started()) {
+    file.created.abandon();  // closes the descriptor too
+  } else if (file.fd >= 0) {
     ::close(file.fd);
-  }
-  if (!file.temporary.empty()) {
-    ::unlink(file.temporary.c_str());
   }
   file = OpenFile{};
 }
@@ -292,43 +247,23 @@ DosFiles::Result DosFiles::create_new(std::string_view dos_name, uint8_t attribu
   // The DOS read-only attribute (bit 0) makes a file nobody may write; the archive bit has no
   // counterpart here and the file is a normal readable one.
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
-  std::filesystem::path temporary;
-  int fd = faults_.no_unnamed_files ? -1 : open_unnamed(*path, mode);
-  if (fd < 0 &&
-      (faults_.no_unnamed_files || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    fd = open_temporary(*path, mode, temporary);
-  }
-  if (fd < 0) {
+  NewFile created;
+  if (!created.start(*path, mode, !faults_.no_unnamed_files)) {
     return fail(errno_to_dos(errno));
   }
-  const Result r = install(fd);
-  OpenFile& file = files_[r.value - kFirstHandle];
-  file.appears_as = *path;
-  file.temporary = std::move(temporary);
+  const Result r = install(created.fd());
+  files_[r.value - kFirstHandle].created = std::move(created);
   return r;
 }
 
 uint16_t DosFiles::make_appear(OpenFile& file) {
-  if (file.write_failed || ::fsync(file.fd) != 0) {
+  if (file.write_failed) {
     return kErrorWriteFault;
-  }
-  int err = 0;
-  if (!file.temporary.empty()) {
-    err = link_no_replace(file.temporary, file.appears_as);
-    if (err == 0) {
-      file.temporary.clear();
-    }
-  } else if (::linkat(file.fd, "", AT_FDCWD, file.appears_as.c_str(), AT_EMPTY_PATH) != 0) {
-    // Without the right to link by descriptor, through its name under /proc.
-    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-    err = errno == EEXIST ? EEXIST
-          : ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.appears_as.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0
-              ? 0
-              : errno;
   }
   // A file that appeared meanwhile under that name stays as it is; ours is dropped, and
   // the name exists, as the caller wanted.
+  const int err = file.created.finish();  // closes the descriptor
+  file.fd = -1;
   return err == 0 || err == EEXIST ? 0 : kErrorWriteFault;
 }
 
@@ -337,7 +272,7 @@ uint16_t DosFiles::close(uint16_t handle) {
   if (!file) {
     return fail(kErrorBadHandle).error;
   }
-  const uint16_t error = file->appears_as.empty() ? 0 : make_appear(*file);
+  const uint16_t error = file->created.started() ? make_appear(*file) : 0;
   release(*file);
   return error != 0 ? fail(error).error : 0;
 }
@@ -352,7 +287,15 @@ bool DosFiles::drop_read_ahead(OpenFile& file) {
   const size_t unread = file.ahead.size() - file.ahead_pos;
   file.ahead.clear();
   file.ahead_pos = 0;
-  return unread == 0 || ::lseek(file.fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
+  if (unread == 0) {
+    return true;
+  }
+  const off_t pos = ::lseek(file.fd, file.host_pos - static_cast<off_t>(unread), SEEK_SET);
+  if (pos < 0) {
+    return false;
+  }
+  file.host_pos = pos;
+  return true;
 }
 
 DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
@@ -362,6 +305,11 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
   }
   if (faults_.reads_fail) {
     return fail(kErrorReadFault);
+  }
+  if (count <= file->ahead.size() - file->ahead_pos) {  // the common case: a few bytes
+    std::memcpy(dst, file->ahead.data() + file->ahead_pos, count);
+    file->ahead_pos += count;
+    return {count, 0};
   }
   uint8_t* out = dst;
   size_t left = count;
@@ -380,6 +328,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
     if (left >= kReadAhead) {
       n = ::read(file->fd, out, left);
       if (n > 0) {
+        file->host_pos += n;
         out += n;
         left -= static_cast<size_t>(n);
       }
@@ -388,6 +337,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
       file->ahead_pos = 0;
       n = ::read(file->fd, file->ahead.data(), kReadAhead);
       file->ahead.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      file->host_pos += n > 0 ? n : 0;
     }
     if (n < 0) {
       if (errno == EINTR) {
@@ -437,6 +387,7 @@ DosFiles::Result DosFiles::write(uint16_t handle, const uint8_t* src, uint16_t c
       return fail(errno == EBADF ? kErrorAccessDenied : kErrorWriteFault);
     }
     done += static_cast<size_t>(n);
+    file->host_pos += n;
   }
   return {static_cast<uint16_t>(done), 0};
 }
@@ -448,10 +399,7 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
   }
   if (method == 0 || method == 1) {
     // Where the caller stands, and the span of the file the buffer holds.
-    const off_t host = ::lseek(file->fd, 0, SEEK_CUR);
-    if (host < 0) {
-      return {0, fail(kErrorAccessDenied).error};
-    }
+    const off_t host = file->host_pos;
     const off_t window_start = host - static_cast<off_t>(file->ahead.size());
     const off_t here = window_start + static_cast<off_t>(file->ahead_pos);
     // Method 0 takes the distance as an unsigned 32-bit position.
@@ -467,6 +415,7 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
     if (::lseek(file->fd, target, SEEK_SET) < 0) {
       return {0, fail(kErrorAccessDenied).error};
     }
+    file->host_pos = target;
     file->ahead.clear();
     file->ahead_pos = 0;
     return {static_cast<uint32_t>(target), 0};
@@ -476,6 +425,7 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
   if (pos < 0) {
     return {0, fail(kErrorAccessDenied).error};
   }
+  file->host_pos = pos;
   file->ahead.clear();
   file->ahead_pos = 0;
   return {static_cast<uint32_t>(pos), 0};

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/new_file.h"
+
 namespace platform {
 
 class RealMemory;
@@ -104,10 +106,8 @@ class DosFiles {
     // position stands behind the last of them.
     std::vector<uint8_t> ahead;
     size_t ahead_pos = 0;
-    // A file created new: the name it takes at close, and the temporary name it is
-    // written under (empty while it is unnamed).
-    std::filesystem::path appears_as;
-    std::filesystem::path temporary;
+    int64_t host_pos = 0;  // the host file's position, known without asking
+    NewFile created;       // for a file created new: it appears at close
     bool write_failed = false;
   };
 
