@@ -306,7 +306,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
   if (faults_.reads_fail) {
     return fail(kErrorReadFault);
   }
-  if (count <= file->ahead.size() - file->ahead_pos) {  // the common case: a few bytes
+  if (count > 0 && count <= file->ahead.size() - file->ahead_pos) {  // the common case
     std::memcpy(dst, file->ahead.data() + file->ahead_pos, count);
     file->ahead_pos += count;
     return {count, 0};
