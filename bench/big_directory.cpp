@@ -32,8 +32,8 @@ std::vector<container::MemberData> members_of(const std::vector<uint8_t>& file) 
     const uint32_t size = le32(file, at + 1);
     const uint32_t offset = le32(file, at + 5);
     at += 9;
-    members.push_back({name, std::vector<uint8_t>(file.begin() + offset,
-                                                  file.begin() + offset + size)});
+    members.push_back(
+        {name, std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + size)});
   }
   return members;
 }
