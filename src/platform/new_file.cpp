@@ -10,6 +10,13 @@
 #include <utility>
 
 namespace platform {
+namespace {
+#ifdef AT_EMPTY_PATH
+constexpr int kEmptyPath = AT_EMPTY_PATH;
+#else
+constexpr int kEmptyPath = 0;
+#endif
+}  // namespace
 
 NewFile::NewFile(NewFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -29,7 +36,12 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
 bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed) {
   abandon();
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+#ifdef O_TMPFILE
   int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
+#else
+  int fd = -1;  // no unnamed files here (the browser's file system)
+  unnamed = false;
+#endif
   if (fd < 0 && (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // ".NAME.new-PID-N", a name nobody uses; O_EXCL never opens what stands there.
     for (int n = 0; n < 100 && fd < 0; ++n) {
@@ -63,13 +75,19 @@ int NewFile::finish() {
       temporary_.clear();
     } else if (errno == EEXIST) {
       err = EEXIST;
-    } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(),
-                           RENAME_NOREPLACE) == 0) {
-      temporary_.clear();  // a file system without hard links
     } else {
+#ifdef RENAME_NOREPLACE
+      if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) ==
+          0) {
+        temporary_.clear();  // a file system without hard links
+      } else {
+        err = errno;
+      }
+#else
       err = errno;
+#endif
     }
-  } else if (err == 0 && ::linkat(fd_, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH) != 0) {
+  } else if (err == 0 && ::linkat(fd_, "", AT_FDCWD, path_.c_str(), kEmptyPath) != 0) {
     err = errno;
     if (err != EEXIST) {
       // Without the right to link by descriptor: through its name under /proc.

@@ -22,6 +22,12 @@ uint16_t Dos::exec(std::string_view dos_path) {
   if (dos_path.size() > kMaxPath) {
     return DosFiles::kErrorPathNotFound;
   }
+  if (!host_.can_run_programs()) {
+    if (!dos_path.empty()) {
+      host_.show_program_path(dos_path);
+    }
+    return DosFiles::kErrorFileNotFound;
+  }
   // Only a program inside the folder runs; any other path is a program that
   // cannot be loaded.
   const auto path = files_.resolve_inside(dos_path);
