@@ -28,6 +28,7 @@ constexpr Verb kVerbs[] = {
     {"picture", vxtool::verb_picture, "picture CONTAINER NAME -o OUT.png"},
     {"music", vxtool::verb_music,
      "music CONTAINER [--device D] [--speed V] [--seconds S] [--module FILE.stm] [-o OUT.wav]"},
+    {"export", vxtool::verb_export, "export ISSUE -o DIR"},
 };
 
 int usage() {

@@ -20,5 +20,6 @@ int verb_fonts(const Args& args);        // fonts CONTAINER -o OUT.png
 int verb_lbm(const Args& args);          // lbm IN.png -o OUT.lbm
 int verb_picture(const Args& args);      // picture CONTAINER NAME -o OUT.png
 int verb_music(const Args& args);        // music CONTAINER [--device D] [--speed V] ...
+int verb_export(const Args& args);       // export ISSUE -o DIR
 
 }  // namespace vxtool
