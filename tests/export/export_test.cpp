@@ -97,7 +97,8 @@ TEST(ExportView, OnePassOfTheSongEndsWhereTheSongComesBackToItsStart) {
   EXPECT_EQ(pass.rate_hz, 22096u);
   // The same driver playing for ever gives the same bytes and stands at the song's start
   // right after them.
-  const auto module = vxtool::read_member(demo_container(), "SAXOPHO.STM", nullptr);
+  std::string error;
+  const auto module = vxtool::read_member(demo_container(), "SAXOPHO.STM", &error);
   ASSERT_TRUE(module);
   vxtest::TestMachine t;
   t.machine.dos().memory().resize(t.machine.dos().get_psp(), 4096);
