@@ -36,9 +36,21 @@ struct PageSource {
 // The layout never lays out a page past this index: its next-page entry is the table's last.
 inline constexpr uint16_t kLastPage = 62;
 
+// Told what the layout puts where, for tools that turn a page into text (the reader sets
+// none). `line` is the LinkTable's line index (0-21 the first column, 22-43 the second);
+// `cell` is the character cell within the column.
+class LayoutObserver {
+ public:
+  virtual ~LayoutObserver() = default;
+  virtual void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) = 0;
+  virtual void inline_picture(uint16_t line, uint16_t cell, uint8_t piece) = 0;
+};
+
 class PageLayout {
  public:
   PageLayout(platform::Machine& machine, Fonts& fonts, screen::Screen& screen);
+
+  void set_observer(LayoutObserver* observer) { observer_ = observer; }
 
   // Lays out page `source.page / 2` into the (already cleared) layer; fills all 44 link
   // entries and page table entry p + 1.
@@ -52,6 +64,7 @@ class PageLayout {
   Fonts& fonts_;
   screen::Screen& screen_;
   LinkTable links_{};
+  LayoutObserver* observer_ = nullptr;
 };
 
 // ShowPage's view of one page of the current article: lays it out with `layout` and reports

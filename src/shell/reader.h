@@ -20,6 +20,7 @@
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "shell/article_state.h"
+#include "shell/links.h"
 
 namespace shell {
 
@@ -31,12 +32,6 @@ static_assert(sizeof(kInitialTitle) - 1 == 37, "the initial title is 37 characte
 
 // The program keeps this many paragraphs from its segment prefix on (64 KB).
 inline constexpr uint16_t kProgramParagraphs = 4096;
-
-// Link codes of the article text.
-inline constexpr uint8_t kProgramLink = 0x05;
-inline constexpr uint8_t kTwoColumnLink = 0x06;
-inline constexpr uint8_t kOneColumnLink = 0x07;
-inline constexpr uint8_t kPictureLink = 0x08;
 
 class Reader : public container::Fatal {
  public:
@@ -101,7 +96,6 @@ class Reader : public container::Fatal {
   void swap_articles();
   // The current record names a new article: load it, show it, enable the back button.
   void enter_current_article();
-  uint8_t text_byte(uint16_t offset) const;
   uint16_t next_page_entry() const;
   void set_text_mode();
 
