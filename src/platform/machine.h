@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/panel_keys.h"
 #include "platform/real_memory.h"
 #include "platform/sound/sound_card.h"
 #include "platform/sound/sound_ports.h"
@@ -69,6 +70,8 @@ class Machine {
   Vga& vga() { return vga_; }
   MouseDriver& mouse_driver() { return mouse_; }
   BiosKeyboard& keyboard() { return keyboard_; }
+  // Panel keys (PgDn, the wheel, ...) the host queued for the reader's input.
+  PanelKeyQueue& panel_keys() { return panel_keys_; }
   Pit& pit() { return pit_; }
   InterruptLock& interrupts() { return interrupts_; }
   // The converters, the SoundBlaster and the speaker; registered as the sound ports.
@@ -143,6 +146,7 @@ class Machine {
   VgaRenderer renderer_;
   MouseDriver mouse_;
   BiosKeyboard keyboard_;
+  PanelKeyQueue panel_keys_;
   Pit pit_;
   InterruptLock interrupts_;
   SoundCard sound_card_{pit_};

@@ -57,10 +57,25 @@ std::array<uint8_t, 128> pictogram() {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> build_font_file(const PsfFont& text, const PsfFont& title,
-                                                    std::string* error) {
+std::optional<std::vector<uint8_t>> build_text_font(const PsfFont& text, std::string* error) {
   if (text.width != 8 || text.height != 16) {
     *error = "the text font must be 8 x 16 pixels";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> out(kTextFontBytes, 0);
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    if (const auto* g = text.glyph_for(text_code_point(byte)); g && text_code_point(byte) != 0) {
+      std::copy(g->begin(), g->end(), out.begin() + 16 * b);
+    }
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> build_font_file(const PsfFont& text, const PsfFont& title,
+                                                    std::string* error) {
+  const auto text_font = build_text_font(text, error);
+  if (!text_font) {
     return std::nullopt;
   }
   if (title.width != 16 || title.height != 32) {
@@ -68,11 +83,9 @@ std::optional<std::vector<uint8_t>> build_font_file(const PsfFont& text, const P
     return std::nullopt;
   }
   std::vector<uint8_t> out(kFontFileBytes, 0);
+  std::copy(text_font->begin(), text_font->end(), out.begin());
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
-    if (const auto* g = text.glyph_for(text_code_point(byte)); g && text_code_point(byte) != 0) {
-      std::copy(g->begin(), g->end(), out.begin() + 16 * b);
-    }
     if (const auto* g = title.glyph_for(title_code_point(byte)); g && title_code_point(byte) != 0) {
       std::copy(g->begin(), g->end(),
                 out.begin() + static_cast<std::ptrdiff_t>(kTextFontBytes) + 64 * b);

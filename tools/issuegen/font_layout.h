@@ -28,6 +28,10 @@ char32_t title_code_point(uint8_t b);
 // The pictogram: 32 x 32 pixels, 4 bytes a row, bit 7 the leftmost.
 std::array<uint8_t, 128> pictogram();
 
+// The 8 x 16 font alone, 4096 bytes: the machine's text screen font (the window's text
+// mode), the same glyphs as VX.CHR's TextFont. Nothing when the font is not 8 x 16.
+std::optional<std::vector<uint8_t>> build_text_font(const PsfFont& text, std::string* error);
+
 // "VX.CHR" from an 8 x 16 and a 16 x 32 font. Characters a font lacks stay blank.
 std::optional<std::vector<uint8_t>> build_font_file(const PsfFont& text, const PsfFont& title,
                                                     std::string* error);

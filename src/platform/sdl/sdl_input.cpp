@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/machine.h"
+#include "platform/panel_keys.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -119,6 +120,15 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
     case SDL_MOUSEMOTION:
       move_to(event.motion.x, event.motion.y);
       break;
+    case SDL_MOUSEWHEEL: {
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (const auto key = panel_key_for_wheel(notches)) {
+        machine.panel_keys().push(*key);
+        machine.note_input();
+      }
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       move_to(event.button.x, event.button.y);
@@ -172,6 +182,12 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
       if (scan == SDL_SCANCODE_RSHIFT) {
         set_shift(machine, left_shift_, true);
         break;
+      }
+      if ((mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+        if (const auto key = panel_key_for_usage(static_cast<int>(scan))) {
+          machine.panel_keys().push(*key);  // and queued as a PC key below, as every key
+          machine.note_input();
+        }
       }
       const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                    (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,

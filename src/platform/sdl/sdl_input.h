@@ -1,7 +1,8 @@
 #pragma once
 // Host input -> the emulated machine, at every pointer read: the window's mouse position
 // moves the driver's pointer one to one, the mouse buttons and the Shift keys are the
-// reader's button, other keys are queued in the BIOS keyboard ring as PC keys. Alt+Enter
+// reader's button, other keys are queued in the BIOS keyboard ring as PC keys; PgDn, PgUp,
+// Space, Backspace, Esc and the wheel are also queued as panel keys (panel_keys.h). Alt+Enter
 // and F11 toggle fullscreen and F12 saves a screenshot; those stay with the host.
 // A press and its release that arrive between two reads are seen in two reads.
 // When the program moved the pointer itself (the arrow keys), the host pointer is moved
