@@ -7,8 +7,9 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 UNDERRUN_SECONDS ?= 600
 CMAKE_FLAGS ?=
+PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan bench fuzz soak format clean
+.PHONY: all deps configure build run test test-asan bench fuzz soak format clean install
 
 all: build
 
@@ -25,6 +26,10 @@ build: configure
 
 run: build
 	cd $(BUILD)/issue && ../bin/vellaxo
+
+# DESTDIR, when set, is put in front of PREFIX (for packaging).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -166,6 +166,10 @@ class Machine {
   ShownState last_shown_;
   uint64_t last_presented_frame_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
+  // The end of the last delay: the next one counts from it while the program is behind.
+  uint64_t delay_deadline_us_ = 0;
+  // How far behind the clock a run of retraces or delays may be and still catch up.
+  static constexpr uint64_t kMaxCatchUpUs = 250000;
   uint64_t input_generation_ = 0;
   uint64_t input_generation_seen_ = 0;
   bool quit_requested_ = false;

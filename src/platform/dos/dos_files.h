@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -71,6 +72,11 @@ class DosFiles {
   // nothing when a directory on the way does not exist.
   std::optional<std::filesystem::path> resolve(std::string_view dos_name) const;
 
+  // From now on the DOS name `dos_name` of the current directory (matched ignoring case)
+  // stands for the host file `host_path`, wherever that is: how the host keeps a file of
+  // an issue on read-only media elsewhere.
+  void redirect(std::string dos_name, std::filesystem::path host_path);
+
   const std::filesystem::path& current_directory() const { return cwd_; }
   DosFileFaults& faults() { return faults_; }
   size_t open_handle_count() const;
@@ -81,6 +87,7 @@ class DosFiles {
   Result fail(uint16_t error);
 
   std::filesystem::path cwd_;
+  std::vector<std::pair<std::string, std::filesystem::path>> redirects_;
   std::vector<int> fds_;  // index = handle - 5; -1 = free
   uint16_t last_error_ = 0;
   DosFileFaults faults_;
