@@ -4,6 +4,7 @@
 //   vxgen inline VX.CHR -o VX.PIC [--png PREVIEW.png]
 //   vxgen text-font TEXT.psf[.gz] -o FONT.cpp   (the text screen's font as C++ source)
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -43,7 +44,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 // The pictures stacked, for looking at them: 4-bit values in the preview colours.
-bool write_preview(const std::string& path, const std::vector<issuegen::Canvas>& pictures) {
+bool write_preview(const std::string& path, const std::vector<kit::Canvas>& pictures) {
   int width = 0;
   int height = 0;
   for (const auto& p : pictures) {
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 5 && a[0] == "fonts" && a[3] == "-o") {
     std::string error;
-    const auto text = issuegen::read_psf(a[1], &error);
-    const auto title = text ? issuegen::read_psf(a[2], &error) : std::nullopt;
-    const auto file = title ? issuegen::build_font_file(*text, *title, &error) : std::nullopt;
+    const auto text = kit::read_font(a[1], &error);
+    const auto title = text ? kit::read_font(a[2], &error) : std::nullopt;
+    const auto file = title ? kit::build_font_file(*text, *title, &error) : std::nullopt;
     if (!file) {
       std::fprintf(stderr, "vxgen: %s\n", error.c_str());
       return 1;
@@ -116,13 +117,21 @@ int main(int argc, char** argv) {
   }
   if (a.size() == 4 && a[0] == "text-font" && a[2] == "-o") {
     std::string error;
-    const auto text = issuegen::read_psf(a[1], &error);
-    const auto font = text ? issuegen::build_text_font(*text, &error) : std::nullopt;
-    if (!font) {
-      std::fprintf(stderr, "vxgen: %s\n", error.c_str());
+    const auto text = kit::read_font(a[1], &error);
+    if (!text || text->width != 8 || text->height != 16) {
+      std::fprintf(stderr, "vxgen: %s\n",
+                   text ? "the text font must be 8 x 16 pixels" : error.c_str());
       return 1;
     }
-    return write_font_source(a[3], *font) ? 0 : 1;
+    // The glyphs of VX.CHR's text font, in the same layout.
+    std::vector<uint8_t> font(kit::kTextFontBytes, 0);
+    for (int b = 0; b < 256; ++b) {
+      const char32_t cp = kit::text_code_point(static_cast<uint8_t>(b));
+      if (const auto* g = text->glyph_for(cp); g && cp != 0) {
+        std::copy(g->begin(), g->end(), font.begin() + 16 * b);
+      }
+    }
+    return write_font_source(a[3], font) ? 0 : 1;
   }
   if ((a.size() == 4 || (a.size() == 6 && a[4] == "--png")) &&
       (a[0] == "panel" || a[0] == "inline") && a[2] == "-o") {
@@ -137,7 +146,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (a.size() == 6) {
-      std::vector<issuegen::Canvas> pictures;
+      std::vector<kit::Canvas> pictures;
       if (panel) {
         pictures.push_back(issuegen::draw_panel(font));
         for (const bool down : {false, true}) {

@@ -1,7 +1,6 @@
 #include "member_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "tool_files.h"
 
 namespace vxtool {
 
@@ -56,12 +55,7 @@ std::optional<std::vector<Entry>> read_directory(const std::vector<uint8_t>& fil
 
 std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path,
                                               std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    *error = "cannot open " + path.string();
-    return std::nullopt;
-  }
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+  return read_input_file(path, error);
 }
 
 }  // namespace
@@ -87,6 +81,16 @@ std::optional<std::vector<uint8_t>> read_member(const std::filesystem::path& con
   }
   *error = "no member " + name + " in " + container.string();
   return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> read_member_or_file(const std::filesystem::path& path,
+                                                        const std::string& name,
+                                                        std::string* error) {
+  auto file = read_file(path, error);
+  if (!file || file->size() < 2 || (*file)[0] != 'M' || (*file)[1] != 'Z') {
+    return file;
+  }
+  return read_member(path, name, error);
 }
 
 std::vector<std::string> member_names(const std::filesystem::path& container, std::string* error) {
