@@ -97,7 +97,8 @@ struct SdlHost::State {
   bool quit_passed_on = false;
   // VX_TRACE_FIRST_FRAME=1: the first graphics frame shown reports its time on stderr.
   bool trace_first_frame = env_is_one("VX_TRACE_FIRST_FRAME");
-  uint64_t slept_us = 0;  // paced waits so far, reported with the first frame
+  uint64_t slept_us = 0;            // paced waits so far, reported with the first frame
+  uint32_t window_events_seen = 0;  // newest window event's time (+1) already redrawn for
 };
 
 SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
@@ -141,9 +142,7 @@ void SdlHost::sleep_until_us(uint64_t t_us) {
     state_->slept_us += until - now;
     if (until < t_us && state_->window.is_open()) {
       SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
-      if (SDL_HasEvent(SDL_WINDOWEVENT)) {
-        state_->window.invalidate();  // contents lost: drawn again now, not at the poll
-      }
+      note_window_events();
       state_->window.flush();
     }
   }
@@ -171,6 +170,21 @@ void SdlHost::show_text() {
   const Frame frame =
       state_->text_renderer.render(state_->text_screen, text_cursor_shown(now_us()));
   state_->window.present(frame, false, 0, 0);
+}
+
+void SdlHost::note_window_events() {
+  // Window events wait in the queue for the next poll (the input needs them too); contents
+  // lost are drawn again now, once per new event, not at every look while they wait.
+  SDL_Event pending[16];
+  const int n = SDL_PeepEvents(pending, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  uint32_t newest = 0;
+  for (int i = 0; i < n; ++i) {
+    newest = std::max(newest, pending[i].window.timestamp + 1);
+  }
+  if (newest > state_->window_events_seen) {
+    state_->window_events_seen = newest;
+    state_->window.invalidate();
+  }
 }
 
 void SdlHost::video_mode_changed(uint8_t mode) {

@@ -71,6 +71,8 @@ class SdlHost : public Host {
  private:
   // Opens the window for text mode when text mode is shown there; false when it is not.
   bool open_text_window();
+  // Redraws the window when new window events wait in the queue.
+  void note_window_events();
   // Draws the text screen into the window when text mode is shown there.
   void show_text();
   // A window event during a key wait of text mode: the character code of a key, -1 for the
