@@ -106,11 +106,13 @@ for wait in 0.5 1 1 1; do
 done
 [ -n "$repainted" ] || fail "the resized window is not the page (RMSE ${rmse:-?}, ${rw:-?}x${rh:-?})"
 
-# Esc quits; the goodbye stays in the window until a key.
-key Escape 4
-kill -0 "$reader" 2>/dev/null || fail "the goodbye did not stay"
+# Esc quits; the goodbye stays in the window until a key (or three seconds).
 goodbye="Have a nice DOS (or other system) at least 7.0"
+key Escape 0
+for _ in $(seq 200); do [ "$(tail -c ${#goodbye} "$work/out")" = "$goodbye" ] && break; sleep 0.05; done
 [ "$(tail -c ${#goodbye} "$work/out")" = "$goodbye" ] || fail "goodbye message on standard output"
+sleep 0.5
+kill -0 "$reader" 2>/dev/null || fail "the goodbye did not stay"
 xdotool key --window "$window" space
 for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$reader" 2>/dev/null && fail "the reader did not end after the key"
