@@ -171,6 +171,7 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
     std::string member;
     std::vector<uint8_t> bytes;  // empty: the member is left out
     std::string says;
+    std::string in = "";  // the member the problem is told of, if not the one replaced
   } cases[] = {
       {"TARTALOM.TXT", contents("\x01\x07\r\n"s),
        "TARTALOM.TXT: width 38, page 0, line 1, cell 0 (offset 10): inline picture 7 is not in "
@@ -188,6 +189,10 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
       {"TARTALOM.TXT", contents(std::string(64 * 44, '\n')), "the text runs past page 63"},
       {"BEGIN.LBM", small_picture, "BEGIN.LBM: 384 x 480 with 4 planes"},
       {"SAXOPHO.STM", module, "SAXOPHO.STM: order 0: pattern 200, but the module has"},
+      {"TARTALOM.TXT", contents("Reader\x06READER.TXT\0\r\n"s),
+       "width 38, page 0, line 0, cell 0 (offset 0): inline picture 0 (640 x 64) runs past the "
+       "right edge of the text area",
+       "READER.TXT"},
       {"VX.CHR", std::vector<uint8_t>(100), "VX.CHR: 100 bytes, not 20480"},
       {"MENU.PIC", dir.read("m/VX.PIC"),
        "MENU.PIC: piece 0 (64 rows of 80 bytes) runs past the end"},
@@ -198,7 +203,8 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
     SCOPED_TRACE(c.says);
     const auto r = c.bytes.empty() ? check({}, c.member) : check({{c.member, c.bytes}}, "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("c/Vx#4.exe: " + c.member), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("c/Vx#4.exe: " + (c.in.empty() ? c.member : c.in)), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }

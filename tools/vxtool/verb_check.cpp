@@ -267,79 +267,78 @@ int verb_check(const Args& args) {
     c.whole_member_size("MENU.PIC", *m);
     c.panel(*m);
   }
+  // With a damaged or missing VX.PIC, the articles' picture numbers are not told one by one.
   std::vector<kit::Piece> pictures;
+  bool has_pictures = false;
   if (const Bytes* m = c.needed("VX.PIC", "the reader loads it at start")) {
     c.whole_member_size("VX.PIC", *m);
     pictures = c.inline_pictures(*m);
+    has_pictures = !pictures.empty();
   }
   if (c.needed(std::string(picture::kIntroPicture), "the reader shows it at start")) {
     c.picture(std::string(picture::kIntroPicture), "start");
   }
-  // Every article the contents reaches, in both widths; each link's target once.
-  std::vector<std::string> queue = {shell::kContentsName};
-  std::set<std::string> seen = {shell::kContentsName};
-  // The widths each article is opened in: the contents in two columns, the others as their
-  // links say (06h two columns, 07h one).
-  std::map<std::string, std::set<uint16_t>> opened = {{shell::kContentsName, {38}}};
+  // Every article the contents reaches, and the widths it is opened in: the contents in two
+  // columns, the others as their links say (06h two columns, 07h one). Each link's target
+  // is checked once.
+  std::vector<std::string> articles;
+  std::map<std::string, std::set<uint16_t>> opened;
+  if (c.needed(shell::kContentsName, "the reader opens it at start")) {
+    articles.push_back(shell::kContentsName);
+    opened[shell::kContentsName].insert(38);
+  }
   std::set<std::string> pictures_seen = {std::string(picture::kIntroPicture)};
   std::set<std::string> programs_seen;
-  std::set<std::string> link_problems;
-  if (!c.needed(shell::kContentsName, "the reader opens it at start")) {
-    queue.clear();
-  }
-  size_t articles = 0;
-  for (size_t q = 0; q < queue.size(); ++q) {
-    const std::string name = queue[q];
-    const Bytes* text = c.member(name);
-    if (!text) {
-      continue;
+  for (size_t q = 0; q < articles.size(); ++q) {
+    const std::string name = articles[q];
+    const Bytes& text = *c.member(name);
+    c.whole_member_size(name, text);
+    for (const ArticleLink& link : walk_article(text, 38, pictures).links) {
+      const std::string from = name + ": " + link.where;
+      if (link.target.empty()) {
+        continue;
+      }
+      if (link.code == kLinkProgram) {
+        if (programs_seen.insert(link.target).second) {
+          c.program(link.target, from);
+        }
+      } else if (link.code == kLinkPicture) {
+        if (pictures_seen.insert(link.target).second) {
+          c.picture(link.target, from);
+        }
+      } else if (!c.member(link.target)) {
+        c.problem(name, link.where + ": article link to " + link.target +
+                            ", which is not in the container");
+      } else {
+        if (!opened.count(link.target)) {
+          articles.push_back(link.target);
+        }
+        opened[link.target].insert(link.code == 0x06 ? 38 : 80);
+      }
     }
-    ++articles;
-    c.whole_member_size(name, *text);
+  }
+  // Each laid out in both widths; a picture the text area cuts counts in the widths the
+  // article is opened in. A link's problems can differ by width (a long title line wraps
+  // in two columns), each is told once.
+  std::set<std::string> link_problems;
+  for (const std::string& name : articles) {
     for (const uint16_t width : {uint16_t{38}, uint16_t{80}}) {
-      const ArticleWalk walk = walk_article(*text, width, pictures);
+      const ArticleWalk walk = walk_article(*c.member(name), width, pictures);
       for (const std::string& p : walk.problems) {
-        c.problem(name, p);
+        if (has_pictures || p.find("is not in VX.PIC") == std::string::npos) {
+          c.problem(name, p);
+        }
       }
       if (opened[name].count(width)) {
         for (const std::string& p : walk.cut_pictures) {
           c.problem(name, p);
         }
       }
-      // A link's problems can differ by width (a long title line wraps in two columns).
       for (const ArticleLink& link : walk.links) {
         for (const std::string& p : link.problems) {
           if (link_problems.insert(name + link.where + p).second) {
             c.problem(name, link.where + ": " + p);
           }
-        }
-      }
-      if (width != 38) {
-        continue;
-      }
-      for (const ArticleLink& link : walk.links) {
-        const std::string from = name + ": " + link.where;
-        if (link.target.empty()) {
-          continue;
-        }
-        if (link.code == kLinkProgram) {
-          if (programs_seen.insert(link.target).second) {
-            c.program(link.target, from);
-          }
-          continue;
-        }
-        if (link.code == kLinkPicture) {
-          if (pictures_seen.insert(link.target).second) {
-            c.picture(link.target, from);
-          }
-          continue;
-        }
-        opened[link.target].insert(link.code == 0x06 ? 38 : 80);
-        if (!c.member(link.target)) {
-          c.problem(name, link.where + ": article link to " + link.target +
-                              ", which is not in the container");
-        } else if (seen.insert(link.target).second) {
-          queue.push_back(link.target);
         }
       }
     }
@@ -348,7 +347,7 @@ int verb_check(const Args& args) {
     return 1;
   }
   std::printf("ok: %zu articles laid out in both widths, every link and picture checked\n",
-              articles);
+              articles.size());
   return 0;
 }
 
