@@ -126,16 +126,18 @@ void PageLayout::lay_out_page(const PageSource& source) {
             }
             break;
           case 0x01: {
-            if (position == end) {
-              table[p + 1] = kNoNextPage;  // the piece number would be the loader's 00h
-              return;
-            }
+            // The piece number follows; for a code that is the text's last byte it is the
+            // 00h the loader appends: piece 0 is drawn, and the text has ended there.
             const uint8_t piece = byte_at(position);
-            position = static_cast<uint16_t>(position + 1);
             screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
             if (observer_ != nullptr) {
               observer_->inline_picture(line, x, piece);
             }
+            if (position == end) {
+              table[p + 1] = kNoNextPage;
+              return;
+            }
+            position = static_cast<uint16_t>(position + 1);
             break;
           }
           case 0x02:

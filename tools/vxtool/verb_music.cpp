@@ -14,6 +14,7 @@
 #include "cli.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
+#include "output_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "tool_files.h"
@@ -30,9 +31,11 @@ uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
   return v;
 }
 
-// The member's bytes from a container file: the directory lies behind the MZ load image
-// (name, NUL, size, offset per member; a NUL ends it).
-std::optional<std::vector<uint8_t>> container_member(const std::vector<uint8_t>& file,
+// The module as the reader loads it from a container file: four reads of FFF0h bytes from
+// the member's first byte, which run on past the member's end into whatever the container
+// holds behind it (a loop past a sample's end plays those bytes). The directory lies
+// behind the MZ load image (name, NUL, size, offset per member; a NUL ends it).
+std::optional<std::vector<uint8_t>> module_as_loaded(const std::vector<uint8_t>& file,
                                                      const std::string& name) {
   if (file.size() < 5) {
     return std::nullopt;
@@ -46,14 +49,13 @@ std::optional<std::vector<uint8_t>> container_member(const std::vector<uint8_t>&
       member.push_back(static_cast<char>(file[at++]));
     }
     ++at;
-    const uint32_t size = le(file, at, 4);
     const uint32_t offset = le(file, at + 4, 4);
     at += 8;
     if (member == name) {
-      if (offset > file.size()) {
-        return std::nullopt;
+      if (offset >= file.size()) {
+        return std::vector<uint8_t>();  // the reads find nothing; the block keeps zeros
       }
-      const size_t end = std::min<size_t>(file.size(), static_cast<size_t>(offset) + size);
+      const size_t end = std::min<size_t>(file.size(), static_cast<size_t>(offset) + 4 * 0xFFF0u);
       return std::vector<uint8_t>(file.begin() + offset, file.begin() + static_cast<long>(end));
     }
   }
@@ -144,7 +146,7 @@ int verb_music(const Args& args) {
     if (!file) {
       return fail(error);
     }
-    module = container_member(*file, music::kModuleMember);
+    module = module_as_loaded(*file, music::kModuleMember);
     if (!module) {
       return fail(std::string("no member ") + music::kModuleMember + " in " + container);
     }
