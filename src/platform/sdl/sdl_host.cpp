@@ -105,6 +105,7 @@ SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(option
 
 SdlHost::~SdlHost() {
   state_->audio.stop();
+  state_->audio.finish_closing();
   state_->window.close();
   state_->terminal.restore();
   if (SDL_WasInit(0) != 0) {
