@@ -1,5 +1,5 @@
 // The reader in headless Chromium, driven as a user drives it: the first-run dialog answered
-// by keys, the intro passed by a click, a contents link followed, a page turned, back, quit,
+// by keys (drawn in the VGA text font), the intro passed by a click, a contents link followed, a page turned, back, quit,
 // and a second visit that finds its Vx.Cfg in the browser's storage. The canvas must show
 // the very pixels of the desktop's golden frames: the same engine, the same frames.
 //
@@ -7,9 +7,9 @@
 // Exit status 77 (skipped) when WEB_DIR has not been built (make web).
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize, sep } from 'node:path';
+import { join } from 'node:path';
 import { comparePngs, decodePng, launchChromium } from '../browser/cdp.mjs';
+import { serveFolder } from '../browser/static_server.mjs';
 
 const [webDir, goldenDir] = process.argv.slice(2);
 if (!existsSync(join(webDir, 'index.html'))) {
@@ -17,19 +17,8 @@ if (!existsSync(join(webDir, 'index.html'))) {
   process.exit(77);
 }
 
-// The page must come from a server: browsers fetch no WebAssembly from file: addresses.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = createServer((request, response) => {
-  const path = normalize(join(webDir, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
-  if (!path.startsWith(normalize(webDir) + sep) || !existsSync(path)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
-  response.end(readFileSync(path));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/index.html`;
+const server = await serveFolder(webDir);
+const url = server.url('index.html');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // The 640 x 480 screen stands at (80, 60) in an 800 x 600 page, one pixel per pixel.
@@ -97,6 +86,26 @@ try {
   await page.goto(url);
   await page.waitFor("window.vellaxo && window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
   assert.equal((await state()).graphics, false);
+  // In the VGA text font, as the desktop's window draws it (the golden has the cursor
+  // hidden); the cursor blinks in one cell.
+  const dialog = decodePng(readFileSync(join(goldenDir, 'setup-dialog.png')));
+  const cursorSeen = new Set();
+  for (let i = 0; i < 20 && cursorSeen.size < 2; ++i) {
+    const shown = decodePng(await canvasPng());
+    assert.deepEqual([shown.width, shown.height], [dialog.width, dialog.height]);
+    const cells = new Set();
+    for (let p = 0; p < shown.rgba.length; p += 4) {
+      if ([0, 1, 2].some((c) => shown.rgba[p + c] !== dialog.rgba[p + c])) {
+        const x = (p / 4) % shown.width;
+        const y = Math.floor(p / 4 / shown.width);
+        cells.add(`${Math.floor(y / 16)},${Math.floor(x / 8)}`);
+      }
+    }
+    assert.ok(cells.size <= 1, `the dialog differs from setup-dialog.png in ${[...cells].join(' ')}`);
+    cursorSeen.add(cells.size);
+    await sleep(100);
+  }
+  assert.equal(cursorSeen.size, 2, 'the cursor does not blink');
   await key('0', 'Digit0', '0');  // no music
   await page.waitFor("window.vellaxo.text().includes('Sebess')");
   await key('8', 'Digit8', '8');  // the fastest machine: 220
