@@ -1,6 +1,6 @@
-// The container verbs: list, extract, extract-all, pack, verify. The directory is parsed
-// here by a bounded reader over the file's bytes, not by the engine's lookup: the engine
-// ends the program on a bad directory, the tool reports what is wrong and carries on.
+// The container verbs: list, extract, extract-all, pack, verify. The directory is read by
+// the host-side reader over the file's bytes, not by the engine's lookup: the engine ends
+// the program on a bad directory, the tool reports what is wrong and carries on.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,37 +13,16 @@
 #include <vector>
 
 #include "container/container_writer.h"
+#include "container/directory_reader.h"
 #include "verbs.h"
 
 namespace vxtool {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Entry {
-  std::string name;
-  uint32_t size = 0;
-  uint32_t offset = 0;
-};
-
-struct Directory {
-  uint16_t start = 0;          // the image end, where the directory begins
-  std::vector<Entry> entries;  // in directory order, up to the first problem
-  std::vector<std::string> problems;
-  bool terminated = false;  // the empty name that ends the directory was found
-};
-
-std::optional<std::vector<uint8_t>> read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    return std::nullopt;
-  }
-  return bytes;
-}
+using container::Directory;
+using container::member_in_file;
+using Entry = container::DirectoryEntry;
 
 bool write_file(const fs::path& path, const uint8_t* data, size_t size) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -52,76 +31,19 @@ bool write_file(const fs::path& path, const uint8_t* data, size_t size) {
   return static_cast<bool>(f);
 }
 
-uint32_t u32_at(const std::vector<uint8_t>& b, size_t i) {
-  return static_cast<uint32_t>(b[i]) | (static_cast<uint32_t>(b[i + 1]) << 8) |
-         (static_cast<uint32_t>(b[i + 2]) << 16) | (static_cast<uint32_t>(b[i + 3]) << 24);
-}
-
-// Walks the directory as the reader does (image end from MZ bytes 2-4, formed in 16 bits),
-// but stops with a problem where the reader would run off the end of the file.
-Directory parse_directory(const std::vector<uint8_t>& b) {
-  Directory d;
-  if (b.size() < 5) {
-    d.problems.push_back("the file is shorter than the 5 header bytes the reader uses");
-    return d;
-  }
-  const uint16_t last_page = static_cast<uint16_t>(b[2] | (b[3] << 8));
-  const uint16_t pages = b[4];
-  d.start = last_page == 0 ? static_cast<uint16_t>(pages * 512)
-                           : static_cast<uint16_t>((pages - 1) * 512 + last_page);
-  size_t pos = d.start;
-  for (;;) {
-    if (pos >= b.size()) {
-      d.problems.push_back("the directory runs off the end of the file at offset " +
-                           std::to_string(pos) + " (no terminator)");
-      return d;
-    }
-    size_t end = pos;
-    while (end < b.size() && b[end] != 0) {
-      ++end;
-    }
-    if (end == b.size()) {
-      d.problems.push_back("the name of entry " + std::to_string(d.entries.size()) + " at offset " +
-                           std::to_string(pos) + " runs off the end of the file");
-      return d;
-    }
-    if (end == pos) {
-      d.terminated = true;
-      return d;
-    }
-    if (end + 1 + 8 > b.size()) {
-      d.problems.push_back("the size and offset of entry " + std::to_string(d.entries.size()) +
-                           " run off the end of the file");
-      return d;
-    }
-    Entry e;
-    e.name.assign(reinterpret_cast<const char*>(&b[pos]), end - pos);
-    e.size = u32_at(b, end + 1);
-    e.offset = u32_at(b, end + 5);
-    d.entries.push_back(e);
-    pos = end + 9;
-  }
-}
-
 // Reads and parses; on a directory the reader cannot walk, prints the problems.
 std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string& path) {
-  auto bytes = read_file(path);
+  auto bytes = container::read_host_file(path);
   if (!bytes) {
     std::fprintf(stderr, "vxtool: cannot read %s\n", path.c_str());
     return std::nullopt;
   }
-  Directory d = parse_directory(*bytes);
-  if (!d.terminated) {
-    for (const std::string& p : d.problems) {
-      std::fprintf(stderr, "vxtool: %s: %s\n", path.c_str(), p.c_str());
-    }
+  Directory d = container::read_directory(*bytes);
+  if (!d.terminated()) {
+    std::fprintf(stderr, "vxtool: %s: %s\n", path.c_str(), d.problem.c_str());
     return std::nullopt;
   }
   return std::make_pair(std::move(*bytes), std::move(d));
-}
-
-bool member_in_file(const Entry& e, size_t file_size) {
-  return static_cast<uint64_t>(e.offset) + e.size <= file_size;
 }
 
 // A name that can be written as a file inside a folder without leaving it.
@@ -172,31 +94,28 @@ int verb_extract(const Args& args) {
   }
   const auto& [bytes, dir] = *loaded;
   const std::string& name = positional[1];
-  // The first entry of that name, as the reader finds it; names compare exactly.
-  for (const Entry& e : dir.entries) {
-    if (e.name != name) {
-      continue;
-    }
-    if (!member_in_file(e, bytes.size())) {
-      std::fprintf(stderr, "vxtool: %s: member %s runs past the end of the file\n",
-                   positional[0].c_str(), name.c_str());
-      return 1;
-    }
-    if (out.empty()) {
-      if (!safe_file_name(name)) {
-        std::fprintf(stderr, "vxtool: member name %s is no file name; use -o FILE\n", name.c_str());
-        return 1;
-      }
-      out = name;
-    }
-    if (!write_file(out, bytes.data() + e.offset, e.size)) {
-      std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
-      return 1;
-    }
-    return 0;
+  const Entry* e = dir.find(name);
+  if (e == nullptr) {
+    std::fprintf(stderr, "vxtool: %s: no member named %s\n", positional[0].c_str(), name.c_str());
+    return 1;
   }
-  std::fprintf(stderr, "vxtool: %s: no member named %s\n", positional[0].c_str(), name.c_str());
-  return 1;
+  if (!member_in_file(*e, bytes.size())) {
+    std::fprintf(stderr, "vxtool: %s: member %s runs past the end of the file\n",
+                 positional[0].c_str(), name.c_str());
+    return 1;
+  }
+  if (out.empty()) {
+    if (!safe_file_name(name)) {
+      std::fprintf(stderr, "vxtool: member name %s is no file name; use -o FILE\n", name.c_str());
+      return 1;
+    }
+    out = name;
+  }
+  if (!write_file(out, bytes.data() + e->offset, e->size)) {
+    std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 int verb_extract_all(const Args& args) {
@@ -261,12 +180,12 @@ int verb_pack(const Args& args) {
       std::fprintf(stderr, "vxtool: member name %s given twice\n", name.c_str());
       return 1;
     }
-    auto bytes = read_file(file);
+    auto bytes = container::read_host_file(file);
     if (!bytes) {
       std::fprintf(stderr, "vxtool: cannot read %s\n", file.c_str());
       return 1;
     }
-    total += bytes->size() + name.size() + 9;
+    total += bytes->size() + name.size() + 1 + container::kEntryNumberBytes;
     members.push_back({name, std::move(*bytes)});
   }
   // Offsets are 32-bit file offsets.
@@ -298,13 +217,16 @@ int verb_verify(const Args& args) {
   if (args.size() != 1) {
     return usage("verify CONTAINER");
   }
-  const auto bytes = read_file(args[0]);
+  const auto bytes = container::read_host_file(args[0]);
   if (!bytes) {
     std::fprintf(stderr, "vxtool: cannot read %s\n", args[0].c_str());
     return 1;
   }
-  const Directory d = parse_directory(*bytes);
-  std::vector<std::string> problems = d.problems;
+  const Directory d = container::read_directory(*bytes);
+  std::vector<std::string> problems;
+  if (!d.terminated()) {
+    problems.push_back(d.problem);
+  }
   std::set<std::string> seen;
   for (size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& e = d.entries[i];

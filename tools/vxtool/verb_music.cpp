@@ -2,14 +2,15 @@
 // driver, offline, and writes what the output port receives as an unsigned 8-bit mono WAV
 // at the interrupt rate the timer divisor gives.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "container/directory_reader.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
 #include "platform/headless/headless_host.h"
@@ -19,51 +20,18 @@
 namespace vxtool {
 namespace {
 
-std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    return std::nullopt;
-  }
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
-                              std::istreambuf_iterator<char>());
-}
-
-uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) {
-    v |= static_cast<uint32_t>(at + i < b.size() ? b[at + i] : 0) << (8 * i);
-  }
-  return v;
-}
-
-// The member's bytes from a container file: the directory lies behind the MZ load image
-// (name, NUL, size, offset per member; a NUL ends it).
+// The member's bytes from a container file, cut at the end of the file as the engine's reads
+// deliver them. The entries before a damaged part of the directory are still found.
 std::optional<std::vector<uint8_t>> container_member(const std::vector<uint8_t>& file,
                                                      const std::string& name) {
-  if (file.size() < 5) {
+  const container::Directory directory = container::read_directory(file);
+  const container::DirectoryEntry* entry = directory.find(name);
+  if (entry == nullptr || entry->offset > file.size()) {
     return std::nullopt;
   }
-  const uint32_t last = le(file, 2, 2);
-  const uint32_t pages = file[4];
-  size_t at = last == 0 ? (pages * 512) & 0xFFFF : ((pages - 1) * 512 + last) & 0xFFFF;
-  while (at < file.size() && file[at] != 0) {
-    std::string member;
-    while (at < file.size() && file[at] != 0) {
-      member.push_back(static_cast<char>(file[at++]));
-    }
-    ++at;
-    const uint32_t size = le(file, at, 4);
-    const uint32_t offset = le(file, at + 4, 4);
-    at += 8;
-    if (member == name) {
-      if (offset > file.size()) {
-        return std::nullopt;
-      }
-      const size_t end = std::min<size_t>(file.size(), static_cast<size_t>(offset) + size);
-      return std::vector<uint8_t>(file.begin() + offset, file.begin() + static_cast<long>(end));
-    }
-  }
-  return std::nullopt;
+  const size_t size = std::min<size_t>(entry->size, file.size() - entry->offset);
+  const auto begin = file.begin() + static_cast<long>(entry->offset);
+  return std::vector<uint8_t>(begin, begin + static_cast<long>(size));
 }
 
 void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
@@ -138,12 +106,12 @@ int verb_music(const Args& args) {
 
   std::optional<std::vector<uint8_t>> module;
   if (!module_file.empty()) {
-    module = read_file(module_file);
+    module = container::read_host_file(module_file);
     if (!module) {
       return fail("cannot read " + module_file);
     }
   } else {
-    const auto file = read_file(container);
+    const auto file = container::read_host_file(container);
     if (!file) {
       return fail("cannot read " + container);
     }
