@@ -49,7 +49,7 @@ void lay_out_all_pages(vxtest::ScreenRig& rig, uint16_t width, uint16_t text_siz
       rig.screen.clear_text_layer(screen::TextLayer::kSize);
       page.lay_out_page();
     }
-    if (page.next_page_entry() == 0xFFFF) {
+    if (page.next_page_entry() == article::kNoNextPage) {
       break;
     }
   }

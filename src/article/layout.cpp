@@ -10,10 +10,8 @@
 namespace article {
 namespace {
 
-constexpr uint16_t kNoNextPage = 0xFFFF;
 constexpr uint16_t kLineBytes = 1280;           // 16 pixel rows of 80 bytes
 constexpr uint16_t kLastRowOffset = 21 * 1280;  // line 21, the last of a column
-constexpr uint16_t kTabCells = 8;
 
 }  // namespace
 
@@ -81,7 +79,7 @@ void PageLayout::lay_out_page(const PageSource& source) {
         }
         const uint8_t b = byte_at(position);
         position = static_cast<uint16_t>(position + 1);
-        if (b == 0x00) {
+        if (b == kEndOfText) {
           table[p + 1] = kNoNextPage;
           return;
         }
@@ -92,7 +90,7 @@ void PageLayout::lay_out_page(const PageSource& source) {
             q = static_cast<uint16_t>(q + 1);
           }
           const uint8_t after = byte_at(q);
-          if (q != end && (after == 0x0A || after == 0x0D)) {
+          if (q != end && (after == kLineFeed || after == kCarriageReturn)) {
             position = q;
             continue;
           }
@@ -111,18 +109,18 @@ void PageLayout::lay_out_page(const PageSource& source) {
         }
         // 9. Control codes.
         switch (b) {
-          case 0x0A:
+          case kLineFeed:
             line_done = true;
             break;
-          case 0x0D:
+          case kCarriageReturn:
             x = 0;
             break;
-          case 0x09:
+          case kTab:
             if (x <= static_cast<uint16_t>(width - kTabCells)) {
               x = static_cast<uint16_t>(x + kTabCells);
             }
             break;
-          case 0x01: {
+          case kInlinePicture: {
             if (position == end) {
               table[p + 1] = kNoNextPage;  // the piece number would be the loader's 00h
               return;
@@ -132,19 +130,19 @@ void PageLayout::lay_out_page(const PageSource& source) {
             screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
             break;
           }
-          case 0x02:
+          case kItalic:
             italic = static_cast<uint8_t>(1 - italic);
             break;
-          case 0x06:
-          case 0x07:
+          case kTwoColumnLink:
+          case kOneColumnLink:
             record_link(line, line_start);
             if (!pass_name(position)) {
               table[p + 1] = kNoNextPage;
               return;
             }
             break;
-          case 0x05:
-          case 0x08:
+          case kProgramLink:
+          case kPictureLink:
             record_link(line, static_cast<uint16_t>(position - 1));
             // meant: the byte right after the code is passed over whatever it is, a 00h too.
             if (position == end) {

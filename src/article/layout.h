@@ -2,9 +2,9 @@
 // The article text format and LayOutPage: lays one page of the current article into the
 // TextLayer, records each line's link (the LinkTable) and where the next page starts.
 
-#include <array>
 #include <cstdint>
 
+#include "article/text_format.h"
 #include "screen/screen.h"
 
 namespace platform {
@@ -18,9 +18,6 @@ namespace article {
 
 class Fonts;
 
-using LinkTable = std::array<uint16_t, 44>;
-using PageTable = std::array<uint16_t, 64>;
-
 // The parts of the current article record the layout reads and writes.
 struct PageSource {
   uint16_t text_segment = 0;   // ArticleText: the member's bytes and a NUL behind them
@@ -32,9 +29,6 @@ struct PageSource {
   // The default, FFFFh, only keeps positions from wrapping round the segment.
   uint16_t text_size = 0xFFFF;
 };
-
-// The layout never lays out a page past this index: its next-page entry is the table's last.
-inline constexpr uint16_t kLastPage = 62;
 
 class PageLayout {
  public:
@@ -54,14 +48,16 @@ class PageLayout {
   LinkTable links_{};
 };
 
-// ShowPage's view of one page of the current article: lays it out with `layout` and reports
-// its index and its next PageTable entry.
+// The page composer of the reader (and of the tools that lay pages out as it does): one page
+// of an article, laid out with `layout`, with its index and its next PageTable entry.
 class ArticlePage : public screen::PageComposer {
  public:
   ArticlePage(PageLayout& layout, const PageSource& source) : layout_(layout), source_(source) {}
   void lay_out_page() override { layout_.lay_out_page(source_); }
   uint16_t page_index() const override { return static_cast<uint16_t>(source_.page / 2); }
-  uint16_t next_page_entry() const override;
+  bool has_next_page() const override { return next_page_entry() != kNoNextPage; }
+  // PageTable entry p + 1: where the next page starts, kNoNextPage after the last.
+  uint16_t next_page_entry() const;
 
  private:
   PageLayout& layout_;

@@ -55,7 +55,7 @@ void Screen::show_page(PageComposer& page) {
   } else {
     enable_button(kZonePreviousPage);
   }
-  if (page.next_page_entry() == 0xFFFF) {
+  if (!page.has_next_page()) {
     disable_button(kZoneNextPage);
   } else {
     enable_button(kZoneNextPage);

@@ -41,8 +41,8 @@ class PageComposer {
  public:
   virtual ~PageComposer() = default;
   virtual void lay_out_page() = 0;
-  virtual uint16_t page_index() const = 0;       // 0-based
-  virtual uint16_t next_page_entry() const = 0;  // PageTable entry p + 1 (FFFFh: no next page)
+  virtual uint16_t page_index() const = 0;  // 0-based
+  virtual bool has_next_page() const = 0;
 };
 
 // State of other subsystems that chooses and paces the transition.

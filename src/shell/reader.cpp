@@ -18,8 +18,7 @@ Reader::Reader(platform::Machine& machine)
       input_(machine, screen_, layout_.links(), *this),
       pictures_(machine, stream_, palette_, screen_, input_, *this),
       music_(machine, container_, *this),
-      config_(machine, container_),
-      current_page_(*this) {
+      config_(machine, container_) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
@@ -77,9 +76,14 @@ uint8_t Reader::text_byte(uint16_t offset) const {
   return machine_.memory().read8(article_text_, offset);
 }
 
-uint16_t Reader::next_page_entry() const {
-  const unsigned index = current_.page / 2u + 1u;
-  return index < current_.page_table.size() ? current_.page_table[index] : kNoNextPage;
+article::ArticlePage Reader::current_page() {
+  return article::ArticlePage(layout_, {article_text_, current_.column_width, current_.page,
+                                        &current_.page_table, article_size_});
+}
+
+void Reader::show_current_page() {
+  article::ArticlePage page = current_page();
+  screen_.show_page(page);
 }
 
 void Reader::handle_event(uint8_t event) {
@@ -91,13 +95,13 @@ void Reader::handle_event(uint8_t event) {
     case screen::kZonePreviousPage:
       if (current_.page > 0) {
         current_.page = static_cast<uint16_t>(current_.page - 2);
-        screen_.show_page(current_page_);
+        show_current_page();
       }
       break;
     case screen::kZoneNextPage:
-      if (next_page_entry() != kNoNextPage) {
+      if (current_page().has_next_page()) {
         current_.page = static_cast<uint16_t>(current_.page + 2);
-        screen_.show_page(current_page_);
+        show_current_page();
       }
       break;
     case screen::kZoneBack:
@@ -136,9 +140,9 @@ void Reader::follow_line(uint8_t zone) {
     return;
   }
   const uint8_t code = text_byte(offset);
-  if (code == kProgramLink) {
+  if (code == article::kProgramLink) {
     run_program(offset);
-  } else if (code == kPictureLink) {
+  } else if (code == article::kPictureLink) {
     follow_picture_link(offset);
   } else {
     follow_article_link(offset);
@@ -152,12 +156,12 @@ void Reader::follow_article_link(uint16_t line_start) {
   // the record holds is cut to 38 glyphs. The search stays inside the text's segment.
   uint16_t pos = line_start;
   unsigned steps = 0;
-  while ((text_byte(pos) == 0x20 || text_byte(pos) == 0x09) && steps++ < 0x10000) {
+  while ((text_byte(pos) == ' ' || text_byte(pos) == article::kTab) && steps++ < 0x10000) {
     ++pos;
   }
   size_t length = 0;
   uint8_t code = text_byte(pos);
-  while (code != kTwoColumnLink && code != kOneColumnLink && steps++ < 0x10000) {
+  while (code != article::kTwoColumnLink && code != article::kOneColumnLink && steps++ < 0x10000) {
     if (code >= 0x20 && length < sizeof(current_.title) - 1) {
       current_.title[length++] = static_cast<char>(code);
     }
@@ -165,7 +169,7 @@ void Reader::follow_article_link(uint16_t line_start) {
     code = text_byte(pos);
   }
   current_.title[length] = '\0';
-  current_.column_width = code == kTwoColumnLink ? 38 : 80;
+  current_.column_width = code == article::kTwoColumnLink ? 38 : 80;
   // The 13 bytes after the code, as they stand; a name with no NUL among them is cut to 12.
   for (uint16_t i = 0; i < sizeof(current_.name); ++i) {
     current_.name[i] = static_cast<char>(text_byte(static_cast<uint16_t>(pos + 1 + i)));
@@ -194,7 +198,7 @@ void Reader::swap_articles() {
 void Reader::show_article() {
   input_.clear_highlight();
   fonts_.show_title(current_.title);
-  screen_.show_page(current_page_);
+  show_current_page();
 }
 
 void Reader::run_program(uint16_t code_offset) {
@@ -228,20 +232,6 @@ void Reader::load_article() {
   }
   article_text_ = container_.load_member(std::string_view(current_.name, sizeof(current_.name)),
                                          &article_size_);
-}
-
-void Reader::CurrentPage::lay_out_page() {
-  ArticleState& a = reader_.current_;
-  reader_.layout_.lay_out_page(
-      {reader_.article_text_, a.column_width, a.page, &a.page_table, reader_.article_size_});
-}
-
-uint16_t Reader::CurrentPage::page_index() const {
-  return reader_.current_.page / 2;
-}
-
-uint16_t Reader::CurrentPage::next_page_entry() const {
-  return reader_.next_page_entry();
 }
 
 void Reader::set_text_mode() {

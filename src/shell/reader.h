@@ -31,12 +31,6 @@ static_assert(sizeof(kInitialTitle) - 1 == 37, "the initial title is 37 characte
 // The program keeps this many paragraphs from its segment prefix on (64 KB).
 inline constexpr uint16_t kProgramParagraphs = 4096;
 
-// Link codes of the article text.
-inline constexpr uint8_t kProgramLink = 0x05;
-inline constexpr uint8_t kTwoColumnLink = 0x06;
-inline constexpr uint8_t kOneColumnLink = 0x07;
-inline constexpr uint8_t kPictureLink = 0x08;
-
 class Reader : public container::Fatal {
  public:
   explicit Reader(platform::Machine& machine);
@@ -73,18 +67,6 @@ class Reader : public container::Fatal {
   const input::Input& input() const { return input_; }
 
  private:
-  // ShowPage's view of the current article.
-  class CurrentPage : public screen::PageComposer {
-   public:
-    explicit CurrentPage(Reader& reader) : reader_(reader) {}
-    void lay_out_page() override;
-    uint16_t page_index() const override;
-    uint16_t next_page_entry() const override;
-
-   private:
-    Reader& reader_;
-  };
-
   [[noreturn]] void main_loop();
   void follow_line(uint8_t zone);
   void follow_article_link(uint16_t line_start);
@@ -92,7 +74,9 @@ class Reader : public container::Fatal {
   void run_program(uint16_t code_offset);
   void swap_articles();
   uint8_t text_byte(uint16_t offset) const;
-  uint16_t next_page_entry() const;
+  // The current article's page, as the layout sees it.
+  article::ArticlePage current_page();
+  void show_current_page();
   void set_text_mode();
 
   platform::Machine& machine_;
@@ -106,7 +90,6 @@ class Reader : public container::Fatal {
   picture::Pictures pictures_;
   music::Music music_;
   config::Config config_;
-  CurrentPage current_page_;
 
   // Held resources; each 0 until loaded and released only when not 0.
   uint16_t inline_picture_block_ = 0;  // "VX.PIC"

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "article/text_format.h"
 #include "shell/reader.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
@@ -125,9 +126,9 @@ class Monkey {
 
   LinkKind kind_of(uint16_t offset) const {
     const uint8_t code = t_.machine.memory().read8(reader_.article_text(), offset);
-    return code == shell::kProgramLink   ? kProgram
-           : code == shell::kPictureLink ? kPicture
-                                         : kArticle;
+    return code == article::kProgramLink   ? kProgram
+           : code == article::kPictureLink ? kPicture
+                                           : kArticle;
   }
 
   // Each time the contents article comes back, the memory and the open files must be as

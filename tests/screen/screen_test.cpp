@@ -21,7 +21,7 @@ class FakePage : public screen::PageComposer {
     }
   }
   uint16_t page_index() const override { return index_; }
-  uint16_t next_page_entry() const override { return next_; }
+  bool has_next_page() const override { return next_ != 0xFFFF; }
 
  private:
   screen::Screen& screen_;

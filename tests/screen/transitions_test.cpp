@@ -18,7 +18,7 @@ class PatternPage : public screen::PageComposer {
     }
   }
   uint16_t page_index() const override { return 1; }
-  uint16_t next_page_entry() const override { return 100; }
+  bool has_next_page() const override { return true; }
 
  private:
   screen::Screen& screen_;

@@ -122,7 +122,7 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
   article::PageLayout layout(machine, fonts, screen);
   article::PageTable table{};
   for (uint16_t p = 0; p <= page; ++p) {
-    if ((p > 0 && table[p] == 0xFFFF) || p > article::kLastPage) {
+    if ((p > 0 && table[p] == article::kNoNextPage) || p > article::kLastPage) {
       std::fprintf(stderr, "vxtool: %s has no page %u\n", name.c_str(), page);
       return 1;
     }
