@@ -78,7 +78,7 @@ void Config::abandon_setup() {
     setup_handle_ = 0;
     machine_.dos().files().remove(kConfigFile);
   }
-  machine_.host().error_write(kSetupInputEnded);
+  machine_.dos().write_standard_error(kSetupInputEnded);
   machine_.dos().terminate(1);
 }
 

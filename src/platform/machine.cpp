@@ -39,15 +39,15 @@ void Machine::clear_text_window() {
 }
 
 MouseDriver::Status Machine::mouse_status() {
-  const bool idle = input_generation_ == input_generation_seen_;
-  host_.poll_input(*this, idle);
-  input_generation_seen_ = input_generation_;
+  const bool idle = input_.generation() == input_generation_seen_;
+  host_.poll_input(input_, idle);
+  input_generation_seen_ = input_.generation();
   present_if_due();
   return mouse_.status();
 }
 
 uint64_t Machine::frame_period_us() const {
-  return 1000000u / static_cast<uint64_t>(vga_.mode_info().frame_hz);
+  return input_.frame_period_us();
 }
 
 void Machine::present() {

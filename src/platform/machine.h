@@ -16,6 +16,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/host.h"
+#include "platform/input_sink.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/real_memory.h"
@@ -125,13 +126,12 @@ class Machine {
   void present();
   uint64_t frame_period_us() const;
 
-  // Input generation: bumped by the host whenever it changes the pointer, buttons or keys.
-  void note_input() { ++input_generation_; }
-
-  // The user asked the reader to end (the window closed, Ctrl+C, SIGTERM). The host sets
-  // it; the reader ends as its quit button does at its next poll.
-  void request_quit() { quit_requested_ = true; }
-  bool quit_requested() const { return quit_requested_; }
+  // What the host feeds at each pointer read (input_sink.h).
+  InputSink& input() { return input_; }
+  // The user asked the reader to end (the window closed, Ctrl+C, SIGTERM); the reader ends
+  // as its quit button does at its next poll.
+  void request_quit() { input_.request_quit(); }
+  bool quit_requested() const { return input_.quit_requested(); }
 
  private:
   uint8_t read_input_status();
@@ -143,6 +143,7 @@ class Machine {
   VgaRenderer renderer_;
   MouseDriver mouse_;
   BiosKeyboard keyboard_;
+  InputSink input_{mouse_, keyboard_, vga_};
   Pit pit_;
   InterruptLock interrupts_;
   SoundCard sound_card_{pit_};
@@ -162,9 +163,7 @@ class Machine {
   ShownState last_shown_;
   uint64_t last_presented_frame_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
-  uint64_t input_generation_ = 0;
   uint64_t input_generation_seen_ = 0;
-  bool quit_requested_ = false;
   // Last, so that it stops host audio before anything the audio thread touches goes.
   TimerInterrupts timer_interrupts_{*this};
 };

@@ -317,7 +317,7 @@ TEST(Monkey, RandomSessionOnTheDemoIssue) {
   t.host.set_frame_interval(64);
   shell::Reader reader(t.machine);
   Monkey monkey(t, reader, seed, events);
-  t.host.set_poll_hook([&](Machine& m) { monkey.on_poll(m); });
+  t.host.set_poll_hook([&](platform::InputSink&) { monkey.on_poll(t.machine); });
   int status = -1;
   try {
     reader.run();

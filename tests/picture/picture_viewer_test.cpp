@@ -46,7 +46,7 @@ struct ViewerRig {
     tm.write_container({{"BEGIN.LBM", picture_bytes(4)},
                         {"PIC16.LBM", picture_bytes(4)},
                         {"PIC256.LBM", picture_bytes(8)}});
-    tm.host.set_poll_hook([this](platform::Machine& m) {
+    tm.host.set_poll_hook([this](platform::InputSink&) {
       ++polls;
       if (polls > 10000) {
         throw std::runtime_error("the wait never ended");
@@ -54,7 +54,6 @@ struct ViewerRig {
       if (on_poll) {
         on_poll(polls);
       }
-      (void)m;
     });
     pictures.set_hooks({[this] {
                           ++music_starts;

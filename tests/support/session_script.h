@@ -118,7 +118,7 @@ class SessionScript {
   // Installs the hook and runs the reader to its end; returns the exit status. Exceptions
   // other than the ending (a hang) propagate.
   int run() {
-    t_.host.set_poll_hook([this](platform::Machine& m) { on_poll(m); });
+    t_.host.set_poll_hook([this](platform::InputSink&) { on_poll(t_.machine); });
     int status = -1;
     try {
       reader_.run();

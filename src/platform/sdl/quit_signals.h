@@ -1,7 +1,7 @@
 #pragma once
 // SIGINT and SIGTERM as a request to end: while an object of this class lives, the two
 // signals set a flag instead of killing the process. The host turns the flag into
-// Machine::request_quit (graphics mode: the reader ends like its quit button) or into the
+// InputSink::request_quit (graphics mode: the reader ends like its quit button) or into the
 // end of terminal input (text mode: the first-run dialog ends cleanly). The handlers reset
 // themselves after the first signal, so a second Ctrl+C ends a stuck process at once.
 

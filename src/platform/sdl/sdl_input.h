@@ -16,24 +16,24 @@ union SDL_Event;
 
 namespace platform {
 
-class Machine;
+class InputSink;
 class SdlWindow;
 
 class SdlInput {
  public:
-  // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
-  // first event when none is pending.
-  void poll(Machine& machine, SdlWindow& window, bool idle, int wait_ms);
+  // Pumps the host's events into the machine's input. With `idle`, waits up to `wait_ms` for
+  // the first event when none is pending.
+  void poll(InputSink& input, SdlWindow& window, bool idle, int wait_ms);
   // Forgets the host pointer's place (the window closed or opened).
   void reset();
 
  private:
   // Handles queued events, stopping before a release when a press was handled in this
   // poll. True when it handled any.
-  bool drain(Machine& machine, SdlWindow& window);
-  void handle(const SDL_Event& event, Machine& machine, SdlWindow& window);
-  void set_buttons(Machine& machine, uint16_t buttons);
-  void set_shift(Machine& machine, bool left, bool right);
+  bool drain(InputSink& input, SdlWindow& window);
+  void handle(const SDL_Event& event, InputSink& input, SdlWindow& window);
+  void set_buttons(InputSink& input, uint16_t buttons);
+  void set_shift(InputSink& input, bool left, bool right);
 
   uint16_t buttons_ = 0;
   bool left_shift_ = false;
