@@ -1,30 +1,40 @@
-// Rendering speed of two modules (the demo song and a busy one made for this benchmark) at
-// 22,000 Hz on device 1 through the built-in driver (the per-sample reference and the block
-// path), against libxmp and libopenmpt rendering the same modules to 8-bit mono at the same
-// rate without interpolation. Prints samples per second, the block path's ratios to the two
-// libraries, and "VXBENCH|" lines for bench/run-all's table.
+// Rendering speed of the music driver against libxmp and libopenmpt, in interleaved rounds:
+//   - in this process, on two modules (the demo song and a busy one made for this
+//     benchmark), each renderer given the same bytes from memory, at the driver's rate for
+//     speed 220 (22,096 Hz), 8-bit mono without interpolation;
+//   - as whole processes rendering the demo module file to a WAV file: `vxtool music`,
+//     `openmpt123` and xmp_render (our small renderer on libxmp);
+//   - the peak memory of `vxtool music` for 60, 600 and 3,600 seconds.
+// Prints its figures and "VXBENCH|" lines for bench/run-all's table.
 
-#include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <xmp.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <libopenmpt/libopenmpt.hpp>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "busy_module.h"
+#include "child_process.h"
 #include "compose.h"
 #include "music/driver/driver.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "rounds.h"
 
 namespace {
 
-constexpr uint16_t kRate = 22000;
-constexpr size_t kChunk = 22000;  // about a second per iteration
+constexpr uint16_t kSpeedRate = 22000;  // speed 220: the timer divisor gives 22,096 Hz
+constexpr size_t kChunk = 22096;        // samples per call, about a second
 constexpr uint16_t kModuleSegment = 0x2000;
+constexpr int kRounds = 9;
+constexpr int kProcessRounds = 7;
+constexpr long kProcessSeconds = 600;
+constexpr double kTurnSeconds = 0.15;
 
 struct Module {
   const char* name;
@@ -37,132 +47,175 @@ struct DriverRig {
               machine.memory().data() + platform::RealMemory::linear(kModuleSegment, 0));
     driver.init_device(0x378);
     driver.load_module(kModuleSegment, 0);
-    driver.set_rate(kRate);
+    driver.set_rate(kSpeedRate);
   }
   platform::HeadlessHost host;
   platform::Machine machine;
   music::driver::Driver driver;
 };
 
-void BM_DriverReference(benchmark::State& state, const Module* module) {
-  DriverRig rig(module->bytes);
-  std::vector<uint8_t> out(kChunk);
-  for (auto _ : state) {
-    for (uint8_t& b : out) {
-      b = rig.driver.render_sample();
+class XmpRig {
+ public:
+  XmpRig(const std::vector<uint8_t>& m, int rate) : ctx_(xmp_create_context()), module_(m) {
+    ok_ = xmp_load_module_from_memory(ctx_, module_.data(), static_cast<long>(module_.size())) == 0;
+    if (ok_) {
+      xmp_start_player(ctx_, rate, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
+      xmp_set_player(ctx_, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
     }
-    benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChunk));
-}
+  ~XmpRig() {
+    if (ok_) {
+      xmp_end_player(ctx_);
+      xmp_release_module(ctx_);
+    }
+    xmp_free_context(ctx_);
+  }
+  XmpRig(const XmpRig&) = delete;
+  XmpRig& operator=(const XmpRig&) = delete;
+  bool ok() const { return ok_; }
+  void render(uint8_t* out, size_t n) { xmp_play_buffer(ctx_, out, static_cast<int>(n), 0); }
 
-void BM_DriverBlock(benchmark::State& state, const Module* module) {
-  DriverRig rig(module->bytes);
-  std::vector<uint8_t> out(kChunk);
-  for (auto _ : state) {
-    rig.driver.render(out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChunk));
-}
+ private:
+  xmp_context ctx_;
+  std::vector<uint8_t> module_;
+  bool ok_ = false;
+};
 
-void BM_Libxmp(benchmark::State& state, const Module* m) {
-  xmp_context ctx = xmp_create_context();
-  std::vector<uint8_t> module = m->bytes;
-  if (xmp_load_module_from_memory(ctx, module.data(), static_cast<long>(module.size())) != 0) {
-    state.SkipWithError("libxmp cannot load the module");
-    xmp_free_context(ctx);
-    return;
+struct OpenmptRig {
+  OpenmptRig(const std::vector<uint8_t>& m, int rate) : module(m), rate(rate) {
+    module.set_repeat_count(-1);
+    module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
   }
-  xmp_start_player(ctx, kRate, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
-  xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-  std::vector<uint8_t> out(kChunk);
-  for (auto _ : state) {
-    xmp_play_buffer(ctx, out.data(), static_cast<int>(out.size()), 0);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChunk));
-  xmp_end_player(ctx);
-  xmp_release_module(ctx);
-  xmp_free_context(ctx);
-}
-
-void BM_Libopenmpt(benchmark::State& state, const Module* m) {
-  std::unique_ptr<openmpt::module> mod;
-  try {
-    mod = std::make_unique<openmpt::module>(m->bytes);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  mod->set_repeat_count(-1);
-  mod->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
-  std::vector<int16_t> wide(kChunk);
-  std::vector<uint8_t> out(kChunk);
-  for (auto _ : state) {
-    mod->read(kRate, wide.size(), wide.data());
-    for (size_t i = 0; i < wide.size(); ++i) {
+  void render(uint8_t* out, size_t n) {
+    wide.resize(n);
+    module.read(rate, n, wide.data());
+    for (size_t i = 0; i < n; ++i) {
       out[i] = static_cast<uint8_t>((wide[i] >> 8) + 128);  // to unsigned 8-bit
     }
-    benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChunk));
+  openmpt::module module;
+  int rate;
+  std::vector<int16_t> wide;
+};
+
+void row(const std::string& measure, double ours, double anchor, const bench::Rounds& rounds,
+         const bench::Spread& ratio, const char* goal) {
+  std::printf("VXBENCH|%s|%.1f|%.1f|%s|%s|%s\n", measure.c_str(), ours, anchor,
+              bench::Rounds::ratio_text(ratio).c_str(), goal, rounds.basis(ratio).c_str());
 }
 
-// Keeps each benchmark's samples per second for the ratios.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end()) {
-        rates[run.benchmark_name()] = it->second;
-      }
+void in_process(const Module& m) {
+  DriverRig driver(m.bytes);
+  const int rate = static_cast<int>(driver.driver.interrupt_rate_hz());
+  XmpRig xmp(m.bytes, rate);
+  OpenmptRig mpt(m.bytes, rate);
+  if (!xmp.ok()) {
+    std::printf("%s module: libxmp cannot load it\n", m.name);
+    return;
+  }
+  std::vector<uint8_t> out(kChunk);
+  const double units = kChunk / 1e6;  // Msamples
+  bench::Rounds rounds(std::string("music, ") + m.name + " module, in process", kRounds);
+  const size_t ours = rounds.add_in_thread(
+      "driver", [&] { driver.driver.render(out.data(), out.size()); }, units, kTurnSeconds);
+  const size_t lx = rounds.add_in_thread(
+      "libxmp", [&] { xmp.render(out.data(), out.size()); }, units, kTurnSeconds);
+  const size_t lm = rounds.add_in_thread(
+      "libopenmpt", [&] { mpt.render(out.data(), out.size()); }, units, kTurnSeconds);
+  rounds.run();
+  const std::string what = std::string("music: ") + m.name + " module, driver vs ";
+  row(what + "libxmp, Msamples per CPU second", rounds.rate(ours), rounds.rate(lx), rounds,
+      rounds.ratio(ours, lx), ">= 3x");
+  row(what + "libopenmpt, Msamples per CPU second", rounds.rate(ours), rounds.rate(lm), rounds,
+      rounds.ratio(ours, lm), ">= 6x");
+}
+
+void whole_processes(const Module& m, const std::filesystem::path& dir) {
+  const std::string module = (dir / "module.stm").string();
+  std::ofstream(module, std::ios::binary)
+      .write(reinterpret_cast<const char*>(m.bytes.data()),
+             static_cast<std::streamsize>(m.bytes.size()));
+  const std::string rate = "22096";
+  const std::string seconds = std::to_string(kProcessSeconds);
+  const double units = static_cast<double>(kProcessSeconds) * 22096 / 1e6;
+  const auto wav = [&](const char* who) { return (dir / (std::string(who) + ".wav")).string(); };
+  const std::vector<std::string> ours = {VX_VXTOOL, "music",     "--module", module, "--speed",
+                                         "220",     "--seconds", seconds,    "-o",   wav("vxtool")};
+  const std::vector<std::string> xmp = {VX_XMP_RENDER, module, rate, seconds, wav("xmp")};
+  const std::vector<std::string> mpt = {"/usr/bin/openmpt123",
+                                        "--batch",
+                                        "--quiet",
+                                        "--no-float",
+                                        "--samplerate",
+                                        rate,
+                                        "--channels",
+                                        "1",
+                                        "--filter",
+                                        "1",
+                                        "--dither",
+                                        "0",
+                                        "--repeat",
+                                        "-1",
+                                        "--end-time",
+                                        seconds,
+                                        "--force",
+                                        "-o",
+                                        wav("openmpt"),
+                                        module};
+  for (const auto* argv : {&ours, &xmp, &mpt}) {
+    if (!bench::run_process(*argv, units).ok) {
+      std::printf("whole processes: %s does not run; skipped\n", argv->front().c_str());
+      return;
     }
   }
-  std::map<std::string, double> rates;
-};
+  bench::Rounds rounds(std::string("music, ") + m.name + " module, whole processes rendering " +
+                           seconds + " s to a WAV file",
+                       kProcessRounds);
+  const auto process = [units](const std::vector<std::string>& argv) {
+    return [argv, units] { return bench::run_process(argv, units).turn; };
+  };
+  const size_t vx = rounds.add("vxtool music", process(ours));
+  const size_t lx = rounds.add("xmp_render (libxmp)", process(xmp));
+  const size_t lm = rounds.add("openmpt123", process(mpt));
+  rounds.run();
+  const std::string what = std::string("music: ") + m.name + " module, " + seconds +
+                           " s to a WAV file, whole process, vxtool music vs ";
+  row(what + "xmp_render (libxmp), Msamples per CPU second", rounds.rate(vx), rounds.rate(lx),
+      rounds, rounds.ratio(vx, lx), ">= 2.5x");
+  row(what + "openmpt123, Msamples per CPU second", rounds.rate(vx), rounds.rate(lm), rounds,
+      rounds.ratio(vx, lm), "");
+}
+
+void peak_memory(const std::filesystem::path& dir) {
+  for (const long seconds : {60L, 600L, 3600L}) {
+    const std::string s = std::to_string(seconds);
+    const bench::ProcessRun run =
+        bench::run_process({VX_VXTOOL, "music", std::string(VX_ISSUE_DIR) + "/Vx#4.exe",
+                            "--seconds", s, "-o", (dir / "peak.wav").string()},
+                           0);
+    if (!run.ok) {
+      std::printf("vxtool music --seconds %ld failed\n", seconds);
+      continue;
+    }
+    std::printf(
+        "VXBENCH|music: vxtool music --seconds %ld, peak resident memory, MB|%.1f||||one run\n",
+        seconds, static_cast<double>(run.max_rss_kb) / 1024);
+  }
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   const Module modules[] = {{"demo", demo_music::compose_module()},
                             {"busy", bench_music::busy_module()}};
   for (const Module& m : modules) {
-    const std::string n = m.name;
-    benchmark::RegisterBenchmark(("driver_reference/" + n).c_str(), BM_DriverReference, &m);
-    benchmark::RegisterBenchmark(("driver_block/" + n).c_str(), BM_DriverBlock, &m);
-    benchmark::RegisterBenchmark(("libxmp/" + n).c_str(), BM_Libxmp, &m);
-    benchmark::RegisterBenchmark(("libopenmpt/" + n).c_str(), BM_Libopenmpt, &m);
+    in_process(m);
   }
-  benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto rate = [&](const std::string& name) {
-    const auto it = reporter.rates.find(name);
-    return it == reporter.rates.end() ? 0.0 : it->second;
-  };
-  std::printf("\n");
-  for (const Module& m : modules) {
-    const std::string n = m.name;
-    const double block = rate("driver_block/" + n);
-    const double xmp = rate("libxmp/" + n);
-    const double mpt = rate("libopenmpt/" + n);
-    std::printf(
-        "%s: samples per second: driver block %.3g, reference %.3g, libxmp %.3g, "
-        "libopenmpt %.3g\n",
-        m.name, block, rate("driver_reference/" + n), xmp, mpt);
-    const struct {
-      const char* anchor;
-      double rate;
-      const char* goal;
-    } anchors[] = {{"libxmp", xmp, ">= 2.5x"}, {"libopenmpt", mpt, ">= 5x"}};
-    for (const auto& a : anchors) {
-      std::printf("VXBENCH|music: %s module, driver vs %s, Msamples/s|%.2f|%.2f|%.2fx|%s\n", m.name,
-                  a.anchor, block / 1e6, a.rate / 1e6, a.rate > 0 ? block / a.rate : 0.0, a.goal);
-    }
-  }
-  benchmark::Shutdown();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vx-bench-music-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  whole_processes(modules[0], dir);
+  peak_memory(dir);
+  std::filesystem::remove_all(dir);
   return 0;
 }

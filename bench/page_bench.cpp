@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     const double t = us(p.name);
     std::printf(
         "VXBENCH|pages: lay out and compose the %s: title, layout, plain copy, us|%.0f|"
-        "%.0f (frame)|%.1fx|< 16.7 ms\n",
+        "%.0f (frame)|%.1fx|< 16,667 us\n",
         p.measure, t, kFrameBudgetUs, t > 0 ? kFrameBudgetUs / t : 0.0);
   }
   const struct {
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     const double step = whole / t.steps;
     std::printf(
         "VXBENCH|pages: %s, pacing off, us per step (%d steps)|%.0f|%.0f (frame)|%.1fx|"
-        "< 16.7 ms\n",
+        "< 16,667 us\n",
         t.measure, t.steps, step, kFrameBudgetUs, step > 0 ? kFrameBudgetUs / step : 0.0);
   }
   benchmark::Shutdown();

@@ -1,46 +1,47 @@
 // The picture loader's reading half (header, mode set, colour map, body straight into
-// display memory) against SDL2_image's IFF reader, on the demo issue's pictures, in one
-// run. Prints, per picture, how many times faster the loader is, and "VXBENCH|" lines for
-// bench/run-all's table (CPU time per picture).
+// display memory) on the demo issue's pictures, in interleaved rounds against
+//   - a plain decoder (bench/plain_decoder.h): the same bytes from memory, rows unpacked
+//     with memcpy and memset into planar memory;
+//   - SDL2_image's IFF reader, given the same bytes from memory.
+// The loader reads the container as the reader does, through its DOS file reads (the file
+// stays in the page cache), so it alone pays for system calls.
+// Prints the figures and "VXBENCH|" lines for bench/run-all's table.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "picture/picture_loader.h"
+#include "plain_decoder.h"
+#include "rounds.h"
 #include "screen/palette.h"
 #include "support/test_machine.h"
 
 namespace {
 
-const char* const kPictures[] = {"BEGIN.LBM", "PIC0D.LBM", "PIC10.LBM", "PIC12.LBM", "PIC13.LBM"};
+constexpr int kRounds = 9;
+constexpr double kTurnSeconds = 0.08;
 
-// What each picture is and the goal for its ratio.
-struct PictureKind {
+// Each picture, what it is and the goals against SDL2_image.
+struct Picture {
+  const char* name;
   const char* kind;
   const char* goal;
 };
-constexpr PictureKind kKinds[] = {{"640x480 ILBM, mode 12h, intro", ">= 4x"},
-                                  {"320x200 ILBM, mode 0Dh", ""},
-                                  {"640x350 ILBM, mode 10h", ""},
-                                  {"640x480 ILBM, mode 12h", ">= 4x"},
-                                  {"320x200 PBM, mode 13h", ">= 1.5x"}};
-static_assert(std::size(kKinds) == std::size(kPictures));
-
-std::filesystem::path picture_path(const std::string& name) {
-  return std::filesystem::path(VX_PICTURES_DIR) / name;
-}
+constexpr Picture kPictures[] = {{"BEGIN.LBM", "640x480 ILBM, mode 12h, intro", ">= 8x"},
+                                 {"PIC0D.LBM", "320x200 ILBM, mode 0Dh", ""},
+                                 {"PIC10.LBM", "640x350 ILBM, mode 10h", ""},
+                                 {"PIC12.LBM", "640x480 ILBM, mode 12h", ">= 8x"},
+                                 {"PIC13.LBM", "320x200 PBM, mode 13h", ">= 2x"}};
 
 std::vector<uint8_t> read_file(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -62,89 +63,57 @@ struct Reader {
   container::MemberStream stream{tm.machine, container, fatal};
   screen::Palette palette{tm.machine};
   picture::PictureLoader loader{tm.machine, stream, palette, fatal};
-  Reader() {
-    std::vector<container::MemberData> members;
-    for (const char* name : kPictures) {
-      members.push_back({name, read_file(picture_path(name))});
-    }
+  explicit Reader(const std::vector<container::MemberData>& members) {
     tm.write_container(members);
   }
 };
 
-void BM_Loader(benchmark::State& state, std::string name) {
-  Reader reader;
-  for (auto _ : state) {
-    reader.loader.decode(name);
-    benchmark::DoNotOptimize(reader.tm.machine.vga().memory().plane(0, 0));
-  }
+void row(const std::string& measure, double ours_us, double anchor_us, const bench::Rounds& rounds,
+         const bench::Spread& ratio, const char* goal) {
+  std::printf("VXBENCH|%s|%.0f|%.0f|%s|%s|%s\n", measure.c_str(), ours_us, anchor_us,
+              bench::Rounds::ratio_text(ratio).c_str(), goal, rounds.basis(ratio).c_str());
 }
-
-void BM_SdlImage(benchmark::State& state, std::string name) {
-  const std::string path = picture_path(name).string();
-  for (auto _ : state) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    SDL_Surface* s = IMG_LoadLBM_RW(rw);
-    if (s == nullptr) {
-      state.SkipWithError("SDL2_image could not read the picture");
-    }
-    benchmark::DoNotOptimize(s);
-    SDL_FreeSurface(s);
-    SDL_RWclose(rw);
-  }
-}
-
-// Keeps each run's time per iteration for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-    }
-  }
-  void print_ratios() const {
-    std::printf("\nSDL2_image time / loader time, real and CPU (higher: the loader is faster):\n");
-    for (const char* name : kPictures) {
-      const auto ours = times_.find(std::string("loader/") + name);
-      const auto theirs = times_.find(std::string("sdl2_image/") + name);
-      if (ours != times_.end() && theirs != times_.end() && ours->second[0] > 0 &&
-          ours->second[1] > 0) {
-        std::printf("  %-10s %6.2fx real %6.2fx CPU\n", name, theirs->second[0] / ours->second[0],
-                    theirs->second[1] / ours->second[1]);
-      }
-    }
-  }
-  // Times are in the reporter's unit (ns by default); the table shows microseconds.
-  void print_table_lines() const {
-    for (size_t i = 0; i < std::size(kPictures); ++i) {
-      const std::string name = kPictures[i];
-      const auto ours = times_.find("loader/" + name);
-      const auto theirs = times_.find("sdl2_image/" + name);
-      if (ours == times_.end() || theirs == times_.end() || ours->second[1] <= 0) {
-        continue;
-      }
-      std::printf("VXBENCH|pictures: %s %s vs SDL2_image, us CPU|%.0f|%.0f|%.2fx|%s\n",
-                  name.c_str(), kKinds[i].kind, ours->second[1] / 1e3, theirs->second[1] / 1e3,
-                  theirs->second[1] / ours->second[1], kKinds[i].goal);
-    }
-  }
-
- private:
-  std::map<std::string, std::array<double, 2>> times_;  // real, CPU per iteration
-};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (const char* name : kPictures) {
-    benchmark::RegisterBenchmark((std::string("loader/") + name).c_str(), BM_Loader, name);
-    benchmark::RegisterBenchmark((std::string("sdl2_image/") + name).c_str(), BM_SdlImage, name);
+int main() {
+  std::vector<container::MemberData> members;
+  for (const Picture& p : kPictures) {
+    members.push_back({p.name, read_file(std::filesystem::path(VX_PICTURES_DIR) / p.name)});
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
-  reporter.print_table_lines();
-  benchmark::Shutdown();
+  Reader reader(members);
+  auto plain = std::make_unique<bench::PlainPicture>();
+  for (size_t i = 0; i < std::size(kPictures); ++i) {
+    const Picture& p = kPictures[i];
+    const std::vector<uint8_t>& bytes = members[i].bytes;
+    bool failed = false;
+    bench::Rounds rounds(std::string("pictures, ") + p.name, kRounds);
+    const size_t ours = rounds.add_in_thread(
+        "loader", [&] { reader.loader.decode(p.name); }, 1, kTurnSeconds);
+    const size_t yardstick = rounds.add_in_thread(
+        "plain decoder", [&] { failed |= !bench::plain_decode(bytes, *plain); }, 1, kTurnSeconds);
+    const size_t sdl = rounds.add_in_thread(
+        "SDL2_image",
+        [&] {
+          SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+          SDL_Surface* s = IMG_LoadLBM_RW(rw);
+          failed |= s == nullptr;
+          SDL_FreeSurface(s);
+          SDL_RWclose(rw);
+        },
+        1, kTurnSeconds);
+    rounds.run();
+    if (failed) {
+      std::printf("%s: a contender could not read the picture; no rows\n", p.name);
+      continue;
+    }
+    // Rates are pictures per CPU second; the table shows microseconds per picture.
+    const double us = 1e6 / rounds.rate(ours);
+    const std::string what = std::string("pictures: ") + p.name + " " + p.kind + ", loader vs ";
+    row(what + "SDL2_image from memory, us CPU", us, 1e6 / rounds.rate(sdl), rounds,
+        rounds.ratio(ours, sdl), p.goal);
+    row(what + "plain memcpy/memset decoder, us CPU", us, 1e6 / rounds.rate(yardstick), rounds,
+        rounds.ratio(ours, yardstick), ">= 1x");
+  }
   return 0;
 }
