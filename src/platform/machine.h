@@ -11,17 +11,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 #include "platform/dos/dos.h"
 #include "platform/host.h"
 #include "platform/input_sink.h"
+#include "platform/interrupt_lock.h"
+#include "platform/io_ports.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/real_memory.h"
 #include "platform/sound/sound_card.h"
-#include "platform/sound/sound_ports.h"
 #include "platform/sound/timer_interrupts.h"
 #include "platform/timer.h"
 #include "platform/vga/render.h"
@@ -33,29 +33,6 @@ struct MachineConfig {
   std::filesystem::path current_directory = ".";
   DosMemoryLayout memory;
   bool mouse_installed = true;
-};
-
-// "Interrupts disabled": one lock shared by the program's main flow and the timer
-// interrupt that the host's audio thread runs.
-class InterruptLock {
- public:
-  void disable() { mutex_.lock(); }
-  void enable() { mutex_.unlock(); }
-  std::recursive_mutex& mutex() { return mutex_; }
-
- private:
-  std::recursive_mutex mutex_;
-};
-
-class InterruptsDisabled {
- public:
-  explicit InterruptsDisabled(InterruptLock& lock) : lock_(lock) { lock_.disable(); }
-  ~InterruptsDisabled() { lock_.enable(); }
-  InterruptsDisabled(const InterruptsDisabled&) = delete;
-  InterruptsDisabled& operator=(const InterruptsDisabled&) = delete;
-
- private:
-  InterruptLock& lock_;
 };
 
 class Machine {
@@ -96,11 +73,10 @@ class Machine {
   void set_mickey_ratio(uint16_t h, uint16_t v) { mouse_.set_mickey_ratio(h, v); }
 
   // --- I/O ports -----------------------------------------------------------------------
-  uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
-  // The device behind the sound ports: the machine's own sound card unless replaced (a
-  // test may put a recorder in front of it).
-  void set_sound_ports(SoundPorts* device) { sound_ports_ = device; }
+  // Each unit registers its own ports (io_ports.h); the machine answers 3DAh itself.
+  uint8_t in(uint16_t port) { return ports_.in(port); }
+  void out(uint16_t port, uint8_t value) { ports_.out(port, value); }
+  IoPorts& ports() { return ports_; }
 
   // --- Interrupt vectors ---------------------------------------------------------------
   InterruptVector int08_vector() const { return int08_; }
@@ -147,10 +123,9 @@ class Machine {
   Pit pit_;
   InterruptLock interrupts_;
   SoundCard sound_card_{pit_};
-  SoundPorts* sound_ports_ = &sound_card_;
+  IoPorts ports_;
   InterruptVector bios_int08_;
   InterruptVector int08_;
-  uint8_t port61_ = 0;
 
   // What the last shown frame showed.
   struct ShownState {
@@ -165,7 +140,7 @@ class Machine {
   uint64_t last_retrace_frame_ = UINT64_MAX;
   uint64_t input_generation_seen_ = 0;
   // Last, so that it stops host audio before anything the audio thread touches goes.
-  TimerInterrupts timer_interrupts_{*this};
+  TimerInterrupts timer_interrupts_{host_, pit_, interrupts_, sound_card_, int08_, bios_int08_};
 };
 
 }  // namespace platform
