@@ -81,8 +81,8 @@ void article_one_input(const uint8_t* data, size_t size) {
   // Two columns on a dark screen (the plain copy), then one column on a lit one (the wipe
   // while music plays, the slide-in otherwise).
   lay_out_all_pages(rig, 38, text_size);
-  rig.screen.set_transition_inputs(
-      {[music_playing] { return music_playing; }, [speed] { return speed; }});
+  rig.music_playing = music_playing;
+  rig.speed_value = speed;
   rig.palette.fade_to_scheme();
   lay_out_all_pages(rig, 80, text_size);
   rig.machine.present();

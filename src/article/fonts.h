@@ -11,15 +11,15 @@ class Machine;
 }
 namespace screen {
 class Screen;
-}
+struct ResourceBlocks;
+}  // namespace screen
 
 namespace article {
 
 class Fonts {
  public:
-  Fonts(platform::Machine& machine, screen::Screen& screen);
-
-  void set_font_block(uint16_t segment);
+  // The font block is `blocks.font`, read at each use.
+  Fonts(platform::Machine& machine, screen::Screen& screen, const screen::ResourceBlocks& blocks);
 
   // Glyph `glyph` into the layer cell whose top row is at `offset`; with `italic` 1 the
   // upper eight rows are shifted one pixel right.
@@ -31,7 +31,7 @@ class Fonts {
  private:
   platform::Machine& machine_;
   screen::Screen& screen_;
-  uint16_t font_block_ = 0;
+  const screen::ResourceBlocks& blocks_;
 };
 
 }  // namespace article

@@ -31,16 +31,14 @@ inline constexpr std::string_view kIntroPicture = "BEGIN.LBM";
 
 // What the viewer calls in the layers above it.
 struct ViewerHooks {
-  std::function<void()> start_music;   // StartMusic
-  std::function<void()> show_article;  // ShowArticle
+  std::function<void()> start_music;   // Music::start_music
+  std::function<void()> show_article;  // the reader's show_article
 };
 
 class Pictures {
  public:
   Pictures(platform::Machine& machine, container::MemberStream& stream, screen::Palette& palette,
-           screen::Screen& screen, input::Input& input, container::Fatal& fatal);
-
-  void set_hooks(ViewerHooks hooks);
+           screen::Screen& screen, input::Input& input, container::Fatal& fatal, ViewerHooks hooks);
 
   void show_picture(std::string_view name);
   void show_intro_picture();  // "BEGIN.LBM", then MusicAfterPicture := 0

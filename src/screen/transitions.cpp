@@ -19,7 +19,7 @@ void Screen::copy_layer_plain() {
 }
 
 void Screen::column_wipe() {
-  const uint8_t speed = inputs_.speed_value ? inputs_.speed_value() : 0;
+  const uint8_t speed = inputs_.speed_value();
   for (int c = TextLayer::kRowBytes - 1; c >= 0; --c) {
     for (uint16_t r = 0; r < kLayerRows; ++r) {
       const uint16_t i = static_cast<uint16_t>(r * TextLayer::kRowBytes + c);

@@ -12,20 +12,19 @@ Reader::Reader(platform::Machine& machine)
       container_(machine, *this),
       stream_(machine, container_, *this),
       palette_(machine),
-      screen_(machine, palette_),
-      fonts_(machine, screen_),
+      screen_(machine, palette_, blocks_,
+              {[this] { return music_.playing(); }, [this] { return speed_value_; }}),
+      fonts_(machine, screen_, blocks_),
       layout_(machine, fonts_, screen_),
       input_(machine, screen_, layout_.links(), *this),
-      pictures_(machine, stream_, palette_, screen_, input_, *this),
+      pictures_(machine, stream_, palette_, screen_, input_, *this,
+                {[this] { music_.start_music(); }, [this] { show_article(); }}),
       music_(machine, container_, *this),
       config_(machine, container_) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
   current_.page = 0;
-  screen_.set_transition_inputs(
-      {[this] { return music_.playing(); }, [this] { return speed_value_; }});
-  pictures_.set_hooks({[this] { music_.start_music(); }, [this] { show_article(); }});
 }
 
 void Reader::run() {
@@ -41,11 +40,9 @@ void Reader::start_up() {
   // 3. The pointer (message 2 without a mouse driver).
   input_.set_up_pointer();
   // 4. The three screen resources, whole, for the whole run.
-  inline_picture_block_ = container_.load_member("VX.PIC");
-  font_block_ = container_.load_member("VX.CHR");
-  panel_block_ = container_.load_member("MENU.PIC");
-  screen_.set_piece_blocks(inline_picture_block_, panel_block_);
-  fonts_.set_font_block(font_block_);
+  blocks_.inline_pictures = container_.load_member("VX.PIC");
+  blocks_.font = container_.load_member("VX.CHR");
+  blocks_.panel = container_.load_member("MENU.PIC");
   // 5. The configuration, kept open to the end for the scheme's write-back.
   const config::Settings settings = config_.open_settings();
   config_handle_ = settings.handle;
@@ -242,7 +239,7 @@ void Reader::exit_with_message(uint8_t message) {
   // 1. Music shutdown: playback stops before any block is released.
   music_.shut_down_music();
   // 2. The screen resources, in this order.
-  for (uint16_t* block : {&inline_picture_block_, &font_block_, &panel_block_}) {
+  for (uint16_t* block : {&blocks_.inline_pictures, &blocks_.font, &blocks_.panel}) {
     if (*block != 0) {
       container_.free_block(*block);
     }

@@ -57,9 +57,9 @@ class Reader : public container::Fatal {
   const ArticleState& previous_article() const { return previous_; }
   bool has_previous() const { return has_previous_ != 0; }
   uint16_t article_text() const { return article_text_; }
-  uint16_t font_block() const { return font_block_; }
-  uint16_t inline_picture_block() const { return inline_picture_block_; }
-  uint16_t panel_block() const { return panel_block_; }
+  uint16_t font_block() const { return blocks_.font; }
+  uint16_t inline_picture_block() const { return blocks_.inline_pictures; }
+  uint16_t panel_block() const { return blocks_.panel; }
   uint8_t scheme_index() const { return palette_.scheme_index(); }
   const screen::Screen& screen() const { return screen_; }
   const article::PageLayout& layout() const { return layout_; }
@@ -80,6 +80,9 @@ class Reader : public container::Fatal {
   void set_text_mode();
 
   platform::Machine& machine_;
+  // The screen resources, held for the whole run; each 0 until loaded and released only
+  // when not 0.
+  screen::ResourceBlocks blocks_{};
   container::Container container_;
   container::MemberStream stream_;
   screen::Palette palette_;
@@ -92,10 +95,7 @@ class Reader : public container::Fatal {
   config::Config config_;
 
   // Held resources; each 0 until loaded and released only when not 0.
-  uint16_t inline_picture_block_ = 0;  // "VX.PIC"
-  uint16_t font_block_ = 0;            // "VX.CHR"
-  uint16_t panel_block_ = 0;           // "MENU.PIC"
-  uint16_t config_handle_ = 0;         // "Vx.Cfg", open from start-up step 5 on
+  uint16_t config_handle_ = 0;  // "Vx.Cfg", open from start-up step 5 on
   uint8_t music_device_ = 0;
   uint8_t speed_value_ = 0;
 

@@ -46,9 +46,11 @@ uint16_t make_panel_block(platform::Machine& machine) {
 
 struct InputRig {
   InputRig()
-      : palette(t.machine), screen(t.machine, palette), input(t.machine, screen, links, fatal) {
+      : palette(t.machine),
+        screen(t.machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}),
+        input(t.machine, screen, links, fatal) {
     t.machine.set_video_mode(0x12);
-    screen.set_piece_blocks(0, make_panel_block(t.machine));
+    blocks.panel = make_panel_block(t.machine);
     input.set_up_pointer();
   }
   // Puts the pointer at (x, y) with the mouse buttons given and polls once.
@@ -72,6 +74,7 @@ struct InputRig {
   ThrowingFatal fatal;
   article::LinkTable links{};
   screen::Palette palette;
+  screen::ResourceBlocks blocks;
   screen::Screen screen;
   input::Input input;
 };
@@ -98,7 +101,9 @@ TEST(SetUpPointer, NoDriverEndsWithMessage2) {
   ThrowingFatal fatal;
   article::LinkTable links{};
   screen::Palette palette(t.machine);
-  screen::Screen screen(t.machine, palette);
+  const screen::ResourceBlocks blocks;
+  screen::Screen screen(t.machine, palette, blocks,
+                        {[] { return false; }, [] { return uint8_t{0}; }});
   input::Input input(t.machine, screen, links, fatal);
   try {
     input.set_up_pointer();

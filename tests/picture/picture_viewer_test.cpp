@@ -31,10 +31,25 @@ struct ViewerRig {
   container::Container container{tm.machine, fatal};
   container::MemberStream stream{tm.machine, container, fatal};
   screen::Palette palette{tm.machine};
-  screen::Screen screen{tm.machine, palette};
+  const screen::ResourceBlocks blocks;
+  screen::Screen screen{
+      tm.machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}};
   article::LinkTable links{};
   input::Input input{tm.machine, screen, links, fatal};
-  picture::Pictures pictures{tm.machine, stream, palette, screen, input, fatal};
+  picture::Pictures pictures{tm.machine,
+                             stream,
+                             palette,
+                             screen,
+                             input,
+                             fatal,
+                             {[this] {
+                                ++music_starts;
+                                polls_at_music = polls;
+                                faded_in_at_music = palette.current() == palette.target() &&
+                                                    tm.machine.vga().mode() != 0x12;
+                                calls.push_back("music");
+                              },
+                              [this] { calls.push_back("article"); }}};
   int polls = 0;
   int music_starts = 0;
   int polls_at_music = -1;
@@ -55,14 +70,6 @@ struct ViewerRig {
         on_poll(polls);
       }
     });
-    pictures.set_hooks({[this] {
-                          ++music_starts;
-                          polls_at_music = polls;
-                          faded_in_at_music = palette.current() == palette.target() &&
-                                              tm.machine.vga().mode() != 0x12;
-                          calls.push_back("music");
-                        },
-                        [this] { calls.push_back("article"); }});
     // The pointer as start-up leaves it; the driver's own mickey ratio marks "not set up".
     tm.machine.mouse_reset();
     tm.machine.set_mouse_position(300, 200);

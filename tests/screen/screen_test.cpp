@@ -200,7 +200,8 @@ TEST(ShowPage, DarkScreenGetsAPlainCopyInFifteen) {
   rig.screen.build_reader_screen();  // leaves the map mask at plane 3 after its last button
   rig.machine.out(0x3C4, 2);
   rig.machine.out(0x3C5, 8);
-  rig.screen.set_transition_inputs({[] { return true; }, [] { return uint8_t{200}; }});
+  rig.music_playing = true;
+  rig.speed_value = 200;
   int sleeps = 0;
   rig.host.on_sleep = [&](uint64_t) { ++sleeps; };
   FakePage page(rig.screen, 0, 0xFFFF);
