@@ -32,7 +32,7 @@ struct Cursor {
 };
 
 // Lays out pages 0, 1, ... of the text in one column width until a page has no successor or
-// the page table ends; the first page goes through ShowPage.
+// the page table ends; the first page goes through Screen::show_page.
 void lay_out_all_pages(vxtest::ScreenRig& rig, uint16_t width, uint16_t text_size) {
   article::PageTable table{};
   article::PageSource source;

@@ -1,7 +1,7 @@
 #pragma once
 // The font member "VX.CHR": the 8 x 16 TextFont (256 glyphs of 16 bytes at offset 0) and the
-// 16 x 32 TitleFont (256 glyphs of 64 bytes at offset 4096). DrawGlyph puts one text glyph
-// into a cell of the TextLayer; ShowTitle composes the centred title in the layer's first 32
+// 16 x 32 TitleFont (256 glyphs of 64 bytes at offset 4096). `draw_glyph` puts one text glyph
+// into a cell of the TextLayer; `show_title` composes the centred title in the layer's first 32
 // rows and copies it to screen rows 0-31.
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// LayOutPage: interprets the article text from the page's start, drawing glyphs and inline
-// pictures into the TextLayer, recording each line's link and where the next page begins.
+// PageLayout::lay_out_page interprets the article text from the page's start, drawing glyphs and
+// inline pictures into the TextLayer, recording each line's link and where the next page begins.
 // All positions are 16-bit offsets into the text block, read through the real-mode image.
 
 #include "article/layout.h"
@@ -58,21 +58,21 @@ void PageLayout::lay_out_page(const PageSource& source) {
     }
   };
 
-  // 1.
+  // The page starts where the page table says.
   uint16_t position = table[p];
   uint16_t line = 0;
   uint16_t line_start = position;
   uint16_t column_base = width == 80 ? 0 : 1;
   for (;;) {
-    // 2. Column start.
+    // A column starts.
     uint16_t row_offset = 0;
     for (;;) {
-      // 3. Line start.
+      // A line starts.
       uint16_t x = 0;
       uint8_t italic = 0;
       bool line_done = false;
       while (!line_done) {
-        // 4., 5. The end of the text ends the page.
+        // The end of the text ends the page.
         if (position == end) {
           table[p + 1] = kNoNextPage;
           return;
@@ -83,7 +83,7 @@ void PageLayout::lay_out_page(const PageSource& source) {
           table[p + 1] = kNoNextPage;
           return;
         }
-        // 6. Spaces right before a line break are dropped with the whole run.
+        // Spaces right before a line break are dropped with the whole run.
         if (b == 0x20) {
           uint16_t q = position;
           while (q != end && byte_at(q) == 0x20) {
@@ -95,19 +95,19 @@ void PageLayout::lay_out_page(const PageSource& source) {
             continue;
           }
         }
-        // 7. A glyph past the column starts the next line and is read again there; control
+        // A glyph past the column starts the next line and is read again there; control
         // codes are obeyed at any x.
         if (x >= width && b >= 0x20) {
           position = static_cast<uint16_t>(position - 1);
           break;
         }
-        // 8.
+        // A glyph in the next cell.
         if (b >= 0x20) {
           fonts_.draw_glyph(b, static_cast<uint16_t>(row_offset + column_base + x), italic);
           x = static_cast<uint16_t>(x + 1);
           continue;
         }
-        // 9. Control codes.
+        // Control codes.
         switch (b) {
           case kLineFeed:
             line_done = true;
@@ -159,7 +159,7 @@ void PageLayout::lay_out_page(const PageSource& source) {
             break;
         }
       }
-      // 10. New line.
+      // The next line.
       line = static_cast<uint16_t>(line + 1);
       line_start = position;
       row_offset = static_cast<uint16_t>(row_offset + kLineBytes);
@@ -167,13 +167,13 @@ void PageLayout::lay_out_page(const PageSource& source) {
         break;
       }
     }
-    // 11. The column is full.
+    // The column is full: on to the next one, if the page has it.
     column_base = static_cast<uint16_t>(column_base + width + 2);
     if (column_base >= 80) {
       break;
     }
   }
-  // 12. The page is full. The table ends with the last allowed page.
+  // The page is full. The table ends with the last allowed page.
   table[p + 1] = p == kLastPage ? kNoNextPage : position;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The article text format and LayOutPage: lays one page of the current article into the
+// PageLayout::lay_out_page lays one page of the current article into the
 // TextLayer, records each line's link (the LinkTable) and where the next page starts.
 
 #include <cstdint>
@@ -20,7 +20,7 @@ class Fonts;
 
 // The parts of the current article record the layout reads and writes.
 struct PageSource {
-  uint16_t text_segment = 0;   // ArticleText: the member's bytes and a NUL behind them
+  uint16_t text_segment = 0;   // the article text: the member's bytes and a NUL behind them
   uint16_t column_width = 38;  // 38 or 80
   uint16_t page = 0;           // twice the 0-based page number
   PageTable* page_table = nullptr;

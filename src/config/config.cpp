@@ -21,10 +21,10 @@ Config::Config(platform::Machine& machine, container::Container& container)
 void Config::first_run_setup() {
   platform::Dos& dos = machine_.dos();
   platform::DosFiles& files = dos.files();
-  // 1. Create-new fails when the file exists.
+  // Create-new fails when the file exists.
   const platform::DosFiles::Result created = files.create_new(kConfigFile, kArchiveAttribute);
   if (!created.ok()) {
-    // 2. An existing file skips the setup silently; any other failure ends the process here,
+    // An existing file skips the setup silently; any other failure ends the process here,
     // where nothing is held yet.
     if (files.extended_error() == platform::DosFiles::kErrorFileExists) {
       return;
@@ -33,15 +33,15 @@ void Config::first_run_setup() {
     dos.terminate(0);
   }
   setup_handle_ = created.value;
-  // 3. The scheme byte.
+  // The scheme byte.
   container_.file_write_byte(setup_handle_, 0);
-  // 4. A blank text screen; the cursor stays where it stood.
+  // A blank text screen; the cursor stays where it stood.
   machine_.clear_text_window();
-  // 5, 6. The music device.
+  // The music device: the question, then one digit.
   dos.print_string(kSetupText1);
   const uint8_t device = read_digit(4);
   container_.file_write_byte(setup_handle_, device);
-  // 7, 8. The speed class; the SoundBlaster's direct mode costs 40 of the value.
+  // The speed class; the SoundBlaster's direct mode costs 40 of the value.
   dos.print_string(kSetupText2);
   const uint8_t speed_digit = read_digit(8);
   uint8_t value = kSpeedTable[speed_digit];
@@ -49,7 +49,7 @@ void Config::first_run_setup() {
     value = static_cast<uint8_t>(value - kSoundBlasterSpeedCut);
   }
   container_.file_write_byte(setup_handle_, value);
-  // 9.
+  // The settings are complete.
   container_.file_close(setup_handle_);
   setup_handle_ = 0;
 }

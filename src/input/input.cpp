@@ -146,11 +146,11 @@ uint8_t Input::poll_input() {
   if (machine_.quit_requested()) {
     return kQuitButton;
   }
-  // 1. The position.
+  // The position.
   platform::MouseDriver::Status pointer = machine_.mouse_status();
   int16_t x = pointer.x;
   int16_t y = pointer.y;
-  // 2, 3. The most recent key; an arrow moves the pointer and the driver clamps it.
+  // The most recent key; an arrow moves the pointer and the driver clamps it.
   const uint8_t key = latest_scan_code();
   if (key == kScanLeft || key == kScanRight || key == kScanUp || key == kScanDown) {
     if (key == kScanLeft) {
@@ -170,9 +170,9 @@ uint8_t Input::poll_input() {
     x = pointer.x;
     y = pointer.y;
   }
-  // 4.
+  // The zone under the pointer.
   const uint8_t zone = hit_test(x, y);
-  // 5. The link line under the pointer shows inverted.
+  // The link line under the pointer shows inverted.
   if (zone != highlighted_zone_) {
     if (highlighted_zone_ != 0 && has_link(highlighted_zone_)) {
       copy_half_line(highlighted_zone_, 0x00);
@@ -184,7 +184,7 @@ uint8_t Input::poll_input() {
       highlighted_zone_ = 0;
     }
   }
-  // 6. A line fires on press, a button on release over itself.
+  // A line fires on press, a button on release over itself.
   const bool down = is_button_down();
   if (down) {
     if (held_button_ != 0 || zone == 0) {

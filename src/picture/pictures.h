@@ -41,7 +41,7 @@ class Pictures {
            screen::Screen& screen, input::Input& input, container::Fatal& fatal, ViewerHooks hooks);
 
   void show_picture(std::string_view name);
-  void show_intro_picture();  // "BEGIN.LBM", then MusicAfterPicture := 0
+  void show_intro_picture();  // "BEGIN.LBM", then music_after_picture() is false
   void load_picture(std::string_view name);
 
   bool music_after_picture() const { return music_after_picture_; }
@@ -54,7 +54,7 @@ class Pictures {
   screen::Screen& screen_;
   input::Input& input_;
   ViewerHooks hooks_;
-  bool music_after_picture_ = true;  // MusicAfterPicture: set until the intro has been shown
+  bool music_after_picture_ = true;  // set until the intro has been shown
   PictureLoader loader_;             // the stream, the fatal exit and the picture geometry
 };
 

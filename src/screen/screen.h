@@ -2,7 +2,7 @@
 // The reader screen in mode 12h: the title band (rows 0-31), the text area (rows 48-399,
 // the TextLayer), the panel with the seven buttons (rows 416-479); the PieceFile members
 // "MENU.PIC" (panel and button looks, four planes) and "VX.PIC" (inline pictures, one
-// plane); and ShowPage with its plain copy and its two transitions.
+// plane); and `show_page` with its plain copy and its two transitions.
 
 #include <array>
 #include <cstdint>
@@ -35,7 +35,7 @@ inline constexpr uint16_t kButtonRowOffset = 0x8840;  // row 436: the buttons' t
 inline constexpr uint8_t kButtonEnabled = 0;
 inline constexpr uint8_t kButtonDisabled = 7;
 
-// What ShowPage needs from the current article: lay the page out into the layer, and tell
+// What `show_page` needs from the current article: lay the page out into the layer, and tell
 // which page it is and where the next one starts.
 class PageComposer {
  public:

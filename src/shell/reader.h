@@ -38,7 +38,7 @@ class Reader : public container::Fatal {
   // Start-up, then the main loop. Never returns: the program ends by throwing
   // platform::ProcessExit.
   [[noreturn]] void run();
-  // The start-up alone, up to the main loop (steps 1 to 8); `run` is start_up + main loop.
+  // The start-up alone, up to the main loop; `run` is start_up, then the main loop.
   void start_up();
 
   // The one exit: releases what is held, writes the scheme back, sets text mode, prints
@@ -49,7 +49,7 @@ class Reader : public container::Fatal {
   void load_article();
   // Title and page of the current article on screen; the highlight is gone.
   void show_article();
-  // Carries out one event of the main loop (a zone from PollInput).
+  // Carries out one event of the main loop (a zone from Input::poll_input).
   void handle_event(uint8_t event);
 
   // Observations for tests.
@@ -95,7 +95,7 @@ class Reader : public container::Fatal {
   config::Config config_;
 
   // Held resources; each 0 until loaded and released only when not 0.
-  uint16_t config_handle_ = 0;  // "Vx.Cfg", open from start-up step 5 on
+  uint16_t config_handle_ = 0;  // "Vx.Cfg", open from the reading of the settings on
   uint8_t music_device_ = 0;
   uint8_t speed_value_ = 0;
 

@@ -258,7 +258,7 @@ std::vector<LayoutCase> cases() {
   };
 }
 
-TEST(LayOutPage, EdgeCases) {
+TEST(lay_out_page, EdgeCases) {
   for (const LayoutCase& c : cases()) {
     SCOPED_TRACE(c.name);
     ScreenRig rig;
@@ -276,7 +276,7 @@ TEST(LayOutPage, EdgeCases) {
   }
 }
 
-TEST(LayOutPage, GlyphsNeverFallOnTheColumnGaps) {
+TEST(lay_out_page, GlyphsNeverFallOnTheColumnGaps) {
   ScreenRig rig;
   lay_out(rig, repeat(std::string(38, 'M') + "\r\n", 44), 38, 0);
   const auto& layer = rig.screen.text_layer().bytes;
@@ -287,7 +287,7 @@ TEST(LayOutPage, GlyphsNeverFallOnTheColumnGaps) {
   }
 }
 
-TEST(LayOutPage, AnArticleStopsAfter63Pages) {
+TEST(lay_out_page, AnArticleStopsAfter63Pages) {
   ScreenRig rig;
   const std::string page = repeat("X\r\n", 22);  // one full one-column page
   const LayoutRun run = lay_out(rig, repeat(page, 70), 80, 62);
@@ -304,7 +304,7 @@ TEST(LayOutPage, AnArticleStopsAfter63Pages) {
   EXPECT_EQ(read_lines(rig, 80), std::vector<std::string>(22, ""));
 }
 
-TEST(LayOutPage, InlinePictureStaysUntilAGlyphReplacesIt) {
+TEST(lay_out_page, InlinePictureStaysUntilAGlyphReplacesIt) {
   ScreenRig rig;
   // Piece 0: 20 rows of 3 bytes of FFh.
   rig.put(ScreenRig::kInlineSegment, vxtest::piece_file({vxtest::filled_piece(20, 3, 1, 0xFF)}));
@@ -321,7 +321,7 @@ TEST(LayOutPage, InlinePictureStaysUntilAGlyphReplacesIt) {
   EXPECT_EQ(layer[1 + 80 * 20], 0);
 }
 
-TEST(LayOutPage, ArticlePageReportsItsNextEntry) {
+TEST(lay_out_page, ArticlePageReportsItsNextEntry) {
   ScreenRig rig;
   rig.put_fonts();
   rig.put_text(k22Lines + "Y");

@@ -87,7 +87,7 @@ void press_later(ViewerRig& rig) {
   };
 }
 
-TEST(ShowPicture, PointerKeptAndSetUpAgainOnlyAfter256Colours) {
+TEST(show_picture, PointerKeptAndSetUpAgainOnlyAfter256Colours) {
   for (const auto& [name, set_up] :
        {std::pair{"PIC16.LBM", false}, std::pair{"PIC256.LBM", true}}) {
     SCOPED_TRACE(name);
@@ -107,7 +107,7 @@ TEST(ShowPicture, PointerKeptAndSetUpAgainOnlyAfter256Colours) {
   }
 }
 
-TEST(ShowPicture, IntroStartsTheMusicOnceAfterTheFadeIn) {
+TEST(show_picture, IntroStartsTheMusicOnceAfterTheFadeIn) {
   ViewerRig rig;
   press_later(rig);
   EXPECT_TRUE(rig.pictures.music_after_picture());
@@ -123,7 +123,7 @@ TEST(ShowPicture, IntroStartsTheMusicOnceAfterTheFadeIn) {
   EXPECT_EQ(rig.music_starts, 1);
 }
 
-TEST(ShowPicture, ButtonAlreadyDownOrShiftEndsTheWaitAtOnce) {
+TEST(show_picture, ButtonAlreadyDownOrShiftEndsTheWaitAtOnce) {
   struct Case {
     const char* name;
     std::function<void(ViewerRig&)> hold;

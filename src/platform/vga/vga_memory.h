@@ -41,14 +41,18 @@ class VgaMemory {
       return;
     }
     const uint8_t m = map_mask_;
-    if (m & 1)
+    if (m & 1) {
       planes_[0][offset] = value;
-    if (m & 2)
+    }
+    if (m & 2) {
       planes_[1][offset] = value;
-    if (m & 4)
+    }
+    if (m & 4) {
       planes_[2][offset] = value;
-    if (m & 8)
+    }
+    if (m & 8) {
       planes_[3][offset] = value;
+    }
   }
 
   // `count` CPU writes of `value` at offset, offset + 1, ... as a string store does; the
