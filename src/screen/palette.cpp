@@ -70,6 +70,12 @@ constexpr PaletteBytes initial_palette() {
 
 }  // namespace
 
+std::array<uint8_t, 3> scheme_colour(size_t scheme, size_t value) {
+  const SchemeBytes& bytes = kColourSchemes[scheme <= 2 ? scheme : 0];
+  const size_t at = 3 * (value & 15);
+  return {bytes[at], bytes[at + 1], bytes[at + 2]};
+}
+
 Palette::Palette(platform::Machine& machine) : machine_(machine), current_(initial_palette()) {}
 
 void Palette::write_dac() {

@@ -4,6 +4,7 @@
 // schemes of the reader screen, and the identity attribute registers.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -13,6 +14,10 @@ class Machine;
 namespace screen {
 
 using PaletteBytes = std::array<uint8_t, 768>;  // 256 entries of R, G, B, 6 bits each
+
+// Pixel value `value` (0-15) of colour scheme `scheme` (0-2, a larger one is 0): R, G, B,
+// 6 bits each. For the tools that draw what the reader screen shows.
+std::array<uint8_t, 3> scheme_colour(size_t scheme, size_t value);
 
 class Palette {
  public:

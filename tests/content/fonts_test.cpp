@@ -32,15 +32,15 @@ class FontFile : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    text_ = issuegen::read_psf(kTextFont, &error);
-    title_ = issuegen::read_psf(kTitleFont, &error);
+    text_ = kit::read_font(kTextFont, &error);
+    title_ = kit::read_font(kTitleFont, &error);
     ASSERT_TRUE(text_ && title_) << error << " (scripts/install-deps installs the fonts)";
-    const auto file = issuegen::build_font_file(*text_, *title_, &error);
+    const auto file = kit::build_font_file(*text_, *title_, &error);
     ASSERT_TRUE(file) << error;
     file_ = *file;
   }
-  std::optional<issuegen::PsfFont> text_;
-  std::optional<issuegen::PsfFont> title_;
+  std::optional<kit::BitmapFont> text_;
+  std::optional<kit::BitmapFont> title_;
   std::vector<uint8_t> file_;
 };
 
@@ -81,7 +81,7 @@ TEST_F(FontFile, TitleFontHasItsOwnPositions) {
   EXPECT_EQ(text_glyph(file_, 0x85), *text_->glyph_for(U'à'));
   EXPECT_EQ(text_glyph(file_, 0x8D), *text_->glyph_for(U'ì'));
   // 83h and 84h: the two halves of the pictogram, 16 pixels each.
-  const std::array<uint8_t, 128> icon = issuegen::pictogram();
+  const std::array<uint8_t, 128> icon = kit::pictogram();
   for (int y = 0; y < 32; ++y) {
     SCOPED_TRACE(y);
     EXPECT_EQ(title_glyph(file_, 0x83)[2 * y], icon[4 * y]);
@@ -101,7 +101,7 @@ TEST(Psf, ReadsVersionTwoWithItsUnicodeTable) {
   d.insert(d.end(), {0x81, 0x42, 0xFF, 0x00});
   d.insert(d.end(), {'A', 0xC5, 0x91, 0xFF, 0xE2, 0x94, 0x80, 0xFE, 'e', 0xCC, 0x81, 0xFF});
   std::string error;
-  const auto font = issuegen::parse_psf(d, &error);
+  const auto font = kit::parse_psf(d, &error);
   ASSERT_TRUE(font) << error;
   EXPECT_EQ(font->width, 8);
   EXPECT_EQ(font->height, 2);
@@ -114,8 +114,8 @@ TEST(Psf, ReadsVersionTwoWithItsUnicodeTable) {
 TEST(Psf, RejectsTruncatedFonts) {
   std::string error;
   const std::vector<uint8_t> psf1 = {0x36, 0x04, 0x00, 16, 1, 2, 3};
-  EXPECT_FALSE(issuegen::parse_psf(psf1, &error));
-  EXPECT_FALSE(issuegen::parse_psf({1, 2, 3}, &error));
+  EXPECT_FALSE(kit::parse_psf(psf1, &error));
+  EXPECT_FALSE(kit::parse_psf({1, 2, 3}, &error));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ struct Layout {
   bool has_full_width_line = false;
 };
 
-Layout lay_out(Bytes text, int width, const std::vector<issuegen::PieceSize>& pictures) {
+Layout lay_out(Bytes text, int width, const std::vector<kit::PieceSize>& pictures) {
   text.push_back(0);
   Layout out;
   size_t pos = 0;
@@ -134,7 +134,7 @@ class DemoIssue : public testing::Test {
   void SetUp() override {
     ASSERT_FALSE(env_path("VX_SOURCE").empty());
     articles_ = articles();
-    pictures_ = issuegen::piece_sizes(issuegen::build_inline_pic(issuegen::split_font_file({})));
+    pictures_ = kit::piece_sizes(issuegen::build_inline_pic(issuegen::split_font_file({})));
     // Column widths: the contents has two columns; others as the links that open them say.
     widths_["TARTALOM.TXT"] = 38;
     for (const auto& [name, text] : articles_) {
@@ -149,7 +149,7 @@ class DemoIssue : public testing::Test {
   }
   std::map<std::string, Bytes> articles_;
   std::map<std::string, int> widths_;
-  std::vector<issuegen::PieceSize> pictures_;
+  std::vector<kit::PieceSize> pictures_;
 };
 
 TEST_F(DemoIssue, EveryArticleIsReachedAndFitsItsColumns) {

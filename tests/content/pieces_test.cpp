@@ -14,7 +14,7 @@ issuegen::FontGlyphs no_font() {
 TEST(MenuPic, PiecesHaveTheSizesOfThePanelAndTheButtons) {
   const std::vector<uint8_t> file = issuegen::build_menu_pic(no_font());
   EXPECT_EQ(file.size(), 36834u);
-  const std::vector<issuegen::PieceSize> sizes = issuegen::piece_sizes(file);
+  const std::vector<kit::PieceSize> sizes = kit::piece_sizes(file);
   ASSERT_EQ(sizes.size(), 15u);
   EXPECT_EQ(sizes[0].rows, 64);
   EXPECT_EQ(sizes[0].bytes_per_row, 80);
@@ -36,8 +36,8 @@ TEST(MenuPic, ButtonsSitSideBySideAndLookDifferentWhenPressed) {
     EXPECT_EQ(issuegen::kButtonColumns[static_cast<size_t>(b)] +
                   issuegen::kButtonBytes[static_cast<size_t>(b)],
               next);
-    const issuegen::Canvas up = issuegen::draw_button(b, false);
-    const issuegen::Canvas down = issuegen::draw_button(b, true);
+    const kit::Canvas up = issuegen::draw_button(b, false);
+    const kit::Canvas down = issuegen::draw_button(b, true);
     // Raised: light top edge over a dark bottom edge; pressed: the other way round.
     EXPECT_GT(up.at(up.width() / 2, 1), up.at(up.width() / 2, up.height() - 2));
     EXPECT_LT(down.at(down.width() / 2, 1), down.at(down.width() / 2, down.height() - 2));
@@ -46,7 +46,7 @@ TEST(MenuPic, ButtonsSitSideBySideAndLookDifferentWhenPressed) {
 
 TEST(VxPic, InlinePicturesAreOnePlaneAndFitTheLayer) {
   const std::vector<uint8_t> file = issuegen::build_inline_pic(no_font());
-  const std::vector<issuegen::PieceSize> sizes = issuegen::piece_sizes(file);
+  const std::vector<kit::PieceSize> sizes = kit::piece_sizes(file);
   ASSERT_GE(sizes.size(), 3u);
   size_t total = 2 * sizes.size();
   for (const auto& s : sizes) {
@@ -62,13 +62,13 @@ TEST(VxPic, InlinePicturesAreOnePlaneAndFitTheLayer) {
 }
 
 TEST(PieceFile, PlanesHoldTheBitsOfThePixelValues) {
-  issuegen::Canvas c(16, 1);
+  kit::Canvas c(16, 1);
   c.set(0, 0, 0x5);   // planes 0 and 2
   c.set(15, 0, 0xA);  // planes 1 and 3
-  const std::vector<uint8_t> piece = issuegen::planar_piece(c, 0, 0, 2, 1, 4);
+  const std::vector<uint8_t> piece = kit::planar_piece(c, 0, 0, 2, 1, 4);
   EXPECT_EQ(piece,
             (std::vector<uint8_t>{1, 0, 2, 0, 0x80, 0x00, 0x00, 0x01, 0x80, 0x00, 0x00, 0x01}));
-  const std::vector<uint8_t> file = issuegen::piece_file({piece, {1, 0, 1, 0, 0xFF}});
+  const std::vector<uint8_t> file = kit::piece_file({piece, {1, 0, 1, 0, 0xFF}});
   EXPECT_EQ(file[0], 4);
   EXPECT_EQ(file[2], 4 + piece.size());
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "pieces.h"
 
 namespace issuegen {
 
@@ -19,16 +19,18 @@ struct FontGlyphs {
 };
 FontGlyphs split_font_file(const std::vector<uint8_t>& font_file);
 
-// Sizes of the button looks, left to right; button b is up piece b + 1, down piece b + 8.
-inline constexpr std::array<int, 7> kButtonRows = {40, 40, 40, 40, 40, 39, 40};
-inline constexpr std::array<int, 7> kButtonBytes = {7, 8, 7, 7, 8, 7, 7};
-inline constexpr std::array<int, 7> kButtonColumns = {0, 7, 15, 22, 29, 37, 44};
-inline constexpr int kPanelRows = 64;
-inline constexpr int kButtonTop = 20;  // row 436 of the screen, the panel starting at row 416
+using kit::Canvas;
+using kit::kButtonBytes;
+using kit::kButtonColumns;
+using kit::kButtonRows;
+using kit::kButtonTop;
+using kit::kPanelRows;
 
 // The panel as a picture (640 x 64) and each button's up and down looks.
 Canvas draw_panel(const FontGlyphs& font);
 Canvas draw_button(int button, bool down);
+// All of them laid out as the one panel drawing `vxtool panel` takes.
+Canvas draw_panel_drawing(const FontGlyphs& font);
 
 // "MENU.PIC": piece 0 the panel, pieces 1-7 the up looks, 8-14 the down looks.
 std::vector<uint8_t> build_menu_pic(const FontGlyphs& font);

@@ -103,11 +103,7 @@ std::vector<Canvas> draw_inline_pictures(const FontGlyphs& font) {
 }
 
 std::vector<uint8_t> build_inline_pic(const FontGlyphs& font) {
-  std::vector<std::vector<uint8_t>> pieces;
-  for (const Canvas& c : draw_inline_pictures(font)) {
-    pieces.push_back(planar_piece(c, 0, 0, c.width() / 8, c.height(), 1));
-  }
-  return piece_file(pieces);
+  return kit::inline_pic(draw_inline_pictures(font));
 }
 
 }  // namespace issuegen

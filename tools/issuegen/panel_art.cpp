@@ -177,17 +177,27 @@ Canvas draw_button(int button, bool down) {
   return c;
 }
 
-std::vector<uint8_t> build_menu_pic(const FontGlyphs& font) {
-  const Canvas panel = draw_panel(font);
-  std::vector<std::vector<uint8_t>> pieces;
-  pieces.push_back(planar_piece(panel, 0, 0, 80, kPanelRows, 4));
+Canvas draw_panel_drawing(const FontGlyphs& font) {
+  Canvas drawing(kit::kDrawingWidth, kit::kDrawingHeight);
+  const auto paste = [&drawing](const Canvas& c, int x0, int y0) {
+    for (int y = 0; y < c.height(); ++y) {
+      for (int x = 0; x < c.width(); ++x) {
+        drawing.set(x0 + x, y0 + y, c.at(x, y));
+      }
+    }
+  };
+  paste(draw_panel(font), 0, 0);
   for (const bool down : {false, true}) {
     for (int b = 0; b < 7; ++b) {
-      const Canvas look = draw_button(b, down);
-      pieces.push_back(planar_piece(look, 0, 0, look.width() / 8, look.height(), 4));
+      paste(draw_button(b, down), kit::look_left(b), kit::look_top(b, down));
     }
   }
-  return piece_file(pieces);
+  return drawing;
+}
+
+std::vector<uint8_t> build_menu_pic(const FontGlyphs& font) {
+  std::string error;
+  return kit::menu_pic_from_drawing(draw_panel_drawing(font), &error).value();
 }
 
 }  // namespace issuegen

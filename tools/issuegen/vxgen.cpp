@@ -42,7 +42,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 // The pictures stacked, for looking at them: 4-bit values in the preview colours.
-bool write_preview(const std::string& path, const std::vector<issuegen::Canvas>& pictures) {
+bool write_preview(const std::string& path, const std::vector<kit::Canvas>& pictures) {
   int width = 0;
   int height = 0;
   for (const auto& p : pictures) {
@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 5 && a[0] == "fonts" && a[3] == "-o") {
     std::string error;
-    const auto text = issuegen::read_psf(a[1], &error);
-    const auto title = text ? issuegen::read_psf(a[2], &error) : std::nullopt;
-    const auto file = title ? issuegen::build_font_file(*text, *title, &error) : std::nullopt;
+    const auto text = kit::read_font(a[1], &error);
+    const auto title = text ? kit::read_font(a[2], &error) : std::nullopt;
+    const auto file = title ? kit::build_font_file(*text, *title, &error) : std::nullopt;
     if (!file) {
       std::fprintf(stderr, "vxgen: %s\n", error.c_str());
       return 1;
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (a.size() == 6) {
-      std::vector<issuegen::Canvas> pictures;
+      std::vector<kit::Canvas> pictures;
       if (panel) {
         pictures.push_back(issuegen::draw_panel(font));
         for (const bool down : {false, true}) {

@@ -200,8 +200,9 @@ std::optional<Form> form_for(int width, int height, size_t colours, std::string*
   const bool small = width == 320 && height == 200;
   const bool large = width == 640 && (height == 350 || height == 480);
   if (!small && !large) {
-    return fail("the picture is " + std::to_string(width) + "x" + std::to_string(height) +
-                "; the reader shows 320x200, 640x350 and 640x480");
+    return fail("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                "; the reader shows 320 x 200 (16 or 256 colours), 640 x 350 (16 colours) and "
+                "640 x 480 (16 colours)");
   }
   if (colours <= 16) {
     return Form::kIlbm;
@@ -209,8 +210,10 @@ std::optional<Form> form_for(int width, int height, size_t colours, std::string*
   if (small && colours <= 256) {
     return Form::kPbm;
   }
-  return fail("the picture has " + std::to_string(colours) + " colours; " +
-              (small ? "320x200 allows 256" : "640-wide pictures allow 16"));
+  return fail(
+      "the picture has " + std::to_string(colours) + " colours; " +
+      (small ? "320 x 200 pictures allow 256"
+             : std::to_string(width) + " x " + std::to_string(height) + " pictures allow 16"));
 }
 
 std::optional<IndexedImage> index_pixels(int width, int height, const std::vector<uint32_t>& rgb,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "verbs.h"
 
@@ -12,44 +13,172 @@ struct Verb {
   const char* name;
   int (*run)(const vxtool::Args&);
   const char* usage;
+  const char* help;  // what the verb does, printed by `vxtool help VERB`
 };
 
+// One entry per verb, in the order `vxtool help` lists them.
 constexpr Verb kVerbs[] = {
-    {"list", vxtool::verb_list, "list CONTAINER"},
-    {"extract", vxtool::verb_extract, "extract CONTAINER NAME [-o FILE]"},
-    {"extract-all", vxtool::verb_extract_all, "extract-all CONTAINER DIR"},
-    {"pack", vxtool::verb_pack, "pack OUT FILE|NAME=FILE..."},
-    {"verify", vxtool::verb_verify, "verify CONTAINER"},
-    {"article", vxtool::verb_article, "article IN.txt -o OUT"},
-    {"text", vxtool::verb_text, "text CONTAINER NAME"},
-    {"page", vxtool::verb_page, "page CONTAINER NAME --width 38|80 --page N [-o OUT.png]"},
-    {"fonts", vxtool::verb_fonts, "fonts CONTAINER -o OUT.png"},
-    {"lbm", vxtool::verb_lbm, "lbm IN.png -o OUT.lbm"},
-    {"picture", vxtool::verb_picture, "picture CONTAINER NAME -o OUT.png"},
+    {"list", vxtool::verb_list, "list CONTAINER",
+     "One line per directory entry, in directory order: NAME SIZE OFFSET."},
+    {"extract", vxtool::verb_extract, "extract CONTAINER NAME [-o FILE]",
+     "Writes one member's bytes to FILE (default: the member's name). Names compare\n"
+     "exactly, case included."},
+    {"extract-all", vxtool::verb_extract_all, "extract-all CONTAINER DIR",
+     "Writes every member into DIR (created if missing). A repeated or unusable name, or a\n"
+     "member running past the end of the file, is skipped with a message and status 1."},
+    {"pack", vxtool::verb_pack, "pack OUT FILE|NAME=FILE...",
+     "Builds a container: an MZ stub, the directory, the members in the order given. NAME\n"
+     "must be an upper-case DOS 8.3 name (without NAME=, the file's own name is used). The\n"
+     "folder of OUT must exist. A bad or repeated name is refused and nothing is written."},
+    {"verify", vxtool::verb_verify, "verify CONTAINER [--deep]",
+     "Checks the directory: its terminator, every offset and size against the file, the\n"
+     "names. Prints each problem and exits 1, or prints 'ok N members'. --deep checks\n"
+     "every member as the reader will use it (as `vxtool check`)."},
+    {"check", vxtool::verb_check, "check CONTAINER",
+     "Everything verify checks, then the members the reader needs (TARTALOM.TXT, VX.CHR,\n"
+     "MENU.PIC, VX.PIC, BEGIN.LBM; MODUL.DRV and SAXOPHO.STM for music), each article laid\n"
+     "out page by page in both widths, every link's target (article, picture, program),\n"
+     "every inline picture number against VX.PIC and its fit in the text area, every\n"
+     "picture against the loader's sizes, the fonts' and panel's sizes, and the module's\n"
+     "header, orders, patterns and samples. Each problem is printed with the member and\n"
+     "the place; status 1 when there is any, else 'ok N members checked'."},
+    {"article", vxtool::verb_article, "article IN.txt -o OUT",
+     "Article markup (UTF-8) to the article byte format. A character the fonts' layout\n"
+     "cannot show is an error naming the file and line. See the README for the markup."},
+    {"text", vxtool::verb_text, "text CONTAINER NAME",
+     "An article member back to markup, on standard output (the two round-trip)."},
+    {"page", vxtool::verb_page, "page CONTAINER NAME --width 38|80 --page N [-o OUT.png]",
+     "Lays out pages 0 to N as the reader does and prints 'next V' and 'links K:OFFSET...'\n"
+     "for page N; -o writes the text layer as a 640 x 352 PNG."},
+    {"font", vxtool::verb_font, "font TEXT.psf|bdf TITLE.psf|bdf -o VX.CHR",
+     "Lays out an 8 x 16 text font and a 16 x 32 title font (PSF 1 or 2, gzip-compressed\n"
+     "or not, or BDF) as VX.CHR in the issue's code page (437 with the Hungarian letters).\n"
+     "Every needed character the source lacks is listed, and nothing is written. A glyph\n"
+     "with the private-use code point U+F700 + B goes to position B as it stands; the\n"
+     "title font's pictogram at 83h/84h is drawn in when the source has none there."},
+    {"fonts", vxtool::verb_fonts,
+     "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
+     "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
+     "turns back into the same VX.CHR."},
+    {"lbm", vxtool::verb_lbm, "lbm IN.png -o OUT.lbm",
+     "A PNG of 320 x 200, 640 x 350 or 640 x 480 to an ILBM (16 colours or fewer) or, at\n"
+     "320 x 200 with 17 to 256 colours, a PBM. More colours than the size allows is an\n"
+     "error, never a silent reduction: reduce them first in a paint program, or e.g.\n"
+     "`convert IN.png -dither None -colors 16 OUT.png` (ImageMagick)."},
+    {"picture", vxtool::verb_picture, "picture CONTAINER NAME -o OUT.png",
+     "Decodes a picture member with the reader's own loader and writes what the screen\n"
+     "shows after the fade-in, at the mode's own resolution."},
+    {"pieces", vxtool::verb_pieces, "pieces IN.png... -o VX.PIC",
+     "The inline pictures VX.PIC from PNGs, piece 0 first, in the order given. Each PNG is\n"
+     "black (background) and white (text colour) only, a multiple of 8 pixels wide, at most\n"
+     "640 x 352. {pic N} in an article places piece N."},
+    {"extract-pieces", vxtool::verb_extract_pieces, "extract-pieces CONTAINER|VX.PIC -o DIR",
+     "Each inline picture as DIR/piece-N.png (black and white), which `vxtool pieces`\n"
+     "turns back into the same VX.PIC."},
+    {"panel", vxtool::verb_panel,
+     "panel IN.png -o MENU.PIC | panel CONTAINER|MENU.PIC --to-png OUT.png",
+     "The panel MENU.PIC from one 640 x 144 drawing in the 16 colours of the first colour\n"
+     "scheme: rows 0-63 the panel as it stands at the bottom of the screen; rows 64-103 the\n"
+     "up looks and rows 104-143 the down looks of the seven buttons, each at its own place\n"
+     "across (pixels 0, 56, 120, 176, 232, 296, 352; widths 56, 64, 56, 56, 64, 56, 56; 40\n"
+     "rows, 39 for the sixth button). Pixels right of the buttons and the sixth button's\n"
+     "last row are not used and must be black. --to-png draws a MENU.PIC the same way.\n"
+     "The colours, pixel value and RGB: 0 #000000, 1 #512C00, 2 #A65D00, 3 #FF8E00,\n"
+     "4 #456159, 5 #2C2441, 6 #5D518A, 7 #8E7DD3, 8 #34514D, 9 #456565, 10 #597579,\n"
+     "11 #71868E, 12 #8A96A6, 13 #A6AABA, 14 #BEC3CF, 15 #DFDFE7 (the other two schemes\n"
+     "show the same pixel values in their own colours)."},
     {"music", vxtool::verb_music,
-     "music CONTAINER [--device D] [--speed V] [--seconds S] [--module FILE.stm] [-o OUT.wav]"},
+     "music CONTAINER [--device D] [--speed V] [--seconds S] [--module FILE.stm] [-o OUT.wav]",
+     "Renders the module through the reader's driver: device D (1-4, default 1), rate V x\n"
+     "100 Hz (1-655, default 220), S seconds (0-3600, default 60), as unsigned 8-bit mono\n"
+     "WAV at the timer's own rate (default music.wav)."},
+    {"import-mod", vxtool::verb_import_mod, "import-mod IN.mod -o SAXOPHO.STM",
+     "A four-channel tracker module (31 samples; tag M.K., M!K!, 4CHN or FLT4) converted to\n"
+     "the module the reader plays: notes (octaves 0-4), samples and loops (at most 65,520\n"
+     "bytes each), and the effects the driver has: arpeggio, slides up and down, volume\n"
+     "slide, position jump, pattern break (always to row 0), set volume (into the volume\n"
+     "column) and speed/tempo (as the row length). Every other effect is dropped, listed in\n"
+     "one warning. The first row played gets speed 6 at 125 BPM unless it sets its own."},
+    {"new", vxtool::verb_new, "new DIR",
+     "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
+     "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"
+     "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
+     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others)."},
+    {"help", vxtool::verb_help, "help [VERB]", "Lists the verbs, or says what one does."},
 };
 
-int usage() {
-  std::fprintf(stderr, "usage: vxtool VERB ARGS...\n");
+constexpr std::string_view kHeader =
+    "vxtool: lists, builds, checks and exports issue containers.\n"
+    "Status: 0 success, 1 failure, 2 usage error. `vxtool help VERB`, `vxtool VERB --help`\n"
+    "or `-h` says more about one verb.\n\n";
+
+const Verb* find_verb(std::string_view name) {
   for (const Verb& v : kVerbs) {
-    std::fprintf(stderr, "  vxtool %s\n", v.usage);
+    if (name == v.name) {
+      return &v;
+    }
   }
-  return 2;
+  return nullptr;
+}
+
+void print_verb_list(FILE* out) {
+  std::fprintf(out, "%.*s", static_cast<int>(kHeader.size()), kHeader.data());
+  for (const Verb& v : kVerbs) {
+    std::fprintf(out, "  vxtool %s\n", v.usage);
+  }
+}
+
+int print_verb_help(const Verb& v) {
+  std::printf("usage: vxtool %s\n\n%s\n", v.usage, v.help);
+  return 0;
 }
 
 }  // namespace
 
+namespace vxtool {
+
+const char* verb_usage(std::string_view name) {
+  const Verb* v = find_verb(name);
+  return v ? v->usage : "help";
+}
+
+int verb_help(const Args& args) {
+  if (args.empty()) {
+    print_verb_list(stdout);
+    return 0;
+  }
+  const Verb* v = args.size() == 1 ? find_verb(args[0]) : nullptr;
+  if (!v) {
+    std::fprintf(stderr, "vxtool help: no verb '%s'\n", args[0].c_str());
+    print_verb_list(stderr);
+    return 2;
+  }
+  return print_verb_help(*v);
+}
+
+}  // namespace vxtool
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    return usage();
+    print_verb_list(stderr);
+    return 2;
   }
-  for (const Verb& v : kVerbs) {
-    if (std::strcmp(argv[1], v.name) == 0) {
-      vxtool::Args args(argv + 2, argv + argc);
-      return v.run(args);
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h") {
+    print_verb_list(stdout);
+    return 0;
+  }
+  const Verb* v = find_verb(first);
+  if (!v) {
+    std::fprintf(stderr, "vxtool: unknown verb '%s'\n", argv[1]);
+    print_verb_list(stderr);
+    return 2;
+  }
+  const vxtool::Args args(argv + 2, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      return print_verb_help(*v);
     }
   }
-  std::fprintf(stderr, "vxtool: unknown verb '%s'\n", argv[1]);
-  return usage();
+  return v->run(args);
 }

@@ -1,6 +1,7 @@
 #include "member_file.h"
 
 #include "container/directory_reader.h"
+#include "tool_files.h"
 
 namespace vxtool {
 
@@ -13,9 +14,8 @@ struct Loaded {
 };
 
 std::optional<Loaded> load(const std::filesystem::path& container_path, std::string* error) {
-  auto file = container::read_host_file(container_path);
+  auto file = read_input_file(container_path, error);
   if (!file) {
-    *error = "cannot open " + container_path.string();
     return std::nullopt;
   }
   container::Directory directory = container::read_directory(*file);

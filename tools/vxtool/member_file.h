@@ -14,6 +14,12 @@ namespace vxtool {
 std::optional<std::vector<uint8_t>> read_member(const std::filesystem::path& container,
                                                 const std::string& name, std::string* error);
 
+// A member given either as a container (a file starting "MZ": member `name` of it) or as
+// the member's own file.
+std::optional<std::vector<uint8_t>> read_member_or_file(const std::filesystem::path& path,
+                                                        const std::string& name,
+                                                        std::string* error);
+
 // All members' names in directory order (empty with `error` set on failure).
 std::vector<std::string> member_names(const std::filesystem::path& container, std::string* error);
 

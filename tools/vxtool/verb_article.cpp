@@ -1,8 +1,7 @@
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "article_markup.h"
+#include "cli.h"
 #include "member_file.h"
 #include "verbs.h"
 
@@ -10,30 +9,26 @@ namespace vxtool {
 
 // article IN.txt -o OUT: markup to the article byte format.
 int verb_article(const Args& args) {
-  if (args.size() != 3 || args[1] != "-o") {
-    std::fprintf(stderr, "usage: vxtool article IN.txt -o OUT\n");
-    return 2;
+  std::string error;
+  const auto parsed = parse_args(args, {"-o"}, {}, &error);
+  if (!parsed || parsed->positional.size() != 1 || !parsed->has("-o")) {
+    return usage_error("article", parsed ? "give one markup file and -o OUT" : error);
   }
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "vxtool: cannot open %s\n", args[0].c_str());
-    return 1;
+  const std::string& in = parsed->positional[0];
+  const auto source = read_input_file(in, &error);
+  if (!source) {
+    return failure("article", error);
   }
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const std::string text(source->begin(), source->end());
   std::vector<uint8_t> bytes;
   try {
-    bytes = markup_to_article(text, args[0]);
+    bytes = markup_to_article(text, in);
   } catch (const MarkupError& e) {
     std::fprintf(stderr, "vxtool: %s\n", e.what());
     return 1;
   }
-  std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "vxtool: cannot write %s\n", args[2].c_str());
-    return 1;
+  if (!write_output(parsed->value("-o"), bytes, &error)) {
+    return failure("article", error);
   }
   return 0;
 }
@@ -41,8 +36,7 @@ int verb_article(const Args& args) {
 // text CONTAINER NAME: an article member back to markup, on standard output.
 int verb_text(const Args& args) {
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: vxtool text CONTAINER NAME\n");
-    return 2;
+    return usage_error("text", "give a container and an article's member name");
   }
   std::string error;
   const auto bytes = read_member(args[0], args[1], &error);

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli.h"
 #include "container/container_writer.h"
 #include "container/directory_reader.h"
 #include "verbs.h"
@@ -25,17 +26,20 @@ using container::member_in_file;
 using Entry = container::DirectoryEntry;
 
 bool write_file(const fs::path& path, const uint8_t* data, size_t size) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  f.close();
-  return static_cast<bool>(f);
+  std::string error;
+  if (!write_output(path, std::span<const uint8_t>(data, size), &error)) {
+    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
+    return false;
+  }
+  return true;
 }
 
 // Reads and parses; on a directory the reader cannot walk, prints the problems.
 std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string& path) {
-  auto bytes = container::read_host_file(path);
+  std::string error;
+  auto bytes = read_input_file(path, &error);
   if (!bytes) {
-    std::fprintf(stderr, "vxtool: cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return std::nullopt;
   }
   Directory d = container::read_directory(*bytes);
@@ -51,16 +55,11 @@ bool safe_file_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-int usage(const char* text) {
-  std::fprintf(stderr, "usage: vxtool %s\n", text);
-  return 2;
-}
-
 }  // namespace
 
 int verb_list(const Args& args) {
   if (args.size() != 1) {
-    return usage("list CONTAINER");
+    return usage_error("list", "give one container");
   }
   const auto loaded = load(args[0]);
   if (!loaded) {
@@ -73,20 +72,15 @@ int verb_list(const Args& args) {
 }
 
 int verb_extract(const Args& args) {
-  std::string out;
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 >= args.size()) {
-        return usage("extract CONTAINER NAME [-o FILE]");
-      }
-      out = args[++i];
-    } else {
-      positional.push_back(args[i]);
-    }
+  std::string error;
+  const auto parsed = parse_args(args, {"-o"}, {}, &error);
+  if (!parsed) {
+    return usage_error("extract", error);
   }
+  std::string out = parsed->value("-o");
+  const std::vector<std::string>& positional = parsed->positional;
   if (positional.size() != 2) {
-    return usage("extract CONTAINER NAME [-o FILE]");
+    return usage_error("extract", "give a container and a member name");
   }
   const auto loaded = load(positional[0]);
   if (!loaded) {
@@ -120,7 +114,7 @@ int verb_extract(const Args& args) {
 
 int verb_extract_all(const Args& args) {
   if (args.size() != 2) {
-    return usage("extract-all CONTAINER DIR");
+    return usage_error("extract-all", "give a container and a folder");
   }
   const auto loaded = load(args[0]);
   if (!loaded) {
@@ -130,7 +124,7 @@ int verb_extract_all(const Args& args) {
   std::error_code ec;
   fs::create_directories(args[1], ec);
   if (ec) {
-    std::fprintf(stderr, "vxtool: cannot create %s\n", args[1].c_str());
+    std::fprintf(stderr, "vxtool: cannot create %s: %s\n", args[1].c_str(), ec.message().c_str());
     return 1;
   }
   int status = 0;
@@ -160,7 +154,7 @@ int verb_extract_all(const Args& args) {
 
 int verb_pack(const Args& args) {
   if (args.size() < 2) {
-    return usage("pack OUT FILE|NAME=FILE...");
+    return usage_error("pack", "give the output and at least one member");
   }
   const fs::path out = args[0];
   std::vector<container::MemberData> members;
@@ -180,9 +174,10 @@ int verb_pack(const Args& args) {
       std::fprintf(stderr, "vxtool: member name %s given twice\n", name.c_str());
       return 1;
     }
-    auto bytes = container::read_host_file(file);
+    std::string error;
+    auto bytes = read_input_file(file, &error);
     if (!bytes) {
-      std::fprintf(stderr, "vxtool: cannot read %s\n", file.c_str());
+      std::fprintf(stderr, "vxtool: %s\n", error.c_str());
       return 1;
     }
     total += bytes->size() + name.size() + 1 + container::kEntryNumberBytes;
@@ -194,32 +189,26 @@ int verb_pack(const Args& args) {
     return 1;
   }
   const std::vector<uint8_t> bytes = container::build_container(members);
-  // Written beside the target and renamed, so a failure leaves no half-written container.
-  fs::path tmp = out;
-  tmp += ".tmp-vxtool";
-  if (!write_file(tmp, bytes.data(), bytes.size())) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  std::error_code ec;
-  fs::rename(tmp, out, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  return 0;
+  return write_file(out, bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 int verb_verify(const Args& args) {
-  if (args.size() != 1) {
-    return usage("verify CONTAINER");
+  std::string error;
+  const auto parsed = parse_args(args, {}, {"--deep"}, &error);
+  if (!parsed || parsed->positional.size() != 1) {
+    return usage_error("verify", parsed ? "give one container" : error);
   }
-  const auto bytes = container::read_host_file(args[0]);
+  if (parsed->flags.count("--deep")) {
+    return verb_check(parsed->positional);
+  }
+  return verify_container(parsed->positional[0], true);
+}
+
+int verify_container(const std::string& path, bool print_ok) {
+  std::string error;
+  const auto bytes = read_input_file(path, &error);
   if (!bytes) {
-    std::fprintf(stderr, "vxtool: cannot read %s\n", args[0].c_str());
+    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return 1;
   }
   const Directory d = container::read_directory(*bytes);
@@ -249,11 +238,13 @@ int verb_verify(const Args& args) {
   }
   if (!problems.empty()) {
     for (const std::string& p : problems) {
-      std::printf("%s: %s\n", args[0].c_str(), p.c_str());
+      std::printf("%s: %s\n", path.c_str(), p.c_str());
     }
     return 1;
   }
-  std::printf("ok %zu members\n", d.entries.size());
+  if (print_ok) {
+    std::printf("ok %zu members\n", d.entries.size());
+  }
   return 0;
 }
 

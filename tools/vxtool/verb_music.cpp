@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "container/directory_reader.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
@@ -70,50 +70,39 @@ int fail(const std::string& message) {
 }  // namespace
 
 int verb_music(const Args& args) {
-  std::string container;
-  std::string module_file;
-  std::string out = "music.wav";
-  long device = 1;
-  long speed = 220;
-  long seconds = 60;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
-    if (a == "--device" && has_value) {
-      device = std::strtol(args[++i].c_str(), nullptr, 10);
-    } else if (a == "--speed" && has_value) {
-      speed = std::strtol(args[++i].c_str(), nullptr, 10);
-    } else if (a == "--seconds" && has_value) {
-      seconds = std::strtol(args[++i].c_str(), nullptr, 10);
-    } else if (a == "--module" && has_value) {
-      module_file = args[++i];
-    } else if (a == "-o" && has_value) {
-      out = args[++i];
-    } else if (container.empty() && !a.empty() && a[0] != '-') {
-      container = a;
-    } else {
-      return fail("unexpected argument '" + a + "'");
-    }
+  std::string error;
+  const auto parsed =
+      parse_args(args, {"--device", "--speed", "--seconds", "--module", "-o"}, {}, &error);
+  if (!parsed) {
+    return usage_error("music", error);
   }
-  if (container.empty() && module_file.empty()) {
-    return fail(
-        "usage: vxtool music CONTAINER [--device D] [--speed V] [--seconds S] "
-        "[--module FILE.stm] [-o OUT.wav]");
+  if (parsed->positional.size() > 1 || (parsed->positional.empty() && !parsed->has("--module"))) {
+    return usage_error("music", "give one container, or --module FILE.stm");
   }
-  if (device < 1 || device > 4 || speed < 1 || speed > 655 || seconds < 0 || seconds > 3600) {
-    return fail("--device takes 1..4, --speed 1..655, --seconds 0..3600");
+  const std::string container = parsed->positional.empty() ? "" : parsed->positional[0];
+  const std::string module_file = parsed->value("--module");
+  const std::string out = parsed->value("-o", "music.wav");
+  const auto device = parse_number("--device", parsed->value("--device", "1"), 1, 4, &error);
+  const auto speed = device
+                         ? parse_number("--speed", parsed->value("--speed", "220"), 1, 655, &error)
+                         : std::nullopt;
+  const auto seconds =
+      speed ? parse_number("--seconds", parsed->value("--seconds", "60"), 0, 3600, &error)
+            : std::nullopt;
+  if (!seconds) {
+    return usage_error("music", error);
   }
 
   std::optional<std::vector<uint8_t>> module;
   if (!module_file.empty()) {
-    module = container::read_host_file(module_file);
+    module = read_input_file(module_file, &error);
     if (!module) {
-      return fail("cannot read " + module_file);
+      return fail(error);
     }
   } else {
-    const auto file = container::read_host_file(container);
+    const auto file = read_input_file(container, &error);
     if (!file) {
-      return fail("cannot read " + container);
+      return fail(error);
     }
     module = container_member(*file, music::kModuleMember);
     if (!module) {
@@ -134,20 +123,17 @@ int verb_music(const Args& args) {
             machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
 
   music::driver::Driver driver(machine);
-  driver.init_device(music::kDevicePorts[static_cast<size_t>(device - 1)]);
+  driver.init_device(music::kDevicePorts[static_cast<size_t>(*device - 1)]);
   driver.load_module(block.segment, 0);
-  driver.set_rate(static_cast<uint16_t>(speed * 100));
+  driver.set_rate(static_cast<uint16_t>(*speed * 100));
   driver.start_playback();
   const uint32_t rate = driver.interrupt_rate_hz();
-  std::vector<uint8_t> samples(static_cast<size_t>(seconds) * rate);
+  std::vector<uint8_t> samples(static_cast<size_t>(*seconds) * rate);
   driver.render(samples.data(), samples.size());
   driver.stop_playback();
 
-  const std::vector<uint8_t> bytes = wav(samples, rate);
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!f) {
-    return fail("cannot write " + out);
+  if (!write_output(out, wav(samples, rate), &error)) {
+    return fail(error);
   }
   std::printf("%s: %zu samples at %u Hz\n", out.c_str(), samples.size(), rate);
   return 0;

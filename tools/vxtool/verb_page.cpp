@@ -1,6 +1,6 @@
 // `vxtool page` lays out one page of an article exactly as the reader does (pages 0 to N in
 // order through the engine's layout) and prints its next-page entry and links, optionally
-// writing the TextLayer as a PNG; `vxtool fonts` draws both fonts of "VX.CHR" as a sheet.
+// writing the TextLayer as a PNG.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 
 #include "article/fonts.h"
 #include "article/layout.h"
+#include "cli.h"
 #include "container/container.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
@@ -48,8 +49,11 @@ class ContainerMachine {
  public:
   explicit ContainerMachine(const fs::path& container_path) {
     const fs::path absolute = fs::absolute(container_path);
-    if (!fs::is_regular_file(absolute)) {
-      throw std::runtime_error("cannot open " + container_path.string());
+    std::error_code ec;
+    if (!fs::is_regular_file(absolute, ec)) {
+      throw std::runtime_error(
+          "cannot read " + container_path.string() + ": " +
+          (fs::exists(absolute, ec) ? "not a regular file" : "No such file or directory"));
     }
     fs::path folder = absolute.parent_path();
     if (absolute.filename() != container::kContainerFile) {
@@ -91,17 +95,6 @@ class ContainerMachine {
   std::unique_ptr<platform::Machine> machine_;
   std::unique_ptr<container::Container> container_;
 };
-
-bool parse_number(const std::string& s, long max, long& out) {
-  char* end = nullptr;
-  out = std::strtol(s.c_str(), &end, 10);
-  return !s.empty() && *end == '\0' && out >= 0 && out <= max;
-}
-
-int page_usage() {
-  std::fprintf(stderr, "usage: vxtool page CONTAINER NAME --width 38|80 --page N [-o OUT.png]\n");
-  return 2;
-}
 
 int run_page(const std::string& container_path, const std::string& name, uint16_t width,
              uint16_t page, const std::string& out) {
@@ -152,92 +145,30 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
   return 0;
 }
 
-int run_fonts(const std::string& container_path, const std::string& out) {
-  ContainerMachine cm(container_path);
-  const uint16_t font = cm.container().load_member("VX.CHR");
-  const platform::RealMemory& memory = cm.machine().memory();
-  // TextFont grid (16 x 16 cells of 8 x 16) at the left, TitleFont grid (16 x 32 each) right.
-  constexpr int kTitleLeft = 128 + 16;
-  constexpr int kWidth = kTitleLeft + 256;
-  constexpr int kHeight = 512;
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x404040);
-  const auto put = [&](int x, int y, bool set) {
-    pixels[static_cast<size_t>(y) * kWidth + x] = set ? 0xFFFFFF : 0;
-  };
-  for (int g = 0; g < 256; ++g) {
-    const int cx = g % 16;
-    const int cy = g / 16;
-    for (int r = 0; r < 16; ++r) {
-      const uint8_t bits = memory.read8(font, static_cast<uint16_t>(16 * g + r));
-      for (int b = 0; b < 8; ++b) {
-        put(cx * 8 + b, cy * 16 + r, (bits >> (7 - b)) & 1);
-      }
-    }
-    for (int r = 0; r < 32; ++r) {
-      for (int half = 0; half < 2; ++half) {
-        const uint8_t bits =
-            memory.read8(font, static_cast<uint16_t>(4096 + 64 * g + 2 * r + half));
-        for (int b = 0; b < 8; ++b) {
-          put(kTitleLeft + cx * 16 + half * 8 + b, cy * 32 + r, (bits >> (7 - b)) & 1);
-        }
-      }
-    }
-  }
-  std::string error;
-  if (!platform::write_png_rgb(out, kWidth, kHeight, pixels.data(), &error)) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int verb_page(const Args& args) {
-  std::vector<std::string> positional;
-  long width = -1;
-  long page = -1;
-  std::string out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if ((a == "--width" || a == "--page" || a == "-o") && i + 1 < args.size()) {
-      const std::string& v = args[++i];
-      if (a == "--width" && !(parse_number(v, 80, width) && (width == 38 || width == 80))) {
-        return page_usage();
-      }
-      if (a == "--page" && !parse_number(v, 65535, page)) {
-        return page_usage();
-      }
-      if (a == "-o") {
-        out = v;
-      }
-    } else if (!a.empty() && a[0] == '-') {
-      return page_usage();
-    } else {
-      positional.push_back(a);
-    }
+  std::string error;
+  const auto parsed = parse_args(args, {"--width", "--page", "-o"}, {}, &error);
+  if (!parsed) {
+    return usage_error("page", error);
   }
-  if (positional.size() != 2 || width < 0 || page < 0) {
-    return page_usage();
+  if (parsed->positional.size() != 2 || !parsed->has("--width") || !parsed->has("--page")) {
+    return usage_error("page", "give a container, a member name, --width and --page");
+  }
+  const auto width = parse_number("--width", parsed->value("--width"), 38, 80, &error);
+  if (!width || (*width != 38 && *width != 80)) {
+    return usage_error("page", "--width takes 38 or 80, not '" + parsed->value("--width") + "'");
+  }
+  const auto page = parse_number("--page", parsed->value("--page"), 0, article::kLastPage, &error);
+  if (!page) {
+    return usage_error("page", error);
   }
   try {
-    return run_page(positional[0], positional[1], static_cast<uint16_t>(width),
-                    static_cast<uint16_t>(page), out);
+    return run_page(parsed->positional[0], parsed->positional[1], static_cast<uint16_t>(*width),
+                    static_cast<uint16_t>(*page), parsed->value("-o"));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vxtool: %s\n", e.what());
-    return 1;
-  }
-}
-
-int verb_fonts(const Args& args) {
-  if (args.size() != 3 || args[1] != "-o") {
-    std::fprintf(stderr, "usage: vxtool fonts CONTAINER -o OUT.png\n");
-    return 2;
-  }
-  try {
-    return run_fonts(args[0], args[2]);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vxtool: %s\n", e.what());
+    std::fprintf(stderr, "vxtool page: %s\n", e.what());
     return 1;
   }
 }

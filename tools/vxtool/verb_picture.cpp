@@ -8,7 +8,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_set>
 
+#include "cli.h"
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "lbm_encoder.h"
@@ -24,16 +26,27 @@ namespace vxtool {
 namespace {
 
 // "IN -o OUT" and "A B -o OUT": the positional arguments and the output.
-bool split_args(const Args& args, size_t positional, std::vector<std::string>& in,
-                std::string& out) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
-      out = args[++i];
-    } else {
-      in.push_back(args[i]);
-    }
+bool split_args(std::string_view verb, const Args& args, size_t positional,
+                std::vector<std::string>& in, std::string& out, std::string* error) {
+  const auto parsed = parse_args(args, {"-o"}, {}, error);
+  if (!parsed) {
+    return false;
   }
-  return in.size() == positional && !out.empty();
+  in = parsed->positional;
+  out = parsed->value("-o");
+  if (in.size() != positional || out.empty()) {
+    *error = std::string("expected: ") + verb_usage(verb);
+    return false;
+  }
+  return true;
+}
+
+size_t count_colours(const std::vector<uint32_t>& pixels) {
+  std::unordered_set<uint32_t> colours;
+  for (uint32_t p : pixels) {
+    colours.insert(p & 0xFFFFFF);
+  }
+  return colours.size();
 }
 
 // The reader's exit routine as the tool needs it: the message text, then out.
@@ -75,31 +88,28 @@ class Scratch {
 int verb_lbm(const Args& args) {
   std::vector<std::string> in;
   std::string out;
-  if (!split_args(args, 1, in, out)) {
-    std::fprintf(stderr, "usage: vxtool lbm IN.png -o OUT.lbm\n");
-    return 2;
+  std::string error;
+  if (!split_args("lbm", args, 1, in, out, &error)) {
+    return usage_error("lbm", error);
   }
   platform::PngImage png;
-  std::string error;
   if (!platform::read_png_rgb(in[0], png, &error)) {
-    std::fprintf(stderr, "vxtool lbm: %s\n", error.c_str());
-    return 1;
+    return failure("lbm", "cannot read " + in[0] + ": " + error);
   }
-  // One colour more than the most any size allows tells "too many" apart.
-  auto image = lbm::index_pixels(png.width, png.height, png.pixels, 257);
-  const size_t colours = image ? image->palette.size() : 258;
-  const auto form = lbm::form_for(png.width, png.height, colours, &error);
+  // The size first: it decides how many colours the picture may have.
+  if (!lbm::form_for(png.width, png.height, 0, &error)) {
+    return failure("lbm", in[0] + ": " + error);
+  }
+  const auto image = lbm::index_pixels(png.width, png.height, png.pixels, 256);
+  const auto form = lbm::form_for(
+      png.width, png.height, image ? image->palette.size() : count_colours(png.pixels), &error);
   if (!image || !form) {
-    std::fprintf(stderr, "vxtool lbm: %s: %s\n", in[0].c_str(),
-                 image ? error.c_str() : "more than 256 colours");
-    return 1;
+    return failure("lbm", in[0] + ": " + error +
+                              "; reduce its colours first (in a paint program, or e.g. `convert "
+                              "IN.png -dither None -colors 16 OUT.png`)");
   }
-  const std::vector<uint8_t> bytes = lbm::encode(*image, *form);
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!f) {
-    std::fprintf(stderr, "vxtool lbm: cannot write %s\n", out.c_str());
-    return 1;
+  if (!write_output(out, lbm::encode(*image, *form), &error)) {
+    return failure("lbm", error);
   }
   return 0;
 }
@@ -107,9 +117,9 @@ int verb_lbm(const Args& args) {
 int verb_picture(const Args& args) {
   std::vector<std::string> in;
   std::string out;
-  if (!split_args(args, 2, in, out)) {
-    std::fprintf(stderr, "usage: vxtool picture CONTAINER NAME -o OUT.png\n");
-    return 2;
+  std::string error;
+  if (!split_args("picture", args, 2, in, out, &error)) {
+    return usage_error("picture", error);
   }
   Scratch scratch;
   std::error_code ec;
@@ -136,7 +146,6 @@ int verb_picture(const Args& args) {
   }
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(machine.vga());
-  std::string error;
   if (!platform::write_png_rgb(out, frame.width, frame.height, frame.pixels, &error)) {
     std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
     return 1;

@@ -2,23 +2,39 @@
 // vxtool's verbs. Each takes the arguments after the verb and returns the exit status.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vxtool {
 
 using Args = std::vector<std::string>;
 
+// verify's checks of the directory: prints each problem and returns 1, or returns 0 (with
+// "ok N members" when `print_ok`).
+int verify_container(const std::string& path, bool print_ok);
+
+// The verb's usage line (without "vxtool "), from the verb table.
+const char* verb_usage(std::string_view verb);
+
 int verb_list(const Args& args);         // list CONTAINER
 int verb_extract(const Args& args);      // extract CONTAINER NAME [-o FILE]
 int verb_extract_all(const Args& args);  // extract-all CONTAINER DIR
 int verb_pack(const Args& args);         // pack OUT FILE|NAME=FILE...
-int verb_verify(const Args& args);       // verify CONTAINER
+int verb_verify(const Args& args);       // verify CONTAINER [--deep]
+int verb_check(const Args& args);        // check CONTAINER
 int verb_article(const Args& args);      // article IN.txt -o OUT
 int verb_text(const Args& args);         // text CONTAINER NAME
 int verb_page(const Args& args);         // page CONTAINER NAME --width 38|80 --page N [-o OUT.png]
-int verb_fonts(const Args& args);        // fonts CONTAINER -o OUT.png
+int verb_font(const Args& args);         // font TEXT TITLE -o VX.CHR
+int verb_fonts(const Args& args);        // fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf T B]
 int verb_lbm(const Args& args);          // lbm IN.png -o OUT.lbm
 int verb_picture(const Args& args);      // picture CONTAINER NAME -o OUT.png
-int verb_music(const Args& args);        // music CONTAINER [--device D] [--speed V] ...
+int verb_pieces(const Args& args);       // pieces IN.png... -o VX.PIC
+int verb_extract_pieces(const Args& args);  // extract-pieces CONTAINER|VX.PIC -o DIR
+int verb_panel(const Args& args);           // panel IN.png -o MENU.PIC | panel X --to-png OUT
+int verb_music(const Args& args);           // music CONTAINER [--device D] [--speed V] ...
+int verb_import_mod(const Args& args);      // import-mod IN.mod -o SAXOPHO.STM
+int verb_new(const Args& args);             // new DIR
+int verb_help(const Args& args);            // help [VERB]
 
 }  // namespace vxtool

@@ -2,7 +2,12 @@
 
 #include <zlib.h>
 
-namespace issuegen {
+#include <cerrno>
+#include <cstring>
+
+#include "bdf.h"
+
+namespace kit {
 
 namespace {
 
@@ -31,7 +36,7 @@ std::optional<char32_t> utf8_at(const std::vector<uint8_t>& d, size_t& at, size_
   return cp;
 }
 
-bool set_glyphs(PsfFont& font, const std::vector<uint8_t>& d, size_t at, size_t count,
+bool set_glyphs(BitmapFont& font, const std::vector<uint8_t>& d, size_t at, size_t count,
                 size_t glyph_bytes, std::string* error) {
   if (font.width <= 0 || font.height <= 0 || glyph_bytes != size_t(font.height) * font.row_bytes ||
       at + count * glyph_bytes > d.size()) {
@@ -47,13 +52,13 @@ bool set_glyphs(PsfFont& font, const std::vector<uint8_t>& d, size_t at, size_t 
 
 }  // namespace
 
-const std::vector<uint8_t>* PsfFont::glyph_for(char32_t cp) const {
+const std::vector<uint8_t>* BitmapFont::glyph_for(char32_t cp) const {
   const auto it = by_code_point.find(cp);
   return it == by_code_point.end() ? nullptr : &glyphs[static_cast<size_t>(it->second)];
 }
 
-std::optional<PsfFont> parse_psf(const std::vector<uint8_t>& d, std::string* error) {
-  PsfFont font;
+std::optional<BitmapFont> parse_psf(const std::vector<uint8_t>& d, std::string* error) {
+  BitmapFont font;
   if (d.size() >= 32 && le32(d, 0) == kPsf2Magic) {
     const uint32_t header = le32(d, 8);
     const uint32_t flags = le32(d, 12);
@@ -122,10 +127,12 @@ std::optional<PsfFont> parse_psf(const std::vector<uint8_t>& d, std::string* err
   return std::nullopt;
 }
 
-std::optional<PsfFont> read_psf(const std::filesystem::path& path, std::string* error) {
+std::optional<BitmapFont> read_font(const std::filesystem::path& path, std::string* error) {
+  errno = 0;
   gzFile f = gzopen(path.c_str(), "rb");
   if (f == nullptr) {
-    *error = "cannot open " + path.string();
+    *error =
+        "cannot read " + path.string() + ": " + (errno ? std::strerror(errno) : "cannot open it");
     return std::nullopt;
   }
   std::vector<uint8_t> data;
@@ -136,14 +143,16 @@ std::optional<PsfFont> read_psf(const std::filesystem::path& path, std::string* 
   }
   gzclose(f);
   if (n < 0) {
-    *error = "cannot read " + path.string();
+    *error = "cannot read " + path.string() + ": not a readable file or a damaged gzip stream";
     return std::nullopt;
   }
-  auto font = parse_psf(data, error);
+  static constexpr char kBdfStart[] = "STARTFONT";
+  const bool bdf = data.size() >= 9 && std::equal(kBdfStart, kBdfStart + 9, data.begin());
+  auto font = bdf ? parse_bdf(data, error) : parse_psf(data, error);
   if (!font) {
     *error = path.string() + ": " + *error;
   }
   return font;
 }
 
-}  // namespace issuegen
+}  // namespace kit

@@ -1,6 +1,6 @@
 #pragma once
-// Console fonts in the PC Screen Font formats (version 1 and 2), as the Linux console's
-// font packages ship them (gzip-compressed or plain), with their Unicode tables.
+// Bitmap fonts with their Unicode tables: the PC Screen Font formats (version 1 and 2), as
+// the Linux console's font packages ship them, and BDF (bdf.h), gzip-compressed or plain.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace issuegen {
+namespace kit {
 
-struct PsfFont {
+struct BitmapFont {
   int width = 0;
   int height = 0;
   int row_bytes = 0;                         // bytes per pixel row, (width + 7) / 8
@@ -23,9 +23,9 @@ struct PsfFont {
 };
 
 // Parses a font from its (uncompressed) bytes; nothing with `error` set when malformed.
-std::optional<PsfFont> parse_psf(const std::vector<uint8_t>& data, std::string* error);
+std::optional<BitmapFont> parse_psf(const std::vector<uint8_t>& data, std::string* error);
 
-// Reads a font file, gzip-compressed or not.
-std::optional<PsfFont> read_psf(const std::filesystem::path& path, std::string* error);
+// Reads a font file: PSF or BDF, gzip-compressed or not. Errors name the file.
+std::optional<BitmapFont> read_font(const std::filesystem::path& path, std::string* error);
 
-}  // namespace issuegen
+}  // namespace kit

@@ -8,7 +8,7 @@
 
 #include "psf.h"
 
-namespace issuegen {
+namespace kit {
 
 class Canvas {
  public:
@@ -53,4 +53,4 @@ struct PieceSize {
 // Rows and bytes per row of each piece of a PieceFile, read back through its offset table.
 std::vector<PieceSize> piece_sizes(const std::vector<uint8_t>& file);
 
-}  // namespace issuegen
+}  // namespace kit

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace issuegen {
+namespace kit {
 
 uint8_t Canvas::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
@@ -186,4 +186,4 @@ std::vector<PieceSize> piece_sizes(const std::vector<uint8_t>& file) {
   return sizes;
 }
 
-}  // namespace issuegen
+}  // namespace kit

@@ -1,0 +1,333 @@
+// The maker's verbs of vxtool, run as the built binary: every builder and its inverse give
+// the demo issue's members back byte for byte, what they refuse, and the usage errors.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "support/demo_issue.h"
+#include "support/test_machine.h"
+#include "support/vxtool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vxtest::run_vxtool;
+
+class VxtoolKit : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(vxtest::demo_issue_dir() / "Vx#4.exe", dir.path() / "Vx#4.exe");
+  }
+  // Runs vxtool and expects status 0.
+  void ok(const std::vector<std::string>& args) {
+    const auto r = run_vxtool(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << args[0] << ": " << r.err;
+  }
+  std::vector<uint8_t> member(const std::string& name) {
+    EXPECT_EQ(run_vxtool(dir.path(), {"extract", "Vx#4.exe", name, "-o", name + ".orig"}).status,
+              0);
+    return dir.read(name + ".orig");
+  }
+  void write_png(const std::string& name, int width, int height, const std::vector<uint32_t>& px) {
+    ASSERT_TRUE(platform::write_png_rgb(dir.path() / name, width, height, px.data()));
+  }
+  vxtest::TempDir dir;
+};
+
+TEST_F(VxtoolKit, PanelRoundTrips) {
+  ok({"panel", "Vx#4.exe", "--to-png", "a.png"});
+  ok({"panel", "a.png", "-o", "MENU.PIC"});
+  EXPECT_EQ(dir.read("MENU.PIC"), member("MENU.PIC"));
+  ok({"panel", "MENU.PIC", "--to-png", "b.png"});
+  EXPECT_EQ(dir.read("b.png"), dir.read("a.png"));
+}
+
+TEST_F(VxtoolKit, InlinePicturesRoundTrip) {
+  ok({"extract-pieces", "Vx#4.exe", "-o", "a"});
+  ok({"pieces", "a/piece-0.png", "a/piece-1.png", "a/piece-2.png", "-o", "VX.PIC"});
+  EXPECT_EQ(dir.read("VX.PIC"), member("VX.PIC"));
+  ok({"extract-pieces", "VX.PIC", "-o", "b"});
+  for (const char* png : {"piece-0.png", "piece-1.png", "piece-2.png"}) {
+    EXPECT_EQ(dir.read(std::string("b/") + png), dir.read(std::string("a/") + png)) << png;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "b/piece-3.png"));
+}
+
+TEST_F(VxtoolKit, FontsRoundTripThroughBdf) {
+  ok({"fonts", "Vx#4.exe", "--bdf", "a-text.bdf", "a-title.bdf"});
+  ok({"font", "a-text.bdf", "a-title.bdf", "-o", "VX.CHR"});
+  EXPECT_EQ(dir.read("VX.CHR"), member("VX.CHR"));
+  ok({"fonts", "VX.CHR", "--bdf", "b-text.bdf", "b-title.bdf", "-o", "sheet.png"});
+  EXPECT_EQ(dir.read("b-text.bdf"), dir.read("a-text.bdf"));
+  EXPECT_EQ(dir.read("b-title.bdf"), dir.read("a-title.bdf"));
+}
+
+// A BDF font of one glyph ('A', or whatever `encoding` names) in a cell of w x h.
+std::vector<uint8_t> tiny_bdf(int w, int h, int encoding) {
+  std::string s = "STARTFONT 2.1\nFONTBOUNDINGBOX " + std::to_string(w) + " " + std::to_string(h) +
+                  " 0 -4\nCHARS 1\nSTARTCHAR x\nENCODING " + std::to_string(encoding) + "\nBBX " +
+                  std::to_string(w) + " " + std::to_string(h) + " 0 -4\nBITMAP\n";
+  for (int r = 0; r < h; ++r) {
+    s += w > 8 ? "FFFF\n" : "FF\n";
+  }
+  s += "ENDCHAR\nENDFONT\n";
+  return vxtest::bytes_of(s);
+}
+
+TEST_F(VxtoolKit, BuildersRefuseWhatTheReaderCannotShow) {
+  write_png("grey.png", 8, 1, {0, 0x808080, 0, 0, 0, 0, 0, 0});
+  write_png("narrow.png", 12, 1, std::vector<uint32_t>(12, 0));
+  write_png("small-panel.png", 640, 64, std::vector<uint32_t>(640 * 64, 0));
+  write_png("odd-colour.png", 640, 144, std::vector<uint32_t>(640 * 144, 0x123456));
+  std::vector<uint32_t> stray(640 * 144, 0);
+  stray[100 * 640 + 600] = 0xDFDFE7;  // right of the buttons, in the up looks' rows
+  write_png("stray.png", 640, 144, stray);
+  dir.write("text.bdf", tiny_bdf(8, 16, 'A'));
+  dir.write("title.bdf", tiny_bdf(16, 32, 'A'));
+  dir.write("big.bdf", tiny_bdf(16, 20, 'A'));
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"pieces", "grey.png", "-o", "V"}, "grey.png: pixel (1, 0) is #808080"},
+      {{"pieces", "narrow.png", "-o", "V"}, "multiple of 8 pixels wide"},
+      {{"pieces", "missing.png", "-o", "V"}, "missing.png"},
+      {{"panel", "small-panel.png", "-o", "M"}, "must be 640 x 144"},
+      {{"panel", "odd-colour.png", "-o", "M"}, "pixel (0, 0) is #123456"},
+      {{"panel", "stray.png", "-o", "M"}, "pixel (600, 100) lies outside"},
+      {{"font", "text.bdf", "title.bdf", "-o", "C"}, "text.bdf (text font) lacks U+0151 'ő'"},
+      {{"font", "text.bdf", "title.bdf", "-o", "C"}, "title.bdf (title font) lacks U+00CD 'Í'"},
+      {{"font", "big.bdf", "title.bdf", "-o", "C"}, "must be 8 x 16 pixels, not 16 x 20"},
+      {{"font", "nofont.psf", "title.bdf", "-o", "C"}, "cannot read nofont.psf"},
+      {{"fonts", "text.bdf", "-o", "s.png"}, "not 20480"},
+      {{"lbm", "small-panel.png", "-o", "x.lbm"}, "640 x 64; the reader shows 320 x 200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const auto r = run_vxtool(dir.path(), c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  for (const char* out : {"V", "M", "C", "x.lbm"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / out)) << out;
+  }
+}
+
+// A damaged copy of the demo issue: its members in directory order, some replaced or left
+// out, packed again.
+class VxtoolCheck : public VxtoolKit {
+ protected:
+  void SetUp() override {
+    VxtoolKit::SetUp();
+    ASSERT_EQ(run_vxtool(dir.path(), {"extract-all", "Vx#4.exe", "m"}).status, 0);
+    const auto list = run_vxtool(dir.path(), {"list", "Vx#4.exe"});
+    for (size_t at = 0; at < list.out.size();) {
+      const size_t space = list.out.find(' ', at);
+      names.push_back(list.out.substr(at, space - at));
+      at = list.out.find('\n', at) + 1;
+    }
+    fs::create_directories(dir.path() / "c");
+    fs::copy_file(vxtest::demo_issue_dir() / "HELLO", dir.path() / "c" / "HELLO",
+                  fs::copy_options::overwrite_existing);
+  }
+  vxtest::VxtoolResult check(const std::map<std::string, std::vector<uint8_t>>& replaced,
+                             const std::string& dropped) {
+    std::vector<std::string> args = {"pack", "c/Vx#4.exe"};
+    for (const std::string& name : names) {
+      if (name == dropped) {
+        continue;
+      }
+      const auto it = replaced.find(name);
+      if (it != replaced.end()) {
+        dir.write("r-" + name, it->second);
+      }
+      args.push_back(name + "=" + (it != replaced.end() ? "r-" + name : "m/" + name));
+    }
+    EXPECT_EQ(run_vxtool(dir.path(), args).status, 0);
+    return run_vxtool(dir.path(), {"check", "c/Vx#4.exe"});
+  }
+  std::vector<std::string> names;
+};
+
+TEST_F(VxtoolCheck, TheDemoIssuePasses) {
+  const auto r = check({}, "");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "ok: 11 articles laid out in both widths, every link and picture checked\n");
+}
+
+TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
+  using namespace std::string_literals;
+  const auto contents = [](const std::string& s) { return vxtest::bytes_of("Contents\r\n" + s); };
+  std::vector<uint8_t> module = dir.read("m/SAXOPHO.STM");
+  module[0x410] = 200;  // order 0 names a pattern the module lacks
+  std::vector<uint8_t> small_picture = dir.read("m/BEGIN.LBM");
+  small_picture[20] = 1;  // BMHD width 640 -> 384 (its high byte)
+  const struct {
+    std::string member;
+    std::vector<uint8_t> bytes;  // empty: the member is left out
+    std::string says;
+    std::string in = "";  // the member the problem is told of, if not the one replaced
+  } cases[] = {
+      {"TARTALOM.TXT", contents("\x01\x07\r\n"s),
+       "TARTALOM.TXT: width 38, page 0, line 1, cell 0 (offset 10): inline picture 7 is not in "
+       "VX.PIC (it has 3)"},
+      {"TARTALOM.TXT", contents("Gone\x06NOPE.TXT\0\r\n"s),
+       "TARTALOM.TXT: page 0, line 1 (offset 14): article link to NOPE.TXT, which is not in the "
+       "container"},
+      {"TARTALOM.TXT", contents("Run\x05NOPE.EXE\0\r\n"s),
+       "program link to NOPE.EXE, which is not beside the container"},
+      {"TARTALOM.TXT", contents("Out\x05..\\X.EXE\0\r\n"s), "outside the issue's folder"},
+      {"TARTALOM.TXT", contents("\x08"s + "BEGIN.LBM"),
+       "a link whose name runs into the end of the text"},
+      {"TARTALOM.TXT", contents(std::string(40, 'T') + "\x07KEYS.TXT\0\r\n"s),
+       "the title is 40 glyphs; the reader shows 38"},
+      {"TARTALOM.TXT", contents(std::string(64 * 44, '\n')), "the text runs past page 63"},
+      {"BEGIN.LBM", small_picture, "BEGIN.LBM: 384 x 480 with 4 planes"},
+      {"SAXOPHO.STM", module, "SAXOPHO.STM: order 0: pattern 200, but the module has"},
+      {"TARTALOM.TXT", contents("Reader\x06READER.TXT\0\r\n"s),
+       "width 38, page 0, line 0, cell 0 (offset 0): inline picture 0 (640 x 64) runs past the "
+       "right edge of the text area",
+       "READER.TXT"},
+      {"VX.CHR", std::vector<uint8_t>(100), "VX.CHR: 100 bytes, not 20480"},
+      {"MENU.PIC", dir.read("m/VX.PIC"),
+       "MENU.PIC: piece 0 (64 rows of 80 bytes) runs past the end"},
+      {"VX.PIC", {2, 0, 9, 0}, "VX.PIC: piece 0 at offset 2 starts past the end"},
+      {"MODUL.DRV", {}, "MODUL.DRV: missing; the reader needs it whenever a music device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const auto r = c.bytes.empty() ? check({}, c.member) : check({{c.member, c.bytes}}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("c/Vx#4.exe: " + (c.in.empty() ? c.member : c.in)), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+// A small four-channel module: one looped sample, one pattern played twice.
+std::vector<uint8_t> tiny_mod() {
+  std::vector<uint8_t> m(1084 + 1024, 0);
+  const std::string title = "tiny";
+  std::copy(title.begin(), title.end(), m.begin());
+  m[20 + 22 + 1] = 16;  // sample 1: 16 words
+  m[20 + 25] = 40;      // volume 40
+  m[20 + 28 + 1] = 16;  // loop: from 0, 16 words
+  m[950] = 2;           // song length
+  const std::string tag = "M.K.";
+  std::copy(tag.begin(), tag.end(), m.begin() + 1080);
+  const auto cell = [&m](int row, int ch, int sample, int period, int effect, int param) {
+    uint8_t* e = &m[1084 + 16 * row + 4 * ch];
+    e[0] = static_cast<uint8_t>((sample & 0xF0) | period >> 8);
+    e[1] = static_cast<uint8_t>(period);
+    e[2] = static_cast<uint8_t>((sample & 15) << 4 | effect);
+    e[3] = static_cast<uint8_t>(param);
+  };
+  cell(0, 0, 1, 428, 0xC, 32);    // C-2, volume 32
+  cell(1, 1, 0, 856, 0x4, 0x44);  // C-1 without a sample, vibrato (dropped)
+  cell(2, 0, 0, 0, 0xF, 3);       // speed 3
+  cell(3, 2, 0, 0, 0xA, 0x0F);    // volume slide down
+  cell(4, 3, 0, 0, 0x7, 0x11);    // tremolo (dropped)
+  for (int i = 0; i < 32; ++i) {
+    m.push_back(static_cast<uint8_t>(i * 8));
+  }
+  return m;
+}
+
+TEST_F(VxtoolKit, ImportsATrackerModule) {
+  dir.write("tiny.mod", tiny_mod());
+  const auto r = run_vxtool(dir.path(), {"import-mod", "tiny.mod", "-o", "TINY.STM"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("dropped: 4 vibrato (1x), 7 tremolo (1x)"), std::string::npos) << r.err;
+  const std::vector<uint8_t> stm = dir.read("TINY.STM");
+  ASSERT_EQ(stm.size(), 0x490u + 0x400u + 32u);
+  EXPECT_EQ(stm[0x21], 1);  // patterns
+  EXPECT_EQ((std::vector<uint8_t>(stm.begin() + 0x410, stm.begin() + 0x413)),
+            (std::vector<uint8_t>{0, 0, 99}));
+  // Instrument 1: 32 bytes, looped 0 to 32, volume 40.
+  EXPECT_EQ((std::vector<uint8_t>(stm.begin() + 0x40, stm.begin() + 0x47)),
+            (std::vector<uint8_t>{32, 0, 0, 0, 32, 0, 40}));
+  const auto entry = [&stm](int row, int ch) {
+    const size_t at = 0x490 + 16 * static_cast<size_t>(row) + 4 * static_cast<size_t>(ch);
+    return std::vector<uint8_t>(stm.begin() + static_cast<std::ptrdiff_t>(at),
+                                stm.begin() + static_cast<std::ptrdiff_t>(at + 4));
+  };
+  // Note 20h, instrument 1, volume 32, and the MOD's pace (A 95) on the first row.
+  EXPECT_EQ(entry(0, 0), (std::vector<uint8_t>{0x20, 0x08, 0x41, 95}));
+  EXPECT_EQ(entry(1, 1), (std::vector<uint8_t>{0x10, 0x01, 0x80, 0}));   // keeps the volume
+  EXPECT_EQ(entry(2, 0), (std::vector<uint8_t>{0xFF, 0x01, 0x81, 47}));  // speed 3: A 47
+  EXPECT_EQ(entry(3, 2), (std::vector<uint8_t>{0xFF, 0x01, 0x84, 0x0F}));
+  EXPECT_EQ(entry(4, 3), (std::vector<uint8_t>{0xFF, 0x01, 0x80, 0}));
+  EXPECT_EQ(stm[0x890 + 5], 40);
+  EXPECT_EQ(
+      run_vxtool(dir.path(), {"music", "--module", "TINY.STM", "--seconds", "1", "-o", "t.wav"})
+          .status,
+      0);
+}
+
+TEST_F(VxtoolKit, LbmNamesTheColourLimitOfTheSize) {
+  std::vector<uint32_t> px(640 * 480);
+  for (size_t i = 0; i < px.size(); ++i) {
+    px[i] = static_cast<uint32_t>(i % 17) * 0x0F0F0F;
+  }
+  write_png("seventeen.png", 640, 480, px);
+  const auto r = run_vxtool(dir.path(), {"lbm", "seventeen.png", "-o", "x.lbm"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("17 colours; 640 x 480 pictures allow 16"), std::string::npos) << r.err;
+}
+
+TEST_F(VxtoolKit, UsageErrorsAndHelp) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"help"}, 0},
+      {{"--help"}, 0},
+      {{"-h"}, 0},
+      {{"help", "panel"}, 0},
+      {{"lbm", "--help"}, 0},
+      {{"check", "-h"}, 0},
+      {{}, 2},
+      {{"help", "nosuch"}, 2},
+      {{"nosuch"}, 2},
+      {{"music", "Vx#4.exe", "--seconds", "abc", "-o", "m.wav"}, 2},
+      {{"music", "Vx#4.exe", "--seconds", "5x", "-o", "m.wav"}, 2},
+      {{"music", "Vx#4.exe", "--device", "9", "-o", "m.wav"}, 2},
+      {{"music", "Vx#4.exe", "--speed", "", "-o", "m.wav"}, 2},
+      {{"page", "Vx#4.exe", "TARTALOM.TXT", "--width", "40", "--page", "0"}, 2},
+      {{"page", "Vx#4.exe", "TARTALOM.TXT", "--width", "38", "--page", "-1"}, 2},
+      {{"page", "Vx#4.exe", "TARTALOM.TXT", "--width", "38"}, 2},
+      {{"list", "Vx#4.exe", "--bogus"}, 2},
+      {{"extract", "Vx#4.exe", "VX.PIC", "-o"}, 2},
+      {{"extract", "Vx#4.exe", "VX.PIC", "-o", "a", "-o", "b"}, 2},
+      {{"verify"}, 2},
+      {{"check"}, 2},
+      {{"pieces", "-o", "V"}, 2},
+      {{"panel", "a.png"}, 2},
+      {{"panel", "a.png", "-o", "M", "--to-png", "b.png"}, 2},
+      {{"font", "a.psf", "-o", "C"}, 2},
+      {{"fonts", "Vx#4.exe"}, 2},
+      {{"lbm", "a.png"}, 2},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) {
+      line += a + " ";
+    }
+    SCOPED_TRACE(line);
+    const auto r = run_vxtool(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.out.find("usage"), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "m.wav"));
+}
+
+}  // namespace

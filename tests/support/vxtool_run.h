@@ -1,0 +1,58 @@
+#pragma once
+// Runs the built vxtool (VX_BIN_DIR) in a folder, capturing its status, standard output
+// and standard error.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vxtest {
+
+struct VxtoolResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return q + "'";
+}
+
+inline VxtoolResult run_vxtool(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args) {
+  const std::filesystem::path err_file = dir / ".vxtool-stderr";
+  std::string cmd = "cd " + shell_quote(dir.string()) + " && " +
+                    shell_quote((std::filesystem::path(VX_BIN_DIR) / "vxtool").string());
+  for (const std::string& a : args) {
+    cmd += " " + shell_quote(a);
+  }
+  cmd += " 2>" + shell_quote(err_file.string());
+  VxtoolResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) {
+    return r;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
+    r.out.append(buf, n);
+  }
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(err_file, std::ios::binary);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  std::error_code ec;
+  std::filesystem::remove(err_file, ec);
+  return r;
+}
+
+}  // namespace vxtest

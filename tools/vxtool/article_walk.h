@@ -1,0 +1,34 @@
+#pragma once
+// An article walked page by page as the reader lays it out, in one column width, noting
+// what the layout would cut or what a press would not find: for `vxtool check`.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pieces.h"
+
+namespace vxtool {
+
+inline constexpr uint8_t kLinkProgram = 0x05;
+inline constexpr uint8_t kLinkPicture = 0x08;
+
+struct ArticleLink {
+  uint8_t code = 0;    // 05h program, 06h/07h article, 08h picture
+  std::string target;  // the member name or path as the reader takes it
+  std::string where;   // "page P, line L (offset O)"
+  std::vector<std::string> problems;
+};
+
+struct ArticleWalk {
+  std::vector<ArticleLink> links;     // every link the layout records, in order
+  std::vector<std::string> problems;  // "width W, page P, line L, cell X (offset O): ..."
+  // Inline pictures the layer cuts: a problem only in a width the article is opened in.
+  std::vector<std::string> cut_pictures;
+};
+
+// `pictures` are the pieces of "VX.PIC" (their sizes matter).
+ArticleWalk walk_article(const std::vector<uint8_t>& text, uint16_t width,
+                         const std::vector<kit::Piece>& pictures);
+
+}  // namespace vxtool

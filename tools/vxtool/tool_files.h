@@ -1,0 +1,25 @@
+#pragma once
+// Reading and writing whole files for the tool, with errors that name the file and the
+// reason.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vxtool {
+
+// The file's bytes, or nothing with `error` set to "cannot read PATH: REASON".
+std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,
+                                                    std::string* error);
+
+// Writes the whole file; false with `error` set to "cannot write PATH: REASON".
+bool write_output(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                  std::string* error);
+
+// The reason of the last failed C library call, as text.
+std::string errno_text();
+
+}  // namespace vxtool

@@ -1,0 +1,354 @@
+// `vxtool check` (and `verify --deep`): everything `verify` checks, then every member as the
+// reader will use it. Each problem is one line, "CONTAINER: MEMBER: where: what".
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "article_walk.h"
+#include "cli.h"
+#include "font_layout.h"
+#include "member_file.h"
+#include "music/music.h"
+#include "picture/pictures.h"
+#include "pieces.h"
+#include "shell/reader.h"
+#include "verbs.h"
+
+namespace vxtool {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kWholeMemberLimit = 0xFFFF;  // members loaded whole fit one 64 KB block
+constexpr size_t kModuleLimit = 4 * 0xFFF0;     // what the reader reads of the module
+constexpr size_t kModuleHeader = 0x490;
+constexpr size_t kPatternBytes = 0x400;
+constexpr size_t kOrders = 0x410;
+constexpr uint8_t kSongEnd = 99;
+
+class Checker {
+ public:
+  Checker(const std::string& container) : container_(container) {}
+
+  void problem(const std::string& member, const std::string& text) {
+    std::printf("%s: %s: %s\n", container_.c_str(), member.c_str(), text.c_str());
+    ++problems_;
+  }
+  int problems() const { return problems_; }
+
+  const Bytes* member(const std::string& name) {
+    auto it = members_.find(name);
+    if (it != members_.end()) {
+      return it->second ? &*it->second : nullptr;
+    }
+    std::string error;
+    auto bytes = read_member(container_, name, &error);
+    return members_.emplace(name, std::move(bytes)).first->second ? &*members_[name] : nullptr;
+  }
+
+  // The member, or a problem saying it is needed and missing.
+  const Bytes* needed(const std::string& name, const std::string& why) {
+    const Bytes* m = member(name);
+    if (!m) {
+      problem(name, "missing; " + why);
+    }
+    return m;
+  }
+
+  void whole_member_size(const std::string& name, const Bytes& m) {
+    if (m.size() > kWholeMemberLimit) {
+      problem(name, std::to_string(m.size()) +
+                        " bytes; the reader loads it whole and stops with \"Out of segment "
+                        "range.\" above 65,535");
+    }
+  }
+
+  void fonts(const Bytes& m) {
+    if (m.size() != kit::kFontFileBytes) {
+      problem("VX.CHR", std::to_string(m.size()) + " bytes, not " +
+                            std::to_string(kit::kFontFileBytes) + " (two fonts of 256 glyphs)");
+    }
+  }
+
+  void panel(const Bytes& m) {
+    std::string error;
+    if (!kit::drawing_from_menu_pic(m, &error)) {
+      problem("MENU.PIC", error);
+    }
+  }
+
+  // The inline pictures' sizes, or nothing (a problem) when the file is damaged.
+  std::vector<kit::Piece> inline_pictures(const Bytes& m) {
+    std::string error;
+    auto pieces = kit::read_piece_file(m, kit::kInlinePlanes, &error);
+    if (!pieces) {
+      problem("VX.PIC", error);
+      return {};
+    }
+    return *pieces;
+  }
+
+  void picture(const std::string& name, const std::string& linked_from) {
+    const Bytes* m = member(name);
+    if (!m) {
+      problem(linked_from, "picture link to " + name + ", which is not in the container");
+      return;
+    }
+    const auto find = [m](const char* tag, size_t from) {
+      for (size_t i = from; i + 4 <= m->size(); ++i) {
+        if (std::equal(tag, tag + 4, m->begin() + static_cast<std::ptrdiff_t>(i))) {
+          return i + 8;  // behind the tag and its length
+        }
+      }
+      return size_t{0};
+    };
+    const size_t header = find("BMHD", 0);
+    if (header == 0 || header + 9 > m->size()) {
+      problem(name, "no BMHD chunk: the reader stops with \"File error.\"");
+      return;
+    }
+    const auto be16 = [m](size_t at) { return (*m)[at] << 8 | (*m)[at + 1]; };
+    const int width = be16(header);
+    const int height = be16(header + 2);
+    const int planes = (*m)[header + 8];
+    bool known = false;
+    for (const auto& mode : kPictureSizes) {
+      known |= mode[0] == width && mode[1] == height && mode[2] == planes;
+    }
+    if (!known) {
+      problem(name, std::to_string(width) + " x " + std::to_string(height) + " with " +
+                        std::to_string(planes) +
+                        " planes: the reader stops with \"Unknown LBM format.\" (it shows 320 x "
+                        "200 with 4 or 8 planes, 640 x 350 and 640 x 480 with 4)");
+      return;
+    }
+    const size_t colours = find("CMAP", header);
+    if (colours == 0) {
+      problem(name, "no CMAP chunk after BMHD: the reader stops with \"File error.\"");
+    } else if (find("BODY", colours) == 0) {
+      problem(name, "no BODY chunk after CMAP: the reader stops with \"File error.\"");
+    }
+  }
+
+  void module(const Bytes& m) {
+    const std::string name = music::kModuleMember;
+    if (m.size() < kModuleHeader) {
+      problem(name, std::to_string(m.size()) + " bytes: shorter than the 1,168-byte header");
+      return;
+    }
+    if (m.size() > kModuleLimit) {
+      problem(name, std::to_string(m.size()) + " bytes; the reader reads at most " +
+                        std::to_string(kModuleLimit));
+    }
+    const size_t patterns = m[0x21];
+    size_t end_at = 128;
+    for (size_t k = 0; k < 128; ++k) {
+      if (m[kOrders + k] == kSongEnd) {
+        end_at = k;
+        break;
+      }
+      if (m[kOrders + k] >= patterns) {
+        problem(name, "order " + std::to_string(k) + ": pattern " + std::to_string(m[kOrders + k]) +
+                          ", but the module has " + std::to_string(patterns));
+      }
+    }
+    if (end_at == 128) {
+      problem(name, "the order list has no end (99) in its 128 entries");
+    }
+    size_t at = kModuleHeader + kPatternBytes * patterns;
+    if (at > m.size()) {
+      problem(name, std::to_string(patterns) + " patterns need " + std::to_string(at) +
+                        " bytes; the module has " + std::to_string(m.size()));
+      return;
+    }
+    for (size_t p = 0; p < patterns; ++p) {
+      for (size_t e = 0; e < 256; ++e) {
+        const uint8_t note = m[kModuleHeader + kPatternBytes * p + 4 * e];
+        if (note != 0xFF && ((note >> 4) > 4 || (note & 15) > 11)) {
+          problem(name, "pattern " + std::to_string(p) + ", row " + std::to_string(e / 4) +
+                            ", channel " + std::to_string(e % 4) + ": note byte " +
+                            std::to_string(note) + " is outside octaves 0-4");
+          break;
+        }
+      }
+    }
+    for (size_t i = 0; i < 31; ++i) {
+      const size_t r = 0x30 + 0x20 * i;
+      const auto le16 = [&m](size_t x) { return static_cast<size_t>(m[x] | m[x + 1] << 8); };
+      const size_t length = le16(r + 0x10);
+      const size_t loop_start = le16(r + 0x12);
+      const size_t loop_end = le16(r + 0x14);
+      const std::string where = "instrument " + std::to_string(i + 1);
+      if (length > 0xFFF0) {
+        problem(name,
+                where + ": " + std::to_string(length) + " bytes; a sample holds at most 65,520");
+      }
+      if (length > 0 && loop_end != 0xFFFF && (loop_start >= loop_end || loop_end > length)) {
+        problem(name, where + ": loop " + std::to_string(loop_start) + " to " +
+                          std::to_string(loop_end) + " lies outside its " + std::to_string(length) +
+                          " bytes");
+      }
+      if (m[r + 0x16] > 64) {
+        problem(name, where + ": default volume " + std::to_string(m[r + 0x16]) + " is above 64");
+      }
+      at += (length + 15) / 16 * 16;
+    }
+    if (at > m.size()) {
+      problem(name, "the samples need " + std::to_string(at) + " bytes; the module has " +
+                        std::to_string(m.size()));
+    }
+  }
+
+  void program(const std::string& path, const std::string& linked_from) {
+    std::string relative = path;
+    for (char& c : relative) {
+      c = c == '\\' ? '/' : c;
+    }
+    const fs::path p(relative);
+    if (p.is_absolute() || relative.find("..") != std::string::npos) {
+      problem(linked_from, "program link to " + path + ", outside the issue's folder");
+      return;
+    }
+    std::error_code ec;
+    const fs::path folder = fs::absolute(container_, ec).parent_path();
+    if (!fs::exists(folder / p, ec)) {
+      // As DOS matches it: a name differing only in case is found too.
+      bool found = false;
+      for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::string a = entry.path().filename().string();
+        std::string b = p.string();
+        for (char& c : a)
+          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : b)
+          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        found |= a == b;
+      }
+      if (!found) {
+        problem(linked_from, "program link to " + path + ", which is not beside the container");
+      }
+    }
+  }
+
+  static constexpr int kPictureSizes[4][3] = {
+      {320, 200, 4}, {640, 350, 4}, {640, 480, 4}, {320, 200, 8}};
+
+ private:
+  std::string container_;
+  std::map<std::string, std::optional<Bytes>> members_;
+  int problems_ = 0;
+};
+
+}  // namespace
+
+int verb_check(const Args& args) {
+  if (args.size() != 1) {
+    return usage_error("check", "give one container");
+  }
+  const std::string& container = args[0];
+  // The directory first: with a damaged one, nothing else can be read as the reader would.
+  if (verify_container(container, false) != 0) {
+    return 1;
+  }
+  Checker c(container);
+  const std::string music_needed = "the reader needs it whenever a music device is chosen";
+  c.needed(music::kDriverMember, music_needed);
+  if (const Bytes* m = c.needed(music::kModuleMember, music_needed)) {
+    c.module(*m);
+  }
+  if (const Bytes* m = c.needed("VX.CHR", "the reader loads it at start")) {
+    c.fonts(*m);
+  }
+  if (const Bytes* m = c.needed("MENU.PIC", "the reader loads it at start")) {
+    c.whole_member_size("MENU.PIC", *m);
+    c.panel(*m);
+  }
+  // With a damaged or missing VX.PIC, the articles' picture numbers are not told one by one.
+  std::vector<kit::Piece> pictures;
+  bool has_pictures = false;
+  if (const Bytes* m = c.needed("VX.PIC", "the reader loads it at start")) {
+    c.whole_member_size("VX.PIC", *m);
+    pictures = c.inline_pictures(*m);
+    has_pictures = !pictures.empty();
+  }
+  if (c.needed(std::string(picture::kIntroPicture), "the reader shows it at start")) {
+    c.picture(std::string(picture::kIntroPicture), "start");
+  }
+  // Every article the contents reaches, and the widths it is opened in: the contents in two
+  // columns, the others as their links say (06h two columns, 07h one). Each link's target
+  // is checked once.
+  std::vector<std::string> articles;
+  std::map<std::string, std::set<uint16_t>> opened;
+  if (c.needed(shell::kContentsName, "the reader opens it at start")) {
+    articles.push_back(shell::kContentsName);
+    opened[shell::kContentsName].insert(38);
+  }
+  std::set<std::string> pictures_seen = {std::string(picture::kIntroPicture)};
+  std::set<std::string> programs_seen;
+  for (size_t q = 0; q < articles.size(); ++q) {
+    const std::string name = articles[q];
+    const Bytes& text = *c.member(name);
+    c.whole_member_size(name, text);
+    for (const ArticleLink& link : walk_article(text, 38, pictures).links) {
+      const std::string from = name + ": " + link.where;
+      if (link.target.empty()) {
+        continue;
+      }
+      if (link.code == kLinkProgram) {
+        if (programs_seen.insert(link.target).second) {
+          c.program(link.target, from);
+        }
+      } else if (link.code == kLinkPicture) {
+        if (pictures_seen.insert(link.target).second) {
+          c.picture(link.target, from);
+        }
+      } else if (!c.member(link.target)) {
+        c.problem(name, link.where + ": article link to " + link.target +
+                            ", which is not in the container");
+      } else {
+        if (!opened.count(link.target)) {
+          articles.push_back(link.target);
+        }
+        opened[link.target].insert(link.code == 0x06 ? 38 : 80);
+      }
+    }
+  }
+  // Each laid out in both widths; a picture the text area cuts counts in the widths the
+  // article is opened in. A link's problems can differ by width (a long title line wraps
+  // in two columns), each is told once.
+  std::set<std::string> link_problems;
+  for (const std::string& name : articles) {
+    for (const uint16_t width : {uint16_t{38}, uint16_t{80}}) {
+      const ArticleWalk walk = walk_article(*c.member(name), width, pictures);
+      for (const std::string& p : walk.problems) {
+        if (has_pictures || p.find("is not in VX.PIC") == std::string::npos) {
+          c.problem(name, p);
+        }
+      }
+      if (opened[name].count(width)) {
+        for (const std::string& p : walk.cut_pictures) {
+          c.problem(name, p);
+        }
+      }
+      for (const ArticleLink& link : walk.links) {
+        for (const std::string& p : link.problems) {
+          if (link_problems.insert(name + link.where + p).second) {
+            c.problem(name, link.where + ": " + p);
+          }
+        }
+      }
+    }
+  }
+  if (c.problems() != 0) {
+    return 1;
+  }
+  std::printf("ok: %zu articles laid out in both widths, every link and picture checked\n",
+              articles.size());
+  return 0;
+}
+
+}  // namespace vxtool
