@@ -47,6 +47,16 @@ std::optional<std::vector<uint8_t>> read_member(const std::filesystem::path& con
   return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
+std::optional<std::vector<uint8_t>> read_member_or_file(const std::filesystem::path& path,
+                                                        const std::string& name,
+                                                        std::string* error) {
+  auto file = read_input_file(path, error);
+  if (!file || file->size() < 2 || (*file)[0] != 'M' || (*file)[1] != 'Z') {
+    return file;
+  }
+  return read_member(path, name, error);
+}
+
 std::vector<std::string> member_names(const std::filesystem::path& container_path,
                                       std::string* error) {
   std::vector<std::string> names;
