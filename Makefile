@@ -3,12 +3,16 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 UNDERRUN_SECONDS ?= 600
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz soak format clean
+.PHONY: all deps configure build run web test test-asan bench fuzz soak format clean
+
+# Debian's emscripten finds its JavaScript tools (acorn) only with this.
+EM_ENV = NODE_PATH=/usr/share/nodejs
 
 all: build
 
@@ -26,7 +30,19 @@ build: configure
 run: build
 	cd $(BUILD)/issue && ../bin/vellaxo
 
-test: build
+# The reader in the browser: $(BUILD)/web/ holds the page, the host script, the engine as
+# WebAssembly and the demo issue. The web build has its own folder and builds incrementally.
+web: configure
+	cmake --build $(BUILD) -j $(JOBS) --target demo_issue
+	test -f $(WEB_BUILD)/CMakeCache.txt || \
+	  $(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target vellaxo_web
+	rm -rf $(BUILD)/web.new && mkdir -p $(BUILD)/web.new
+	cp src/platform/web/page/index.html src/platform/web/page/host.js \
+	   $(WEB_BUILD)/bin/vellaxo.js $(WEB_BUILD)/bin/vellaxo.wasm "$(BUILD)/issue/Vx#4.exe" $(BUILD)/web.new/
+	rm -rf $(BUILD)/web && mv $(BUILD)/web.new $(BUILD)/web
+
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
@@ -37,6 +53,7 @@ test-asan: deps
 bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) web
 	bench/run-all $(BUILD) $(UNDERRUN_SECONDS)
 
 fuzz: deps
@@ -51,4 +68,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

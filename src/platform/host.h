@@ -70,6 +70,11 @@ class Host {
   virtual void error_write(std::string_view utf8) = 0;
 
   // --- Programs ------------------------------------------------------------------------
+  // False on a host that cannot start programs (the browser): a program link then only
+  // shows its path, through `show_program_path`, and fails as a missing program does.
+  virtual bool can_run_programs() const { return true; }
+  // Shows a program link's path (code page bytes, as written in the article) for a moment.
+  virtual void show_program_path(std::string_view /*dos_path*/) {}
   // Runs the program at `path` with no arguments and the host's environment, without a
   // shell, and waits for it. Returns its exit status, or -1 when it could not be started.
   virtual int run_program(const std::filesystem::path& path) = 0;

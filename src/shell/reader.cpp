@@ -1,5 +1,6 @@
 #include "shell/reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -173,6 +174,22 @@ void Reader::follow_article_link(uint16_t line_start) {
   }
   current_.name[sizeof(current_.name) - 1] = '\0';
   current_.page = 0;  // entry 0 of the page table is 0 already
+  enter_current_article();
+}
+
+void Reader::open_article(std::string_view name, std::string_view title, uint16_t column_width) {
+  previous_ = current_;
+  std::memset(current_.name, 0, sizeof(current_.name));
+  name.copy(current_.name, std::min(name.size(), sizeof(current_.name) - 1));
+  std::memset(current_.title, 0, sizeof(current_.title));
+  title.copy(current_.title, std::min(title.size(), sizeof(current_.title) - 1));
+  current_.column_width = column_width == 80 ? 80 : 38;
+  current_.page = 0;
+  current_.page_table = {};
+  enter_current_article();
+}
+
+void Reader::enter_current_article() {
   load_article();
   show_article();
   has_previous_ = 0xFF;

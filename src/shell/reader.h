@@ -5,6 +5,7 @@
 // `exit_with_message`, which ends by the DOS terminate service (platform::ProcessExit).
 
 #include <cstdint>
+#include <string_view>
 
 #include "article/fonts.h"
 #include "article/layout.h"
@@ -45,6 +46,14 @@ class Reader : public container::Fatal {
   // message `message` and terminates.
   [[noreturn]] void exit_with_message(uint8_t message) override;
 
+  // The main loop alone: what `run` does after `start_up`.
+  [[noreturn]] void main_loop();
+  // Opens article `name` as a link to it would: `title` (code page bytes, cut to 38) and
+  // `column_width` (38 or 80) are what the link's line and code would give. The article
+  // shown so far becomes the one the back button returns to. For a host whose user asked
+  // for one article (the web page's address); a missing member ends as a bad link does.
+  void open_article(std::string_view name, std::string_view title, uint16_t column_width);
+
   // Loads the member the current record names, releasing the old text first.
   void load_article();
   // Title and page of the current article on screen; the highlight is gone.
@@ -67,12 +76,13 @@ class Reader : public container::Fatal {
   const input::Input& input() const { return input_; }
 
  private:
-  [[noreturn]] void main_loop();
   void follow_line(uint8_t zone);
   void follow_article_link(uint16_t line_start);
   void follow_picture_link(uint16_t code_offset);
   void run_program(uint16_t code_offset);
   void swap_articles();
+  // The current record names a new article: load it, show it, enable the back button.
+  void enter_current_article();
   uint8_t text_byte(uint16_t offset) const;
   // The current article's page, as the layout sees it.
   article::ArticlePage current_page();

@@ -17,7 +17,6 @@ done
 # (tests/shell, tests/monkey, tests/faults), which run the same code without a window.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
-display=":$(( 200 + $$ % 500 ))"
 cleanup() {
   if [ -n "${reader:-}" ]; then
     kill "$reader" 2>/dev/null
@@ -33,9 +32,14 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "
 cp "$issue/Vx#4.exe" "$issue/HELLO" "$work/"
 printf '\x00\x00\xdc' > "$work/Vx.Cfg"   # scheme 0, no music, speed 220
 
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number (other tests and other work on
+# the machine run X servers too).
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
+read -r -t 20 -u "$displayfd" number || fail "Xvfb did not start"
+exec {displayfd}>&-
+export DISPLAY=":$number"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
@@ -55,6 +59,17 @@ shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1";
 mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
 differ() { # number of differing pixels between two shots
   compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
+}
+# Shot $1 once the screen has settled (two shots half a second apart are the same), for up
+# to 15 s: a slow machine (a sanitizer build under load) may still be fading or wiping, and
+# a click in the middle of a transition is not the test's point.
+shot_settled() {
+  shot "$1"
+  for _ in $(seq 30); do
+    sleep 0.5
+    mv "$work/$1.png" "$work/$1-before.png"; shot "$1"
+    [ "$(differ "$1-before" "$1")" = 0 ] && return
+  done
 }
 
 shot intro
@@ -77,9 +92,9 @@ line_x() { if [ "$1" -lt 22 ]; then echo 100; else echo 420; fi; }
 line_y() { echo $(( 48 + ($1 % 22) * 16 + 8 )); }
 
 click "$(line_x "$article_line")" "$(line_y "$article_line")" 2
-shot article
+shot_settled article
 click 88 455 2           # next page
-shot next_page
+shot_settled next_page
 click 146 455 2          # back: the contents again
 shot back
 click 205 455 2.5        # colour scheme 1

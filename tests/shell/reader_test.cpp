@@ -121,6 +121,24 @@ TEST(Reader, BackSwapsAndTheSecondBackReturns) {
   EXPECT_EQ(run.reader.current_article().column_width, 38);
 }
 
+// What the web page does when its address names an article.
+TEST(Reader, OpenArticleActsAsALinkFromWhereTheReaderStands) {
+  ReaderRun run;
+  run.start();
+  run.reader.open_article("B.TXT", "Article B", 80);
+  EXPECT_STREQ(run.reader.current_article().name, "B.TXT");
+  EXPECT_STREQ(run.reader.current_article().title, "Article B");
+  EXPECT_EQ(run.reader.current_article().column_width, 80);
+  EXPECT_STREQ(run.reader.previous_article().name, "TARTALOM.TXT");
+  EXPECT_EQ(run.reader.screen().button_states()[2], 0) << "back enabled";
+  // Too long a title is cut to the record's 38; a width other than 80 is two columns.
+  run.reader.open_article("A.TXT", std::string(50, 'x'), 7);
+  EXPECT_EQ(std::string(run.reader.current_article().title), std::string(38, 'x'));
+  EXPECT_EQ(run.reader.current_article().column_width, 38);
+  run.reader.handle_event(0x82);
+  EXPECT_STREQ(run.reader.current_article().name, "B.TXT");
+}
+
 TEST(Reader, AFurtherLinkReplacesThePreviousArticle) {
   ReaderRun run;
   run.start();

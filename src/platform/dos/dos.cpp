@@ -22,6 +22,12 @@ uint16_t Dos::exec(std::string_view dos_path) {
   if (dos_path.size() > kMaxPath) {
     return DosFiles::kErrorPathNotFound;
   }
+  if (!host_.can_run_programs()) {
+    if (!dos_path.empty()) {
+      host_.show_program_path(dos_path);
+    }
+    return DosFiles::kErrorFileNotFound;
+  }
   const auto path = files_.resolve(dos_path);
   std::error_code ec;
   if (dos_path.empty() || !path || !std::filesystem::is_regular_file(*path, ec)) {

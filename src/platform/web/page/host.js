@@ -1,0 +1,265 @@
+// The page's side of the reader in the browser. The engine (vellaxo.js and vellaxo.wasm)
+// calls these functions as Module.vx; this script draws its frames and its text screen,
+// lays the pointer over them, plays its sound through Web Audio, fetches the issue into
+// the engine's file system and keeps Vx.Cfg in the browser's storage.
+//
+// Address: index.html?issue=URL-of-the-container (default: Vx%234.exe beside the page),
+// and optionally &article=NAME&title=TITLE&width=38|80 to open that article after the intro.
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const issueUrl = new URL(params.get('issue') || 'Vx%234.exe', location.href);
+  const configKey = 'vellaxo Vx.Cfg ' + issueUrl.href;  // one Vx.Cfg per issue
+  const issueDir = '/issue';
+
+  const display = document.getElementById('display');
+  const screen = document.getElementById('screen');
+  const overlay = document.getElementById('pointer');
+  const notice = document.getElementById('notice');
+  const ctx = screen.getContext('2d', { alpha: false });
+  const pctx = overlay.getContext('2d');
+
+  // What the tests and the benchmark look at.
+  const status = window.vellaxo = {
+    firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null,
+    audioRate: 0, text: () => textLines().join('\n'),
+  };
+
+  function say(message) {
+    notice.textContent = message;
+    notice.hidden = message === '';
+  }
+
+  // --- Text mode: 80 x 25 cells in the canvas, light grey on black -------------------
+  const kCols = 80, kRows = 25;
+  const cells = new Array(kCols * kRows).fill(' ');
+  let col = 0, row = 0;
+  function textLines() {
+    const lines = [];
+    for (let r = 0; r < kRows; ++r) lines.push(cells.slice(r * kCols, (r + 1) * kCols).join('').trimEnd());
+    return lines;
+  }
+  function newline() {
+    col = 0;
+    if (++row === kRows) {
+      cells.copyWithin(0, kCols);
+      cells.fill(' ', (kRows - 1) * kCols);
+      row = kRows - 1;
+    }
+  }
+  function drawText() {
+    if (status.graphics) return;
+    if (screen.width !== 640 || screen.height !== 400) { screen.width = 640; screen.height = 400; }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, 640, 400);
+    ctx.font = '16px monospace';
+    ctx.textBaseline = 'top';
+    ctx.fillStyle = '#aaa';
+    const squeeze = 8 / Math.max(1, ctx.measureText('M').width);
+    for (let r = 0; r < kRows; ++r) {
+      for (let c = 0; c < kCols; ++c) {
+        const ch = cells[r * kCols + c];
+        if (ch === ' ') continue;
+        ctx.setTransform(squeeze, 0, 0, 1, c * 8, r * 16);
+        ctx.fillText(ch, 0, 0);
+      }
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  // --- Pointer overlay ----------------------------------------------------------------
+  let sprite = null;
+  let shownPointer = '';
+
+  // --- Sound --------------------------------------------------------------------------
+  let gestured = false;
+  let audioContext = null;
+  let audioNode = null;
+  function startAudio(host, rate) {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    stopAudio();
+    // Browsers play 3,000 Hz and more; slower timer rates hold each sample k times.
+    const k = rate < 3000 ? Math.ceil(3000 / rate) : 1;
+    try {
+      if (!audioContext || audioContext.sampleRate !== rate * k) {
+        if (audioContext) audioContext.close();
+        audioContext = new Context({ sampleRate: rate * k, latencyHint: 'interactive' });
+      }
+    } catch (e) {
+      console.warn('vellaxo: no sound: ' + e);
+      return 0;
+    }
+    // About 40 ms a buffer: short enough that the music button is heard at once.
+    let size = 256;
+    while (size < rate * k / 25 && size < 4096) size *= 2;
+    const n = Math.ceil(size / k);
+    const buffer = Module._malloc(n);
+    const node = audioContext.createScriptProcessor(size, 0, 1);
+    node.onaudioprocess = (e) => {
+      const out = e.outputBuffer.getChannelData(0);
+      Module._vxweb_audio_pull(host, buffer, n);
+      const bytes = Module.HEAPU8;
+      for (let i = 0; i < out.length; ++i) out[i] = (bytes[buffer + Math.floor(i / k)] - 128) / 128;
+    };
+    node.connect(audioContext.destination);
+    audioNode = { node, buffer };
+    status.audioRate = rate;
+    if (gestured) audioContext.resume();
+    return 1;
+  }
+  function stopAudio() {
+    if (!audioNode) return;
+    audioNode.node.onaudioprocess = null;
+    audioNode.node.disconnect();
+    Module._free(audioNode.buffer);
+    audioNode = null;
+    status.audioRate = 0;
+  }
+  // Browsers let a page make sound only after the user has clicked or typed.
+  function onGesture() {
+    gestured = true;
+    if (audioContext && audioContext.state !== 'running') audioContext.resume();
+  }
+  document.addEventListener('pointerdown', onGesture, true);
+  document.addEventListener('keydown', onGesture, true);
+  display.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // --- Vx.Cfg in the browser's storage ------------------------------------------------
+  function loadConfig() {
+    try {
+      const stored = localStorage.getItem(configKey);
+      if (stored !== null) {
+        const bytes = stored === '' ? [] : stored.split(',').map(Number);
+        Module.FS.writeFile(issueDir + '/Vx.Cfg', new Uint8Array(bytes.slice(0, 64)));
+      }
+    } catch (e) { /* no storage: asked again next time */ }
+  }
+  function saveConfig() {
+    try {
+      const path = issueDir + '/Vx.Cfg';
+      if (Module.FS.analyzePath(path).exists) {
+        localStorage.setItem(configKey, Array.from(Module.FS.readFile(path).slice(0, 64)).join(','));
+      } else {
+        localStorage.removeItem(configKey);
+      }
+    } catch (e) { /* no storage */ }
+  }
+  // Leaving while the reader runs keeps what the setup wrote (an ended reader saved already).
+  window.addEventListener('pagehide', () => {
+    if (!status.ended && window.Module && Module.FS) saveConfig();
+  });
+
+  // --- The engine's entries -----------------------------------------------------------
+  let wakeUp = null;
+  let wakeTimer = 0;
+  const vx = {
+    present(rgba, w, h) {
+      if (screen.width !== w || screen.height !== h) { screen.width = w; screen.height = h; }
+      if (overlay.width !== w || overlay.height !== h) {
+        overlay.width = w; overlay.height = h; shownPointer = '';
+      }
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+      status.frames++;
+      if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
+    },
+    pointerSprite(rgba, w, h) { sprite = new ImageData(new Uint8ClampedArray(rgba), w, h); },
+    pointer(visible, x, y) {
+      const key = visible ? x + ',' + y : '';
+      if (key === shownPointer) return;
+      shownPointer = key;
+      pctx.clearRect(0, 0, overlay.width, overlay.height);
+      if (visible && sprite) pctx.putImageData(sprite, x, y);
+    },
+    mode(graphics) {
+      status.graphics = !!graphics;
+      display.classList.toggle('graphics', status.graphics);
+      if (!graphics) {
+        pctx.clearRect(0, 0, overlay.width, overlay.height);
+        shownPointer = '';
+        drawText();
+      }
+    },
+    placeScreen(x, y, w, h) {
+      for (const c of [screen, overlay]) {
+        c.style.left = x + 'px'; c.style.top = y + 'px';
+        c.style.width = w + 'px'; c.style.height = h + 'px';
+      }
+    },
+    textWrite(s) {
+      for (const ch of s) {
+        if (ch === '\r') col = 0;
+        else if (ch === '\n') newline();
+        else if (ch === '\b') col = Math.max(0, col - 1);
+        else if (ch === '\t') col = Math.min(kCols - 1, (col + 8) & ~7);
+        else if (ch !== '\x07') {
+          cells[row * kCols + col] = ch;
+          if (++col === kCols) newline();
+        }
+      }
+      drawText();
+    },
+    textClear(home) {
+      cells.fill(' ');
+      if (home) { col = 0; row = 0; }
+      drawText();
+    },
+    errorWrite(s) { console.warn(s.trimEnd()); },
+    showProgram(path) {
+      say(path === '' ? '' : path + '\nPrograms cannot run in the browser.');
+    },
+    startArticle() {
+      const name = params.get('article');
+      if (!name) return null;
+      return { name: name.slice(0, 12), title: (params.get('title') || '').slice(0, 38),
+               width: params.get('width') === '80' ? 80 : 38 };
+    },
+    startAudio,
+    stopAudio,
+    saveConfig,
+    wait(ms) {
+      return new Promise((resolve) => {
+        wakeUp = resolve;
+        wakeTimer = setTimeout(vx.wake, ms);
+      });
+    },
+    wake() {
+      if (!wakeUp) return;
+      clearTimeout(wakeTimer);
+      const resolve = wakeUp;
+      wakeUp = null;
+      resolve();
+    },
+    ended(exitStatus) {
+      status.ended = true;
+      status.exitStatus = exitStatus;
+      say('Click or press a key to read again.');
+      const again = () => location.reload();
+      setTimeout(() => {
+        display.addEventListener('pointerdown', again);
+        document.addEventListener('keydown', again);
+      }, 500);
+    },
+  };
+
+  // The issue is fetched while the engine loads; the engine starts once it is in place.
+  const issue = fetch(issueUrl).then((r) => {
+    if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+    return r.arrayBuffer();
+  });
+  window.Module = {
+    vx,
+    preRun: [() => {
+      Module.addRunDependency('issue');
+      issue.then((bytes) => {
+        Module.FS.mkdir(issueDir);
+        Module.FS.writeFile(issueDir + '/Vx#4.exe', new Uint8Array(bytes));
+        loadConfig();
+        Module.removeRunDependency('issue');
+      }).catch((e) => say('Cannot load the issue ' + issueUrl.href + ': ' + e.message));
+    }],
+    print: (s) => console.log(s),
+    printErr: (s) => console.warn(s),
+  };
+})();

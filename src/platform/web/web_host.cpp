@@ -1,0 +1,462 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos.h"
+#include "platform/input_sink.h"
+#include "platform/sdl/mapping.h"
+#include "platform/sdl/pc_keys.h"
+#include "platform/vga/vga.h"
+#include "platform/web/dom_keys.h"
+
+// The page's side of the host lives in host.js as Module.vx; these are its entries.
+// clang-format off
+EM_JS(void, vxweb_present, (const uint8_t* rgba, int w, int h), {
+  Module.vx.present(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
+});
+EM_JS(void, vxweb_pointer, (int visible, int x, int y), { Module.vx.pointer(visible, x, y); });
+EM_JS(void, vxweb_pointer_sprite, (const uint8_t* rgba, int w, int h), {
+  Module.vx.pointerSprite(HEAPU8.slice(rgba, rgba + w * h * 4), w, h);
+});
+EM_JS(void, vxweb_mode, (int graphics), { Module.vx.mode(graphics); });
+EM_JS(void, vxweb_place_screen, (double x, double y, double w, double h), {
+  Module.vx.placeScreen(x, y, w, h);
+});
+EM_JS(void, vxweb_text_write, (const char* utf8), { Module.vx.textWrite(UTF8ToString(utf8)); });
+EM_JS(void, vxweb_text_clear, (int home), { Module.vx.textClear(home); });
+EM_JS(void, vxweb_error_write, (const char* utf8), { Module.vx.errorWrite(UTF8ToString(utf8)); });
+EM_JS(void, vxweb_show_program, (const char* utf8), { Module.vx.showProgram(UTF8ToString(utf8)); });
+EM_JS(int, vxweb_start_audio, (void* host, int rate), { return Module.vx.startAudio(host, rate); });
+EM_JS(void, vxweb_stop_audio, (), { Module.vx.stopAudio(); });
+EM_JS(void, vxweb_ended, (int status), { Module.vx.ended(status); });
+EM_JS(void, vxweb_save_config, (), { Module.vx.saveConfig(); });
+EM_JS(char*, vxweb_start_article, (), {
+  const a = Module.vx.startArticle();
+  if (!a) return 0;
+  const s = a.name + '\n' + a.width + '\n' + a.title;
+  const n = lengthBytesUTF8(s) + 1;
+  const p = _malloc(n);
+  stringToUTF8(s, p, n);
+  return p;
+});
+EM_ASYNC_JS(void, vxweb_wait, (int ms), { await Module.vx.wait(ms); });
+// clang-format on
+
+namespace {
+
+// The code page bytes of UTF-8 text; characters the code page lacks, and malformed
+// sequences, are left out.
+std::string utf8_to_code_page(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    const size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (len == 0 || i + len > utf8.size()) {
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    }
+    i += len;
+    if (const auto b = platform::byte_for_code_point(cp)) {
+      out.push_back(static_cast<char>(*b));
+    }
+  }
+  return out;
+}
+
+constexpr const char* kDisplay = "#display";
+// The longest idle wait for a page event: nothing on the screen changes without input, so
+// this only bounds how long a forgotten wake could keep the reader asleep.
+constexpr int kIdleWaitMs = 250;
+// Shorter waits than this are spun, not slept: a browser timer is a few ms late.
+constexpr uint64_t kShortestSleepUs = 2000;
+// The flow gives the browser its turn at least this often (events, sound, painting).
+constexpr uint64_t kYieldIntervalUs = 15000;
+// How long a program link shows the program's path.
+constexpr uint64_t kProgramNoticeUs = 2500000;
+
+platform::WebHost* host_of(void* user_data) {
+  return static_cast<platform::WebHost*>(user_data);
+}
+
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user_data) {
+  platform::WebHost* host = host_of(user_data);
+  host->on_pointer(e->targetX, e->targetY);
+  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    host->on_buttons(static_cast<uint16_t>(e->buttons & 7));
+  }
+  return type == EMSCRIPTEN_EVENT_MOUSEDOWN;  // no text selection, no drag
+}
+
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* user_data) {
+  return host_of(user_data)->on_key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->code, e->key, e->shiftKey,
+                                    e->ctrlKey, e->altKey, e->repeat);
+}
+
+EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* user_data) {
+  host_of(user_data)->on_blur();
+  return false;
+}
+
+EM_BOOL on_resize(int, const EmscriptenUiEvent*, void* user_data) {
+  host_of(user_data)->on_resize();
+  return false;
+}
+
+}  // namespace
+
+// Called by the page's audio node while the main flow sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE void vxweb_audio_pull(void* host, uint8_t* out, int n) {
+  if (n > 0) {
+    host_of(host)->pull_audio(out, static_cast<size_t>(n));
+  }
+}
+
+namespace platform {
+
+WebHost::WebHost() : start_ms_(emscripten_get_now()) {
+  emscripten_set_mousemove_callback(kDisplay, this, true, &::on_mouse);
+  emscripten_set_mousedown_callback(kDisplay, this, true, &::on_mouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_mouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_key);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_key);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &::on_blur);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &::on_resize);
+
+  // The mouse driver's arrow, as the desktop draws it.
+  std::vector<uint8_t> sprite(static_cast<size_t>(kPointerWidth * kPointerHeight) * 4, 0);
+  for (int y = 0; y < kPointerHeight; ++y) {
+    for (int x = 0; x < kPointerWidth; ++x) {
+      const char c = kPointerShape[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      uint8_t* px = &sprite[static_cast<size_t>(y * kPointerWidth + x) * 4];
+      if (c != '.') {
+        const uint8_t v = c == 'o' ? 0xFF : 0x00;
+        px[0] = px[1] = px[2] = v;
+        px[3] = 0xFF;
+      }
+    }
+  }
+  vxweb_pointer_sprite(sprite.data(), kPointerWidth, kPointerHeight);
+  vxweb_mode(0);
+  place_screen();
+}
+
+WebHost::~WebHost() {
+  emscripten_html5_remove_all_event_listeners();
+  vxweb_stop_audio();
+}
+
+uint64_t WebHost::now_us() {
+  return static_cast<uint64_t>((emscripten_get_now() - start_ms_) * 1000.0);
+}
+
+void WebHost::sleep_until_us(uint64_t t_us) {
+  for (;;) {
+    const uint64_t now = now_us();
+    if (now >= t_us) {
+      return;
+    }
+    if (t_us - now >= kShortestSleepUs) {
+      emscripten_sleep(static_cast<unsigned>((t_us - now) / 1000));
+      last_yield_us_ = now_us();
+    } else {
+      yield_if_due();
+    }
+  }
+}
+
+void WebHost::yield_if_due() {
+  if (now_us() - last_yield_us_ >= kYieldIntervalUs) {
+    emscripten_sleep(0);
+    last_yield_us_ = now_us();
+  }
+}
+
+void WebHost::video_mode_changed(uint8_t mode) {
+  const VideoModeInfo* info = find_video_mode(mode);
+  if (!info) {
+    return;
+  }
+  mode_ = mode;
+  graphics_ = info->graphics;
+  mode_height_ = info->height;
+  vxweb_mode(graphics_ ? 1 : 0);
+  if (!graphics_) {
+    vxweb_pointer(0, 0, 0);
+  }
+  // The first-run answers are in Vx.Cfg by the time the first picture shows.
+  vxweb_save_config();
+}
+
+void WebHost::present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) {
+  if (frame.width <= 0 || frame.height <= 0 || frame.pixels == nullptr) {
+    return;
+  }
+  const size_t n = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+  rgba_.resize(n * 4);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = frame.pixels[i];
+    rgba_[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+    rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+    rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
+    rgba_[i * 4 + 3] = 0xFF;
+  }
+  vxweb_present(rgba_.data(), frame.width, frame.height);
+  const Point hot = mouse_to_frame(frame.width, frame.height, mode_height_, pointer_x, pointer_y);
+  vxweb_pointer(pointer_visible ? 1 : 0, hot.x, hot.y);
+}
+
+void WebHost::push(const WebInputEvent& event) {
+  input_.push(event);
+  if (waiting_) {
+    waiting_ = false;
+    EM_ASM({ Module.vx.wake(); });
+  }
+}
+
+void WebHost::wait_for_event(int ms) {
+  waiting_ = true;
+  vxweb_wait(ms);
+  waiting_ = false;
+  last_yield_us_ = now_us();
+}
+
+void WebHost::poll_input(InputSink& input, bool idle) {
+  input_.start_read();
+  bool fed = input_.drain(input);
+  // A release held back for the next read is no reason to wait.
+  if (!fed && idle && !input_.pending()) {
+    // Right after input, wait no longer than the next frame, which shows what it did.
+    const int ms = fed_since_wait_ ? idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs)
+                                   : kIdleWaitMs;
+    fed_since_wait_ = false;
+    wait_for_event(ms);
+    fed = input_.drain(input);
+  }
+  if (fed) {
+    fed_since_wait_ = true;
+  } else {
+    yield_if_due();
+  }
+}
+
+void WebHost::on_pointer(double css_x, double css_y) {
+  if (!graphics_) {
+    return;
+  }
+  const double dpr = emscripten_get_device_pixel_ratio();
+  double w = 0;
+  double h = 0;
+  emscripten_get_element_css_size(kDisplay, &w, &h);
+  const ImageRect rect = web_display_rect(static_cast<int>(w * dpr), static_cast<int>(h * dpr));
+  const Point p = window_to_mouse(rect, mode_height_, static_cast<int>(css_x * dpr),
+                                  static_cast<int>(css_y * dpr));
+  WebInputEvent event;
+  event.kind = WebInputEvent::Kind::kMove;
+  event.x = p.x;
+  event.y = p.y;
+  push(event);
+}
+
+void WebHost::on_buttons(uint16_t buttons) {
+  if (!graphics_) {
+    return;
+  }
+  WebInputEvent event;
+  event.kind = WebInputEvent::Kind::kButtons;
+  event.buttons = buttons;
+  push(event);
+}
+
+bool WebHost::on_key(bool down, const char* code_c, const char* key_c, bool shift, bool ctrl,
+                     bool alt, bool repeat) {
+  const std::string_view code(code_c);
+  const std::string_view key(key_c);
+  if (!graphics_) {
+    // Text mode: the character the key types, in the text screen's code page.
+    if (!down || ctrl || alt) {
+      return false;
+    }
+    int c = -1;
+    if (key == "Enter") {
+      c = 0x0D;
+    } else if (key == "Escape") {
+      c = 0x1B;
+    } else if (key == "Backspace") {
+      c = 0x08;
+    } else if (key.size() == 1 && static_cast<uint8_t>(key[0]) < 0x80) {
+      c = static_cast<uint8_t>(key[0]);
+    } else if (!key.empty() && key.size() <= 4) {
+      // One non-ASCII character, in the text screen's code page.
+      const std::string b = utf8_to_code_page(key);
+      if (b.size() == 1) {
+        c = static_cast<uint8_t>(b[0]);
+      }
+    }
+    if (c < 0) {
+      return false;
+    }
+    text_keys_.push_back(c);
+    if (waiting_) {
+      waiting_ = false;
+      EM_ASM({ Module.vx.wake(); });
+    }
+    return true;
+  }
+  if (code == "ShiftLeft" || code == "ShiftRight") {
+    if (code == "ShiftLeft") {
+      left_shift_ = down;
+    } else {
+      right_shift_ = down;
+    }
+    WebInputEvent event;
+    event.kind = WebInputEvent::Kind::kShift;
+    event.left_shift = left_shift_;
+    event.right_shift = right_shift_;
+    push(event);
+    return true;
+  }
+  if (!down || ctrl || alt) {
+    return false;  // the browser's own shortcuts stay the browser's
+  }
+  if (code == "Escape") {
+    if (!repeat) {
+      WebInputEvent event;
+      event.kind = WebInputEvent::Kind::kQuit;
+      push(event);
+    }
+    return true;
+  }
+  const std::optional<int> usage = usb_usage_for_dom_code(code);
+  if (!usage || (*usage >= usb::kF1 && *usage < usb::kF1 + 12)) {
+    return false;  // function keys: reload, full screen, developer tools
+  }
+  const std::optional<PcKey> pc = pc_key_for_usage(*usage, KeyModifiers{shift, false, false});
+  if (!pc) {
+    return false;
+  }
+  WebInputEvent event;
+  event.kind = WebInputEvent::Kind::kKey;
+  event.scan = pc->scan;
+  event.character = pc->character;
+  push(event);
+  return true;
+}
+
+void WebHost::on_blur() {
+  // Releases that happen elsewhere never reach the page: let go of everything.
+  left_shift_ = false;
+  right_shift_ = false;
+  WebInputEvent event;
+  event.kind = WebInputEvent::Kind::kReleaseAll;
+  push(event);
+}
+
+void WebHost::on_resize() {
+  place_screen();
+}
+
+void WebHost::place_screen() {
+  const double dpr = emscripten_get_device_pixel_ratio();
+  double w = 0;
+  double h = 0;
+  emscripten_get_element_css_size(kDisplay, &w, &h);
+  const ImageRect r = web_display_rect(static_cast<int>(w * dpr), static_cast<int>(h * dpr));
+  vxweb_place_screen(r.x / dpr, r.y / dpr, r.w / dpr, r.h / dpr);
+}
+
+void WebHost::text_write(std::string_view utf8) {
+  vxweb_text_write(std::string(utf8).c_str());
+}
+
+void WebHost::text_clear(bool home) {
+  vxweb_text_clear(home ? 1 : 0);
+}
+
+int WebHost::text_read_key() {
+  while (text_keys_.empty()) {
+    wait_for_event(kIdleWaitMs);
+  }
+  const int c = text_keys_.front();
+  text_keys_.erase(text_keys_.begin());
+  return c;
+}
+
+void WebHost::error_write(std::string_view utf8) {
+  vxweb_error_write(std::string(utf8).c_str());
+}
+
+void WebHost::show_program_path(std::string_view dos_path) {
+  std::string shown;
+  for (const char c : dos_path) {
+    append_utf8(shown, kCodePage[static_cast<uint8_t>(c)]);  // control bytes as symbols
+  }
+  vxweb_show_program(shown.c_str());
+  sleep_until_us(now_us() + kProgramNoticeUs);
+  vxweb_show_program("");
+}
+
+int WebHost::run_program(const std::filesystem::path&) {
+  return -1;  // never asked: can_run_programs() is false
+}
+
+bool WebHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) {
+  pull_ = std::move(pull);
+  if (vxweb_start_audio(this, static_cast<int>(rate_hz)) == 0) {
+    pull_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void WebHost::stop_audio() {
+  vxweb_stop_audio();
+  pull_ = nullptr;
+}
+
+void WebHost::pull_audio(uint8_t* out, size_t n) {
+  if (pull_) {
+    pull_(out, n);
+  } else {
+    std::fill(out, out + n, 0x80);
+  }
+}
+
+std::optional<WebHost::StartArticle> WebHost::start_article() const {
+  char* raw = vxweb_start_article();
+  if (raw == nullptr) {
+    return std::nullopt;
+  }
+  const std::string text(raw);
+  std::free(raw);
+  const size_t first = text.find('\n');
+  const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (second == std::string::npos) {
+    return std::nullopt;
+  }
+  StartArticle article;
+  article.name = text.substr(0, first);
+  article.column_width = text.substr(first + 1, second - first - 1) == "80" ? 80 : 38;
+  article.title = utf8_to_code_page(std::string_view(text).substr(second + 1));
+  if (article.name.empty()) {
+    return std::nullopt;
+  }
+  return article;
+}
+
+void WebHost::ended(int status) {
+  stop_audio();
+  vxweb_save_config();
+  vxweb_ended(status);
+}
+
+}  // namespace platform

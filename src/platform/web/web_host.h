@@ -1,0 +1,103 @@
+#pragma once
+// The browser host: the engine compiled to WebAssembly, its blocking main flow run under
+// Asyncify, so that every sleep and every idle pointer read gives the browser its turn.
+//  - Display: each frame is put into the page's canvas at the mode's own resolution; the
+//    page scales it to 4:3 with sharp pixels. The pointer is drawn into a second canvas
+//    laid over the first, so the screen canvas holds exactly the emulated frame.
+//  - Input: the page's pointer, buttons and keys through emscripten's html5 API; the
+//    pointer is absolute over the screen (bars around it map outside and are clamped).
+//    Esc ends the reader as its quit button does.
+//  - Text mode is drawn in the canvas by the page (setup dialog, goodbye message); its
+//    keys come from the page's keyboard.
+//  - Sound: the page pulls samples from the timer interrupt through Web Audio at the
+//    timer's own rate; browsers start it at the first click or key.
+//  - Files: the issue lives in the in-memory file system at /issue; the page keeps Vx.Cfg
+//    in the browser's storage, one per issue.
+//  - Programs cannot run: a program link shows the program's path for a moment.
+//
+// Nothing is requested from the browser while nothing changes: an idle reader waits for
+// the next event without animation frames or timers faster than its idle wait.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/web/web_input.h"
+
+namespace platform {
+
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  uint64_t now_us() override;
+  void sleep_until_us(uint64_t t_us) override;
+  void video_mode_changed(uint8_t mode) override;
+  void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) override;
+  void poll_input(InputSink& input, bool idle) override;
+  void text_write(std::string_view utf8) override;
+  void text_clear(bool home) override;
+  int text_read_key() override;
+  void error_write(std::string_view utf8) override;
+  bool can_run_programs() const override { return false; }
+  void show_program_path(std::string_view dos_path) override;
+  int run_program(const std::filesystem::path& path) override;
+  bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
+  void stop_audio() override;
+
+  // The article the page's address asks for (?article=NAME&title=TITLE&width=38|80): the
+  // member name, the title in code page bytes (characters the text screen lacks left out)
+  // and the column width. Nothing when the address names none.
+  struct StartArticle {
+    std::string name;
+    std::string title;
+    uint16_t column_width = 38;
+  };
+  std::optional<StartArticle> start_article() const;
+
+  // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg.
+  void ended(int status);
+
+  // --- Called by the page (through the html5 callbacks and the exported functions) ---
+  void on_pointer(double css_x, double css_y);
+  void on_buttons(uint16_t buttons);
+  // A key went down or up; `code` is KeyboardEvent.code, `key` KeyboardEvent.key. True
+  // when the page should not act on the key itself.
+  bool on_key(bool down, const char* code, const char* key, bool shift, bool ctrl, bool alt,
+              bool repeat);
+  void on_blur();
+  void on_resize();
+  void pull_audio(uint8_t* out, size_t n);
+
+ private:
+  void push(const WebInputEvent& event);
+  void place_screen();
+  // Waits for a page event for at most `ms` milliseconds.
+  void wait_for_event(int ms);
+  // Gives the browser its turn if the flow has not slept for a while.
+  void yield_if_due();
+
+  WebInput input_;
+  std::function<void(uint8_t*, size_t)> pull_;
+  std::vector<uint8_t> rgba_;
+  std::vector<int> text_keys_;
+  double start_ms_ = 0;
+  uint64_t last_yield_us_ = 0;
+  uint8_t mode_ = 0x03;
+  bool graphics_ = false;
+  int mode_height_ = 480;
+  bool left_shift_ = false;
+  bool right_shift_ = false;
+  // Input handed on since the last idle wait: the next one ends at the frame boundary, so
+  // that the change is shown within a frame.
+  bool fed_since_wait_ = false;
+  bool waiting_ = false;
+};
+
+}  // namespace platform

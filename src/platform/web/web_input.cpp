@@ -1,0 +1,105 @@
+#include "platform/web/web_input.h"
+
+#include "platform/input_sink.h"
+
+namespace platform {
+
+void WebInput::push(const WebInputEvent& event) {
+  if (queue_.size() >= kMaxQueued) {
+    // Moves are the only events that can come in floods; the newest position wins.
+    if (event.kind == WebInputEvent::Kind::kMove && queue_.back().kind == event.kind) {
+      queue_.back() = event;
+    }
+    return;
+  }
+  if (event.kind == WebInputEvent::Kind::kMove && !queue_.empty() &&
+      queue_.back().kind == WebInputEvent::Kind::kMove) {
+    queue_.back() = event;  // consecutive moves: only where the pointer ended counts
+    return;
+  }
+  queue_.push_back(event);
+}
+
+bool WebInput::is_release(const WebInputEvent& event, uint16_t buttons, bool left, bool right) {
+  switch (event.kind) {
+    case WebInputEvent::Kind::kButtons:
+      return (buttons & ~event.buttons) != 0;
+    case WebInputEvent::Kind::kShift:
+      return (left && !event.left_shift) || (right && !event.right_shift);
+    case WebInputEvent::Kind::kReleaseAll:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WebInput::start_read() {
+  if (reads_since_press_ < kPressReads) {
+    ++reads_since_press_;
+  }
+}
+
+bool WebInput::drain(InputSink& input) {
+  bool any = false;
+  while (!queue_.empty()) {
+    const WebInputEvent event = queue_.front();
+    if (reads_since_press_ < kPressReads &&
+        is_release(event, buttons_, left_shift_, right_shift_)) {
+      break;
+    }
+    queue_.pop_front();
+    apply(event, input);
+    any = true;
+  }
+  return any;
+}
+
+void WebInput::apply(const WebInputEvent& event, InputSink& input) {
+  switch (event.kind) {
+    case WebInputEvent::Kind::kMove: {
+      input.move_pointer(event.x, event.y);
+      break;
+    }
+    case WebInputEvent::Kind::kButtons:
+      set_buttons(input, event.buttons);
+      break;
+    case WebInputEvent::Kind::kShift:
+      set_shift(input, event.left_shift, event.right_shift);
+      break;
+    case WebInputEvent::Kind::kKey:
+      input.key(event.scan, event.character);
+      break;
+    case WebInputEvent::Kind::kQuit:
+      input.request_quit();
+      break;
+    case WebInputEvent::Kind::kReleaseAll:
+      set_buttons(input, 0);
+      set_shift(input, false, false);
+      break;
+  }
+}
+
+void WebInput::set_buttons(InputSink& input, uint16_t buttons) {
+  if (buttons == buttons_) {
+    return;
+  }
+  if ((buttons & ~buttons_) != 0) {
+    reads_since_press_ = 0;
+  }
+  buttons_ = buttons;
+  input.set_buttons(buttons);
+}
+
+void WebInput::set_shift(InputSink& input, bool left, bool right) {
+  if (left == left_shift_ && right == right_shift_) {
+    return;
+  }
+  if ((left && !left_shift_) || (right && !right_shift_)) {
+    reads_since_press_ = 0;
+  }
+  left_shift_ = left;
+  right_shift_ = right;
+  input.set_shift(left, right);
+}
+
+}  // namespace platform

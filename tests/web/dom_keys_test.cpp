@@ -1,0 +1,70 @@
+// Browser key names and the page's layout.
+
+#include "platform/web/dom_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl/pc_keys.h"
+
+namespace {
+
+TEST(DomKeys, CodesNameTheSameKeysAsUsbUsages) {
+  struct Case {
+    const char* code;
+    int usage;
+  };
+  const Case cases[] = {
+      {"KeyA", platform::usb::kA},
+      {"KeyZ", platform::usb::kZ},
+      {"Digit1", platform::usb::k1},
+      {"Digit9", platform::usb::k9},
+      {"Digit0", platform::usb::k0},
+      {"Numpad1", platform::usb::kKeypad1},
+      {"Numpad8", platform::usb::kKeypad8},
+      {"Numpad0", platform::usb::kKeypad0},
+      {"ArrowUp", platform::usb::kUp},
+      {"ArrowDown", platform::usb::kDown},
+      {"ArrowLeft", platform::usb::kLeft},
+      {"ArrowRight", platform::usb::kRight},
+      {"Enter", platform::usb::kEnter},
+      {"Escape", platform::usb::kEscape},
+      {"Space", platform::usb::kSpace},
+      {"F1", platform::usb::kF1},
+      {"IntlBackslash", 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::usb_usage_for_dom_code(c.code), c.usage) << c.code;
+  }
+  for (const char* unknown : {"", "Key", "KeyAA", "Keya", "Digit", "NumpadX", "Fn", "Lang1"}) {
+    EXPECT_FALSE(platform::usb_usage_for_dom_code(unknown).has_value()) << unknown;
+  }
+}
+
+TEST(DomKeys, ArrowsReachTheReaderAsPcArrows) {
+  const auto up = platform::usb_usage_for_dom_code("ArrowUp");
+  ASSERT_TRUE(up);
+  const auto key = platform::pc_key_for_usage(*up, {});
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->scan, 0x48);
+}
+
+TEST(WebDisplay, WholeMultiplesWhenTheyFitElseTheLargest43Fit) {
+  struct Case {
+    int w, h;
+    platform::ImageRect expected;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},       {800, 600, {80, 60, 640, 480}},
+      {1920, 1080, {320, 60, 1280, 960}}, {1280, 2000, {0, 520, 1280, 960}},
+      {320, 480, {0, 120, 320, 240}},     {0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const platform::ImageRect r = platform::web_display_rect(c.w, c.h);
+    EXPECT_EQ(r.x, c.expected.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.expected.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.expected.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.expected.h) << c.w << "x" << c.h;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The reader in headless Chromium, driven as a user drives it: the first-run dialog answered
+// by keys, the intro passed by a click, a contents link followed, a page turned, back, quit,
+// and a second visit that finds its Vx.Cfg in the browser's storage. The canvas must show
+// the very pixels of the desktop's golden frames: the same engine, the same frames.
+//
+//   node --experimental-websocket reader_in_browser.mjs WEB_DIR GOLDEN_DIR
+// Exit status 77 (skipped) when WEB_DIR has not been built (make web).
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize, sep } from 'node:path';
+import { comparePngs, decodePng, launchChromium } from '../browser/cdp.mjs';
+
+const [webDir, goldenDir] = process.argv.slice(2);
+if (!existsSync(join(webDir, 'index.html'))) {
+  console.log(`skipped: ${webDir} is not built (make web)`);
+  process.exit(77);
+}
+
+// The page must come from a server: browsers fetch no WebAssembly from file: addresses.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = createServer((request, response) => {
+  const path = normalize(join(webDir, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+  if (!path.startsWith(normalize(webDir) + sep) || !existsSync(path)) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
+  response.end(readFileSync(path));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/index.html`;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The 640 x 480 screen stands at (80, 60) in an 800 x 600 page, one pixel per pixel.
+const kLeft = 80;
+const kTop = 60;
+
+const browser = await launchChromium({ width: 800, height: 600 });
+try {
+  const page = await browser.newPage({ width: 800, height: 600 });
+  const state = () => page.evaluate('({ ...window.vellaxo, text: window.vellaxo.text() })');
+  const key = async (keyName, code, text) => {
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: keyName, code, text });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: keyName, code });
+  };
+  const click = async (x, y) => {
+    const at = { x: kLeft + x, y: kTop + y };
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at });
+    await page.send('Input.dispatchMouseEvent',
+                    { type: 'mousePressed', ...at, button: 'left', buttons: 1, clickCount: 1 });
+    await page.send('Input.dispatchMouseEvent',
+                    { type: 'mouseReleased', ...at, button: 'left', buttons: 0, clickCount: 1 });
+  };
+  // Waits until no frame has come for a while: fades and wipes are over.
+  const settle = async () => {
+    let last = -1;
+    for (;;) {
+      const frames = await page.evaluate('window.vellaxo.frames');
+      if (frames === last) return;
+      last = frames;
+      await sleep(600);
+    }
+  };
+  const canvasPng = async () =>
+    Buffer.from((await page.evaluate("document.getElementById('screen').toDataURL()")).split(',')[1], 'base64');
+  // A mismatch leaves the canvas as golden-actual/NAME-BROWSER.png beside the web folder.
+  const expectGolden = async (name) => {
+    const actual = await canvasPng();
+    const result = comparePngs(actual, readFileSync(join(goldenDir, `${name}.png`)));
+    if (result.sizeMismatch || result.differing !== 0) {
+      const dir = join(webDir, '..', 'golden-actual');
+      mkdirSync(dir, { recursive: true });
+      writeFileSync(join(dir, `${name}-BROWSER.png`), actual);
+    }
+    assert.equal(result.sizeMismatch, undefined, `${name}: ${JSON.stringify(result)}`);
+    assert.equal(result.differing, 0, `${name}: ${result.differing} pixels differ`);
+  };
+
+  // Pixels of the canvas that differ from a PNG: in all, and above the panel (rows < 400).
+  const differingIn = async (png) => {
+    const a = decodePng(await canvasPng());
+    const b = decodePng(png);
+    assert.deepEqual([a.width, a.height], [b.width, b.height]);
+    let total = 0;
+    let above = 0;
+    for (let i = 0; i < a.rgba.length; i += 4) {
+      if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+        ++total;
+        if (i / 4 / a.width < 400) ++above;
+      }
+    }
+    return { total, above };
+  };
+
+  // First visit: the setup dialog in the canvas, answered by keys.
+  await page.goto(url);
+  await page.waitFor("window.vellaxo && window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
+  assert.equal((await state()).graphics, false);
+  await key('0', 'Digit0', '0');  // no music
+  await page.waitFor("window.vellaxo.text().includes('Sebess')");
+  await key('8', 'Digit8', '8');  // the fastest machine: 220
+
+  // The intro picture, passed by a click in the title band (no link line lights up).
+  await page.waitFor('window.vellaxo.graphics && window.vellaxo.frames > 0', { timeoutMs: 20000 });
+  await settle();
+  await click(320, 10);
+  await sleep(300);
+  await settle();
+  await expectGolden('contents');
+  const contents = await canvasPng();
+
+  // A contents link, then the next page, then back to the contents.
+  await click(90, 343);  // "The character layout, glyph by glyph", many pages long
+  await sleep(300);
+  await settle();
+  const article = await canvasPng();
+  assert.notEqual(comparePngs(article, contents).differing, 0, 'the link opened nothing');
+  await click(88, 455);  // next page
+  await sleep(300);
+  await settle();
+  assert.notEqual(comparePngs(await canvasPng(), article).differing, 0, 'no page turned');
+  await click(148, 455);  // back
+  await sleep(300);
+  await settle();
+  // The contents as they were, at their page; only the back button differs, now enabled.
+  const back = await differingIn(readFileSync(join(goldenDir, 'contents.png')));
+  assert.equal(back.above, 0, 'title or text differ after back');
+  assert.ok(back.total > 0 && back.total < 2500, `back: ${back.total} pixels differ`);
+
+  // A program link cannot run here: its path shows for a moment, then the page is back.
+  await click(420, 103);  // "Run the HELLO program"
+  await page.waitFor("document.getElementById('notice').textContent.startsWith('HELLO')");
+  await page.waitFor("document.getElementById('notice').hidden", { timeoutMs: 10000 });
+  await settle();
+  // The pointer leaves the line, so that it no longer lights up.
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: kLeft + 320, y: kTop + 10 });
+  await sleep(300);
+  await settle();
+  assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
+
+  // Esc ends the reader as its quit button does: the goodbye in the text screen.
+  await key('Escape', 'Escape');
+  await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
+  let s = await state();
+  assert.equal(s.exitStatus, 0);
+  assert.equal(s.graphics, false);
+  assert.match(s.text, /\S/);
+
+  // Second visit: Vx.Cfg was kept, so the intro comes at once, and with music configured
+  // the sound runs at the timer's rate.
+  await page.evaluate(() => {
+    for (const k of Object.keys(localStorage)) {
+      if (k.startsWith('vellaxo Vx.Cfg ')) localStorage.setItem(k, '0,1,220');
+    }
+  });
+  await page.goto(url);
+  await page.waitFor('window.vellaxo.graphics && window.vellaxo.frames > 0', { timeoutMs: 20000 });
+  s = await state();
+  assert.equal(s.text.trim(), '', 'the setup dialog came again');
+  await page.waitFor('window.vellaxo.audioRate > 0');
+  assert.equal((await state()).audioRate, 22096);
+  await key('Escape', 'Escape');
+  await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
+
+  // An address that names an article opens it after the intro, with the contents behind
+  // the back button, as the "read it live" links of an exported site do.
+  await page.goto(`${url}?article=CHARSET.TXT&width=80&title=The%20character%20layout`);
+  await page.waitFor('window.vellaxo.graphics && window.vellaxo.frames > 0', { timeoutMs: 20000 });
+  await settle();
+  await click(320, 10);
+  await sleep(300);
+  await settle();
+  assert.ok((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above > 0);
+  await click(148, 455);  // back
+  await sleep(300);
+  await settle();
+  assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
+
+  assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
+  console.log('ok');
+} finally {
+  await browser.stop();
+  server.close();
+}
