@@ -64,7 +64,7 @@ TEST(WebInput, QuickClickIsHeldForTwoReads) {
     EXPECT_TRUE(read(input, t.machine));
     EXPECT_TRUE(c.held(t.machine));
     // A second drain within the same read (after a wait for events) keeps holding it.
-    EXPECT_FALSE(input.drain(t.machine));
+    EXPECT_FALSE(input.drain(t.machine.input()));
     EXPECT_FALSE(read(input, t.machine));
     EXPECT_TRUE(c.held(t.machine));
     EXPECT_TRUE(read(input, t.machine));
