@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +77,8 @@ void row(const std::string& measure, double ours_us, double anchor_us, const ben
 
 }  // namespace
 
-int main() {
+// With picture names as arguments, only those.
+int main(int argc, char** argv) {
   std::vector<container::MemberData> members;
   for (const Picture& p : kPictures) {
     members.push_back({p.name, read_file(std::filesystem::path(VX_PICTURES_DIR) / p.name)});
@@ -85,6 +87,9 @@ int main() {
   auto plain = std::make_unique<bench::PlainPicture>();
   for (size_t i = 0; i < std::size(kPictures); ++i) {
     const Picture& p = kPictures[i];
+    if (argc > 1 && std::find(argv + 1, argv + argc, std::string(p.name)) == argv + argc) {
+      continue;
+    }
     const std::vector<uint8_t>& bytes = members[i].bytes;
     bool failed = false;
     bench::Rounds rounds(std::string("pictures, ") + p.name, kRounds);

@@ -6,8 +6,9 @@
 //     (and the caller's environment); for each run prints the milliseconds from just before
 //     the process is created to its first top-level window being mapped (the MapNotify
 //     reaching this client) and to its first frame (the realtime the program reports), then
-//     ends it with SIGTERM (SIGKILL after two seconds). Prints "startup MAPPED_MS FIRST_FRAME_MS"
-//     per run.
+//     ends it with SIGTERM (SIGKILL after two seconds). Prints "startup MAPPED_MS
+//     FIRST_FRAME_MS PACED_MS" per run, the last being the paced waits the program reports
+//     before its first frame.
 //
 //   x_watch release
 //     Prints "release REALTIME_NS" for the next button release anywhere on the display, at
@@ -50,6 +51,7 @@ Display* open_display() {
 struct StartupRun {
   double mapped_ms = -1;
   double first_frame_ms = -1;
+  double paced_ms = -1;  // of the time to the first frame, the paced waits
 };
 
 StartupRun one_startup(Display* d, const char* folder, const char* program) {
@@ -98,6 +100,10 @@ StartupRun one_startup(Display* d, const char* folder, const char* program) {
           text.find('\n', rt) != std::string::npos) {
         const int64_t frame_ns = std::strtoll(text.c_str() + rt + 12, nullptr, 10);
         run.first_frame_ms = static_cast<double>(frame_ns - start_ns) / 1e6;
+        const size_t paced = text.rfind('(', rt);
+        if (paced != std::string::npos && paced > at) {
+          run.paced_ms = std::strtod(text.c_str() + paced + 1, nullptr) / 1e3;
+        }
       }
     }
   }
@@ -124,7 +130,7 @@ int startup(int runs, const char* folder, const char* program) {
   XSync(d, True);
   for (int i = 0; i < runs; ++i) {
     const StartupRun run = one_startup(d, folder, program);
-    std::printf("startup %.1f %.1f\n", run.mapped_ms, run.first_frame_ms);
+    std::printf("startup %.1f %.1f %.1f\n", run.mapped_ms, run.first_frame_ms, run.paced_ms);
     std::fflush(stdout);
     XSync(d, True);  // the unmapping of this run's window is no concern of the next
   }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "container/container.h"
@@ -46,6 +47,16 @@ class MemberStream {
     }
     return nullptr;
   }
+  // The same fast path for decoders that read many bytes: the bytes of the current fill
+  // that take_inline could hand out (up to, not including, the buffer's last byte and the
+  // end of what the last refill delivered); `skip_inline` then moves past the ones used.
+  std::span<const uint8_t> inline_bytes() const {
+    if (static_cast<uint32_t>(position_) + 1 >= fill_count_) {
+      return {};
+    }
+    return {buffer_.data() + position_, static_cast<size_t>(fill_count_ - position_ - 1)};
+  }
+  void skip_inline(uint16_t count) { position_ = static_cast<uint16_t>(position_ + count); }
   // The container handle; the stream's user closes it when done.
   uint16_t handle() const { return handle_; }
 

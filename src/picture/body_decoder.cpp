@@ -1,6 +1,8 @@
 #include "picture/body_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "container/fatal.h"
 #include "container/member_stream.h"
@@ -8,6 +10,16 @@
 
 namespace picture {
 namespace {
+
+// A run is at most 128 bytes; knowing that, the compiler inlines the copies as string
+// instructions that are slow to start, where the library's memcpy and memset are fast for
+// short runs. Hiding the bound keeps the library calls.
+constexpr uint32_t kWindow = platform::VgaMemory::kPlaneSize;
+
+uint32_t run_length(uint32_t n) {
+  asm("" : "+r"(n));
+  return n;
+}
 
 // One body in progress: the stream, display memory and the 16-bit write offset.
 class BodyReader {
@@ -20,32 +32,86 @@ class BodyReader {
   // ByteRun1 until at least `row_bytes` bytes have been written since the segment began.
   // A run is not cut at the row's end: an overshoot lands in the following memory.
   void decode_segment(uint16_t row_bytes) {
+    // Runs that stay inside the window go straight into the one plane (or the chunky
+    // window) the map mask selects, read straight from the stream's buffer while it holds
+    // a whole run; the rest go byte by byte and through the general writes.
     uint32_t written = 0;
     while (written < row_bytes) {
-      const uint8_t n = next();
-      uint32_t count;
-      if (n < 0x80) {
-        count = n + 1u;
-        const uint8_t* src = stream_.take_inline(static_cast<uint16_t>(count));
-        if (src == nullptr) {
-          for (uint32_t i = 0; i < count; ++i) {
-            literal_[i] = next();
-          }
-          src = literal_.data();
-        }
-        memory_.copy(offset, src, count);
-      } else if (n != 0x80) {
-        count = 257u - n;
-        memory_.fill(offset, next(), count);
-      } else {
-        continue;  // 80h: no operation
+      const std::span<const uint8_t> in = stream_.inline_bytes();
+      uint8_t* target = nullptr;
+      if (in.size() > 129) {
+        // What the rest of the segment may write: its last run starts before row_bytes.
+        const uint32_t reach = std::min<uint32_t>(row_bytes - written + 127u, kWindow - offset);
+        target = memory_.single_write_target(offset, reach);
       }
-      offset = static_cast<uint16_t>(offset + count);
-      written += count;
+      written += target != nullptr ? fast_runs(target, in, row_bytes - written) : slow_run();
     }
   }
 
  private:
+  // Runs from `in` while it holds a whole one (a count byte and up to 128 more), until
+  // `wanted` bytes are written or a run would cross the window's end. Returns the bytes
+  // written.
+  uint32_t fast_runs(uint8_t* target, std::span<const uint8_t> in, uint32_t wanted) {
+    const uint8_t* p = in.data();
+    const uint8_t* const last = in.data() + in.size() - 129;  // a whole run fits from here
+    uint32_t at = offset;
+    uint32_t written = 0;
+    while (written < wanted && p <= last) {
+      const uint8_t n = *p;
+      uint32_t count;
+      if (n < 0x80) {
+        count = n + 1u;
+        if (at + count > kWindow) {
+          break;
+        }
+        std::memcpy(target + at, p + 1, run_length(count));
+        p += 1 + count;
+      } else if (n != 0x80) {
+        count = 257u - n;
+        if (at + count > kWindow) {
+          break;
+        }
+        std::memset(target + at, p[1], run_length(count));
+        p += 2;
+      } else {
+        ++p;  // 80h: no operation
+        continue;
+      }
+      at += count;
+      written += count;
+    }
+    stream_.skip_inline(static_cast<uint16_t>(p - in.data()));
+    offset = static_cast<uint16_t>(at);
+    // A run crossing the window's end goes the general way.
+    return written > 0 || p != in.data() ? written : slow_run();
+  }
+
+  // One run through next_byte and the general writes, which wrap at 64 KB. Returns the
+  // bytes written (0 for the no-operation code).
+  uint32_t slow_run() {
+    const uint8_t n = next();
+    uint32_t count;
+    if (n < 0x80) {
+      count = n + 1u;
+      const uint8_t* src = stream_.take_inline(static_cast<uint16_t>(count));
+      if (src == nullptr) {
+        for (uint32_t i = 0; i < count; ++i) {
+          literal_[i] = next();
+        }
+        src = literal_.data();
+      }
+      memory_.copy(offset, src, count);
+    } else if (n != 0x80) {
+      count = 257u - n;
+      memory_.fill(offset, next(), count);
+    } else {
+      return 0;  // 80h: no operation
+    }
+    offset = static_cast<uint16_t>(offset + count);
+    return count;
+  }
+
   uint8_t next() {
     if (const uint8_t* p = stream_.take_inline(1)) {
       return *p;

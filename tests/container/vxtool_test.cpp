@@ -1,5 +1,5 @@
 // vxtool's container verbs, run as the built binary (VX_BIN): pack, list, verify,
-// extract, extract-all, and what they refuse.
+// extract, extract-all, and what they refuse; and the music verb's WAV.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -175,6 +175,46 @@ TEST_F(VxtoolContainer, UsageErrorsExitWith2) {
     EXPECT_EQ(vxtool(dir.path(), args).status, 2);
   }
   EXPECT_EQ(vxtool(dir.path(), {"list", "missing.exe"}).status, 1);
+}
+
+// --- vxtool music ---------------------------------------------------------------------------
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// The WAV is streamed a block at a time: the header gives the exact sizes up front, an odd
+// count gets its pad byte, and a render cut into blocks holds the same samples as one that
+// is not (the shorter file is the start of the longer).
+TEST_F(VxtoolContainer, MusicStreamsAnExactWav) {
+  dir.write("M.STM", bytes(4000, 9));  // any bytes play as some module
+  struct Case {
+    const char* speed;
+    const char* seconds;
+    uint32_t rate;
+  };
+  const Case cases[] = {{"220", "2", 22096}, {"220", "4", 22096}, {"111", "7", 11151}};
+  std::vector<std::vector<uint8_t>> files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.speed) + " " + c.seconds);
+    ASSERT_EQ(vxtool(dir.path(), {"music", "--module", "M.STM", "--speed", c.speed, "--seconds",
+                                  c.seconds, "-o", "out.wav"})
+                  .status,
+              0);
+    const std::vector<uint8_t> wav = dir.read("out.wav");
+    const uint32_t n = c.rate * static_cast<uint32_t>(std::atoi(c.seconds));
+    ASSERT_EQ(wav.size(), 44u + n + (n & 1));
+    EXPECT_EQ(le32(wav, 4), 36u + n + (n & 1));
+    EXPECT_EQ(le32(wav, 24), c.rate);
+    EXPECT_EQ(le32(wav, 40), n);
+    if (n & 1) {
+      EXPECT_EQ(wav.back(), 0);
+    }
+    files.push_back(wav);
+  }
+  ASSERT_GT(files[1].size(), 44u + 65536u);  // more than one block
+  EXPECT_TRUE(std::equal(files[0].begin() + 44, files[0].end(), files[1].begin() + 44));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/vga/render.h"
@@ -130,6 +131,46 @@ TEST(Dac, IndexAutoIncrementsAndWraps) {
   m.out(0x3C9, 12);
   EXPECT_EQ(dac.entries()[3 * 3], 12);
   EXPECT_EQ(dac.entries()[1 * 3], 11);
+}
+
+// A clear zeroes only the pages written since the last one: every way of writing must be
+// noted, page boundaries and the window's wrap included, and again after a clear.
+TEST(Vga, ClearZeroesWhatEveryKindOfWriteChanged) {
+  platform::VgaMemory mem;
+  auto all_zero = [&] {
+    for (uint32_t at = 0; at < platform::VgaMemory::kPlaneSize; ++at) {
+      const auto o = static_cast<uint16_t>(at);
+      if (mem.chunky_byte(o) != 0 || mem.plane(0, o) != 0 || mem.plane(1, o) != 0 ||
+          mem.plane(2, o) != 0 || mem.plane(3, o) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const uint8_t src[6] = {1, 2, 3, 4, 5, 6};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    mem.set_chunky(false);
+    mem.set_map_mask(0x0F);
+    mem.write(static_cast<uint16_t>(0x0FFF + pass), 0x11);
+    mem.fill(0xFFF0, 0x22, 0x20);  // wraps to the window's start
+    mem.set_map_mask(0x06);
+    mem.copy(0x7FFD, src, 6);  // across a page boundary
+    mem.set_map_mask(0x08);
+    uint8_t* plane3 = mem.single_write_target(0x2FFF, 0x1002);
+    ASSERT_NE(plane3, nullptr);
+    std::fill(plane3 + 0x2FFF, plane3 + 0x4001, 0x33);
+    mem.set_map_mask(0x03);
+    EXPECT_EQ(mem.single_write_target(0, 1), nullptr);  // two planes: no single target
+    mem.set_chunky(true);
+    mem.write(0x9000, 0x44);
+    mem.fill(0xFFFF, 0x55, 2);
+    uint8_t* chunky = mem.single_write_target(0xF000, 0x1000);
+    std::fill(chunky + 0xF000, chunky + 0x10000, 0x66);
+    EXPECT_FALSE(all_zero());
+    mem.clear();
+    EXPECT_TRUE(all_zero());
+  }
 }
 
 TEST(Retrace, OneFullDacLoadPerFrame) {

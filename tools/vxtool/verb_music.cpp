@@ -1,10 +1,12 @@
 // vxtool music: renders the container's module (or a module file) through the built-in
 // driver, offline, and writes what the output port receives as an unsigned 8-bit mono WAV
-// at the interrupt rate the timer divisor gives.
+// at the interrupt rate the timer divisor gives, streamed as it renders.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "music/music.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "tool_files.h"
 #include "verbs.h"
 
 namespace vxtool {
@@ -40,11 +43,12 @@ void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   }
 }
 
-std::vector<uint8_t> wav(const std::vector<uint8_t>& samples, uint32_t rate_hz) {
+// The WAV header for `samples` unsigned 8-bit mono samples. The count is known before the
+// first sample is rendered, so the header goes first and the samples stream behind it.
+std::vector<uint8_t> wav_header(uint32_t samples, uint32_t rate_hz) {
   std::vector<uint8_t> out;
-  const uint32_t n = static_cast<uint32_t>(samples.size());
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  put(out, 36 + n + (n & 1), 4);
+  put(out, 36 + samples + (samples & 1), 4);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   put(out, 16, 4);
   put(out, 1, 2);  // PCM
@@ -54,12 +58,25 @@ std::vector<uint8_t> wav(const std::vector<uint8_t>& samples, uint32_t rate_hz) 
   put(out, 1, 2);
   put(out, 8, 2);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
-  put(out, n, 4);
-  out.insert(out.end(), samples.begin(), samples.end());
-  if (n & 1) {
-    out.push_back(0);
-  }
+  put(out, samples, 4);
   return out;
+}
+
+// Renders `samples` samples into `sink` a block at a time, so that memory stays the same
+// whatever the length; a pad byte follows an odd count, as RIFF chunks are even.
+template <typename Sink>
+void render_samples(music::driver::Driver& driver, uint32_t samples, Sink&& sink) {
+  std::vector<uint8_t> block(64 * 1024);
+  for (uint32_t left = samples; left > 0;) {
+    const uint32_t n = std::min<uint32_t>(left, static_cast<uint32_t>(block.size()));
+    driver.render(block.data(), n);
+    sink(block.data(), n);
+    left -= n;
+  }
+  if (samples & 1) {
+    const uint8_t pad = 0;
+    sink(&pad, 1);
+  }
 }
 
 int fail(const std::string& message) {
@@ -128,14 +145,24 @@ int verb_music(const Args& args) {
   driver.set_rate(static_cast<uint16_t>(*speed * 100));
   driver.start_playback();
   const uint32_t rate = driver.interrupt_rate_hz();
-  std::vector<uint8_t> samples(static_cast<size_t>(*seconds) * rate);
-  driver.render(samples.data(), samples.size());
-  driver.stop_playback();
-
-  if (!write_output(out, wav(samples, rate), &error)) {
-    return fail(error);
+  const uint32_t samples = static_cast<uint32_t>(*seconds) * rate;
+  errno = 0;
+  std::ofstream f(out, std::ios::binary | std::ios::trunc);
+  if (!f) {
+    return fail("cannot write " + out + ": " + (errno ? errno_text() : "write error"));
   }
-  std::printf("%s: %zu samples at %u Hz\n", out.c_str(), samples.size(), rate);
+  const std::vector<uint8_t> header = wav_header(samples, rate);
+  f.write(reinterpret_cast<const char*>(header.data()),
+          static_cast<std::streamsize>(header.size()));
+  render_samples(driver, samples, [&](const uint8_t* data, size_t n) {
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+  });
+  driver.stop_playback();
+  f.close();
+  if (!f) {
+    return fail("cannot write " + out + ": " + (errno ? errno_text() : "write error"));
+  }
+  std::printf("%s: %u samples at %u Hz\n", out.c_str(), samples, rate);
   return 0;
 }
 

@@ -20,12 +20,17 @@ class VgaMemory {
   // is the same as the last one.
   uint32_t generation() const { return generation_; }
 
+  // Every byte to zero. Only the 4 KB pages written since the last clear are cleared: the
+  // others are still zero.
   void clear() {
     ++generation_;
-    for (auto& p : planes_) {
-      p.fill(0);
+    for (size_t k = 0; k < kMemories; ++k) {
+      for (uint32_t page = 0; dirty_[k] != 0; ++page, dirty_[k] >>= 1) {
+        if (dirty_[k] & 1) {
+          std::memset(base(k) + (page << kPageBits), 0, kPageSize);
+        }
+      }
     }
-    chunky_.fill(0);
   }
   void set_chunky(bool chunky) { chunky_mode_ = chunky; }
   bool chunky() const { return chunky_mode_; }
@@ -36,22 +41,28 @@ class VgaMemory {
   // A CPU write of one byte at A000:offset.
   void write(uint16_t offset, uint8_t value) {
     ++generation_;
+    const uint16_t page = static_cast<uint16_t>(1u << (offset >> kPageBits));
     if (chunky_mode_) {
+      dirty_[kChunky] |= page;
       chunky_[offset] = value;
       return;
     }
     const uint8_t m = map_mask_;
     if (m & 1) {
       planes_[0][offset] = value;
+      dirty_[0] |= page;
     }
     if (m & 2) {
       planes_[1][offset] = value;
+      dirty_[1] |= page;
     }
     if (m & 4) {
       planes_[2][offset] = value;
+      dirty_[2] |= page;
     }
     if (m & 8) {
       planes_[3][offset] = value;
+      dirty_[3] |= page;
     }
   }
 
@@ -59,20 +70,56 @@ class VgaMemory {
   // offset wraps at 64 KB. The same bytes as `count` calls of write(), in one pass per plane.
   void fill(uint16_t offset, uint8_t value, uint32_t count) {
     ++generation_;
-    for_each_target([&](uint8_t* base) {
-      span_apply(offset, count, [&](uint16_t at, uint32_t n) { std::memset(base + at, value, n); });
+    for_each_target([&](size_t k) {
+      span_apply(offset, count, [&](uint16_t at, uint32_t n) {
+        mark(k, at, n);
+        std::memset(base(k) + at, value, n);
+      });
     });
   }
   // `count` CPU writes of src[0..count) at offset, offset + 1, ..., wrapping at 64 KB.
   void copy(uint16_t offset, const uint8_t* src, uint32_t count) {
     ++generation_;
-    for_each_target([&](uint8_t* base) {
+    for_each_target([&](size_t k) {
       uint32_t done = 0;
       span_apply(offset, count, [&](uint16_t at, uint32_t n) {
-        std::memcpy(base + at, src + done, n);
+        mark(k, at, n);
+        std::memcpy(base(k) + at, src + done, n);
         done += n;
       });
     });
+  }
+
+  // Where CPU writes land when they land in one place only (the chunky window, or the one
+  // plane the map mask enables), for writers that store whole runs themselves; nullptr
+  // when they land in none or several. The writer stays inside [offset, offset + count),
+  // which must not pass the window's end. Counts as a change of display memory: the caller
+  // writes before anything looks at it.
+  uint8_t* single_write_target(uint16_t offset, uint32_t count) {
+    ++generation_;
+    size_t k = kChunky;
+    if (!chunky_mode_) {
+      switch (map_mask_) {
+        case 1:
+          k = 0;
+          break;
+        case 2:
+          k = 1;
+          break;
+        case 4:
+          k = 2;
+          break;
+        case 8:
+          k = 3;
+          break;
+        default:
+          return nullptr;
+      }
+    }
+    if (count > 0) {
+      mark(k, offset, count);
+    }
+    return base(k);
   }
 
   uint8_t plane(int k, uint16_t offset) const { return planes_[static_cast<size_t>(k)][offset]; }
@@ -83,16 +130,29 @@ class VgaMemory {
   const std::array<uint8_t, kPlaneSize>& chunky_bytes() const { return chunky_; }
 
  private:
-  // Calls f(base) for the chunky window or for every plane the map mask enables.
+  static constexpr size_t kMemories = 5;  // the four planes, then the chunky window
+  static constexpr size_t kChunky = 4;
+  static constexpr uint32_t kPageBits = 12;
+  static constexpr uint32_t kPageSize = 1u << kPageBits;
+
+  uint8_t* base(size_t k) { return k == kChunky ? chunky_.data() : planes_[k].data(); }
+  // Notes the pages of [offset, offset + count) as written; count > 0, and the range ends
+  // at the window's end at the latest.
+  void mark(size_t k, uint16_t offset, uint32_t count) {
+    const uint32_t first = offset >> kPageBits;
+    const uint32_t last = (offset + count - 1) >> kPageBits;
+    dirty_[k] |= static_cast<uint16_t>(((2u << last) - 1) & ~((1u << first) - 1));
+  }
+  // Calls f(k) for the chunky window or for every plane the map mask enables.
   template <typename F>
   void for_each_target(F&& f) {
     if (chunky_mode_) {
-      f(chunky_.data());
+      f(kChunky);
       return;
     }
     for (size_t k = 0; k < 4; ++k) {
       if (map_mask_ & (1u << k)) {
-        f(planes_[k].data());
+        f(k);
       }
     }
   }
@@ -114,6 +174,7 @@ class VgaMemory {
   uint8_t map_mask_ = 0x0F;
   bool chunky_mode_ = false;
   uint32_t generation_ = 0;
+  std::array<uint16_t, kMemories> dirty_{};  // bit n: page n written since the last clear
 };
 
 }  // namespace platform
