@@ -120,14 +120,16 @@ void PageLayout::lay_out_page(const PageSource& source) {
               x = static_cast<uint16_t>(x + kTabCells);
             }
             break;
-          case kInlinePicture: {
+          case 0x01: {
+            // The piece number follows; for a code that is the text's last byte it is the
+            // 00h the loader appends: piece 0 is drawn, and the text has ended there.
+            const uint8_t piece = byte_at(position);
+            screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
             if (position == end) {
-              table[p + 1] = kNoNextPage;  // the piece number would be the loader's 00h
+              table[p + 1] = kNoNextPage;
               return;
             }
-            const uint8_t piece = byte_at(position);
             position = static_cast<uint16_t>(position + 1);
-            screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
             break;
           }
           case kItalic:

@@ -29,29 +29,48 @@ void Config::first_run_setup() {
     if (files.extended_error() == platform::DosFiles::kErrorFileExists) {
       return;
     }
-    dos.print_string(kFileCreateError);
-    dos.terminate(0);
+    fail_create();
   }
+  // The file appears under its name, whole, only when it is closed after both answers.
   setup_handle_ = created.value;
-  // The scheme byte.
-  container_.file_write_byte(setup_handle_, 0);
-  // A blank text screen; the cursor stays where it stood.
+  // 3. The scheme byte.
+  write_setup_byte(0);
+  // 4. A blank text screen; the cursor stays where it stood.
   machine_.clear_text_window();
   // The music device: the question, then one digit.
   dos.print_string(kSetupText1);
   const uint8_t device = read_digit(4);
-  container_.file_write_byte(setup_handle_, device);
-  // The speed class; the SoundBlaster's direct mode costs 40 of the value.
+  write_setup_byte(device);
+  // 7, 8. The speed class; the SoundBlaster's direct mode costs 40 of the value.
   dos.print_string(kSetupText2);
   const uint8_t speed_digit = read_digit(8);
   uint8_t value = kSpeedTable[speed_digit];
   if (device == kSoundBlaster) {
     value = static_cast<uint8_t>(value - kSoundBlasterSpeedCut);
   }
-  container_.file_write_byte(setup_handle_, value);
-  // The settings are complete.
-  container_.file_close(setup_handle_);
+  write_setup_byte(value);
+  // 9. A write that failed on the way shows here at the latest (a full disk): the file
+  // does not appear, and the setup ends as a failed create does.
+  const uint16_t closed = files.close(setup_handle_);
   setup_handle_ = 0;
+  if (closed != 0) {
+    fail_create();
+  }
+}
+
+void Config::write_setup_byte(uint8_t value) {
+  // FileWriteByte, with its result looked at: a byte that cannot be written ends the setup
+  // at once instead of asking questions whose answers cannot be kept.
+  if (!container_.file_write_byte(setup_handle_, value)) {
+    machine_.dos().files().discard(setup_handle_);
+    setup_handle_ = 0;
+    fail_create();
+  }
+}
+
+void Config::fail_create() {
+  machine_.dos().print_string(kFileCreateError);
+  machine_.dos().terminate(0);
 }
 
 uint8_t Config::read_digit(uint8_t n) {
@@ -72,11 +91,10 @@ uint8_t Config::read_digit(uint8_t n) {
 
 void Config::abandon_setup() {
   // A dialog that can never be answered must not leave a half-made file behind: the next
-  // start would take it for a finished setup.
+  // start would take it for a finished setup. The file has not appeared yet and never will.
   if (setup_handle_ != 0) {
-    container_.file_close(setup_handle_);
+    machine_.dos().files().discard(setup_handle_);
     setup_handle_ = 0;
-    machine_.dos().files().remove(kConfigFile);
   }
   machine_.dos().write_standard_error(kSetupInputEnded);
   machine_.dos().terminate(1);

@@ -32,8 +32,9 @@ class Config {
   Config(platform::Machine& machine, container::Container& container);
 
   // Returns when the file exists or has just been created and filled; ends the process
-  // itself on a create failure ("File create error.", status 0 like every ending), or when
-  // the terminal's input ends before both answers (status 1, the file removed).
+  // itself on a create or write failure ("File create error.", status 0 like every ending,
+  // no file left), or when the terminal's input ends before both answers (status 1, no
+  // file left). The file appears whole, when both answers are in.
   void first_run_setup();
   // Waits for a digit key 0..n, echoes it and returns its value.
   uint8_t read_digit(uint8_t n);
@@ -47,6 +48,9 @@ class Config {
   // The keyboard's input ended before the dialog was answered: removes the half-made file,
   // says so on standard error and ends with status 1.
   [[noreturn]] void abandon_setup();
+  // One byte of the setup; a failed write ends as a failed create.
+  void write_setup_byte(uint8_t value);
+  [[noreturn]] void fail_create();
   // Adds the bytes the read delivered (0 or 1) to `delivered`.
   uint8_t read_setting_byte(uint16_t handle, uint16_t& delivered);
 

@@ -20,9 +20,9 @@ uint8_t Container::file_read_byte(uint16_t handle) {
   return transfer_byte_;
 }
 
-void Container::file_write_byte(uint16_t handle, uint8_t value) {
+bool Container::file_write_byte(uint16_t handle, uint8_t value) {
   transfer_byte_ = value;
-  machine_.dos().files().write(handle, &transfer_byte_, 1);
+  return machine_.dos().files().write(handle, &transfer_byte_, 1).ok();
 }
 
 void Container::file_seek(uint16_t handle, uint32_t position) {

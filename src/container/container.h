@@ -40,7 +40,8 @@ class Container {
   // One-byte file primitives through the one-byte transfer buffer. A read that delivers
   // nothing returns what the buffer held before.
   uint8_t file_read_byte(uint16_t handle);
-  void file_write_byte(uint16_t handle, uint8_t value);
+  // True when the byte was written (callers that ignore a failure may).
+  bool file_write_byte(uint16_t handle, uint8_t value);
   void file_seek(uint16_t handle, uint32_t position);
   void file_close(uint16_t handle);
 

@@ -6,6 +6,43 @@
 
 namespace platform {
 
+namespace {
+
+std::vector<uint8_t> to_rgb(int width, int height, const uint32_t* pixels) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+  }
+  return rgb;
+}
+
+}  // namespace
+
+bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
+                    std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const std::vector<uint8_t> rgb = to_rgb(width, height, pixels);
+  // First the size, then the bytes.
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    png.resize(size);
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
+      png.resize(size);
+      return true;
+    }
+  }
+  if (error) {
+    *error = image.message;
+  }
+  return false;
+}
+
 bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,
                    std::string* error) {
   png_image image{};
@@ -13,12 +50,7 @@ bool write_png_rgb(const std::filesystem::path& path, int width, int height, con
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-  for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-  }
+  const std::vector<uint8_t> rgb = to_rgb(width, height, pixels);
   if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
     if (error) {
       *error = image.message;

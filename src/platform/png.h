@@ -8,6 +8,11 @@
 
 namespace platform {
 
+// 0xRRGGBB pixels as the bytes of an 8-bit RGB PNG file. Returns false (with `error` set) on
+// failure.
+bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
+                    std::string* error = nullptr);
+
 // Writes 0xRRGGBB pixels as an 8-bit RGB PNG. Returns false (with `error` set) on failure.
 bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,
                    std::string* error = nullptr);

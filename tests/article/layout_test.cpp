@@ -304,6 +304,19 @@ TEST(lay_out_page, AnArticleStopsAfter63Pages) {
   EXPECT_EQ(read_lines(rig, 80), std::vector<std::string>(22, ""));
 }
 
+// An inline-picture code that is the text's last byte takes the 00h the loader appends as
+// its piece number: piece 0 is drawn, and the page ends there, nothing behind it read.
+TEST(lay_out_page, AnInlinePictureCodeAsTheLastByteDrawsPiece0) {
+  ScreenRig rig;
+  rig.put(ScreenRig::kInlineSegment, vxtest::piece_file({vxtest::filled_piece(20, 3, 1, 0xFF)}));
+  const LayoutRun run = lay_out(rig, "AB\x01", 38, 0, true);
+  const auto& layer = rig.screen.text_layer().bytes;
+  EXPECT_EQ(layer[1 + 2 + 80 * 19], 0xFF) << "piece 0 at cell 2, down to its last row";
+  EXPECT_EQ(layer[1 + 4], 0xFF);
+  EXPECT_EQ(run.table[1], 0xFFFF);
+  EXPECT_EQ(run.links, article::LinkTable{});
+}
+
 TEST(lay_out_page, InlinePictureStaysUntilAGlyphReplacesIt) {
   ScreenRig rig;
   // Piece 0: 20 rows of 3 bytes of FFh.

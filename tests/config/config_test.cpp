@@ -117,6 +117,46 @@ TEST(first_run_setup, CreateFailurePrintsItsMessageAndEnds) {
   EXPECT_EQ(host.text_clears(), 0);
 }
 
+// A full disk (every write fails), with the new file unnamed or under a temporary name
+// until it is complete: "File create error." at once, no file of any name left, status 0.
+TEST(FirstRunSetup, AWriteThatFailsEndsWithTheCreateErrorAndLeavesNoFile) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "temporary name");
+    ConfigRig rig;
+    rig.t.machine.dos().files().faults().writes_fail = true;
+    rig.t.machine.dos().files().faults().no_unnamed_files = !unnamed;
+    rig.t.host.queue_text_keys("18");
+    EXPECT_EQ(rig.setup(), 0);
+    EXPECT_EQ(rig.t.host.text(), "File create error.");
+    EXPECT_TRUE(std::filesystem::is_empty(rig.t.dir.path()));
+    EXPECT_EQ(rig.t.machine.dos().files().open_handle_count(), 0u);
+  }
+}
+
+// The file appears only when both answers are in; one that appeared meanwhile is kept.
+TEST(FirstRunSetup, TheFileAppearsWholeAndNeverReplacesOneThatAppearedMeanwhile) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "temporary name");
+    ConfigRig rig;
+    rig.t.machine.dos().files().faults().no_unnamed_files = !unnamed;
+    rig.t.host.queue_text_keys("2");  // the second answer never comes
+    EXPECT_EQ(rig.setup(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(rig.t.dir.path()));
+
+    ConfigRig racing;
+    racing.t.machine.dos().files().faults().no_unnamed_files = !unnamed;
+    platform::DosFiles& files = racing.t.machine.dos().files();
+    const auto created = files.create_new("Vx.Cfg", 0x20);
+    ASSERT_TRUE(created.ok());
+    racing.container.file_write_byte(created.value, 0);
+    EXPECT_FALSE(std::filesystem::exists(racing.t.dir.path() / "Vx.Cfg"));
+    racing.t.dir.write("Vx.Cfg", {1, 2, 90});  // another reader finished first
+    EXPECT_EQ(files.close(created.value), 0);
+    EXPECT_EQ(racing.t.dir.read("Vx.Cfg"), (std::vector<uint8_t>{1, 2, 90}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(racing.t.dir.path()), {}), 1);
+  }
+}
+
 struct EarlyEndCase {
   const char* name;
   std::string keys;
@@ -195,7 +235,28 @@ TEST(open_settings, ReadsThreeBytesAndKeepsTheFileOpen) {
   }
 }
 
-TEST(open_settings, AFileThatCannotBeOpenedForWritingGivesNoHandle) {
+// A link in the file's place, to a file outside or to nowhere, is never written through: it
+// counts as a file that cannot be opened for reading and writing, and the setup, which
+// finds a name taken, creates nothing.
+TEST(OpenSettings, ALinkIsNoConfigurationFile) {
+  vxtest::TempDir outside;
+  outside.write("victim", {2, 1, 50});
+  for (const std::filesystem::path& target : {outside.path() / "victim", outside.path() / "none"}) {
+    SCOPED_TRACE(target);
+    ConfigRig rig;
+    std::filesystem::create_symlink(target, rig.t.dir.path() / "Vx.Cfg");
+    rig.t.host.queue_text_keys("18");
+    EXPECT_EQ(rig.setup(), std::nullopt);
+    EXPECT_EQ(rig.t.host.text(), "");
+    const config::Settings s = rig.config.open_settings();
+    EXPECT_EQ(s.handle, 0);
+    EXPECT_EQ(s.music_device, 0);
+    EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{2, 1, 50}));
+    EXPECT_FALSE(std::filesystem::exists(outside.path() / "none"));
+  }
+}
+
+TEST(OpenSettings, AFileThatCannotBeOpenedForWritingGivesNoHandle) {
   // A folder in the file's place cannot be opened for reading and writing, even by root.
   ConfigRig rig;
   std::filesystem::create_directory(rig.t.dir.path() / "Vx.Cfg");

@@ -31,16 +31,19 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs vxtool with these arguments in `dir`; standard output is captured, errors dropped.
-ToolRun vxtool(const fs::path& dir, const std::vector<std::string>& args) {
+// Runs vxtool with these arguments in `dir`, after the shell commands `before`; standard
+// output is captured, errors dropped (or, with `redirect` " 2>&1 >/dev/null", the reverse).
+ToolRun vxtool(const fs::path& dir, const std::vector<std::string>& args,
+               const std::string& before = "", const std::string& redirect = " 2>/dev/null") {
   // ctest names the folder; run by hand, the tool lies beside this test.
   const char* bin = std::getenv("VX_BIN");
   const fs::path folder = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-  std::string cmd = "cd " + quote(dir.string()) + " && " + quote((folder / "vxtool").string());
+  std::string cmd =
+      before + "cd " + quote(dir.string()) + " && " + quote((folder / "vxtool").string());
   for (const std::string& a : args) {
     cmd += " " + quote(a);
   }
-  cmd += " 2>/dev/null";
+  cmd += redirect;
   ToolRun r{0, ""};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) {
@@ -158,6 +161,100 @@ TEST_F(VxtoolContainer, VerifyReportsBrokenContainers) {
   }
   dir.write("bad.exe", no_terminator);
   EXPECT_EQ(vxtool(dir.path(), {"list", "bad.exe"}).status, 1);
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool has_control_bytes(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\n') || b >= 0x7F;
+  });
+}
+
+// A container's names are printed with their control bytes escaped, and extract-all writes
+// only names that verify accepts.
+TEST_F(VxtoolContainer, HostileNamesArePrintedEscapedAndNeverWritten) {
+  dir.write("Vx#4.exe", container::build_container({
+                            {"\x1B]0;owned\x07", bytes(3, 1)},
+                            {"\x1B[2J\x9B"
+                             "1m",
+                             bytes(3, 1)},
+                            {"..\\..\\X", bytes(3, 1)},
+                            {"C:\\X", bytes(3, 1)},
+                            {"../Y", bytes(3, 1)},
+                            {"A\nB", bytes(3, 1)},
+                            {"GOOD.TXT", bytes(3, 1)},
+                        }));
+  const ToolRun list = vxtool(dir.path(), {"list", "Vx#4.exe"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_FALSE(has_control_bytes(list.out)) << list.out;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 7);
+  EXPECT_NE(list.out.find("\\x1B]0;owned\\x07 3 "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("..\\\\..\\\\X 3 "), std::string::npos) << list.out;
+
+  const ToolRun verify = vxtool(dir.path(), {"verify", "Vx#4.exe"});
+  EXPECT_EQ(verify.status, 1);
+  EXPECT_FALSE(has_control_bytes(verify.out)) << verify.out;
+
+  fs::create_directory(dir.path() / "sub");
+  const ToolRun all =
+      vxtool(dir.path() / "sub", {"extract-all", "../Vx#4.exe", "all"}, "", " 2>&1 >/dev/null");
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 6) << all.out;
+  EXPECT_FALSE(has_control_bytes(all.out)) << all.out;
+  EXPECT_EQ(files_in(dir.path() / "sub" / "all"), std::vector<std::string>{"GOOD.TXT"});
+  EXPECT_EQ(files_in(dir.path() / "sub"), std::vector<std::string>{"all"});
+}
+
+// An output never writes through a link that stands at its name: the link is replaced.
+TEST_F(VxtoolContainer, OutputsReplaceLinksInsteadOfWritingThroughThem) {
+  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt"}).status, 0);
+  dir.write("victim", bytes(4, 9));
+  fs::create_directory(dir.path() / "all");
+  fs::create_symlink("../victim", dir.path() / "all" / "A.TXT");
+  fs::create_symlink("victim", dir.path() / "link.out");
+  fs::create_symlink("nowhere/dangling", dir.path() / "dangling.out");
+
+  EXPECT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", "all"}).status, 0);
+  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT", "-o", "link.out"}).status, 0);
+  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT", "-o", "dangling.out"}).status, 0);
+  EXPECT_EQ(dir.read("victim"), bytes(4, 9));
+  for (const char* out : {"all/A.TXT", "link.out", "dangling.out"}) {
+    SCOPED_TRACE(out);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / out)));
+    EXPECT_EQ(dir.read(out), bytes(5, 1));
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
+}
+
+// A write that fails half-way (here: the file size limit, as a full disk would) leaves no
+// output file and no temporary file behind, and an earlier file at that name as it was.
+TEST_F(VxtoolContainer, AFailedWriteLeavesNothingBehind) {
+  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "VX.PIC"}).status, 0);
+  dir.write("kept.pic", bytes(10, 4));
+  const std::vector<std::string> before = files_in(dir.path());
+  const std::string limited = "trap '' XFSZ; ulimit -f 40; ";  // 20 KB or 40 KB
+  const std::vector<std::vector<std::string>> cases = {
+      {"extract", "Vx#4.exe", "VX.PIC", "-o", "out.pic"},
+      {"extract", "Vx#4.exe", "VX.PIC", "-o", "kept.pic"},
+      {"extract", "Vx#4.exe", "VX.PIC"},
+      {"pack", "out.exe", "VX.PIC"},
+      {"extract-all", "Vx#4.exe", "."},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    EXPECT_EQ(vxtool(dir.path(), args, limited).status, 1);
+    EXPECT_EQ(files_in(dir.path()), before);
+    EXPECT_EQ(dir.read("kept.pic"), bytes(10, 4));
+  }
 }
 
 TEST_F(VxtoolContainer, UsageErrorsExitWith2) {

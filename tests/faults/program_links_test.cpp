@@ -26,10 +26,14 @@ namespace fs = std::filesystem;
 
 struct ProgramCase {
   const char* name;
-  std::string dos_path;               // the bytes behind the link code
+  std::string dos_path;               // the bytes behind the link code; "@" stands for the
+                                      // outside folder's absolute path, "/" as "\\"
   std::optional<std::string> runs;    // the marker the program that must run leaves
   std::vector<std::string> programs;  // host files to write as scripts (relative, '/')
   std::vector<std::string> dirs;      // folders to make first
+  // Links to make in the issue's folder: name, target ("@/" at the start: in the outside
+  // folder, beside the issue's).
+  std::vector<std::pair<std::string, std::string>> links = {};
 };
 
 // Each script writes a marker named after its own host name with '/' and odd characters
@@ -47,6 +51,64 @@ void write_script(const fs::path& dir, const std::string& host_name) {
   const std::string body = "#!/bin/sh\n: > '" + (dir / marker_of(host_name)).string() + "'\n";
   std::ofstream(file, std::ios::binary) << body;
   fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A folder beside the issue's with a program in it that must never run: "GO" and
+// "issue-sibling/GO" style paths reach it only by leaving the issue's folder.
+struct Outside {
+  explicit Outside(const fs::path& issue) : path(issue.string() + "-outside") {
+    fs::create_directories(path);
+    write_script(path, "GO");
+  }
+  ~Outside() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  bool ran() const { return fs::exists(path / marker_of("GO")); }
+  std::string dos(const std::string& with_at) const {
+    std::string out;
+    for (char c : with_at) {
+      out += c == '@' ? path.string() : std::string(1, c);
+    }
+    for (char& c : out) {
+      c = c == '/' ? '\\' : c;
+    }
+    return out;
+  }
+  fs::path path;
+};
+
+void make_folder(const fs::path& dir, const ProgramCase& c, const Outside& outside) {
+  for (const std::string& d : c.dirs) {
+    fs::create_directories(dir / d);
+  }
+  for (const std::string& p : c.programs) {
+    write_script(dir, p);
+  }
+  for (const auto& [name, target] : c.links) {
+    fs::create_symlink(
+        target.rfind("@/", 0) == 0 ? outside.path / target.substr(2) : fs::path(target),
+        dir / name);
+  }
+}
+
+// The names are only known per test: "<OUT>" and "<ISSUE>" are replaced then.
+std::string outside_name() {
+  return "<OUT>";
+}
+std::string issue_name() {
+  return "<ISSUE>";
+}
+
+std::string with_folder_names(std::string path, const fs::path& issue) {
+  for (const auto& [key, value] :
+       {std::pair<std::string, std::string>{"<OUT>", issue.filename().string() + "-outside"},
+        {"<ISSUE>", issue.filename().string()}}) {
+    for (size_t at; (at = path.find(key)) != std::string::npos;) {
+      path.replace(at, key.size(), value);
+    }
+  }
+  return path;
 }
 
 std::vector<ProgramCase> cases() {
@@ -77,6 +139,23 @@ std::vector<ProgramCase> cases() {
       // Longer than DOS takes (127 characters): not cut down to a name that happens to exist.
       {"too_long", std::string(130, 'L'), std::nullopt, {std::string(128, 'L')}, {}},
       {"longest", std::string(127, 'L'), std::string(127, 'L'), {std::string(127, 'L')}, {}},
+      // Only programs inside the issue's folder run.
+      {"absolute", "@/GO", std::nullopt, {"GO"}, {}},
+      {"absolute_into_the_folder", "\\GO", std::nullopt, {"GO"}, {}},
+      {"drive_letter", "C:GO", std::nullopt, {"C:GO", "GO"}, {}},
+      {"drive_letter_root", "C:\\GO", std::nullopt, {"C:/GO", "GO"}, {"C:"}},
+      {"dot_dot_leaving", "..\\" + outside_name() + "\\GO", std::nullopt, {"GO"}, {}},
+      {"dot_dot_deep", "SUB\\..\\..\\" + outside_name() + "\\GO", std::nullopt, {"GO"}, {"SUB"}},
+      {"dot_dot_and_back", "..\\" + issue_name() + "\\GO", std::nullopt, {"GO"}, {}},
+      {"dots_and_dot_dots",
+       ".\\.\\...\\..\\..\\" + outside_name() + "\\GO",
+       std::nullopt,
+       {},
+       {"..."}},
+      {"link_out", "LINK", std::nullopt, {}, {}, {{"LINK", "@/GO"}}},
+      {"folder_link_out", "OUT\\GO", std::nullopt, {}, {}, {{"OUT", "@/"}}},
+      {"link_inside", "ALIAS", "GO", {"GO"}, {}, {{"ALIAS", "GO"}}},
+      {"link_to_a_system_program", "ID", std::nullopt, {}, {}, {{"ID", "/usr/bin/id"}}},
   };
 }
 
@@ -90,15 +169,11 @@ class ProgramLinkTest : public testing::TestWithParam<ProgramCase> {};
 TEST_P(ProgramLinkTest, RunsExactlyTheFileThePathNames) {
   const ProgramCase& c = GetParam();
   vxtest::TestMachine t;
-  for (const std::string& d : c.dirs) {
-    fs::create_directories(t.dir.path() / d);
-  }
-  for (const std::string& p : c.programs) {
-    write_script(t.dir.path(), p);
-  }
+  const Outside outside(t.dir.path());
+  make_folder(t.dir.path(), c, outside);
+  const std::string dos_path = outside.dos(with_folder_names(c.dos_path, t.dir.path()));
   auto members = vxtest::base_members();
-  const std::string contents =
-      "Contents\r\nRun it\x05" + c.dos_path + std::string(1, '\0') + "\r\n";
+  const std::string contents = "Contents\r\nRun it\x05" + dos_path + std::string(1, '\0') + "\r\n";
   members.push_back({"TARTALOM.TXT", vxtest::article(contents)});
   t.write_container(members);
   t.dir.write("Vx.Cfg", {0, 0, 50});
@@ -126,29 +201,27 @@ TEST_P(ProgramLinkTest, RunsExactlyTheFileThePathNames) {
   } else {
     EXPECT_TRUE(ran.empty()) << ran.front();
   }
+  EXPECT_FALSE(outside.ran());
 }
 
 // Dos::exec alone: the result and the host path it hands to the host.
 TEST_P(ProgramLinkTest, ExecResolvesThePathOrReportsNoSuchProgram) {
   const ProgramCase& c = GetParam();
   vxtest::TestMachine t;
-  for (const std::string& d : c.dirs) {
-    fs::create_directories(t.dir.path() / d);
-  }
-  for (const std::string& p : c.programs) {
-    write_script(t.dir.path(), p);
-  }
-  const uint16_t result = t.machine.dos().exec(c.dos_path);
+  const Outside outside(t.dir.path());
+  make_folder(t.dir.path(), c, outside);
+  const std::string dos_path = outside.dos(with_folder_names(c.dos_path, t.dir.path()));
+  const uint16_t result = t.machine.dos().exec(dos_path);
   if (c.runs) {
     EXPECT_EQ(result, 0);
     ASSERT_EQ(t.host.programs_run().size(), 1u);
     EXPECT_EQ(fs::weakly_canonical(t.host.programs_run()[0]),
               fs::weakly_canonical(t.dir.path() / *c.runs));
-    const auto resolved = t.machine.dos().files().resolve(c.dos_path);
+    const auto resolved = t.machine.dos().files().resolve(dos_path);
     ASSERT_TRUE(resolved.has_value());
     EXPECT_EQ(fs::weakly_canonical(*resolved), fs::weakly_canonical(t.dir.path() / *c.runs));
   } else {
-    EXPECT_EQ(result, c.dos_path.size() > platform::Dos::kMaxPath
+    EXPECT_EQ(result, dos_path.size() > platform::Dos::kMaxPath
                           ? platform::DosFiles::kErrorPathNotFound
                           : platform::DosFiles::kErrorFileNotFound);
     EXPECT_TRUE(t.host.programs_run().empty());

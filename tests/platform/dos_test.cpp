@@ -1,7 +1,10 @@
 // DOS memory blocks and files, and the code page.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 
@@ -139,6 +142,93 @@ TEST(DosFiles, ErrorsAndExtendedError) {
   EXPECT_EQ(dir.read("NEW.CFG"), (std::vector<uint8_t>{7, 8, 9}));
   EXPECT_EQ(files.close(created.value), DosFiles::kErrorBadHandle);
   EXPECT_EQ(files.open_handle_count(), 0u);
+}
+
+// Reads served from the read-ahead buffer give exactly what plain reads would, whatever
+// seeks and writes come between them: a long random run against a model of the file.
+TEST(DosFiles, ReadingAheadChangesNoResult) {
+  vxtest::TempDir dir;
+  std::vector<uint8_t> model(150000);
+  for (size_t i = 0; i < model.size(); ++i) {
+    model[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  }
+  dir.write("F.BIN", model);
+  DosFiles files(dir.path());
+  const uint16_t h = files.open("F.BIN", DosAccess::kReadWrite).value;
+  int64_t pos = 0;
+  std::mt19937 rng(11);
+  for (int step = 0; step < 20000; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t op = rng() % 8;
+    if (op < 4) {  // mostly one-byte reads, now and then a large one
+      const uint16_t count = static_cast<uint16_t>(rng() % 5 == 0 ? rng() % 70000 : rng() % 4);
+      std::vector<uint8_t> got(count);
+      const auto r = files.read(h, got.data(), count);
+      const int64_t size = static_cast<int64_t>(model.size());
+      const int64_t expected = std::max<int64_t>(0, std::min<int64_t>(count, size - pos));
+      ASSERT_TRUE(r.ok());
+      ASSERT_EQ(r.value, expected);
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + pos));
+      pos += expected;
+    } else if (op < 7) {
+      const uint8_t method = static_cast<uint8_t>(op - 4);
+      const int32_t distance = method == 0   ? static_cast<int32_t>(rng() % (model.size() + 10))
+                               : method == 1 ? static_cast<int32_t>(rng() % 4001) - 2000
+                                             : -static_cast<int32_t>(rng() % 3000);
+      const int64_t base = method == 0 ? 0 : method == 1 ? pos : int64_t(model.size());
+      const auto r = files.seek(h, distance, method);
+      if (base + distance < 0) {
+        ASSERT_NE(r.error, 0);  // before the start: an error, and nothing moves
+      } else {
+        ASSERT_EQ(r.error, 0);
+        pos = base + distance;
+        ASSERT_EQ(r.position, pos);
+      }
+    } else {
+      const uint8_t bytes[3] = {static_cast<uint8_t>(rng()), 0xA5, 0x5A};
+      const uint16_t count = static_cast<uint16_t>(1 + rng() % 3);
+      ASSERT_EQ(files.write(h, bytes, count).value, count);
+      if (static_cast<size_t>(pos + count) > model.size()) {
+        model.resize(static_cast<size_t>(pos + count), 0);
+      }
+      std::copy(bytes, bytes + count, model.begin() + pos);
+      pos += count;
+    }
+  }
+  EXPECT_EQ(files.close(h), 0);
+  EXPECT_EQ(dir.read("F.BIN"), model);
+}
+
+// Only regular files open, and one opened for writing never through a link.
+TEST(DosFiles, OnlyRegularFilesOpenAndWritesFollowNoLink) {
+  vxtest::TempDir dir;
+  vxtest::TempDir outside;
+  outside.write("victim", {1, 2, 3});
+  dir.write("PLAIN", {4});
+  std::filesystem::create_symlink(outside.path() / "victim", dir.path() / "LINK");
+  std::filesystem::create_directory(dir.path() / "FOLDER");
+  ASSERT_EQ(::mkfifo((dir.path() / "FIFO").c_str(), 0600), 0);
+  DosFiles files(dir.path());
+  struct Case {
+    const char* name;
+    DosAccess access;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"PLAIN", DosAccess::kReadWrite, true}, {"LINK", DosAccess::kRead, true},
+      {"LINK", DosAccess::kReadWrite, false}, {"LINK", DosAccess::kWrite, false},
+      {"FOLDER", DosAccess::kRead, false},    {"FIFO", DosAccess::kRead, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = files.open(c.name, c.access);
+    EXPECT_EQ(r.ok(), c.opens);
+    if (r.ok()) {
+      files.close(r.value);
+    }
+  }
+  EXPECT_EQ(files.create_new("LINK", 0x20).error, DosFiles::kErrorFileExists);
+  EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(CodePage, DistinctCharactersAndHungarianLetters) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -197,8 +198,14 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_TRUE(machine.quit_requested());
 }
 
+// Screenshots are new files: names taken by links the folder holds (to a file outside, or
+// to nowhere) are skipped, and nothing is written through them.
 TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
   vxtest::TempDir dir;
+  vxtest::TempDir outside;
+  outside.write("victim", {1, 2, 3});
+  std::filesystem::create_symlink(outside.path() / "nowhere", dir.path() / "vellaxo-0001.png");
+  std::filesystem::create_symlink(outside.path() / "victim", dir.path() / "vellaxo-0002.png");
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   {
@@ -215,14 +222,17 @@ TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
     deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F12));
   }
   std::filesystem::current_path(previous);
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "nowhere"));
+  EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{1, 2, 3}));
   PngImage first;
-  ASSERT_TRUE(read_png_rgb(dir.path() / "vellaxo-0001.png", first));
+  ASSERT_TRUE(read_png_rgb(dir.path() / "vellaxo-0003.png", first));
   EXPECT_EQ(first.width, 320);
   EXPECT_EQ(first.height, 200);
   EXPECT_EQ(first.pixels[0], 0xFFFFFFu);
   EXPECT_EQ(first.pixels[1], 0x000000u);
   EXPECT_EQ(first.pixels[320 * 200 - 1], 0xAA0000u);
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "vellaxo-0002.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      std::filesystem::symlink_status(dir.path() / "vellaxo-0004.png")));
 }
 
 TEST_F(SdlHostTest, FullscreenTogglesWithF11AndAltEnter) {
@@ -306,6 +316,32 @@ TEST_F(SdlHostTest, InterruptSignalAsksToQuit) {
     EXPECT_FALSE(machine.quit_requested());
     std::raise(sig);
     EXPECT_EQ(host.text_read_key(), -1);  // the first-run dialog's key wait ends
+    machine.mouse_status();
+    EXPECT_TRUE(machine.quit_requested());
+  }
+}
+
+// While a program of a program link runs, closing the window or a signal ends it and then
+// the reader, as its quit button does.
+TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsARunningProgram) {
+  vxtest::TempDir dir;
+  const std::filesystem::path program = dir.path() / "SLEEPER";
+  std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "window closed");
+    SdlHost host;
+    Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    if (by_signal) {
+      std::raise(SIGTERM);
+    } else {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+    EXPECT_EQ(host.run_program(program), 128 + SIGTERM);
     machine.mouse_status();
     EXPECT_TRUE(machine.quit_requested());
   }

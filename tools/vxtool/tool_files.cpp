@@ -1,5 +1,7 @@
 #include "tool_files.h"
 
+#include "output_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -35,28 +37,7 @@ std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path&
 // Written beside the target and renamed onto it, so a failure leaves no half-written file.
 bool write_output(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                   std::string* error) {
-  std::filesystem::path temp = path;
-  temp += ".tmp-vxtool";
-  errno = 0;
-  std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-  if (f) {
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    f.close();
-  }
-  std::error_code ec;
-  if (!f) {
-    *error = "cannot write " + path.string() + ": " + (errno ? errno_text() : "write error");
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    *error = "cannot write " + path.string() + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return write_output_file(path, bytes, error);
 }
 
 }  // namespace vxtool

@@ -15,8 +15,8 @@ namespace vxtool {
 std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,
                                                     std::string* error);
 
-// Writes the whole file (beside it, then renamed onto it); false with `error` set to
-// "cannot write PATH: REASON" and nothing left behind.
+// Writes the whole file, whole or not at all and never through a link (output_file.h);
+// false with `error` set to "cannot write PATH: REASON".
 bool write_output(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                   std::string* error);
 

@@ -3,6 +3,7 @@
 #include "article_markup.h"
 #include "cli.h"
 #include "member_file.h"
+#include "output_file.h"
 #include "verbs.h"
 
 namespace vxtool {

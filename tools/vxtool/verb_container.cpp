@@ -14,7 +14,8 @@
 
 #include "cli.h"
 #include "container/container_writer.h"
-#include "container/directory_reader.h"
+#include "output_file.h"
+#include "printable.h"
 #include "verbs.h"
 
 namespace vxtool {
@@ -50,9 +51,8 @@ std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string
   return std::make_pair(std::move(*bytes), std::move(d));
 }
 
-// A name that can be written as a file inside a folder without leaving it.
-bool safe_file_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+bool member_in_file(const Entry& e, size_t file_size) {
+  return static_cast<uint64_t>(e.offset) + e.size <= file_size;
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ int verb_list(const Args& args) {
     return 1;
   }
   for (const Entry& e : loaded->second.entries) {
-    std::printf("%s %u %u\n", e.name.c_str(), e.size, e.offset);
+    std::printf("%s %u %u\n", printable(e.name).c_str(), e.size, e.offset);
   }
   return 0;
 }
@@ -88,28 +88,29 @@ int verb_extract(const Args& args) {
   }
   const auto& [bytes, dir] = *loaded;
   const std::string& name = positional[1];
-  const Entry* e = dir.find(name);
-  if (e == nullptr) {
-    std::fprintf(stderr, "vxtool: %s: no member named %s\n", positional[0].c_str(), name.c_str());
-    return 1;
-  }
-  if (!member_in_file(*e, bytes.size())) {
-    std::fprintf(stderr, "vxtool: %s: member %s runs past the end of the file\n",
-                 positional[0].c_str(), name.c_str());
-    return 1;
-  }
-  if (out.empty()) {
-    if (!safe_file_name(name)) {
-      std::fprintf(stderr, "vxtool: member name %s is no file name; use -o FILE\n", name.c_str());
+  // The first entry of that name, as the reader finds it; names compare exactly.
+  for (const Entry& e : dir.entries) {
+    if (e.name != name) {
+      continue;
+    }
+    if (!member_in_file(e, bytes.size())) {
+      std::fprintf(stderr, "vxtool: %s: member %s runs past the end of the file\n",
+                   positional[0].c_str(), printable(name).c_str());
       return 1;
     }
-    out = name;
+    if (out.empty()) {
+      if (container::check_member_name(name)) {
+        std::fprintf(stderr, "vxtool: member name %s is no file name; use -o FILE\n",
+                     printable(name).c_str());
+        return 1;
+      }
+      out = name;
+    }
+    return write_file(out, bytes.data() + e.offset, e.size) ? 0 : 1;
   }
-  if (!write_file(out, bytes.data() + e->offset, e->size)) {
-    std::fprintf(stderr, "vxtool: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  return 0;
+  std::fprintf(stderr, "vxtool: %s: no member named %s\n", positional[0].c_str(),
+               printable(name).c_str());
+  return 1;
 }
 
 int verb_extract_all(const Args& args) {
@@ -127,25 +128,32 @@ int verb_extract_all(const Args& args) {
     std::fprintf(stderr, "vxtool: cannot create %s: %s\n", args[1].c_str(), ec.message().c_str());
     return 1;
   }
+  // Only names the reader could find as DOS file names are written: a name with a path,
+  // a drive, a control byte or anything else `verify` rejects is refused. Every file is
+  // new or replaces what stood at its name (a link is replaced, never written through).
   int status = 0;
   std::set<std::string> seen;
   for (const Entry& e : dir.entries) {
+    const std::string shown = printable(e.name);
     if (!seen.insert(e.name).second) {
       std::fprintf(stderr, "vxtool: skipping a second member %s (the reader finds the first)\n",
-                   e.name.c_str());
+                   shown.c_str());
       status = 1;
       continue;
     }
-    if (!safe_file_name(e.name) || !member_in_file(e, bytes.size())) {
-      std::fprintf(
-          stderr, "vxtool: skipping member %s: %s\n", e.name.c_str(),
-          safe_file_name(e.name) ? "it runs past the end of the file" : "its name is no file name");
+    if (const auto why = container::check_member_name(e.name)) {
+      std::fprintf(stderr, "vxtool: skipping member %s: bad name: %s\n", shown.c_str(),
+                   why->c_str());
       status = 1;
       continue;
     }
-    const fs::path path = fs::path(args[1]) / e.name;
-    if (!write_file(path, bytes.data() + e.offset, e.size)) {
-      std::fprintf(stderr, "vxtool: cannot write %s\n", path.c_str());
+    if (!member_in_file(e, bytes.size())) {
+      std::fprintf(stderr, "vxtool: skipping member %s: it runs past the end of the file\n",
+                   shown.c_str());
+      status = 1;
+      continue;
+    }
+    if (!write_file(fs::path(args[1]) / e.name, bytes.data() + e.offset, e.size)) {
       status = 1;
     }
   }
@@ -167,11 +175,12 @@ int verb_pack(const Args& args) {
         eq == std::string::npos ? fs::path(arg).filename().string() : arg.substr(0, eq);
     const std::string file = eq == std::string::npos ? arg : arg.substr(eq + 1);
     if (auto why = container::check_member_name(name)) {
-      std::fprintf(stderr, "vxtool: bad member name '%s': %s\n", name.c_str(), why->c_str());
+      std::fprintf(stderr, "vxtool: bad member name '%s': %s\n", printable(name).c_str(),
+                   why->c_str());
       return 1;
     }
     if (!names.insert(name).second) {
-      std::fprintf(stderr, "vxtool: member name %s given twice\n", name.c_str());
+      std::fprintf(stderr, "vxtool: member name %s given twice\n", printable(name).c_str());
       return 1;
     }
     std::string error;
@@ -219,7 +228,7 @@ int verify_container(const std::string& path, bool print_ok) {
   std::set<std::string> seen;
   for (size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& e = d.entries[i];
-    const std::string where = "entry " + std::to_string(i) + " (" + e.name + ")";
+    const std::string where = "entry " + std::to_string(i) + " (" + printable(e.name) + ")";
     if (auto why = container::check_member_name(e.name)) {
       problems.push_back(where + ": bad name: " + *why);
     }

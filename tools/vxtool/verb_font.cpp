@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "font_layout.h"
 #include "member_file.h"
+#include "output_file.h"
 #include "platform/png.h"
 #include "psf.h"
 #include "verbs.h"
@@ -48,7 +49,7 @@ bool write_sheet(const std::vector<uint8_t>& font, const std::string& out, std::
       }
     }
   }
-  return platform::write_png_rgb(out, kWidth, kHeight, pixels.data(), error);
+  return write_output_png(out, kWidth, kHeight, pixels.data(), error);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "container/directory_reader.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
+#include "output_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "tool_files.h"
@@ -23,18 +24,45 @@
 namespace vxtool {
 namespace {
 
-// The member's bytes from a container file, cut at the end of the file as the engine's reads
-// deliver them. The entries before a damaged part of the directory are still found.
-std::optional<std::vector<uint8_t>> container_member(const std::vector<uint8_t>& file,
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) {
+    v |= static_cast<uint32_t>(at + i < b.size() ? b[at + i] : 0) << (8 * i);
+  }
+  return v;
+}
+
+// The module as the reader loads it from a container file: four reads of FFF0h bytes from
+// the member's first byte, which run on past the member's end into whatever the container
+// holds behind it (a loop past a sample's end plays those bytes). The directory lies
+// behind the MZ load image (name, NUL, size, offset per member; a NUL ends it).
+std::optional<std::vector<uint8_t>> module_as_loaded(const std::vector<uint8_t>& file,
                                                      const std::string& name) {
   const container::Directory directory = container::read_directory(file);
   const container::DirectoryEntry* entry = directory.find(name);
   if (entry == nullptr || entry->offset > file.size()) {
     return std::nullopt;
   }
-  const size_t size = std::min<size_t>(entry->size, file.size() - entry->offset);
-  const auto begin = file.begin() + static_cast<long>(entry->offset);
-  return std::vector<uint8_t>(begin, begin + static_cast<long>(size));
+  const uint32_t last = le(file, 2, 2);
+  const uint32_t pages = file[4];
+  size_t at = last == 0 ? (pages * 512) & 0xFFFF : ((pages - 1) * 512 + last) & 0xFFFF;
+  while (at < file.size() && file[at] != 0) {
+    std::string member;
+    while (at < file.size() && file[at] != 0) {
+      member.push_back(static_cast<char>(file[at++]));
+    }
+    ++at;
+    const uint32_t offset = le(file, at + 4, 4);
+    at += 8;
+    if (member == name) {
+      if (offset >= file.size()) {
+        return std::vector<uint8_t>();  // the reads find nothing; the block keeps zeros
+      }
+      const size_t end = std::min<size_t>(file.size(), static_cast<size_t>(offset) + 4 * 0xFFF0u);
+      return std::vector<uint8_t>(file.begin() + offset, file.begin() + static_cast<long>(end));
+    }
+  }
+  return std::nullopt;
 }
 
 void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
@@ -121,7 +149,7 @@ int verb_music(const Args& args) {
     if (!file) {
       return fail(error);
     }
-    module = container_member(*file, music::kModuleMember);
+    module = module_as_loaded(*file, music::kModuleMember);
     if (!module) {
       return fail(std::string("no member ") + music::kModuleMember + " in " + container);
     }

@@ -13,6 +13,7 @@
 
 #include "canvas_png.h"
 #include "cli.h"
+#include "output_file.h"
 #include "pieces.h"
 #include "platform/png.h"
 #include "verbs.h"
@@ -213,10 +214,10 @@ int verb_new(const Args& args) {
     }
   }
   chmod((dir / "build.sh").c_str(), 0755);
-  if (!platform::write_png_rgb(dir / "pictures/BEGIN.png", 640, 480,
-                               banded_picture(640, 480, 12).data(), &error) ||
-      !platform::write_png_rgb(dir / "pictures/PICTURE.png", 320, 200,
-                               banded_picture(320, 200, 40).data(), &error) ||
+  if (!write_output_png(dir / "pictures/BEGIN.png", 640, 480, banded_picture(640, 480, 12).data(),
+                        &error) ||
+      !write_output_png(dir / "pictures/PICTURE.png", 320, 200, banded_picture(320, 200, 40).data(),
+                        &error) ||
       !write_canvas_png(dir / "inline/piece-0.png", piece, inline_colour, &error) ||
       !write_canvas_png(dir / "panel/panel.png", panel_drawing(), panel_colour, &error)) {
     return failure("new", error);

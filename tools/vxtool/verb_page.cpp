@@ -16,9 +16,11 @@
 #include "article/layout.h"
 #include "cli.h"
 #include "container/container.h"
+#include "output_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/png.h"
+#include "printable.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "shell/messages.h"
@@ -115,8 +117,8 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
   article::PageLayout layout(machine, fonts, screen);
   article::PageTable table{};
   for (uint16_t p = 0; p <= page; ++p) {
-    if ((p > 0 && table[p] == article::kNoNextPage) || p > article::kLastPage) {
-      std::fprintf(stderr, "vxtool: %s has no page %u\n", name.c_str(), page);
+    if ((p > 0 && table[p] == 0xFFFF) || p > article::kLastPage) {
+      std::fprintf(stderr, "vxtool: %s has no page %u\n", printable(name).c_str(), page);
       return 1;
     }
     screen.clear_text_layer(screen::TextLayer::kSize);
@@ -137,7 +139,7 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
       pixels[i] = (bytes[i / 8] >> (7 - i % 8)) & 1 ? 0xFFFFFF : 0;
     }
     std::string error;
-    if (!platform::write_png_rgb(out, 640, 352, pixels.data(), &error)) {
+    if (!write_output_png(out, 640, 352, pixels.data(), &error)) {
       std::fprintf(stderr, "vxtool: %s\n", error.c_str());
       return 1;
     }

@@ -14,6 +14,7 @@
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "lbm_encoder.h"
+#include "output_file.h"
 #include "picture/picture_loader.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
@@ -146,7 +147,7 @@ int verb_picture(const Args& args) {
   }
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(machine.vga());
-  if (!platform::write_png_rgb(out, frame.width, frame.height, frame.pixels, &error)) {
+  if (!write_output_png(out, frame.width, frame.height, frame.pixels, &error)) {
     std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
     return 1;
   }

@@ -12,6 +12,7 @@
 #include "canvas_png.h"
 #include "cli.h"
 #include "member_file.h"
+#include "output_file.h"
 #include "pieces.h"
 #include "platform/png.h"
 #include "screen/palette.h"
@@ -88,7 +89,7 @@ bool write_canvas_png(const fs::path& path, const kit::Canvas& c, uint32_t (*col
       pixels[static_cast<size_t>(y * c.width() + x)] = colour(c.at(x, y));
     }
   }
-  return platform::write_png_rgb(path, c.width(), c.height(), pixels.data(), error);
+  return write_output_png(path, c.width(), c.height(), pixels.data(), error);
 }
 
 uint32_t inline_colour(int v) {

@@ -28,9 +28,10 @@ uint16_t Dos::exec(std::string_view dos_path) {
     }
     return DosFiles::kErrorFileNotFound;
   }
-  const auto path = files_.resolve(dos_path);
-  std::error_code ec;
-  if (dos_path.empty() || !path || !std::filesystem::is_regular_file(*path, ec)) {
+  // Only a program inside the folder runs; any other path is a program that
+  // cannot be loaded.
+  const auto path = files_.resolve_inside(dos_path);
+  if (!path) {
     return DosFiles::kErrorFileNotFound;
   }
   last_exec_status_ = host_.run_program(*path);

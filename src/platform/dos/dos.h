@@ -40,7 +40,9 @@ class Dos {
 
   // Function 4Bh, AL = 0: runs the program named by the DOS path with an empty command
   // line and the program's environment, and waits for it. Returns 0, or the DOS error
-  // (2: no such program; 3: a path longer than kMaxPath, which runs nothing).
+  // (2: no such program; 3: a path longer than kMaxPath, which runs nothing). Only a
+  // regular file inside the current directory runs (DosFiles::resolve_inside): an absolute
+  // path, a drive, ".." leaving the folder or a link out of it is no such program.
   uint16_t exec(std::string_view dos_path);
   int last_exec_status() const { return last_exec_status_; }
 

@@ -4,6 +4,14 @@
 // current directory. Each component is matched as a DOS disk copied to a case-sensitive
 // file system expects: the exact name first, else the one entry equal to it when case is
 // ignored. Handles start at 5, after the five standard handles.
+//
+// The folder's files are untrusted, and the host keeps them from reaching further:
+//  - only regular files open; one opened for writing is never reached through a link;
+//  - a file created new (5Bh) is written unnamed and appears under its name, whole, when
+//    it is closed, and only if no entry of that name appeared meanwhile; if a write
+//    failed it never appears, and the close reports the failure;
+//  - reads are served from a read-ahead buffer, so that a program reading one byte per
+//    call costs no system call per byte. Every call's result is the same as without it.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/new_file.h"
 
 namespace platform {
 
@@ -23,6 +33,9 @@ enum class DosAccess : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 struct DosFileFaults {
   bool writes_fail = false;  // every write reports "write fault" and writes nothing
   bool reads_fail = false;   // every read reports "read fault"
+  // A new file is written under a temporary name beside its own, as on a file system
+  // without unnamed files, instead of unnamed.
+  bool no_unnamed_files = false;
 };
 
 class DosFiles {
@@ -48,10 +61,17 @@ class DosFiles {
     bool ok() const { return error == 0; }
   };
 
-  Result open(std::string_view dos_name, DosAccess access);          // 3Dh
-  Result create_new(std::string_view dos_name, uint8_t attributes);  // 5Bh; 80 when it exists
-  uint16_t close(uint16_t handle);                                   // 3Eh
-  Result read(uint16_t handle, uint8_t* dst, uint16_t count);        // 3Fh into program storage
+  Result open(std::string_view dos_name, DosAccess access);  // 3Dh
+  // 5Bh; 80 when an entry of that name exists (a link too, even one pointing nowhere). The
+  // file appears at close(), see above.
+  Result create_new(std::string_view dos_name, uint8_t attributes);
+  // 3Eh. For a file created new: 29 (write fault) when a write to it failed or it could not
+  // be made to appear; it then does not exist.
+  uint16_t close(uint16_t handle);
+  // Closes a handle without letting a file created new appear (no DOS function: the host's
+  // way to abandon a file half made).
+  void discard(uint16_t handle);
+  Result read(uint16_t handle, uint8_t* dst, uint16_t count);  // 3Fh into program storage
   Result read(uint16_t handle, RealMemory& memory, uint16_t segment, uint16_t offset,
               uint16_t count);                                        // 3Fh into a memory block
   Result write(uint16_t handle, const uint8_t* src, uint16_t count);  // 40h
@@ -70,18 +90,41 @@ class DosFiles {
   // The host path a DOS name resolves to (the existing entry where one matches), or
   // nothing when a directory on the way does not exist.
   std::optional<std::filesystem::path> resolve(std::string_view dos_name) const;
+  // The real path of the existing regular file a DOS name names inside the current
+  // directory, or nothing: for an absolute name, a drive letter, a ".." that leaves the
+  // directory, or a link whose target lies outside it.
+  std::optional<std::filesystem::path> resolve_inside(std::string_view dos_name) const;
 
   const std::filesystem::path& current_directory() const { return cwd_; }
   DosFileFaults& faults() { return faults_; }
   size_t open_handle_count() const;
 
  private:
-  int* slot(uint16_t handle);
+  struct OpenFile {
+    int fd = -1;  // -1: the handle is free
+    // Read ahead: ahead[ahead_pos...] are the file's next bytes; the host file's own
+    // position stands behind the last of them.
+    std::vector<uint8_t> ahead;
+    size_t ahead_pos = 0;
+    int64_t host_pos = 0;  // the host file's position, known without asking
+    NewFile created;       // for a file created new: it appears at close
+    bool write_failed = false;
+  };
+
+  OpenFile* slot(uint16_t handle);
   int first_free_slot() const;  // -1 when every handle is in use
   Result fail(uint16_t error);
+  Result install(int fd);
+  // Moves the host file's position back to where the caller stands and forgets the bytes
+  // read ahead. False when the position cannot be set.
+  bool drop_read_ahead(OpenFile& file);
+  // Makes a file created new appear under its name; returns 0 or the DOS error.
+  uint16_t make_appear(OpenFile& file);
+  // Closes the host file; a file created new that has not appeared is removed.
+  static void release(OpenFile& file);
 
   std::filesystem::path cwd_;
-  std::vector<int> fds_;  // index = handle - 5; -1 = free
+  std::vector<OpenFile> files_;  // index = handle - 5
   uint16_t last_error_ = 0;
   DosFileFaults faults_;
 };

@@ -1,9 +1,10 @@
 #pragma once
-// SIGINT and SIGTERM as a request to end: while an object of this class lives, the two
-// signals set a flag instead of killing the process. The host turns the flag into
-// InputSink::request_quit (graphics mode: the reader ends like its quit button) or into the
+// SIGINT and SIGTERM (and SIGHUP, SIGQUIT, SIGPIPE) as a request to end: while an object of
+// this class lives, these signals set a flag instead of killing the process. The host turns the
+// flag into Machine::request_quit (graphics mode: the reader ends like its quit button) or into the
 // end of terminal input (text mode: the first-run dialog ends cleanly). The handlers reset
-// themselves after the first signal, so a second Ctrl+C ends a stuck process at once.
+// themselves after the first signal (SIGPIPE's stays), so a second Ctrl+C ends a stuck
+// process at once.
 
 #include <signal.h>
 
@@ -16,11 +17,13 @@ class QuitSignals {
   QuitSignals(const QuitSignals&) = delete;
   QuitSignals& operator=(const QuitSignals&) = delete;
 
-  // True once SIGINT or SIGTERM has arrived. Safe from any thread.
+  // True once one of the signals has arrived. Safe from any thread.
   static bool received();
 
+  static constexpr int kCount = 5;
+
  private:
-  struct sigaction previous_[2] = {};
+  struct sigaction previous_[kCount] = {};
 };
 
 }  // namespace platform

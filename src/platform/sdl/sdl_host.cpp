@@ -175,7 +175,23 @@ void SdlHost::error_write(std::string_view utf8) {
 }
 
 int SdlHost::run_program(const std::filesystem::path& path) {
-  return run_program_directly(path);
+  // Closing the window, Ctrl+C and SIGTERM end the program and then the reader: the close
+  // is put back into the queue for the next poll, the signal is seen there anyway.
+  bool closed = false;
+  const int status = run_program_directly(path, [&] {
+    if (state_->window.is_open()) {
+      SDL_PumpEvents();
+      SDL_Event event;
+      closed = closed || SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    }
+    return closed || QuitSignals::received();
+  });
+  if (closed) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+  return status;
 }
 
 bool SdlHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) {

@@ -4,10 +4,12 @@
 // DOS text mode (standard output, keys from standard input). Everything runs on the main
 // thread except the audio callback.
 //
-// SIGINT and SIGTERM, while the host lives, ask the reader to end: in graphics mode the
-// next pointer read requests the quit (the reader ends like its quit button); a terminal
-// key wait returns -1 (end of input) with the terminal restored. A second signal ends the
-// process at once.
+// SIGINT and SIGTERM (also SIGHUP, SIGQUIT, SIGPIPE), while the host lives, ask the reader
+// to end: in graphics mode the next pointer read requests the quit (the reader ends like its
+// quit button); a terminal key wait returns -1 (end of input) with the terminal restored. A
+// second signal ends the process at once. While a program of a program link runs, such a
+// signal or the window's closing ends the program (SIGTERM, SIGKILL 2 s later) and then the
+// reader.
 //
 // Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
 // window: <reason>" on standard error and ProcessExit{1}.

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
+#include "platform/new_file.h"
 #include "platform/png.h"
 #include "platform/sdl/terminal.h"
 
@@ -170,17 +172,25 @@ void SdlWindow::save_screenshot() const {
   if (frame_.empty()) {
     return;
   }
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!encode_png_rgb(frame_w_, frame_h_, frame_.data(), png, &error)) {
+    write_all(STDERR_FILENO, "vellaxo: cannot make a screenshot: " + error + "\n");
+    return;
+  }
+  // Each screenshot is a new file, created whole, never through a link the folder holds;
+  // a name taken by anything, a link pointing nowhere included, is skipped.
   for (int n = 1; n <= kMaxScreenshots; ++n) {
     const std::filesystem::path path = screenshot_name(n);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) || ec) {
+    const int err = create_new_file(path, png);
+    if (err == EEXIST) {
       continue;
     }
-    std::string error;
-    if (write_png_rgb(path, frame_w_, frame_h_, frame_.data(), &error)) {
+    if (err == 0) {
       write_all(STDERR_FILENO, "vellaxo: screenshot " + path.string() + "\n");
     } else {
-      write_all(STDERR_FILENO, "vellaxo: cannot write " + path.string() + ": " + error + "\n");
+      write_all(STDERR_FILENO,
+                "vellaxo: cannot write " + path.string() + ": " + std::strerror(err) + "\n");
     }
     return;
   }

@@ -1,8 +1,10 @@
 #include "platform/sdl/terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/sdl/quit_signals.h"
@@ -13,6 +15,14 @@ namespace {
 // How often a key wait looks at the quit flag when the signal went to another thread.
 constexpr int kSignalCheckMs = 100;
 constexpr int kCtrlD = 0x04;
+
+// meant: set by the SIGTSTP handler (Ctrl+Z while a key is awaited), which can reach
+// nothing but static storage.
+std::atomic<bool> g_stop_asked{false};
+
+extern "C" void on_stop_signal(int) {
+  g_stop_asked.store(true);
+}
 
 }  // namespace
 
@@ -52,12 +62,20 @@ bool Terminal::enter_key_mode() {
     return false;
   }
   changed_ = true;
+  // Ctrl+Z while in key mode is taken by read_key, which stops the process only after
+  // putting the user's settings back.
+  g_stop_asked.store(false);
+  struct sigaction action {};
+  action.sa_handler = &on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, &previous_stop_);
   return true;
 }
 
 void Terminal::restore() {
   if (changed_) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    sigaction(SIGTSTP, &previous_stop_, nullptr);
     changed_ = false;
   }
 }
@@ -66,9 +84,16 @@ int Terminal::read_key() {
   if (QuitSignals::received()) {
     return -1;
   }
-  const bool terminal = enter_key_mode();
+  bool terminal = enter_key_mode();
   int key = -1;
   while (!QuitSignals::received()) {
+    if (g_stop_asked.exchange(false)) {
+      // Ctrl+Z: stopped with the user's settings, in key mode again when continued.
+      restore();
+      ::raise(SIGTSTP);
+      terminal = enter_key_mode();
+      continue;
+    }
     pollfd in{STDIN_FILENO, POLLIN, 0};
     const int ready = ::poll(&in, 1, kSignalCheckMs);
     if (ready < 0 && errno != EINTR) {

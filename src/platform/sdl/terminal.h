@@ -3,8 +3,10 @@
 // standard input. A terminal is read one key at a time, without Enter and without echo
 // (canonical mode and echo off, signals kept so Ctrl+C still interrupts); its settings are
 // changed only while one key is awaited and are put back after it, and at the latest when
-// this object goes. Input that is not a terminal is read byte by byte.
+// this object goes. Ctrl+Z during a key wait stops the process with the settings put back
+// and sets them again when it continues. Input that is not a terminal is read byte by byte.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -33,6 +35,7 @@ class Terminal {
 
   bool changed_ = false;
   termios saved_{};
+  struct sigaction previous_stop_ {};
 };
 
 // Writes all bytes to the file descriptor, retrying interrupted and short writes.

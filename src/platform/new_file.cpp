@@ -1,0 +1,141 @@
+#include "platform/new_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+namespace platform {
+namespace {
+#ifdef AT_EMPTY_PATH
+constexpr int kEmptyPath = AT_EMPTY_PATH;
+#else
+constexpr int kEmptyPath = 0;
+#endif
+}  // namespace
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)) {}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    temporary_ = std::move(other.temporary_);
+  }
+  return *this;
+}
+
+bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed) {
+  abandon();
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+#ifdef O_TMPFILE
+  int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
+#else
+  int fd = -1;  // no unnamed files here (the browser's file system)
+  unnamed = false;
+#endif
+  if (fd < 0 && (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // ".NAME.new-PID-N", a name nobody uses; O_EXCL never opens what stands there.
+    for (int n = 0; n < 100 && fd < 0; ++n) {
+      std::filesystem::path candidate = path;
+      candidate.replace_filename("." + path.filename().string() + ".new-" +
+                                 std::to_string(::getpid()) + "-" + std::to_string(n));
+      fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        temporary_ = std::move(candidate);
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+  }
+  if (fd < 0) {
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+int NewFile::finish() {
+  if (fd_ < 0) {
+    return EBADF;
+  }
+  int err = ::fsync(fd_) == 0 ? 0 : errno;
+  if (err == 0 && !temporary_.empty()) {
+    if (::link(temporary_.c_str(), path_.c_str()) == 0) {
+      ::unlink(temporary_.c_str());
+      temporary_.clear();
+    } else if (errno == EEXIST) {
+      err = EEXIST;
+    } else {
+#ifdef RENAME_NOREPLACE
+      if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) ==
+          0) {
+        temporary_.clear();  // a file system without hard links
+      } else {
+        err = errno;
+      }
+#else
+      err = errno;
+#endif
+    }
+  } else if (err == 0 && ::linkat(fd_, "", AT_FDCWD, path_.c_str(), kEmptyPath) != 0) {
+    err = errno;
+    if (err != EEXIST) {
+      // Without the right to link by descriptor: through its name under /proc.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      err = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+    }
+  }
+  abandon();
+  return err;
+}
+
+void NewFile::abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+int create_new_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                    mode_t mode) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    return EEXIST;
+  }
+  NewFile file;
+  if (!file.start(path, mode)) {
+    return errno;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      file.abandon();
+      return err;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return file.finish();
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Output files of vxtool. Each is written to a new temporary file beside its target and
+// renamed onto the target only when complete, so a failure (a full disk, an unwritable
+// folder) leaves nothing behind and never a half-written file. Nothing follows a symbolic
+// link: the temporary file is created new (O_EXCL | O_NOFOLLOW), and the rename replaces a
+// link standing at the target's name instead of writing through it.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace vxtool {
+
+// Writes a file in pieces: open(), write() as often as needed, commit(). Destroying it
+// before a successful commit() removes the temporary file.
+class OutputFile {
+ public:
+  explicit OutputFile(std::filesystem::path target);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file. False with `error` set when it cannot be created.
+  bool open(std::string* error);
+  // Appends bytes. A failure is remembered and reported by commit().
+  void write(const void* data, size_t size);
+  void write(std::span<const uint8_t> bytes) { write(bytes.data(), bytes.size()); }
+  // Flushes, closes and renames onto the target. False with `error` set on any failure of
+  // this or an earlier write; the temporary file is then gone and the target untouched.
+  bool commit(std::string* error);
+
+ private:
+  void discard();
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  int write_errno_ = 0;  // the first failed write's errno, 0 while all went well
+};
+
+// The whole file at once. False with `error` set ("cannot write PATH: reason") on failure.
+bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                       std::string* error);
+
+// 0xRRGGBB pixels as an 8-bit RGB PNG file, written the same way.
+bool write_output_png(const std::filesystem::path& target, int width, int height,
+                      const uint32_t* pixels, std::string* error);
+
+}  // namespace vxtool
