@@ -14,6 +14,7 @@
 
 #include "cli.h"
 #include "container/container_writer.h"
+#include "container/directory_reader.h"
 #include "output_file.h"
 #include "printable.h"
 #include "verbs.h"
@@ -49,10 +50,6 @@ std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string
     return std::nullopt;
   }
   return std::make_pair(std::move(*bytes), std::move(d));
-}
-
-bool member_in_file(const Entry& e, size_t file_size) {
-  return static_cast<uint64_t>(e.offset) + e.size <= file_size;
 }
 
 }  // namespace
