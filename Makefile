@@ -8,8 +8,9 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 UNDERRUN_SECONDS ?= 600
 CMAKE_FLAGS ?=
+PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run web test test-asan bench fuzz soak format clean
+.PHONY: all deps configure build run web test test-asan bench fuzz soak format clean install
 
 # Debian's emscripten finds its JavaScript tools (acorn) only with this.
 EM_ENV = NODE_PATH=/usr/share/nodejs
@@ -29,6 +30,10 @@ build: configure
 
 run: build
 	cd $(BUILD)/issue && ../bin/vellaxo
+
+# DESTDIR, when set, is put in front of PREFIX (for packaging).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The reader in the browser: $(BUILD)/web/ holds the page, the host script, the engine as
 # WebAssembly and the demo issue. The web build has its own folder and builds incrementally.

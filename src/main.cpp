@@ -1,18 +1,121 @@
-// vellaxo: the reader. It reads no command line; it reads the issue in the current folder.
+// vellaxo: the reader. With no arguments it reads the issue in the current folder; the
+// command line (platform/command_line.h) may name the issue's folder or container and set
+// how the window shows it.
 
-#include <cstdio>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.h"
+#include "container/container.h"
+#include "platform/command_line.h"
 #include "platform/machine.h"
+#include "platform/sdl/config_fallback.h"
+#include "platform/sdl/host_settings.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/terminal.h"
 #include "shell/reader.h"
 
-int main() {
-  platform::SdlHost host;
+#ifndef VX_VERSION
+#define VX_VERSION "0"
+#endif
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kFailureStatus = 1;
+
+// Makes ISSUE's folder the current one: ISSUE is that folder, or a file in it (the
+// container). False with a message on standard error when it is neither.
+bool enter_issue_folder(const std::string& issue) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(issue);
+  fs::path folder;
+  if (fs::is_directory(path, ec)) {
+    folder = path;
+  } else if (fs::exists(path, ec)) {
+    folder = path.parent_path();
+    if (folder.empty()) {
+      folder = ".";
+    }
+  } else {
+    platform::write_all(STDERR_FILENO, "vellaxo: " + issue + ": no such folder or file\n");
+    return false;
+  }
+  if (::chdir(folder.c_str()) != 0) {
+    platform::write_all(STDERR_FILENO,
+                        "vellaxo: " + folder.string() + ": " + std::strerror(errno) + "\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const platform::CommandLine cl = platform::parse_command_line(args);
+  switch (cl.action) {
+    case platform::CommandLine::Action::kHelp:
+      platform::write_all(STDOUT_FILENO, platform::usage_text());
+      return 0;
+    case platform::CommandLine::Action::kVersion:
+      platform::write_all(STDOUT_FILENO, "vellaxo " VX_VERSION "\n");
+      return 0;
+    case platform::CommandLine::Action::kUsageError:
+      platform::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");
+      platform::write_all(STDERR_FILENO, platform::usage_text());
+      return kUsageStatus;
+    case platform::CommandLine::Action::kRun:
+      break;
+  }
+  if (!cl.issue.empty() && !enter_issue_folder(cl.issue)) {
+    return kFailureStatus;
+  }
+  // The reader's own settings; the command line's choices hold for this run only.
+  const std::optional<std::filesystem::path> settings_path = platform::host_settings_path();
+  const platform::HostSettings loaded =
+      settings_path ? platform::load_host_settings(*settings_path) : platform::HostSettings{};
+  platform::SdlHostOptions options;
+  options.text_in_window = cl.text_window || !platform::standard_input_can_answer();
+  options.settings = loaded;
+  if (cl.fullscreen) {
+    options.settings.window.fullscreen = *cl.fullscreen;
+  }
+  if (cl.scale) {
+    options.settings.scale = *cl.scale;
+  }
+  platform::SdlHost host(options);
   platform::Machine machine(host);
+  std::error_code ec;
+  if (const auto elsewhere =
+          platform::config_fallback(std::filesystem::current_path(ec),
+                                    std::string(container::kContainerFile), config::kConfigFile)) {
+    machine.dos().files().redirect(config::kConfigFile, *elsewhere);
+  }
   shell::Reader reader(machine);
+  int status = 0;
   try {
     reader.run();
   } catch (const platform::ProcessExit& exit) {
-    return exit.status;
+    status = exit.status;
   }
+  host.linger();
+  if (settings_path) {
+    platform::HostSettings now = host.settings();
+    now.scale = loaded.scale;  // a --scale of this run is not kept
+    std::string error;
+    if (!platform::save_host_settings(*settings_path, now, loaded, &error)) {
+      platform::write_all(STDERR_FILENO,
+                          "vellaxo: cannot write " + settings_path->string() + ": " + error + "\n");
+    }
+  }
+  return status;
 }

@@ -104,6 +104,9 @@ void PageLayout::lay_out_page(const PageSource& source) {
         // A glyph in the next cell.
         if (b >= 0x20) {
           fonts_.draw_glyph(b, static_cast<uint16_t>(row_offset + column_base + x), italic);
+          if (observer_ != nullptr) {
+            observer_->glyph(line, x, b, italic);
+          }
           x = static_cast<uint16_t>(x + 1);
           continue;
         }
@@ -125,6 +128,9 @@ void PageLayout::lay_out_page(const PageSource& source) {
             // 00h the loader appends: piece 0 is drawn, and the text has ended there.
             const uint8_t piece = byte_at(position);
             screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
+            if (observer_ != nullptr) {
+              observer_->inline_picture(line, x, piece);
+            }
             if (position == end) {
               table[p + 1] = kNoNextPage;
               return;

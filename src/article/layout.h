@@ -30,9 +30,21 @@ struct PageSource {
   uint16_t text_size = 0xFFFF;
 };
 
+// Told what the layout puts where, for tools that turn a page into text (the reader sets
+// none). `line` is the LinkTable's line index (0-21 the first column, 22-43 the second);
+// `cell` is the character cell within the column.
+class LayoutObserver {
+ public:
+  virtual ~LayoutObserver() = default;
+  virtual void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) = 0;
+  virtual void inline_picture(uint16_t line, uint16_t cell, uint8_t piece) = 0;
+};
+
 class PageLayout {
  public:
   PageLayout(platform::Machine& machine, Fonts& fonts, screen::Screen& screen);
+
+  void set_observer(LayoutObserver* observer) { observer_ = observer; }
 
   // Lays out page `source.page / 2` into the (already cleared) layer; fills all 44 link
   // entries and page table entry p + 1.
@@ -46,6 +58,7 @@ class PageLayout {
   Fonts& fonts_;
   screen::Screen& screen_;
   LinkTable links_{};
+  LayoutObserver* observer_ = nullptr;
 };
 
 // The page composer of the reader (and of the tools that lay pages out as it does): one page

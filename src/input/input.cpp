@@ -48,6 +48,20 @@ bool is_line_zone(uint8_t z) {
   return z >= 1 && z <= kLastLineZone;
 }
 
+uint8_t button_zone(platform::PanelKey key) {
+  switch (key) {
+    case platform::PanelKey::kPreviousPage:
+      return 0x80;
+    case platform::PanelKey::kNextPage:
+      return 0x81;
+    case platform::PanelKey::kBack:
+      return 0x82;
+    case platform::PanelKey::kQuit:
+      return kQuitButton;
+  }
+  return 0;
+}
+
 }  // namespace
 
 Input::Input(platform::Machine& machine, screen::Screen& screen, const article::LinkTable& links,
@@ -78,6 +92,8 @@ void Input::wait_button_down() {
   // A request to end (window closed) also ends the wait; the next poll then quits.
   while (!is_button_down() && !machine_.quit_requested()) {
   }
+  // Panel keys typed meanwhile belonged to nothing on screen; they must not turn a page now.
+  machine_.panel_keys().clear();
 }
 
 uint8_t Input::latest_scan_code() {
@@ -171,7 +187,23 @@ uint8_t Input::poll_input() {
     y = pointer.y;
   }
   // The zone under the pointer.
-  const uint8_t zone = hit_test(x, y);
+  uint8_t zone = hit_test(x, y);
+  // A panel key is its button pressed in this poll and released in the next, as if the
+  // pointer were over the button for those two polls; a disabled button ignores it.
+  bool key_down = false;
+  bool key_up = false;
+  if (key_release_zone_ != 0) {
+    zone = key_release_zone_;
+    key_release_zone_ = 0;
+    key_up = true;
+  } else if (held_button_ == 0 && !machine_.panel_keys().empty() && !is_button_down()) {
+    const uint8_t button = button_zone(*machine_.panel_keys().take());
+    if (screen_.button_states()[button - kFirstButton] == 0) {
+      zone = button;
+      key_down = true;
+      key_release_zone_ = button;
+    }
+  }
   // The link line under the pointer shows inverted.
   if (zone != highlighted_zone_) {
     if (highlighted_zone_ != 0 && has_link(highlighted_zone_)) {
@@ -185,7 +217,7 @@ uint8_t Input::poll_input() {
     }
   }
   // A line fires on press, a button on release over itself.
-  const bool down = is_button_down();
+  const bool down = key_down || (!key_up && is_button_down());
   if (down) {
     if (held_button_ != 0 || zone == 0) {
       return 0;

@@ -33,8 +33,9 @@ class Input {
   bool has_link(uint8_t zone) const;
   static uint16_t zone_line_offset(uint8_t zone);
   // One poll: returns 0, a line zone 1..44 (press on a text line) or a button zone
-  // 80h..86h (a completed click). When the user asked the reader to end (window closed,
-  // Ctrl+C, SIGTERM) it returns 86h, the quit button, at once.
+  // 80h..86h (a completed click). A queued panel key (platform/panel_keys.h) is a press
+  // of its button in one poll and a release in the next. When the user asked the reader to end
+  // (window closed, Ctrl+C, SIGTERM) it returns 86h, the quit button, at once.
   uint8_t poll_input();
 
   uint8_t highlighted_zone() const { return highlighted_zone_; }
@@ -54,6 +55,8 @@ class Input {
   container::Fatal& fatal_;
   uint8_t highlighted_zone_ = 0;
   uint8_t held_button_ = 0;
+  // The button a panel key pressed in the last poll, released by the next one; 0 for none.
+  uint8_t key_release_zone_ = 0;
 };
 
 }  // namespace input

@@ -2,6 +2,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/panel_keys.h"
 #include "platform/vga/vga.h"
 
 namespace platform {
@@ -35,6 +36,11 @@ void InputSink::set_shift(bool left, bool right) {
 
 void InputSink::key(uint8_t scan_code, uint8_t character) {
   keyboard_.host_key(scan_code, character);
+  ++generation_;
+}
+
+void InputSink::panel_key(PanelKey key) {
+  panel_keys_.push(key);
   ++generation_;
 }
 

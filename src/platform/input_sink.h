@@ -1,9 +1,9 @@
 #pragma once
 // What a host may do to the emulated machine's input, and all it gets to see of the
 // machine, when the machine reads the pointer (Host::poll_input): move the pointer, set the
-// mouse buttons and the Shift keys, queue a key in the BIOS keyboard ring, ask the reader to
-// end. Every change that reaches the machine is counted here, so the machine knows whether
-// its next read may find something new.
+// mouse buttons and the Shift keys, queue a key in the BIOS keyboard ring, queue a panel
+// key, ask the reader to end. Every change that reaches the machine is counted here, so
+// the machine knows whether its next read may find something new.
 
 #include <cstdint>
 
@@ -11,12 +11,14 @@ namespace platform {
 
 class MouseDriver;
 class BiosKeyboard;
+class PanelKeyQueue;
 class Vga;
+enum class PanelKey : uint8_t;
 
 class InputSink {
  public:
-  InputSink(MouseDriver& mouse, BiosKeyboard& keyboard, const Vga& vga)
-      : mouse_(mouse), keyboard_(keyboard), vga_(vga) {}
+  InputSink(MouseDriver& mouse, BiosKeyboard& keyboard, PanelKeyQueue& panel_keys, const Vga& vga)
+      : mouse_(mouse), keyboard_(keyboard), panel_keys_(panel_keys), vga_(vga) {}
   InputSink(const InputSink&) = delete;
   InputSink& operator=(const InputSink&) = delete;
 
@@ -31,6 +33,8 @@ class InputSink {
   void set_shift(bool left, bool right);
   // One key press, queued as the BIOS would queue it (scan code and character code).
   void key(uint8_t scan_code, uint8_t character);
+  // A key or wheel turn that stands for a panel button (panel_keys.h).
+  void panel_key(PanelKey key);
   // The user asked the reader to end (the window closed, Ctrl+C, SIGTERM): it ends as its
   // quit button does at its next poll.
   void request_quit();
@@ -45,6 +49,7 @@ class InputSink {
  private:
   MouseDriver& mouse_;
   BiosKeyboard& keyboard_;
+  PanelKeyQueue& panel_keys_;
   const Vga& vga_;
   bool quit_requested_ = false;
   uint64_t generation_ = 0;

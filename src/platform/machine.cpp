@@ -88,7 +88,14 @@ void Machine::wait_frame() {
 }
 
 void Machine::delay_us(uint64_t us) {
-  host_.sleep_until_us(host_.now_us() + us);
+  // Back-to-back delays (a transition's steps) follow one deadline on the monotonic clock:
+  // time lost showing a frame is caught up by the next delays instead of adding up. After a
+  // long pause the count starts afresh from now.
+  const uint64_t now = host_.now_us();
+  const bool behind = delay_deadline_us_ != 0 && delay_deadline_us_ < now &&
+                      now - delay_deadline_us_ <= kMaxCatchUpUs;
+  delay_deadline_us_ = (behind ? delay_deadline_us_ : now) + us;
+  host_.sleep_until_us(delay_deadline_us_);
   present_if_due();
 }
 
@@ -101,10 +108,19 @@ uint8_t Machine::read_input_status() {
   if (!vga_.mode_info().graphics) {
     return 0x09;  // text mode is the terminal, which shows no colours to pace
   }
+  // A retrace owed for a frame that passed while the program was busy (or the host was
+  // showing a frame) is seen at once, so that one load per frame keeps its pace on the
+  // monotonic clock instead of drifting; after a long pause the count starts afresh.
   const uint64_t period = frame_period_us();
   const uint64_t frame = host_.now_us() / period;
-  if (frame != last_retrace_frame_) {
+  if (last_retrace_frame_ == UINT64_MAX || frame < last_retrace_frame_ ||
+      frame - last_retrace_frame_ > kMaxCatchUpUs / period) {
     last_retrace_frame_ = frame;
+    present_if_due();
+    return 0x09;
+  }
+  if (frame > last_retrace_frame_) {
+    ++last_retrace_frame_;
     present_if_due();
     return 0x09;
   }

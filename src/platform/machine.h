@@ -20,6 +20,7 @@
 #include "platform/io_ports.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/panel_keys.h"
 #include "platform/real_memory.h"
 #include "platform/sound/sound_card.h"
 #include "platform/sound/timer_interrupts.h"
@@ -47,6 +48,8 @@ class Machine {
   Vga& vga() { return vga_; }
   MouseDriver& mouse_driver() { return mouse_; }
   BiosKeyboard& keyboard() { return keyboard_; }
+  // Panel keys (PgDn, the wheel, ...) the host queued for the reader's input.
+  PanelKeyQueue& panel_keys() { return panel_keys_; }
   Pit& pit() { return pit_; }
   InterruptLock& interrupts() { return interrupts_; }
   // The converters, the SoundBlaster and the speaker; registered as the sound ports.
@@ -119,7 +122,8 @@ class Machine {
   VgaRenderer renderer_;
   MouseDriver mouse_;
   BiosKeyboard keyboard_;
-  InputSink input_{mouse_, keyboard_, vga_};
+  PanelKeyQueue panel_keys_;
+  InputSink input_{mouse_, keyboard_, panel_keys_, vga_};
   Pit pit_;
   InterruptLock interrupts_;
   SoundCard sound_card_{pit_};
@@ -138,6 +142,10 @@ class Machine {
   ShownState last_shown_;
   uint64_t last_presented_frame_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
+  // The end of the last delay: the next one counts from it while the program is behind.
+  uint64_t delay_deadline_us_ = 0;
+  // How far behind the clock a run of retraces or delays may be and still catch up.
+  static constexpr uint64_t kMaxCatchUpUs = 250000;
   uint64_t input_generation_seen_ = 0;
   // Last, so that it stops host audio before anything the audio thread touches goes.
   TimerInterrupts timer_interrupts_{host_, pit_, interrupts_, sound_card_, int08_, bios_int08_};

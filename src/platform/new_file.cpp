@@ -36,7 +36,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
 bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed) {
   abandon();
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-#ifdef O_TMPFILE
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
   int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
 #else
   int fd = -1;  // no unnamed files here (the browser's file system)
@@ -84,7 +84,16 @@ int NewFile::finish() {
         err = errno;
       }
 #else
-      err = errno;
+      // No hard links and no exclusive rename (the browser's file system, one thread):
+      // the name is checked free, then taken.
+      struct stat taken {};
+      if (::lstat(path_.c_str(), &taken) == 0) {
+        err = EEXIST;
+      } else if (::rename(temporary_.c_str(), path_.c_str()) == 0) {
+        temporary_.clear();
+      } else {
+        err = errno;
+      }
 #endif
     }
   } else if (err == 0 && ::linkat(fd_, "", AT_FDCWD, path_.c_str(), kEmptyPath) != 0) {

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace platform {
 
@@ -43,17 +44,18 @@ bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<u
   return false;
 }
 
+// For build-time generators and tests; files read from an issue's folder never come here.
 bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,
                    std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  const std::vector<uint8_t> rgb = to_rgb(width, height, pixels);
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+  std::vector<uint8_t> png;
+  if (!encode_png_rgb(width, height, pixels, png, error)) {
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!out.flush()) {
     if (error) {
-      *error = image.message;
+      *error = "cannot write " + path.string();
     }
     return false;
   }

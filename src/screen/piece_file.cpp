@@ -23,6 +23,11 @@ PieceHeader read_piece(const platform::RealMemory& memory, uint16_t block, uint8
 
 }  // namespace
 
+Screen::PieceSize Screen::inline_picture_size(uint8_t piece) const {
+  const PieceHeader h = read_piece(machine_.memory(), inline_pictures_, piece);
+  return {h.rows, h.row_bytes};
+}
+
 void Screen::draw_inline_picture(uint8_t piece, uint16_t offset) {
   const platform::RealMemory& memory = machine_.memory();
   const PieceHeader h = read_piece(memory, blocks_.inline_pictures, piece);

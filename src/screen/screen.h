@@ -71,6 +71,12 @@ class Screen {
   void clear_text_layer(uint16_t n);
   // Piece `piece` of "VX.PIC" into the layer at `offset`, clipped at the layer's edges.
   void draw_inline_picture(uint8_t piece, uint16_t offset);
+  // The size piece `piece` of "VX.PIC" claims: rows, and bytes (8 pixels) a row.
+  struct PieceSize {
+    uint16_t rows = 0;
+    uint16_t row_bytes = 0;
+  };
+  PieceSize inline_picture_size(uint8_t piece) const;
   // Piece `piece` of "MENU.PIC" on screen at video offset `offset`, plane by plane.
   void draw_panel_piece(uint8_t piece, uint16_t offset);
   void build_reader_screen();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "shell/messages.h"
@@ -70,10 +71,6 @@ void Reader::main_loop() {
   }
 }
 
-uint8_t Reader::text_byte(uint16_t offset) const {
-  return machine_.memory().read8(article_text_, offset);
-}
-
 article::ArticlePage Reader::current_page() {
   return article::ArticlePage(layout_, {article_text_, current_.column_width, current_.page,
                                         &current_.page_table, article_size_});
@@ -137,42 +134,25 @@ void Reader::follow_line(uint8_t zone) {
   if (offset == 0) {
     return;
   }
-  const uint8_t code = text_byte(offset);
-  if (code == article::kProgramLink) {
-    run_program(offset);
-  } else if (code == article::kPictureLink) {
-    follow_picture_link(offset);
-  } else {
-    follow_article_link(offset);
+  switch (link_kind(machine_.memory(), article_text_, offset)) {
+    case LinkKind::kProgram:
+      run_program(offset);
+      break;
+    case LinkKind::kPicture:
+      follow_picture_link(offset);
+      break;
+    case LinkKind::kArticle:
+      follow_article_link(offset);
+      break;
   }
 }
 
 void Reader::follow_article_link(uint16_t line_start) {
   previous_ = current_;
-  // The title: leading blanks and tabs passed over, then every byte up to the first link
-  // code; control bytes in between are left out, trailing spaces kept. A title longer than
-  // the record holds is cut to 38 glyphs. The search stays inside the text's segment.
-  uint16_t pos = line_start;
-  unsigned steps = 0;
-  while ((text_byte(pos) == ' ' || text_byte(pos) == article::kTab) && steps++ < 0x10000) {
-    ++pos;
-  }
-  size_t length = 0;
-  uint8_t code = text_byte(pos);
-  while (code != article::kTwoColumnLink && code != article::kOneColumnLink && steps++ < 0x10000) {
-    if (code >= 0x20 && length < sizeof(current_.title) - 1) {
-      current_.title[length++] = static_cast<char>(code);
-    }
-    ++pos;
-    code = text_byte(pos);
-  }
-  current_.title[length] = '\0';
-  current_.column_width = code == article::kTwoColumnLink ? 38 : 80;
-  // The 13 bytes after the code, as they stand; a name with no NUL among them is cut to 12.
-  for (uint16_t i = 0; i < sizeof(current_.name); ++i) {
-    current_.name[i] = static_cast<char>(text_byte(static_cast<uint16_t>(pos + 1 + i)));
-  }
-  current_.name[sizeof(current_.name) - 1] = '\0';
+  const ArticleLink link = read_article_link(machine_.memory(), article_text_, line_start);
+  std::memcpy(current_.title, link.title, sizeof(current_.title));
+  std::memcpy(current_.name, link.name, sizeof(current_.name));
+  current_.column_width = link.column_width;
   current_.page = 0;  // entry 0 of the page table is 0 already
   enter_current_article();
 }
@@ -197,9 +177,7 @@ void Reader::enter_current_article() {
 }
 
 void Reader::follow_picture_link(uint16_t code_offset) {
-  for (uint16_t i = 0; i < sizeof(picture_name_); ++i) {
-    picture_name_[i] = static_cast<char>(text_byte(static_cast<uint16_t>(code_offset + 1 + i)));
-  }
+  read_picture_name(machine_.memory(), article_text_, code_offset, picture_name_);
   pictures_.show_picture(std::string_view(picture_name_, sizeof(picture_name_)));
 }
 
@@ -218,18 +196,8 @@ void Reader::show_article() {
 void Reader::run_program(uint16_t code_offset) {
   palette_.fade_to_black();
   const platform::MouseDriver::Status pointer = machine_.mouse_status();
-  // The NUL-terminated path behind the code, used as it stands in the text. One byte more
-  // than DOS takes is read, so that a path too long is refused whole by the loader instead
-  // of being cut down to a shorter name that may exist.
-  std::string path;
-  for (uint16_t pos = static_cast<uint16_t>(code_offset + 1);
-       path.size() <= platform::Dos::kMaxPath; ++pos) {
-    const uint8_t b = text_byte(pos);
-    if (b == 0) {
-      break;
-    }
-    path.push_back(static_cast<char>(b));
-  }
+  const std::string path =
+      read_program_path(machine_.memory(), article_text_, code_offset, platform::Dos::kMaxPath);
   // The loader's result is not examined: whatever happened, the screen is rebuilt.
   machine_.dos().exec(path);
   screen_.build_reader_screen();

@@ -20,6 +20,7 @@
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "shell/article_state.h"
+#include "shell/links.h"
 
 namespace shell {
 
@@ -83,7 +84,6 @@ class Reader : public container::Fatal {
   void swap_articles();
   // The current record names a new article: load it, show it, enable the back button.
   void enter_current_article();
-  uint8_t text_byte(uint16_t offset) const;
   // The current article's page, as the layout sees it.
   article::ArticlePage current_page();
   void show_current_page();

@@ -42,7 +42,9 @@ exec {displayfd}>&-
 export DISPLAY=":$number"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-(cd "$work" && SDL_AUDIODRIVER=dummy exec "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
+# The reader's own settings go to the work folder, not the user's.
+(cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
+   exec "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
 reader=$!
 
 window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)

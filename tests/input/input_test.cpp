@@ -366,4 +366,62 @@ TEST(poll_input, QuitRequestIsTheQuitButton) {
   rig.input.wait_button_down();  // returns instead of waiting for ever
 }
 
+TEST(PollInput, PanelKeysPressAndReleaseTheirButton) {
+  using platform::PanelKey;
+  struct Case {
+    PanelKey key;
+    uint8_t zone;
+  };
+  for (const Case c : {Case{PanelKey::kPreviousPage, 0x80}, Case{PanelKey::kNextPage, 0x81},
+                       Case{PanelKey::kBack, 0x82}, Case{PanelKey::kQuit, 0x86}}) {
+    SCOPED_TRACE(static_cast<int>(c.zone));
+    InputRig rig;
+    rig.screen.button_states()[2] = screen::kButtonEnabled;
+    rig.links[4] = 1;
+    EXPECT_EQ(rig.poll_at(100, 120, false), 0);
+    EXPECT_EQ(rig.input.highlighted_zone(), 5);
+    rig.t.machine.panel_keys().push(c.key);
+    // The press: the down look, no event, the highlight gone as for a press on the panel.
+    EXPECT_EQ(rig.poll_at(100, 120, false), 0);
+    EXPECT_EQ(rig.input.held_button(), c.zone);
+    EXPECT_EQ(rig.button_look(c.zone - 0x80), (c.zone - 0x80 + 8) * 16);
+    EXPECT_EQ(rig.input.highlighted_zone(), 0);
+    // The release fires it wherever the pointer stands.
+    EXPECT_EQ(rig.poll_at(100, 120, false), c.zone);
+    EXPECT_EQ(rig.button_look(c.zone - 0x80), (c.zone - 0x80 + 1) * 16);
+    EXPECT_EQ(rig.poll_at(100, 120, false), 0);
+    EXPECT_EQ(rig.input.highlighted_zone(), 5) << "the line under the pointer again";
+  }
+}
+
+TEST(PollInput, PanelKeyOfADisabledButtonDoesNothing) {
+  InputRig rig;  // back starts disabled
+  rig.t.machine.panel_keys().push(platform::PanelKey::kBack);
+  rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
+  EXPECT_EQ(rig.poll_at(100, 120, false), 0);
+  EXPECT_EQ(rig.input.held_button(), 0);
+  EXPECT_EQ(rig.button_look(2), 0) << "not drawn";
+  EXPECT_EQ(rig.poll_at(100, 120, false), 0) << "the next key's press";
+  EXPECT_EQ(rig.poll_at(100, 120, false), 0x81);
+}
+
+TEST(PollInput, PanelKeyWaitsWhileTheButtonIsHeld) {
+  InputRig rig;
+  EXPECT_EQ(rig.poll_at(200, 450, true), 0);  // the scheme button held with the mouse
+  rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
+  EXPECT_EQ(rig.poll_at(200, 450, true), 0);
+  EXPECT_EQ(rig.input.held_button(), 0x83);
+  EXPECT_EQ(rig.poll_at(200, 450, false), 0x83);
+  EXPECT_EQ(rig.poll_at(200, 450, false), 0);
+  EXPECT_EQ(rig.poll_at(200, 450, false), 0x81);
+}
+
+TEST(WaitButtonDown, DropsPanelKeysTypedMeanwhile) {
+  InputRig rig;
+  rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
+  rig.t.machine.mouse_driver().host_set_buttons(1);
+  rig.input.wait_button_down();
+  EXPECT_TRUE(rig.t.machine.panel_keys().empty());
+}
+
 }  // namespace

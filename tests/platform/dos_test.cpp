@@ -121,6 +121,29 @@ TEST(DosFiles, NamesMatchExactlyFirstThenIgnoringCase) {
   }
 }
 
+TEST(DosFiles, ARedirectedNameLivesElsewhere) {
+  vxtest::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "issue");
+  std::filesystem::create_directories(dir.path() / "state");
+  dir.write("issue/Vx.Cfg", vxtest::bytes_of("folder's"));
+  DosFiles files(dir.path() / "issue");
+  files.redirect("Vx.Cfg", dir.path() / "state" / "issue.cfg");
+  // Created, written and read where the redirect points, under any case of the name.
+  const auto created = files.create_new("VX.CFG", 0x20);
+  ASSERT_TRUE(created.ok());
+  const uint8_t bytes[] = {1, 2, 3};
+  EXPECT_EQ(files.write(created.value, bytes, 3).value, 3);
+  EXPECT_EQ(files.close(created.value), 0);
+  EXPECT_EQ(dir.read("state/issue.cfg"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(dir.read("issue/Vx.Cfg"), vxtest::bytes_of("folder's"));
+  EXPECT_FALSE(files.create_new("vx.cfg", 0x20).ok());
+  EXPECT_EQ(files.extended_error(), DosFiles::kErrorFileExists);
+  const auto opened = files.open("Vx.Cfg", DosAccess::kReadWrite);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(read_all(files, opened.value), "\x01\x02\x03");
+  files.close(opened.value);
+}
+
 TEST(DosFiles, ErrorsAndExtendedError) {
   vxtest::TempDir dir;
   dir.write("Vx.Cfg", {1, 2, 3});

@@ -196,6 +196,53 @@ TEST(Retrace, OneFullDacLoadPerFrame) {
   }
 }
 
+TEST(Retrace, FramesLostToAStallAreCaughtUp) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  const uint64_t period = m.frame_period_us();
+  const auto wait_retrace = [&m] {
+    while ((m.in(0x3DA) & 0x09) != 0x09) {
+    }
+  };
+  wait_retrace();
+  wait_retrace();
+  const uint64_t before = tm.host.now_us();
+  tm.host.advance_us(3 * period);  // the host was busy for three frames
+  const uint64_t after_stall = tm.host.now_us();
+  for (int i = 0; i < 3; ++i) {
+    wait_retrace();  // the three retraces owed come at once
+  }
+  EXPECT_EQ(tm.host.now_us(), after_stall);
+  wait_retrace();  // then one per frame again
+  EXPECT_EQ(tm.host.now_us() / period, before / period + 4);
+  // A stall longer than a quarter second starts the count afresh instead.
+  tm.host.advance_us(30 * period);
+  const uint64_t long_after = tm.host.now_us();
+  wait_retrace();
+  EXPECT_EQ(tm.host.now_us(), long_after);
+  wait_retrace();
+  EXPECT_EQ(tm.host.now_us() / period, long_after / period + 1);
+}
+
+TEST(Delay, BackToBackDelaysKeepOneDeadline) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  m.delay_us(1000);
+  const uint64_t start = tm.host.now_us();
+  m.delay_us(3600);
+  tm.host.advance_us(10000);  // showing a frame took 10 ms
+  for (int i = 0; i < 4; ++i) {
+    m.delay_us(3600);
+  }
+  EXPECT_EQ(tm.host.now_us(), start + 5 * 3600) << "18 ms in all, the 10 ms included";
+  tm.host.advance_us(1000000);  // a long pause: the next delay counts from now
+  const uint64_t later = tm.host.now_us();
+  m.delay_us(3600);
+  EXPECT_EQ(tm.host.now_us(), later + 3600);
+}
+
 TEST(Retrace, TextModeDoesNotWait) {
   // Text mode is the terminal: nothing shows the colours, so nothing paces their loads.
   vxtest::TestMachine tm;

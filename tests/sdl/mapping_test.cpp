@@ -34,6 +34,36 @@ TEST(fit_image_4_3, KeepsFourToThreeAndCentres) {
   }
 }
 
+TEST(place_image, ScaleModes) {
+  struct Case {
+    ScaleMode mode;
+    int out_w, out_h;
+    ImageRect want;
+    int prescale;
+  };
+  const Case cases[] = {
+      // A whole multiple that fills the window well is shown as it is.
+      {ScaleMode::kSharp, 1280, 960, {0, 0, 1280, 960}, 0},
+      {ScaleMode::kSharp, 1300, 1000, {10, 20, 1280, 960}, 0},
+      // 1080p: 2x covers 89 % only, so 1440 x 1080 through a 3x pre-scale.
+      {ScaleMode::kSharp, 1920, 1080, {240, 0, 1440, 1080}, 3},
+      {ScaleMode::kSharp, 600, 450, {0, 0, 600, 450}, 1},
+      {ScaleMode::kInteger, 1920, 1080, {320, 60, 1280, 960}, 0},
+      {ScaleMode::kInteger, 3840, 2160, {640, 120, 2560, 1920}, 0},
+      {ScaleMode::kInteger, 600, 450, {0, 0, 600, 450}, 0},  // not even 1x fits
+      {ScaleMode::kNearest, 1920, 1080, {240, 0, 1440, 1080}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << scale_mode_name(c.mode) << " " << c.out_w << "x" << c.out_h);
+    const Placement p = place_image(c.mode, c.out_w, c.out_h);
+    EXPECT_EQ(p.image.x, c.want.x);
+    EXPECT_EQ(p.image.y, c.want.y);
+    EXPECT_EQ(p.image.w, c.want.w);
+    EXPECT_EQ(p.image.h, c.want.h);
+    EXPECT_EQ(p.prescale, c.prescale);
+  }
+}
+
 TEST(default_window_scale, LargestWholeMultipleThatFits) {
   EXPECT_EQ(default_window_scale(1920, 1016), 2);
   EXPECT_EQ(default_window_scale(1279, 1016), 1);

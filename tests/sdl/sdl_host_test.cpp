@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "platform/panel_keys.h"
 #include "platform/png.h"
 #include "support/test_machine.h"
 
@@ -283,6 +284,80 @@ TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
     EXPECT_EQ(err.back(), '\n');
     EXPECT_FALSE(host.window_open());
   }
+}
+
+TEST_F(SdlHostTest, TextModeInTheWindowAnswersFromTheWindow) {
+  vxtest::TempDir dir;
+  SdlHostOptions options;
+  options.text_in_window = true;
+  SdlHost host(options);
+  int keys[3] = {};
+  {
+    Redirect out(STDOUT_FILENO, dir.path() / "out", O_WRONLY | O_CREAT | O_TRUNC);
+    host.text_write("Vellaxo config\r\n");
+    EXPECT_TRUE(host.window_open()) << "the text screen opened the window";
+    host.text_write("Hááát...: ");
+    SDL_Event shift = key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
+    SDL_PushEvent(&shift);  // no character: not an answer
+    SDL_Event seven = key(SDL_KEYDOWN, SDL_SCANCODE_7);
+    SDL_PushEvent(&seven);
+    keys[0] = host.text_read_key();
+    SDL_Event ctrl_c = key(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+    SDL_PushEvent(&ctrl_c);
+    keys[1] = host.text_read_key();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    keys[2] = host.text_read_key();
+  }
+  EXPECT_EQ(keys[0], '7');
+  EXPECT_EQ(keys[1], -1) << "Ctrl+C ends the input as at a terminal";
+  EXPECT_EQ(keys[2], -1) << "closing the window ends the input";
+  EXPECT_EQ(read_file(dir.path() / "out"), "Vellaxo config\r\nHááát...: ")
+      << "standard output still gets the bytes";
+  // The goodbye in the window ends at a click (or a key, closing, three seconds).
+  SDL_Event click = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  SDL_PushEvent(&click);
+  host.linger();
+  EXPECT_FALSE(host.window_open());
+}
+
+TEST_F(SdlHostTest, PanelKeysFromTheKeyboardAndTheWheel) {
+  SdlHost host;
+  Machine machine(host);
+  machine.set_video_mode(0x12);
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN));
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LCTRL));  // not a panel key
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  deliver(machine, wheel);
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: the same turn
+  deliver(machine, wheel);
+  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kNextPage);
+  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kQuit);
+  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kPreviousPage);
+  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kNextPage);
+  EXPECT_EQ(machine.panel_keys().take(), std::nullopt);
+}
+
+TEST_F(SdlHostTest, TheClickThatFocusesTheWindowIsNoPress) {
+  SdlHost host;
+  Machine machine(host);
+  machine.set_video_mode(0x12);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  focus.window.windowID = SDL_GetWindowID(the_window());
+  deliver(machine, focus);
+  const SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  const SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  EXPECT_EQ(deliver(machine, down).buttons, 0);
+  EXPECT_EQ(deliver(machine, up).buttons, 0);
+  // A click of its own, later (not a timing check: any longer wait passes too).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(deliver(machine, down).buttons, 1);
 }
 
 TEST_F(SdlHostTest, TerminalWritesAndReadsBytes) {

@@ -34,7 +34,6 @@ std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path&
   return bytes;
 }
 
-// Written beside the target and renamed onto it, so a failure leaves no half-written file.
 bool write_output(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                   std::string* error) {
   return write_output_file(path, bytes, error);

@@ -35,6 +35,7 @@ int verb_panel(const Args& args);           // panel IN.png -o MENU.PIC | panel 
 int verb_music(const Args& args);           // music CONTAINER [--device D] [--speed V] ...
 int verb_import_mod(const Args& args);      // import-mod IN.mod -o SAXOPHO.STM
 int verb_new(const Args& args);             // new DIR
+int verb_export(const Args& args);          // export ISSUE -o DIR
 int verb_help(const Args& args);            // help [VERB]
 
 }  // namespace vxtool

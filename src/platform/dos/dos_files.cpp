@@ -85,7 +85,16 @@ size_t DosFiles::open_handle_count() const {
       std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd >= 0; }));
 }
 
+void DosFiles::redirect(std::string dos_name, std::filesystem::path host_path) {
+  redirects_.emplace_back(std::move(dos_name), std::move(host_path));
+}
+
 std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dos_name) const {
+  for (const auto& [name, host_path] : redirects_) {
+    if (equal_ignoring_case(std::string(dos_name), name)) {
+      return host_path;
+    }
+  }
   const std::vector<std::string> parts = components(dos_name);
   std::filesystem::path path = cwd_;
   size_t first = 0;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/new_file.h"
@@ -95,6 +96,11 @@ class DosFiles {
   // directory, or a link whose target lies outside it.
   std::optional<std::filesystem::path> resolve_inside(std::string_view dos_name) const;
 
+  // From now on the DOS name `dos_name` of the current directory (matched ignoring case)
+  // stands for the host file `host_path`, wherever that is: how the host keeps a file of
+  // an issue on read-only media elsewhere.
+  void redirect(std::string dos_name, std::filesystem::path host_path);
+
   const std::filesystem::path& current_directory() const { return cwd_; }
   DosFileFaults& faults() { return faults_; }
   size_t open_handle_count() const;
@@ -124,6 +130,7 @@ class DosFiles {
   static void release(OpenFile& file);
 
   std::filesystem::path cwd_;
+  std::vector<std::pair<std::string, std::filesystem::path>> redirects_;
   std::vector<OpenFile> files_;  // index = handle - 5
   uint16_t last_error_ = 0;
   DosFileFaults faults_;

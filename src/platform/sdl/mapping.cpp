@@ -38,6 +38,28 @@ ImageRect fit_image_4_3(int out_w, int out_h) {
   return {(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
+Placement place_image(ScaleMode mode, int out_w, int out_h) {
+  const ImageRect fit = fit_image_4_3(out_w, out_h);
+  const int whole = std::min(out_w / kBaseWindowWidth, out_h / kBaseWindowHeight);
+  const ImageRect whole_rect{(out_w - whole * kBaseWindowWidth) / 2,
+                             (out_h - whole * kBaseWindowHeight) / 2, whole * kBaseWindowWidth,
+                             whole * kBaseWindowHeight};
+  switch (mode) {
+    case ScaleMode::kNearest:
+      return {fit, 0};
+    case ScaleMode::kInteger:
+      return {whole >= 1 ? whole_rect : fit, 0};
+    case ScaleMode::kSharp:
+      break;
+  }
+  if (whole >= 1 && whole_rect.w >= kSharpWholeShare * fit.w) {
+    return {whole_rect, 0};
+  }
+  // Enlarged past the rectangle by whole multiples, then smoothed down: a stroke of one
+  // pixel becomes the same width everywhere, its edges softened by at most one pixel.
+  return {fit, static_cast<int>(ceil_div(fit.w, kBaseWindowWidth))};
+}
+
 int default_window_scale(int avail_w, int avail_h) {
   return std::max(1, std::min(avail_w / kBaseWindowWidth, avail_h / kBaseWindowHeight));
 }

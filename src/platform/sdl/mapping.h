@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/command_line.h"
+
 namespace platform {
 
 inline constexpr int kMouseWidth = 640;
@@ -33,6 +35,21 @@ struct Point {
 // The largest 4:3 rectangle inside an out_w x out_h area, centred: bars above and below or
 // at the sides when the area's aspect differs.
 ImageRect fit_image_4_3(int out_w, int out_h);
+
+// How a scale mode places the 4:3 picture in an out_w x out_h area, and how the frame gets
+// there: `prescale` > 0 means the frame is first enlarged by whole multiples to that many
+// times 640 x 480 (each pixel repeated) and then smoothed down to `image`; 0 means each
+// pixel is repeated as it falls (exact whole multiples in `sharp` and `integer`).
+struct Placement {
+  ImageRect image;
+  int prescale = 0;
+};
+// `sharp`: a whole multiple of 640 x 480 when it covers at least kSharpWholeShare of the
+// largest 4:3 rectangle, else that rectangle through a pre-scale; `integer`: the largest
+// whole multiple that fits (the largest 4:3 rectangle when not even 1 fits); `nearest`: the
+// largest 4:3 rectangle.
+inline constexpr double kSharpWholeShare = 0.9;
+Placement place_image(ScaleMode mode, int out_w, int out_h);
 
 // The largest integer multiple of 640x480 that fits into avail_w x avail_h; at least 1.
 int default_window_scale(int avail_w, int avail_h);

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,23 +34,55 @@ SdlAudio::~SdlAudio() {
   }
 }
 
-uint16_t SdlAudio::buffer_samples(uint32_t rate_hz) {
-  uint16_t samples = 128;
-  while (samples < 512 && samples * 2u <= rate_hz / 50) {
+uint16_t SdlAudio::buffer_samples(uint32_t rate_hz, int wanted) {
+  if (wanted > 0) {
+    return static_cast<uint16_t>(std::clamp(wanted, 128, 16384));
+  }
+  uint16_t samples = 256;
+  while (samples < 4096 && samples < rate_hz / 25) {
     samples = static_cast<uint16_t>(samples * 2);
   }
   return samples;
 }
 
+void SdlAudio::update_gain() {
+  const bool silent = muted_ || (mute_unfocused_ && !focused_);
+  gain_.store(silent ? 0 : volume_ * 256 / 100, std::memory_order_relaxed);
+}
+
+void SdlAudio::set_volume(int percent) {
+  volume_ = std::clamp(percent, 0, 100);
+  update_gain();
+}
+
+void SdlAudio::set_muted(bool muted) {
+  muted_ = muted;
+  update_gain();
+}
+
+void SdlAudio::set_focused(bool focused) {
+  focused_ = focused;
+  update_gain();
+}
+
+void SdlAudio::set_mute_unfocused(bool on) {
+  mute_unfocused_ = on;
+  update_gain();
+}
+
 void SdlAudio::callback(void* self, uint8_t* stream, int len) {
   auto& audio = *static_cast<SdlAudio*>(self);
-  if (!audio.stats_.enabled()) {
-    audio.pull_(stream, static_cast<size_t>(len));
-    return;
-  }
-  const uint64_t start = clock_ns(CLOCK_MONOTONIC);
+  const uint64_t start = audio.stats_.enabled() ? clock_ns(CLOCK_MONOTONIC) : 0;
   audio.pull_(stream, static_cast<size_t>(len));
-  audio.stats_.callback_done(start, clock_ns(CLOCK_MONOTONIC));
+  const int gain = audio.gain_.load(std::memory_order_relaxed);
+  if (gain != 256) {
+    for (int i = 0; i < len; ++i) {
+      stream[i] = static_cast<uint8_t>(128 + (static_cast<int>(stream[i]) - 128) * gain / 256);
+    }
+  }
+  if (audio.stats_.enabled()) {
+    audio.stats_.callback_done(start, clock_ns(CLOCK_MONOTONIC));
+  }
 }
 
 void SdlAudio::no_device() {
@@ -74,29 +107,59 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
     }
   }
   pull_ = std::move(pull);
+  rate_hz_ = rate_hz;
+  if (!open_device()) {
+    pull_ = nullptr;
+    no_device();
+    return false;
+  }
+  return true;
+}
+
+bool SdlAudio::open_device() {
   SDL_AudioSpec want{};
-  want.freq = static_cast<int>(rate_hz);
+  want.freq = static_cast<int>(rate_hz_);
   want.format = AUDIO_U8;
   want.channels = 1;
-  want.samples = buffer_samples(rate_hz);
+  want.samples = buffer_samples(rate_hz_, buffer_);
   want.callback = &SdlAudio::callback;
   want.userdata = this;
   // No changes allowed: SDL converts our rate and format to the device's.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device_ == 0) {
-    pull_ = nullptr;
-    no_device();
     return false;
   }
   if (stats_.enabled()) {
-    stats_.stream_started(static_cast<uint64_t>(want.samples) * 1000000000u / rate_hz);
+    stats_.stream_started(static_cast<uint64_t>(want.samples) * 1000000000u / rate_hz_);
   }
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
+void SdlAudio::device_removed(uint32_t id) {
+  if (device_ == 0 || id != device_) {
+    return;
+  }
+  // The callback's state (the song) lives in `pull_`: the new device goes on from there.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  const bool reopened = open_device();
+  if (!said_reopened_) {
+    said_reopened_ = true;
+    write_all(STDERR_FILENO, reopened ? "vellaxo: the audio device went away; playing on the "
+                                        "default one.\n"
+                                      : "vellaxo: the audio device went away; the music stays "
+                                        "silent.\n");
+  }
+  if (!reopened) {
+    pull_ = nullptr;
+  }
+}
+
 void SdlAudio::stop() {
   if (device_ != 0) {
+    // Stopped at once, not played out: the music button is heard now, whatever the buffer.
+    SDL_PauseAudioDevice(device_, 1);
     SDL_CloseAudioDevice(device_);  // waits for a running callback to finish
     device_ = 0;
     if (stats_.enabled()) {

@@ -1,8 +1,13 @@
 #pragma once
 // The sound output: an SDL audio device fed unsigned 8-bit mono samples at the machine's
 // sample rate. SDL converts to whatever the device plays. `pull` runs on SDL's audio
-// thread; buffers are short so that starting and stopping are heard at once.
+// thread. The device buffer holds 40 to 50 ms, enough to play without gaps on PulseAudio
+// and PipeWire; stopping closes the device at once instead of letting it play out, so
+// the music button is still heard at once. A device that goes away is replaced by the
+// default one, going on where the song was. Volume and mute scale the samples on their
+// way out; the song goes on while muted.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,17 +33,44 @@ class SdlAudio {
   // Returns once `pull` will not be called again.
   void stop();
 
-  // Samples per device buffer: a power of two from 128 to 512, at most 20 ms where it can.
-  static uint16_t buffer_samples(uint32_t rate_hz);
+  // Samples per device buffer: `wanted` when not 0, else the power of two from 256 to
+  // 4096 nearest above 40 ms (1024 at 22,096 Hz: 46 ms).
+  static uint16_t buffer_samples(uint32_t rate_hz, int wanted = 0);
+  void set_buffer(int samples) { buffer_ = samples; }
+  int buffer() const { return buffer_; }
+
+  // The device `id` went away (SDL_AUDIODEVICEREMOVED): when it is ours, the default device
+  // is opened in its place; says so once on standard error.
+  void device_removed(uint32_t id);
+
+  // 0 to 100 percent.
+  void set_volume(int percent);
+  int volume() const { return volume_; }
+  void set_muted(bool muted);
+  bool muted() const { return muted_; }
+  // While the window is not focused, and `mute_unfocused` is set, the sound is muted too.
+  void set_focused(bool focused);
+  void set_mute_unfocused(bool on);
+  bool mute_unfocused() const { return mute_unfocused_; }
 
   const AudioStats& stats() const { return stats_; }
 
  private:
   static void callback(void* self, uint8_t* stream, int len);
   void no_device();
+  bool open_device();
+  void update_gain();
 
   uint32_t device_ = 0;
+  uint32_t rate_hz_ = 0;
+  int buffer_ = 0;
   Pull pull_;
+  int volume_ = 100;
+  bool muted_ = false;
+  bool focused_ = true;
+  bool mute_unfocused_ = false;
+  bool said_reopened_ = false;
+  std::atomic<int> gain_{256};  // 0 to 256, read on the audio thread
   bool no_device_ = false;
   AudioStats stats_;  // written only on the audio thread while a device is open
 };

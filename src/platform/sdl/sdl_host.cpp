@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,11 +13,15 @@
 #include "platform/dos/dos.h"
 #include "platform/input_sink.h"
 #include "platform/process_launch.h"
+#include "platform/sdl/pc_keys.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/terminal.h"
+#include "platform/text/text_renderer.h"
+#include "platform/text/text_screen.h"
+#include "platform/text/vga_text_font.h"
 #include "platform/vga/vga.h"
 
 namespace platform {
@@ -26,6 +31,11 @@ namespace {
 constexpr uint64_t kPumpIntervalUs = 10000;
 // The longest wait of an idle pointer read for a host event.
 constexpr int kIdleWaitMs = 5;
+// How long text mode in the window waits for an event before it redraws the cursor.
+constexpr int kTextWaitMs = 20;
+// How long the last text screen stays in the window when nothing is pressed.
+constexpr uint64_t kLingerUs = 3000000;
+constexpr uint8_t kTextMode = 0x03;
 
 uint64_t monotonic_us() {
   timespec t{};
@@ -54,7 +64,30 @@ uint64_t realtime_ns() {
 
 }  // namespace
 
+bool standard_input_can_answer() {
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) != 0) {
+    return false;
+  }
+  return ::isatty(STDIN_FILENO) || S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) ||
+         S_ISSOCK(st.st_mode);
+}
+
 struct SdlHost::State {
+  explicit State(const SdlHostOptions& o) : options(o), text_in_window(o.text_in_window) {
+    window.set_geometry(o.settings.window);
+    window.set_scale_mode(o.settings.scale);
+    audio.set_volume(o.settings.volume);
+    audio.set_muted(o.settings.mute);
+    audio.set_mute_unfocused(o.settings.mute_unfocused);
+    audio.set_buffer(o.settings.buffer);
+  }
+
+  SdlHostOptions options;
+  bool text_in_window;
+  bool text_mode = true;  // the machine starts in mode 03h
+  TextScreen text_screen;
+  TextRenderer text_renderer{vga_text_font()};
   QuitSignals signals;
   Terminal terminal;
   SdlWindow window;
@@ -64,10 +97,11 @@ struct SdlHost::State {
   bool quit_passed_on = false;
   // VX_TRACE_FIRST_FRAME=1: the first graphics frame shown reports its time on stderr.
   bool trace_first_frame = env_is_one("VX_TRACE_FIRST_FRAME");
-  uint64_t slept_us = 0;  // paced waits so far, reported with the first frame
+  uint64_t slept_us = 0;            // paced waits so far, reported with the first frame
+  uint32_t window_events_seen = 0;  // newest window event's time (+1) already redrawn for
 };
 
-SdlHost::SdlHost() : state_(std::make_unique<State>()) {}
+SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
 
 SdlHost::~SdlHost() {
   state_->audio.stop();
@@ -76,6 +110,17 @@ SdlHost::~SdlHost() {
   if (SDL_WasInit(0) != 0) {
     SDL_Quit();
   }
+}
+
+HostSettings SdlHost::settings() const {
+  HostSettings s = state_->options.settings;
+  s.window = state_->window.geometry();
+  if (state_->window.is_open()) {
+    s.window = state_->window.current_geometry();
+  }
+  s.volume = state_->audio.volume();
+  s.mute = state_->audio.muted();
+  return s;
 }
 
 bool SdlHost::window_open() const {
@@ -97,7 +142,48 @@ void SdlHost::sleep_until_us(uint64_t t_us) {
     state_->slept_us += until - now;
     if (until < t_us && state_->window.is_open()) {
       SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
+      note_window_events();
+      state_->window.flush();
     }
+  }
+}
+
+bool SdlHost::open_text_window() {
+  if (!state_->text_in_window) {
+    return false;
+  }
+  if (!state_->window.is_open()) {
+    std::string error;
+    state_->window.set_mode_height(kTextFrameHeight);
+    if (!state_->window.open(error)) {
+      state_->text_in_window = false;  // text mode stays with the terminal
+      return false;
+    }
+  }
+  return true;
+}
+
+void SdlHost::show_text() {
+  if (!state_->text_mode || !open_text_window()) {
+    return;
+  }
+  const Frame frame =
+      state_->text_renderer.render(state_->text_screen, text_cursor_shown(now_us()));
+  state_->window.present(frame, false, 0, 0);
+}
+
+void SdlHost::note_window_events() {
+  // Window events wait in the queue for the next poll (the input needs them too); contents
+  // lost are drawn again now, once per new event, not at every look while they wait.
+  SDL_Event pending[16];
+  const int n = SDL_PeepEvents(pending, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  uint32_t newest = 0;
+  for (int i = 0; i < n; ++i) {
+    newest = std::max(newest, pending[i].window.timestamp + 1);
+  }
+  if (newest > state_->window_events_seen) {
+    state_->window_events_seen = newest;
+    state_->window.invalidate();
   }
 }
 
@@ -106,9 +192,15 @@ void SdlHost::video_mode_changed(uint8_t mode) {
   if (!info) {
     return;
   }
+  state_->text_mode = !info->graphics;
   if (!info->graphics) {
-    state_->window.close();
     state_->input.reset();
+    if (state_->text_in_window && state_->window.is_open()) {
+      state_->window.set_mode_height(kTextFrameHeight);
+      show_text();
+    } else {
+      state_->window.close();
+    }
     return;
   }
   state_->window.set_mode_height(info->height);
@@ -145,22 +237,115 @@ void SdlHost::poll_input(InputSink& input, bool idle) {
   }
   const int wait_ms = idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
   if (state_->window.is_open()) {
-    state_->input.poll(input, state_->window, idle, wait_ms);
-  } else if (idle) {
-    sleep_until_us(now_us() + static_cast<uint64_t>(wait_ms) * 1000u);
+    state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
+  } else {
+    // Without a window nobody drains the queue: a lost audio device is looked for here.
+    SDL_Event event;
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+      SDL_PumpEvents();
+      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEREMOVED,
+                            SDL_AUDIODEVICEREMOVED) == 1) {
+        if (event.adevice.iscapture == 0) {
+          state_->audio.device_removed(event.adevice.which);
+        }
+      }
+    }
+    if (idle) {
+      sleep_until_us(now_us() + static_cast<uint64_t>(wait_ms) * 1000u);
+    }
   }
 }
 
 void SdlHost::text_write(std::string_view utf8) {
   state_->terminal.write(utf8);
+  if (state_->text_in_window) {
+    state_->text_screen.write_utf8(utf8);
+    show_text();
+  }
 }
 
 void SdlHost::text_clear(bool home) {
   state_->terminal.clear(home);
+  if (state_->text_in_window) {
+    state_->text_screen.clear(home);
+    show_text();
+  }
 }
 
 int SdlHost::text_read_key() {
-  return state_->terminal.read_key();
+  if (!open_text_window()) {
+    return state_->terminal.read_key();
+  }
+  for (;;) {
+    if (QuitSignals::received()) {
+      return -1;
+    }
+    show_text();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kTextWaitMs) == 0) {
+      continue;
+    }
+    if (const std::optional<int> key = text_window_key(event)) {
+      return *key;
+    }
+  }
+}
+
+std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return -1;  // closing the window ends the input, as Ctrl+D does at a terminal
+    case SDL_WINDOWEVENT:
+      state_->window.invalidate();
+      return std::nullopt;
+    case SDL_KEYDOWN: {
+      const SDL_Scancode scan = event.key.keysym.scancode;
+      const uint16_t mod = event.key.keysym.mod;
+      if (scan == SDL_SCANCODE_F11 ||
+          ((scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT))) {
+        if (event.key.repeat == 0) {
+          state_->window.toggle_fullscreen();
+        }
+        return std::nullopt;
+      }
+      if ((mod & KMOD_CTRL) && (scan == SDL_SCANCODE_C || scan == SDL_SCANCODE_D)) {
+        return -1;  // as at a terminal
+      }
+      const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
+                                   (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
+                                   (mod & KMOD_NUM) != 0};
+      if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers)) {
+        return key->character;
+      }
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void SdlHost::linger() {
+  if (!state_->text_in_window || !state_->text_mode || !state_->window.is_open()) {
+    return;
+  }
+  const uint64_t until = now_us() + kLingerUs;
+  while (now_us() < until && !QuitSignals::received()) {
+    show_text();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kTextWaitMs) == 0) {
+      continue;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
+      break;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && text_window_key(event)) {
+      break;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      state_->window.invalidate();
+    }
+  }
+  state_->window.close();
 }
 
 void SdlHost::error_write(std::string_view utf8) {

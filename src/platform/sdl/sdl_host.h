@@ -13,16 +13,36 @@
 //
 // Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
 // window: <reason>" on standard error and ProcessExit{1}.
+//
+// With `text_in_window`, text mode is drawn in the window as well (text_screen.h): what is
+// printed still goes to standard output byte for byte, but keys come from the window, and
+// the window stays open across the return to text mode. Should no window open, text mode
+// falls back to the terminal.
 
 #include <memory>
+#include <optional>
 
+#include "platform/command_line.h"
 #include "platform/host.h"
+#include "platform/sdl/host_settings.h"
+
+union SDL_Event;
 
 namespace platform {
 
+struct SdlHostOptions {
+  bool text_in_window = false;
+  HostSettings settings;  // window, scale and sound
+};
+
+// Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the
+// terminal can then be used. Not so for no input at all, /dev/null or another device (a
+// desktop launch).
+bool standard_input_can_answer();
+
 class SdlHost : public Host {
  public:
-  SdlHost();
+  explicit SdlHost(SdlHostOptions options = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -40,10 +60,27 @@ class SdlHost : public Host {
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
 
-  // Whether the window is open (a graphics mode is set).
+  // The settings as they stand now (the window's size, place and fullscreen, the volume),
+  // for keeping them till the next run.
+  HostSettings settings() const;
+
+  // Whether the window is open (a graphics mode is set, or text mode is in the window).
   bool window_open() const;
+  // At the end of a run: text mode shown in the window stays there until a key, a click,
+  // closing the window, or three seconds.
+  void linger();
 
  private:
+  // Opens the window for text mode when text mode is shown there; false when it is not.
+  bool open_text_window();
+  // Redraws the window when new window events wait in the queue.
+  void note_window_events();
+  // Draws the text screen into the window when text mode is shown there.
+  void show_text();
+  // A window event during a key wait of text mode: the character code of a key, -1 for the
+  // end of input, nothing for other events.
+  std::optional<int> text_window_key(const SDL_Event& event);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include "platform/input_sink.h"
+#include "platform/panel_keys.h"
 #include "platform/sdl/pc_keys.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace platform {
@@ -13,6 +15,9 @@ namespace {
 static_assert(SDL_SCANCODE_A == usb::kA && SDL_SCANCODE_0 == usb::k0 &&
               SDL_SCANCODE_UP == usb::kUp && SDL_SCANCODE_KP_0 == usb::kKeypad0 &&
               SDL_SCANCODE_NONUSBACKSLASH == 100);
+
+// The volume keys' step, in percent.
+constexpr int kVolumeStep = 10;
 
 uint16_t button_bit(uint8_t sdl_button) {
   switch (sdl_button) {
@@ -45,7 +50,7 @@ void SdlInput::reset() {
   last_position_.reset();
 }
 
-void SdlInput::poll(InputSink& input, SdlWindow& window, bool idle, int wait_ms) {
+void SdlInput::poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms) {
   const Point now = driver_position(input);
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
@@ -54,13 +59,31 @@ void SdlInput::poll(InputSink& input, SdlWindow& window, bool idle, int wait_ms)
     ++reads_since_press_;
   }
   SDL_PumpEvents();
-  if (!drain(input, window) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
-    drain(input, window);
+  if (!drain(input, window, audio) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
+    drain(input, window, audio);
   }
   last_position_ = driver_position(input);
+  window.flush();  // a frame kept back, or contents lost meanwhile
 }
 
-bool SdlInput::drain(InputSink& input, SdlWindow& window) {
+bool SdlInput::is_focusing_click(const SDL_Event& press) const {
+  // The window manager hands the focus over with the click that asks for it: a focus gained
+  // just before the press, or waiting right behind it in the queue.
+  if (focus_gained_ms_ && press.button.timestamp - *focus_gained_ms_ < kFocusClickMs) {
+    return true;
+  }
+  SDL_Event pending[16];
+  const int n = SDL_PeepEvents(pending, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (pending[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
+        pending[i].window.timestamp - press.button.timestamp < kFocusClickMs) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SdlInput::drain(InputSink& input, SdlWindow& window, SdlAudio& audio) {
   bool any = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -71,7 +94,7 @@ bool SdlInput::drain(InputSink& input, SdlWindow& window) {
       break;
     }
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-    handle(event, input, window);
+    handle(event, input, window, audio);
     any = true;
   }
   return any;
@@ -98,7 +121,8 @@ void SdlInput::set_shift(InputSink& input, bool left, bool right) {
   }
 }
 
-void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& window) {
+void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& window,
+                      SdlAudio& audio) {
   auto move_to = [&](int wx, int wy) {
     const Point p = window.window_to_mouse(wx, wy);
     input.move_pointer(p.x, p.y);
@@ -110,10 +134,27 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
     case SDL_MOUSEMOTION:
       move_to(event.motion.x, event.motion.y);
       break;
+    case SDL_MOUSEWHEEL: {
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (const auto key = panel_key_for_wheel(notches)) {
+        input.panel_key(*key);
+      }
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       move_to(event.button.x, event.button.y);
       const uint16_t bit = button_bit(event.button.button);
+      // The click that only brings the window to the front is no press, nor its release.
+      if (event.type == SDL_MOUSEBUTTONDOWN && is_focusing_click(event)) {
+        focusing_buttons_ |= bit;
+        break;
+      }
+      if (event.type == SDL_MOUSEBUTTONUP && (focusing_buttons_ & bit) != 0) {
+        focusing_buttons_ &= static_cast<uint16_t>(~bit);
+        break;
+      }
       set_buttons(input, event.type == SDL_MOUSEBUTTONDOWN
                              ? static_cast<uint16_t>(buttons_ | bit)
                              : static_cast<uint16_t>(buttons_ & ~bit));
@@ -121,10 +162,20 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
     }
     case SDL_WINDOWEVENT:
       window.invalidate();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        focus_gained_ms_ = event.window.timestamp;
+        audio.set_focused(true);
+      }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        audio.set_focused(false);
         // Releases that happen elsewhere never reach us: let go of everything.
         set_buttons(input, 0);
         set_shift(input, false, false);
+      }
+      break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (event.adevice.iscapture == 0) {
+        audio.device_removed(event.adevice.which);
       }
       break;
     case SDL_KEYUP:
@@ -156,6 +207,15 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
         }
         break;
       }
+      if ((mod & (KMOD_CTRL | KMOD_ALT)) == 0 && first) {
+        if (scan == SDL_SCANCODE_M) {
+          audio.set_muted(!audio.muted());
+        } else if (scan == SDL_SCANCODE_KP_PLUS || scan == SDL_SCANCODE_EQUALS) {
+          audio.set_volume(audio.volume() + kVolumeStep);
+        } else if (scan == SDL_SCANCODE_KP_MINUS || scan == SDL_SCANCODE_MINUS) {
+          audio.set_volume(audio.volume() - kVolumeStep);
+        }
+      }
       if (scan == SDL_SCANCODE_LSHIFT) {
         set_shift(input, true, right_shift_);
         break;
@@ -163,6 +223,11 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
       if (scan == SDL_SCANCODE_RSHIFT) {
         set_shift(input, left_shift_, true);
         break;
+      }
+      if ((mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+        if (const auto key = panel_key_for_usage(static_cast<int>(scan))) {
+          input.panel_key(*key);  // and queued as a PC key below, as every key
+        }
       }
       const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                    (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,

@@ -1,11 +1,13 @@
 #pragma once
 // Host input -> the emulated machine, at every pointer read: the window's mouse position
 // moves the driver's pointer one to one, the mouse buttons and the Shift keys are the
-// reader's button, other keys are queued in the BIOS keyboard ring as PC keys. Alt+Enter
-// and F11 toggle fullscreen and F12 saves a screenshot; those stay with the host.
+// reader's button, other keys are queued in the BIOS keyboard ring as PC keys; PgDn, PgUp,
+// Space, Backspace, Esc and the wheel are also queued as panel keys (panel_keys.h). Alt+Enter
+// and F11 toggle fullscreen, F12 saves a screenshot, M mutes and + and - change the volume;
+// those stay with the host.
 // A press and its release that arrive between two reads are seen in two reads.
 // When the program moved the pointer itself (the arrow keys), the host pointer is moved
-// there too, so that the two agree.
+// there too, so that the two agree. The click that focuses the window does nothing.
 
 #include <cstdint>
 #include <optional>
@@ -18,22 +20,24 @@ namespace platform {
 
 class InputSink;
 class SdlWindow;
+class SdlAudio;
 
 class SdlInput {
  public:
-  // Pumps the host's events into the machine's input. With `idle`, waits up to `wait_ms` for
-  // the first event when none is pending.
-  void poll(InputSink& input, SdlWindow& window, bool idle, int wait_ms);
+  // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
+  // first event when none is pending.
+  void poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms);
   // Forgets the host pointer's place (the window closed or opened).
   void reset();
 
  private:
   // Handles queued events, stopping before a release when a press was handled in this
   // poll. True when it handled any.
-  bool drain(InputSink& input, SdlWindow& window);
-  void handle(const SDL_Event& event, InputSink& input, SdlWindow& window);
+  bool drain(InputSink& input, SdlWindow& window, SdlAudio& audio);
+  void handle(const SDL_Event& event, InputSink& input, SdlWindow& window, SdlAudio& audio);
   void set_buttons(InputSink& input, uint16_t buttons);
   void set_shift(InputSink& input, bool left, bool right);
+  bool is_focusing_click(const SDL_Event& press) const;
 
   uint16_t buttons_ = 0;
   bool left_shift_ = false;
@@ -45,6 +49,10 @@ class SdlInput {
   // The driver's position after our last move; a different position at the next poll
   // means the program moved the pointer.
   std::optional<Point> last_position_;
+  // A press this close to the window's gaining the focus is the click that focused it.
+  static constexpr uint32_t kFocusClickMs = 100;
+  std::optional<uint32_t> focus_gained_ms_;
+  uint16_t focusing_buttons_ = 0;  // buttons whose press focused the window: release ignored
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,14 @@ constexpr char kTitle[] = "Vellaxo #4";
 // Room left on the display for the window's title bar and borders.
 constexpr int kDecorationMargin = 64;
 constexpr int kMaxScreenshots = 9999;
+// Where the display does not tell its refresh rate.
+constexpr uint64_t kDefaultRefreshPeriodUs = 1000000 / 60;
+
+uint64_t monotonic_us() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
 
 // SDL falls back to drivers that show nothing when no display is reachable; those count
 // only when the user asked for them by SDL_VIDEODRIVER (the tests do).
@@ -40,8 +49,7 @@ bool SdlWindow::open(std::string& error) {
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");        // ours are in quit_signals
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");      // sharp pixels
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the focusing click counts
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");  // the focusing click is no press
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = SDL_GetError();
       return false;
@@ -52,20 +60,29 @@ bool SdlWindow::open(std::string& error) {
       return false;
     }
   }
-  int scale = 1;
+  int width = geometry_.width;
+  int height = geometry_.height;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = default_window_scale(usable.w, usable.h - kDecorationMargin);
+  if (width < kBaseWindowWidth / 2 || height < kBaseWindowHeight / 2) {
+    int scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      scale = default_window_scale(usable.w, usable.h - kDecorationMargin);
+    }
+    width = kBaseWindowWidth * scale;
+    height = kBaseWindowHeight * scale;
   }
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kBaseWindowWidth * scale, kBaseWindowHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  const int x = geometry_.has_position ? geometry_.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = geometry_.has_position ? geometry_.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!window_) {
     error = SDL_GetError();
     return false;
   }
-  // No vsync: the machine paces its frames by its own clock (60 or 70 Hz).
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // No vsync: the machine paces its frames by its own clock and presenting never waits.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
   if (!renderer_) {
     error = SDL_GetError();
     close();
@@ -73,16 +90,42 @@ bool SdlWindow::open(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, kBaseWindowWidth / 2, kBaseWindowHeight / 2);
   SDL_ShowCursor(SDL_DISABLE);
+  if (geometry_.fullscreen) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  needs_redraw_ = true;
   return true;
 }
 
+WindowGeometry SdlWindow::current_geometry() const {
+  WindowGeometry g = geometry_;
+  if (!window_) {
+    return g;
+  }
+  const uint32_t flags = SDL_GetWindowFlags(window_);
+  g.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!g.fullscreen && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
+    SDL_GetWindowSize(window_, &g.width, &g.height);
+    SDL_GetWindowPosition(window_, &g.x, &g.y);
+    g.has_position = true;
+  }
+  return g;
+}
+
+void SdlWindow::remember_geometry() {
+  geometry_ = current_geometry();
+}
+
 void SdlWindow::close() {
-  if (texture_) {
-    SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+  remember_geometry();
+  for (SDL_Texture** t : {&texture_, &prescaled_}) {
+    if (*t) {
+      SDL_DestroyTexture(*t);
+      *t = nullptr;
+    }
   }
   if (renderer_) {
     SDL_DestroyRenderer(renderer_);
@@ -92,12 +135,21 @@ void SdlWindow::close() {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
-  texture_w_ = texture_h_ = 0;
+  texture_w_ = texture_h_ = prescaled_w_ = prescaled_h_ = 0;
   needs_redraw_ = true;
 }
 
 uint32_t SdlWindow::id() const {
   return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
+uint64_t SdlWindow::refresh_period_us() const {
+  SDL_DisplayMode mode{};
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+    return 1000000u / static_cast<uint64_t>(mode.refresh_rate);
+  }
+  return kDefaultRefreshPeriodUs;
 }
 
 void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) {
@@ -108,54 +160,105 @@ void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
   const Shown shown{pointer_visible, pointer_visible ? pointer_x : 0,
                     pointer_visible ? pointer_y : 0};
   // An unchanged picture is not drawn again: an idle reader then costs next to nothing.
-  if (!needs_redraw_ && shown == shown_ && frame.width == frame_w_ && frame.height == frame_h_ &&
+  if (shown == shown_ && frame.width == frame_w_ && frame.height == frame_h_ &&
       std::equal(frame.pixels, frame.pixels + count, frame_.begin())) {
+    flush();
     return;
   }
-  needs_redraw_ = false;
   shown_ = shown;
   frame_w_ = frame.width;
   frame_h_ = frame.height;
   frame_.assign(frame.pixels, frame.pixels + count);
+  frame_pending_ = true;
+  flush();
+}
 
-  if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
+void SdlWindow::flush() {
+  if (!window_ || (!frame_pending_ && !needs_redraw_) || frame_.empty()) {
+    return;
+  }
+  const uint64_t now = monotonic_us();
+  if (!needs_redraw_ && now < next_show_us_) {
+    return;  // shown within this refresh already: the newest frame waits for the next
+  }
+  if (frame_pending_ && !upload()) {
+    return;
+  }
+  frame_pending_ = false;
+  needs_redraw_ = false;
+  draw();
+  const uint64_t done = monotonic_us();
+  // At least one refresh apart, and never more than half the time spent showing.
+  next_show_us_ = done + std::max(refresh_period_us(), done - now);
+}
+
+bool SdlWindow::upload() {
+  if (!texture_ || texture_w_ != frame_w_ || texture_h_ != frame_h_) {
     if (texture_) {
       SDL_DestroyTexture(texture_);
     }
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 frame.width, frame.height);
-    texture_w_ = texture_ ? frame.width : 0;
-    texture_h_ = texture_ ? frame.height : 0;
+                                 frame_w_, frame_h_);
+    texture_w_ = texture_ ? frame_w_ : 0;
+    texture_h_ = texture_ ? frame_h_ : 0;
     if (!texture_) {
-      return;
+      return false;
     }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   }
   void* locked = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) {
-    return;
+    return false;
   }
   auto* pixels = static_cast<uint32_t*>(locked);
   const int stride = pitch / static_cast<int>(sizeof(uint32_t));
-  for (int y = 0; y < frame.height; ++y) {
+  for (int y = 0; y < frame_h_; ++y) {
     std::memcpy(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                frame_.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width),
-                static_cast<size_t>(frame.width) * sizeof(uint32_t));
+                frame_.data() + static_cast<size_t>(y) * static_cast<size_t>(frame_w_),
+                static_cast<size_t>(frame_w_) * sizeof(uint32_t));
   }
-  if (pointer_visible) {
-    const Point hot = mouse_to_frame(frame.width, frame.height, mode_height_, pointer_x, pointer_y);
-    draw_pointer(pixels, frame.width, frame.height, stride, hot.x, hot.y);
+  if (shown_.pointer_visible) {
+    const Point hot =
+        mouse_to_frame(frame_w_, frame_h_, mode_height_, shown_.pointer_x, shown_.pointer_y);
+    draw_pointer(pixels, frame_w_, frame_h_, stride, hot.x, hot.y);
   }
   SDL_UnlockTexture(texture_);
+  return true;
+}
 
+void SdlWindow::draw() {
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const ImageRect image = fit_image_4_3(out_w, out_h);
-  const SDL_Rect dest{image.x, image.y, image.w, image.h};
+  const Placement place = place_image(scale_, out_w, out_h);
+  const SDL_Rect dest{place.image.x, place.image.y, place.image.w, place.image.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  SDL_Texture* source = texture_;
+  if (place.prescale > 0) {
+    // Enlarged by whole multiples first (each pixel repeated), then smoothed down.
+    const int w = kBaseWindowWidth * place.prescale;
+    const int h = kBaseWindowHeight * place.prescale;
+    if (!prescaled_ || prescaled_w_ != w || prescaled_h_ != h) {
+      if (prescaled_) {
+        SDL_DestroyTexture(prescaled_);
+      }
+      prescaled_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+      prescaled_w_ = prescaled_ ? w : 0;
+      prescaled_h_ = prescaled_ ? h : 0;
+      if (prescaled_) {
+        SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+      }
+    }
+    if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      source = prescaled_;
+    }
+  }
+  SDL_RenderCopy(renderer_, source, nullptr, &dest);
   SDL_RenderPresent(renderer_);
 }
 
@@ -165,7 +268,12 @@ void SdlWindow::toggle_fullscreen() {
   }
   needs_redraw_ = true;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) {
+    remember_geometry();  // the size and place to come back to
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  geometry_.fullscreen = !full;
+  flush();
 }
 
 void SdlWindow::save_screenshot() const {
@@ -201,7 +309,7 @@ ImageRect SdlWindow::image_in_window() const {
   int w = 0;
   int h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  return fit_image_4_3(w, h);
+  return place_image(scale_, w, h).image;
 }
 
 Point SdlWindow::window_to_mouse(int wx, int wy) const {

@@ -1,13 +1,21 @@
 #pragma once
-// The window that shows the emulated screen. It opens at the first graphics mode and
-// closes when text mode comes back. The frame is shown at 4:3, letterboxed into whatever
-// size the window has; the pointer is drawn into the frame at the mode's own resolution,
-// as the mouse driver draws it into display memory, so it scales with the picture.
+// The window that shows the emulated screen. It opens at the first graphics mode (or for
+// text mode in the window) and closes when the host is done with it. The frame is shown at
+// 4:3, placed by the scale mode (mapping.h); the pointer is drawn into the frame at the
+// mode's own resolution, as the mouse driver draws it into display memory, so it scales
+// with the picture.
+//
+// Showing never holds the machine: `present` keeps the newest frame and shows it at once
+// only when the last showing is at least one display refresh (and at least as long as it
+// took) ago; otherwise `flush`, called whenever the host looks at its events, shows it
+// later. Lost contents (exposed, resized, restored, fullscreen changed) are drawn again at
+// once from the kept frame, with no input needed.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/host.h"
 #include "platform/sdl/mapping.h"
 
@@ -17,12 +25,32 @@ struct SDL_Texture;
 
 namespace platform {
 
+// Where and how the window opens; a width of 0 picks the largest whole multiple of 640 x 480
+// that fits the display, and an unset place lets the system choose.
+struct WindowGeometry {
+  int width = 0;
+  int height = 0;
+  bool has_position = false;
+  int x = 0;
+  int y = 0;
+  bool fullscreen = false;
+  bool operator==(const WindowGeometry&) const = default;
+};
+
 class SdlWindow {
  public:
   SdlWindow() = default;
   ~SdlWindow() { close(); }
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
+
+  void set_scale_mode(ScaleMode mode) { scale_ = mode; }
+  // Used by the next open; after a close, what the window had.
+  void set_geometry(const WindowGeometry& g) { geometry_ = g; }
+  const WindowGeometry& geometry() const { return geometry_; }
+  // The geometry of the open window as it stands (the size and place it had before
+  // fullscreen while fullscreen).
+  WindowGeometry current_geometry() const;
 
   // Opens the window (SDL video is started on first use). False with `error` set when no
   // window can be had.
@@ -35,9 +63,10 @@ class SdlWindow {
   void set_mode_height(int height) { mode_height_ = height; }
 
   void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y);
+  // Shows a frame kept back by `present`, or the last one again after `invalidate`.
+  void flush();
 
-  // The window's contents were lost (exposed, resized): the next frame is drawn even if
-  // it has not changed.
+  // The window's contents were lost (exposed, resized): the next flush draws them again.
   void invalidate() { needs_redraw_ = true; }
 
   void toggle_fullscreen();
@@ -52,16 +81,25 @@ class SdlWindow {
 
  private:
   ImageRect image_in_window() const;
+  void remember_geometry();
+  void draw();
+  bool upload();
+  uint64_t refresh_period_us() const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;    // the frame at its own size
+  SDL_Texture* prescaled_ = nullptr;  // the frame enlarged, for `sharp` between multiples
   int texture_w_ = 0;
   int texture_h_ = 0;
+  int prescaled_w_ = 0;
+  int prescaled_h_ = 0;
   int mode_height_ = 480;
+  ScaleMode scale_ = ScaleMode::kSharp;
+  WindowGeometry geometry_;
   int frame_w_ = 0;
   int frame_h_ = 0;
-  std::vector<uint32_t> frame_;  // the last frame presented, for screenshots
+  std::vector<uint32_t> frame_;  // the newest frame, for showing later and for screenshots
   struct Shown {
     bool pointer_visible = false;
     int pointer_x = 0;
@@ -69,7 +107,9 @@ class SdlWindow {
     bool operator==(const Shown&) const = default;
   };
   Shown shown_;
+  bool frame_pending_ = false;  // `frame_` is newer than the texture
   bool needs_redraw_ = true;
+  uint64_t next_show_us_ = 0;  // the earliest time the next frame may be shown
 };
 
 }  // namespace platform

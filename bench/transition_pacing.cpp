@@ -1,0 +1,129 @@
+// The page wipe and a palette fade on the real host, in a window of a given size, with a
+// sound stream running and the other core busy: how long each takes on the wall clock
+// against its nominal time (wipe: 80 columns x SpeedValue x 20 us; fade: one step per
+// 60 Hz frame). Run under a display by bench/pacing-metrics; prints "VXBENCH|" lines.
+//   transition_pacing WIDTH HEIGHT
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "container/container.h"
+#include "container/fatal.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_host.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr uint8_t kSpeed = 180;
+constexpr int kWipeColumns = 80;
+constexpr int kRuns = 5;
+constexpr double kAllowed = 0.10;
+
+struct Ended {};
+class ThrowingFatal : public container::Fatal {
+ public:
+  [[noreturn]] void exit_with_message(uint8_t) override { throw Ended{}; }
+};
+
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+      .count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void row(const char* what, int w, int h, double ours, double nominal) {
+  const double off = ours / nominal - 1.0;
+  std::printf(
+      "VXBENCH|pacing: %s, %dx%d window, music on, other core busy, ms|%.0f|%.0f "
+      "(nominal)|%+.1f %%|within 10 %%%s\n",
+      what, w, h, ours, nominal, off * 100.0, std::abs(off) <= kAllowed ? "" : " (missed)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: transition_pacing WIDTH HEIGHT\n");
+    return 2;
+  }
+  const int width = std::atoi(argv[1]);
+  const int height = std::atoi(argv[2]);
+  platform::SdlHostOptions options;
+  options.settings.window.width = width;
+  options.settings.window.height = height;
+  platform::SdlHost host(options);
+  platform::MachineConfig config;
+  config.current_directory = VX_ISSUE_DIR;
+  platform::Machine machine(host, config);
+  ThrowingFatal fatal;
+  container::Container container(machine, fatal);
+  screen::Palette palette(machine);
+  screen::ResourceBlocks blocks{};
+  screen::Screen screen(machine, palette, blocks, {[] { return true; }, [] { return kSpeed; }});
+
+  // The other core busy, and a sound stream pulling samples as the music does.
+  std::atomic<bool> stop{false};
+  std::thread busy([&stop] {
+    volatile uint64_t n = 0;
+    while (!stop.load(std::memory_order_relaxed)) {
+      n = n + 1;
+    }
+  });
+  uint32_t phase = 0;
+  host.start_audio(uint32_t{kSpeed} * 100, [&phase](uint8_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      out[i] = static_cast<uint8_t>(128 + ((phase++ / 25) % 2 ? 20 : -20));
+    }
+  });
+
+  machine.dos().memory().resize(machine.dos().get_psp(), 4096);
+  blocks.inline_pictures = container.load_member("VX.PIC");
+  blocks.panel = container.load_member("MENU.PIC");
+  machine.set_video_mode(0x12);
+  palette.set_black();
+  screen.build_reader_screen();
+  palette.fade_to_scheme();
+
+  std::vector<double> wipes;
+  std::vector<double> fades;
+  std::vector<double> fade_nominal;
+  for (int run = 0; run < kRuns; ++run) {
+    auto& layer = screen.text_layer().bytes;
+    for (size_t i = 0; i < layer.size(); ++i) {
+      layer[i] = static_cast<uint8_t>((i * 37 + static_cast<size_t>(run) * 11) & 0xFF);
+    }
+    auto start = std::chrono::steady_clock::now();
+    screen.column_wipe();
+    wipes.push_back(elapsed_ms(start));
+
+    palette.set_black();
+    const uint32_t loads = machine.vga().dac().loads();
+    start = std::chrono::steady_clock::now();
+    palette.fade_to_scheme();
+    fades.push_back(elapsed_ms(start));
+    // The first load is at once (the retrace it waits for is the current one).
+    const uint32_t steps = machine.vga().dac().loads() - loads;
+    fade_nominal.push_back((steps - 1) * 1000.0 / 60.0);
+  }
+  host.stop_audio();
+  stop = true;
+  busy.join();
+
+  row("column wipe at speed 180", width, height, median(wipes),
+      kWipeColumns * kSpeed * 20 / 1000.0);
+  char what[64];
+  std::snprintf(what, sizeof what, "fade of %.0f frames", fade_nominal[0] * 60 / 1000 + 1);
+  row(what, width, height, median(fades), median(fade_nominal));
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "platform/panel_keys.h"
+
+namespace platform {
+namespace {
+
+// USB HID keyboard usages.
+constexpr int kUsageEscape = 41;
+constexpr int kUsageBackspace = 42;
+constexpr int kUsageSpace = 44;
+constexpr int kUsagePageUp = 75;
+constexpr int kUsagePageDown = 78;
+
+}  // namespace
+
+std::optional<PanelKey> panel_key_for_usage(int usage) {
+  switch (usage) {
+    case kUsagePageDown:
+    case kUsageSpace:
+      return PanelKey::kNextPage;
+    case kUsagePageUp:
+      return PanelKey::kPreviousPage;
+    case kUsageBackspace:
+      return PanelKey::kBack;
+    case kUsageEscape:
+      return PanelKey::kQuit;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<PanelKey> panel_key_for_wheel(int notches) {
+  if (notches > 0) {
+    return PanelKey::kPreviousPage;
+  }
+  if (notches < 0) {
+    return PanelKey::kNextPage;
+  }
+  return std::nullopt;
+}
+
+void PanelKeyQueue::push(PanelKey key) {
+  if (count_ == kCapacity) {
+    return;
+  }
+  keys_[(first_ + count_) % kCapacity] = key;
+  ++count_;
+}
+
+std::optional<PanelKey> PanelKeyQueue::take() {
+  if (count_ == 0) {
+    return std::nullopt;
+  }
+  const PanelKey key = keys_[first_];
+  first_ = (first_ + 1) % kCapacity;
+  --count_;
+  return key;
+}
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/sdl/config_fallback.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos/dos_files.h"
+#include "platform/sdl/host_settings.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kConfigBytes = 3;
+constexpr size_t kMaxStemChars = 40;
+
+bool folder_is_writable(const std::filesystem::path& folder) {
+  // Tried, not asked: permissions alone do not tell (root, a read-only mount).
+  std::string probe = (folder / ".vellaxo-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+std::optional<std::filesystem::path> state_folder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') {
+    return std::filesystem::path(state) / "vellaxo";
+  }
+  if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+    return std::filesystem::path(home) / ".local" / "state" / "vellaxo";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string config_fallback_name(const std::filesystem::path& container_path) {
+  // FNV-1a over the path's bytes: two issues with the same folder name stay apart.
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : container_path.string()) {
+    hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3u;
+  }
+  std::string stem;
+  for (const char c : container_path.parent_path().filename().string()) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+    if (stem.size() < kMaxStemChars) {
+      stem.push_back(plain ? c : '_');
+    }
+  }
+  if (stem.empty() || stem.front() == '.') {
+    stem.insert(stem.begin(), 'x');
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return stem + "-" + hex + ".cfg";
+}
+
+std::optional<std::filesystem::path> config_fallback(const std::filesystem::path& folder,
+                                                     const std::string& container_name,
+                                                     const std::string& config_name) {
+  const DosFiles files(folder);
+  const std::optional<std::filesystem::path> existing = files.resolve(config_name);
+  std::error_code ec;
+  const bool has_config = existing && std::filesystem::is_regular_file(*existing, ec);
+  if (has_config) {
+    const int fd = ::open(existing->c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return std::nullopt;  // read and written where it is
+    }
+  } else if (folder_is_writable(folder)) {
+    return std::nullopt;
+  }
+  const std::optional<std::filesystem::path> state = state_folder();
+  if (!state) {
+    return std::nullopt;
+  }
+  const std::filesystem::path container =
+      std::filesystem::absolute(files.resolve(container_name).value_or(folder / container_name), ec)
+          .lexically_normal();
+  const std::filesystem::path target = *state / config_fallback_name(container);
+  if (has_config && !std::filesystem::exists(target, ec)) {
+    // The folder's own answers, carried over once.
+    char bytes[kConfigBytes] = {};
+    size_t got = 0;
+    if (const int fd = ::open(existing->c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      const ssize_t n = ::read(fd, bytes, kConfigBytes);
+      got = n > 0 ? static_cast<size_t>(n) : 0;
+      ::close(fd);
+    }
+    std::string error;
+    if (got == kConfigBytes) {
+      write_file_atomically(target, std::string_view(bytes, kConfigBytes), &error);
+    }
+  }
+  std::filesystem::create_directories(*state, ec);
+  return target;
+}
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+#include "platform/sdl/host_settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+namespace {
+
+constexpr int kMinBuffer = 256;
+constexpr int kMaxBuffer = 16384;
+constexpr int kMaxCoordinate = 100000;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+std::optional<int> to_int(std::string_view v, int low, int high) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || end != v.data() + v.size() || n < low || n > high) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+std::optional<bool> to_bool(std::string_view v) {
+  if (v == "true" || v == "yes" || v == "1") {
+    return true;
+  }
+  if (v == "false" || v == "no" || v == "0") {
+    return false;
+  }
+  return std::nullopt;
+}
+
+const char* yes_no(bool b) {
+  return b ? "true" : "false";
+}
+
+}  // namespace
+
+HostSettings parse_host_settings(std::string_view text) {
+  HostSettings s;
+  std::string section;
+  std::optional<int> x;
+  std::optional<int> y;
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    const std::string_view line = trim(text.substr(0, eol));
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    if (line.empty() || line.front() == '#' || line.front() == ';') {
+      continue;
+    }
+    if (line.front() == '[' && line.back() == ']') {
+      section = std::string(trim(line.substr(1, line.size() - 2)));
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view key = trim(line.substr(0, eq));
+    const std::string_view value = trim(line.substr(eq + 1));
+    if (section == "window") {
+      if (key == "width") {
+        s.window.width = to_int(value, 0, kMaxCoordinate).value_or(s.window.width);
+      } else if (key == "height") {
+        s.window.height = to_int(value, 0, kMaxCoordinate).value_or(s.window.height);
+      } else if (key == "x") {
+        x = to_int(value, -kMaxCoordinate, kMaxCoordinate);
+      } else if (key == "y") {
+        y = to_int(value, -kMaxCoordinate, kMaxCoordinate);
+      } else if (key == "fullscreen") {
+        s.window.fullscreen = to_bool(value).value_or(s.window.fullscreen);
+      } else if (key == "scale") {
+        s.scale = parse_scale_mode(value).value_or(s.scale);
+      }
+    } else if (section == "sound") {
+      if (key == "volume") {
+        s.volume = to_int(value, 0, 100).value_or(s.volume);
+      } else if (key == "mute") {
+        s.mute = to_bool(value).value_or(s.mute);
+      } else if (key == "mute_unfocused") {
+        s.mute_unfocused = to_bool(value).value_or(s.mute_unfocused);
+      } else if (key == "buffer") {
+        const auto n = to_int(value, 0, kMaxBuffer);
+        if (n && (*n == 0 || *n >= kMinBuffer)) {
+          s.buffer = *n;
+        }
+      }
+    }
+  }
+  if (x && y) {
+    s.window.has_position = true;
+    s.window.x = *x;
+    s.window.y = *y;
+  }
+  return s;
+}
+
+std::string format_host_settings(const HostSettings& s) {
+  std::string out = "# The Vellaxo reader's own settings (see vellaxo(1)).\n[window]\n";
+  out += "width = " + std::to_string(s.window.width) + "\n";
+  out += "height = " + std::to_string(s.window.height) + "\n";
+  if (s.window.has_position) {
+    out += "x = " + std::to_string(s.window.x) + "\n";
+    out += "y = " + std::to_string(s.window.y) + "\n";
+  }
+  out += std::string("fullscreen = ") + yes_no(s.window.fullscreen) + "\n";
+  out += "scale = " + std::string(scale_mode_name(s.scale)) + "\n";
+  out += "[sound]\n";
+  out += "volume = " + std::to_string(s.volume) + "\n";
+  out += std::string("mute = ") + yes_no(s.mute) + "\n";
+  out += std::string("mute_unfocused = ") + yes_no(s.mute_unfocused) + "\n";
+  out += "buffer = " + std::to_string(s.buffer) + "\n";
+  return out;
+}
+
+std::optional<std::filesystem::path> host_settings_path() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (config && config[0] == '/') {
+    base = config;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return std::nullopt;
+  }
+  return base / "vellaxo" / "vellaxo.conf";
+}
+
+HostSettings load_host_settings(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return {};
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return parse_host_settings(text);
+}
+
+bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                           std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) {
+    *error = ec.message();
+    return false;
+  }
+  ::chmod(path.parent_path().c_str(), 0700);
+  std::string temp = path.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    *error = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool save_host_settings(const std::filesystem::path& path, const HostSettings& settings,
+                        const HostSettings& loaded, std::string* error) {
+  if (settings == loaded) {
+    return true;
+  }
+  return write_file_atomically(path, format_host_settings(settings), error);
+}
+
+}  // namespace platform

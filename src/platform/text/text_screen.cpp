@@ -1,0 +1,117 @@
+#include "platform/text/text_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/dos/codepage.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kBell = 0x07;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kCarriageReturn = 0x0D;
+
+// Decodes one UTF-8 sequence at `i`, advancing it; malformed bytes give U+FFFD.
+char32_t next_code_point(std::string_view s, size_t& i) {
+  const auto b = static_cast<uint8_t>(s[i++]);
+  if (b < 0x80) {
+    return b;
+  }
+  int extra = 0;
+  char32_t cp = 0;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) {
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+}  // namespace
+
+void TextScreen::write(std::string_view bytes) {
+  for (const char c : bytes) {
+    put(static_cast<uint8_t>(c));
+  }
+  ++generation_;
+}
+
+void TextScreen::write_utf8(std::string_view utf8) {
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t cp = next_code_point(utf8, i);
+    if (cp < 0x20) {
+      bytes.push_back(static_cast<char>(cp));  // the control codes printing passes through
+    } else if (const auto b = byte_for_code_point(cp)) {
+      bytes.push_back(static_cast<char>(*b));
+    } else if (const auto* symbol = std::find(kCodePage.begin() + 1, kCodePage.begin() + 0x20, cp);
+               symbol != kCodePage.begin() + 0x20) {
+      bytes.push_back(static_cast<char>(symbol - kCodePage.begin()));  // 01h..1Fh symbols
+    } else {
+      bytes.push_back('?');
+    }
+  }
+  write(bytes);
+}
+
+void TextScreen::clear(bool home) {
+  cells_.fill(Cell{});
+  if (home) {
+    cursor_ = {};
+  }
+  ++generation_;
+}
+
+void TextScreen::line_feed() {
+  if (cursor_.row + 1 < kRows) {
+    ++cursor_.row;
+    return;
+  }
+  std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - kColumns, cells_.end(), Cell{});
+}
+
+void TextScreen::put(uint8_t byte) {
+  switch (byte) {
+    case kBell:
+      return;
+    case kBackspace:
+      cursor_.column = std::max(cursor_.column - 1, 0);
+      return;
+    case kTab:
+      cursor_.column = std::min((cursor_.column / 8 + 1) * 8, kColumns - 1);
+      return;
+    case kLineFeed:
+      line_feed();
+      return;
+    case kCarriageReturn:
+      cursor_.column = 0;
+      return;
+    default:
+      break;
+  }
+  cells_[static_cast<size_t>(cursor_.row * kColumns + cursor_.column)] =
+      Cell{byte, kDefaultAttribute};
+  if (++cursor_.column == kColumns) {
+    cursor_.column = 0;
+    line_feed();
+  }
+}
+
+}  // namespace platform

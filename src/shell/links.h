@@ -1,0 +1,38 @@
+#pragma once
+// What a link line of the article text leads to, read from the text the way the main loop
+// follows it: the byte at the LinkTable's offset tells the kind; an article link takes its
+// title from the line and its member name from behind the link code.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/real_memory.h"
+
+namespace shell {
+
+enum class LinkKind : uint8_t { kArticle, kPicture, kProgram };
+
+// The kind of the link whose LinkTable entry is `offset`.
+LinkKind link_kind(const platform::RealMemory& memory, uint16_t text, uint16_t offset);
+
+struct ArticleLink {
+  char name[13];   // NUL-terminated; a name without a NUL in its 13 bytes is cut to 12
+  char title[39];  // NUL-terminated, at most 38 glyphs
+  uint16_t column_width;
+};
+
+// The article link whose line starts at `line_start` in the text block `text`.
+ArticleLink read_article_link(const platform::RealMemory& memory, uint16_t text,
+                              uint16_t line_start);
+
+// The 13 bytes behind a picture link's code, as they stand (the name ends at a NUL).
+void read_picture_name(const platform::RealMemory& memory, uint16_t text, uint16_t code_offset,
+                       char (&name)[13]);
+
+// The NUL-terminated path behind a program link's code, used as it stands. One byte more
+// than `max_path` is read, so that a path too long is refused whole instead of being cut
+// down to a shorter name that may exist.
+std::string read_program_path(const platform::RealMemory& memory, uint16_t text,
+                              uint16_t code_offset, size_t max_path);
+
+}  // namespace shell

@@ -1,0 +1,187 @@
+// Exports the demo issue and reads the site in headless Chromium: every page loads without
+// a console error or a failed load, every local link, fragment and image resolves, every
+// image decodes, nothing links outside the site or to a program, the music's duration is
+// the pass the manifest names, the search finds words across articles, and index.html looks
+// like its golden image.
+//
+//   node --experimental-websocket site_check.mjs VXTOOL ISSUE_DIR GOLDEN.png
+//   (VX_UPDATE_GOLDEN=1 writes the screenshot as the new golden image)
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { decodePng, launchChromium } from './cdp.mjs';
+
+const [vxtool, issueDir, golden] = process.argv.slice(2);
+const work = mkdtempSync(join(tmpdir(), 'vx-site-'));
+const site = join(work, 'site');
+const exported = spawnSync(vxtool, ['export', issueDir, '-o', site], { encoding: 'utf8' });
+assert.equal(exported.status, 0, `vxtool export failed:\n${exported.stderr}`);
+const manifest = JSON.parse(readFileSync(join(site, 'manifest.json'), 'utf8'));
+assert.deepEqual(manifest.problems, []);
+const listed = spawnSync(vxtool, ['list', join(issueDir, 'Vx#4.exe')], { encoding: 'utf8' });
+const members = listed.stdout.trim().split('\n').map((line) => line.split(' ')[0]);
+assert.deepEqual(
+  manifest.members.map((m) => m.name),
+  members,
+  'the manifest lists every member in directory order',
+);
+
+const width = 1320;
+const height = 1000;
+const browser = await launchChromium({ width, height });
+try {
+  const page = await browser.newPage();
+  const url = (name) => pathToFileURL(join(site, name)).href;
+
+  // Crawl from index.html over every local page.
+  const seen = new Set(['index.html']);
+  const queue = ['index.html'];
+  const fragments = []; // [page, id]
+  const ids = new Map(); // page -> Set of ids
+  while (queue.length > 0) {
+    const name = queue.shift();
+    page.clearProblems();
+    await page.goto(url(name));
+    const found = await page.evaluate(async () => {
+      const images = [...document.images];
+      const decoded = await Promise.all(
+        images.map((img) =>
+          img.decode().then(
+            () => img.naturalWidth > 0 && img.naturalHeight > 0,
+            () => false,
+          ),
+        ),
+      );
+      return {
+        lang: document.documentElement.lang,
+        h1: document.querySelectorAll('h1').length,
+        ids: [...document.querySelectorAll('[id]')].map((e) => e.id),
+        refs: [
+          ...[...document.querySelectorAll('a[href]')].map((a) => a.href),
+          ...images.map((img) => img.src),
+          ...[...document.querySelectorAll('audio[src], script[src], link[href]')].map(
+            (e) => e.src || e.href,
+          ),
+        ],
+        broken: images.filter((_, i) => !decoded[i]).map((img) => img.src),
+        audio: document.querySelectorAll('audio').length,
+      };
+    });
+    assert.deepEqual(page.problems, [], `problems on ${name}`);
+    assert.equal(found.lang, 'hu', `${name}: lang`);
+    assert.equal(found.h1, 1, `${name}: one main heading`);
+    assert.deepEqual(found.broken, [], `${name}: images that do not decode`);
+    assert.equal(found.audio, 1, `${name}: a music player`);
+    ids.set(name, new Set(found.ids));
+    for (const ref of found.refs) {
+      if (ref.startsWith('data:')) continue;
+      assert.ok(ref.startsWith('file://'), `${name} links outside the site: ${ref}`);
+      const target = new URL(ref);
+      const path = fileURLToPath(target);
+      assert.ok(path.startsWith(site + '/'), `${name} links outside the site: ${ref}`);
+      assert.ok(existsSync(path), `${name}: ${ref} does not exist`);
+      const file = path.slice(site.length + 1);
+      assert.match(file, /^[a-z0-9._-]+\.(html|png|flac|css|js)$/, `${name}: ${file}`);
+      if (target.hash) fragments.push([file, target.hash.slice(1), name]);
+      if (file.endsWith('.html') && !seen.has(file)) {
+        seen.add(file);
+        queue.push(file);
+      }
+    }
+  }
+  for (const [file, id, from] of fragments) {
+    assert.ok(ids.get(file)?.has(id), `${from}: ${file}#${id} names no element`);
+  }
+  const articles = manifest.members.filter((m) => m.kind === 'article');
+  for (const article of articles) {
+    assert.ok(seen.has(article.became[0]), `${article.name} is not reachable`);
+  }
+  for (const picture of manifest.members.filter((m) => m.kind === 'picture')) {
+    assert.ok(seen.has(picture.became[0]), `${picture.name} is not reachable`);
+  }
+
+  // The program link shows its path and links nowhere.
+  await page.goto(url('index.html'));
+  const program = await page.evaluate(() => {
+    const path = document.querySelector('code.path');
+    return { path: path?.textContent, inLink: !!path?.closest('a') };
+  });
+  assert.deepEqual(program, { path: 'HELLO', inLink: false });
+
+  // One pass of the song.
+  const duration = await page.evaluate(async () => {
+    const audio = document.querySelector('audio');
+    if (audio.readyState < 1) {
+      await new Promise((resolve, reject) => {
+        audio.addEventListener('loadedmetadata', resolve, { once: true });
+        audio.addEventListener('error', () => reject(new Error('audio error')), { once: true });
+        audio.load();
+      });
+    }
+    return audio.duration;
+  });
+  const expected = manifest.music.samples / manifest.music.rate;
+  assert.ok(Math.abs(duration - expected) < 0.01, `audio lasts ${duration} s, one pass ${expected} s`);
+  assert.ok(expected > 60 && expected < 120, `one pass of the demo song: ${expected} s`);
+
+  // The search finds words across articles, with and without accents.
+  for (const [query, least] of [
+    ['ékezet', 1],
+    ['ekezet', 1],
+    ['vxtool', 2],
+    ['qqqnothing', 0],
+  ]) {
+    await page.goto(`${url('search.html')}?q=${encodeURIComponent(query)}`);
+    const hits = await page.evaluate(() => document.querySelectorAll('#results li').length);
+    if (least === 0) assert.equal(hits, 0, query);
+    else assert.ok(hits >= least, `search for ${query}: ${hits} results`);
+  }
+  assert.deepEqual(page.problems, []);
+
+  // index.html against its golden image: the page image exactly, the rest (text in the
+  // browser's fonts) nearly.
+  await page.goto(url('index.html'));
+  await page.evaluate(() => document.fonts.ready.then(() => true));
+  const shot = await page.screenshot();
+  const screen = await page.evaluate(() => {
+    const r = document.querySelector('img.screen').getBoundingClientRect();
+    return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };
+  });
+  if (process.env.VX_UPDATE_GOLDEN) {
+    writeFileSync(golden, shot);
+    console.log(`wrote ${golden}`);
+  } else {
+    const a = decodePng(shot);
+    const b = decodePng(readFileSync(golden));
+    assert.deepEqual([a.width, a.height], [b.width, b.height]);
+    const count = (x0, y0, w, h, tolerance) => {
+      let differing = 0;
+      for (let y = y0; y < y0 + h; y++)
+        for (let x = x0; x < x0 + w; x++) {
+          const i = (y * a.width + x) * 4;
+          let d = 0;
+          for (let c = 0; c < 3; c++) d = Math.max(d, Math.abs(a.rgba[i + c] - b.rgba[i + c]));
+          if (d > tolerance) differing++;
+        }
+      return differing;
+    };
+    const visible = {
+      x: screen.x,
+      y: screen.y,
+      width: Math.min(screen.width, width - screen.x),
+      height: Math.min(screen.height, height - screen.y),
+    };
+    const inImage = count(visible.x, visible.y, visible.width, visible.height, 0);
+    assert.equal(inImage, 0, `page image: ${inImage} pixels differ from ${golden}`);
+    const all = count(0, 0, a.width, a.height, 48);
+    assert.ok(all <= a.width * a.height * 0.03, `index.html: ${all} pixels differ from ${golden}`);
+  }
+  await page.close();
+  console.log(`site check: ${seen.size} pages, music ${expected.toFixed(3)} s`);
+} finally {
+  await browser.stop();
+  rmSync(work, { recursive: true, force: true });
+}

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The reader as a desktop user meets it, in a real (virtual X) window without a window
+# manager, driven by xdotool: started with no terminal (standard input /dev/null) from
+# another folder with the issue's folder on the command line, the first-run questions are
+# answered in the window; PgDn and PgUp turn the pages of a multi-page article; a resize with
+# the pointer outside the window is drawn again at once; Esc quits and the goodbye stays in
+# the window until a key.
+#   desktop_e2e.sh BIN_DIR ISSUE_DIR
+set -u
+bin=$1
+issue=$2
+for tool in Xvfb xdotool import compare convert; do
+  command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
+done
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # see reader_e2e.sh
+work=$(mktemp -d)
+cleanup() {
+  if [ -n "${reader:-}" ]; then
+    kill "$reader" 2>/dev/null
+    for _ in $(seq 30); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$reader" 2>/dev/null
+  fi
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  [ -n "${KEEP:-}" ] || rm -rf "$work"; [ -n "${KEEP:-}" ] && echo "kept $work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "--- stderr"; cat "$work/err" 2>/dev/null; exit 1; }
+
+mkdir -p "$work/issue" "$work/elsewhere" "$work/config/vellaxo" "$work/state"
+cp "$issue/Vx#4.exe" "$work/issue/"
+# The window at 640 x 480 (the clicks below are in reader-screen pixels), from the settings.
+printf '[window]\nwidth = 640\nheight = 480\n' >"$work/config/vellaxo/vellaxo.conf"
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r -t 20 display <&3 || fail "Xvfb did not start"
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# No terminal, another folder, the issue named on the command line; settings kept apart.
+(cd "$work/elsewhere" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+   SDL_AUDIODRIVER=dummy exec "$bin/vellaxo" "$work/issue" >"$work/out" 2>"$work/err" </dev/null) &
+reader=$!
+window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
+[ -n "$window" ] || fail "no window for the first-run questions"
+sleep 1.5
+shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
+mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
+differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+key() { xdotool key --window "$window" "$1"; sleep "${2:-1.5}"; }
+
+import -window "$window" "$work/dialog.png" 2>/dev/null || fail "screenshot dialog"
+awk -v m="$(mean dialog)" 'BEGIN { exit !(m > 0.01) }' || fail "the questions are not in the window"
+key 0 0.5              # no music
+key 8 3                # speed class 8; the intro picture comes
+[ "$(od -An -tu1 "$work/issue/Vx.Cfg" | tr -s ' ')" = " 0 0 220" ] || fail "Vx.Cfg: $(od -An -tu1 "$work/issue/Vx.Cfg")"
+[ ! -e "$work/elsewhere/Vx.Cfg" ] || fail "Vx.Cfg written in the starting folder"
+grep -q "Vellaxo config" "$work/out" || fail "the questions did not reach standard output"
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+wx=$X; wy=$Y
+click() { xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.3; xdotool click 1; sleep "${3:-1.5}"; }
+click 320 240 3        # past the intro
+
+# The first article link of the contents, opened by a click; the demo's first article has pages.
+links=$("$bin/vxtool" page "$work/issue/Vx#4.exe" TARTALOM.TXT --width 38 --page 0 | sed -n 's/^links//p')
+"$bin/vxtool" extract "$work/issue/Vx#4.exe" TARTALOM.TXT -o "$work/contents.bin" >/dev/null
+article_line=""
+for kv in $links; do
+  k=${kv%%:*}; off=${kv##*:}
+  c=$(od -An -tu1 -j "$off" -N 1 "$work/contents.bin" | tr -d ' ')
+  if [ "$c" != 5 ] && [ "$c" != 8 ]; then article_line=$k; break; fi
+done
+[ -n "$article_line" ] || fail "no article link in the contents"
+x=100; [ "$article_line" -ge 22 ] && x=420
+click "$x" $(( 48 + (article_line % 22) * 16 + 8 )) 2
+xdotool mousemove "$((wx + 600))" "$((wy + 20))"; sleep 0.5   # off the text: no highlight
+shot page1
+key Next 2.5
+shot page2
+[ "$(differ page1 page2)" -gt 1000 ] || fail "PgDn did not turn the page"
+key Prior 2.5
+shot page1_again
+[ "$(differ page1 page1_again)" -lt 500 ] || fail "PgUp did not come back to the first page"
+
+# A resize with the pointer outside the window: drawn again at once, no input needed.
+xdotool mousemove 5 5; sleep 0.5   # the top-left corner: outside the window
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool windowsize "$window" 1000 750
+# Drawn again with no input: looked at after half a second, then once a second for a few more
+# on a busy machine (the redraw itself follows the resize event at once).
+convert "$work/page1_again.png" -crop "640x480+$wx+$wy" +repage "$work/before.png"
+repainted=""
+for wait in 0.5 1 1 1; do
+  sleep "$wait"
+  import -window "$window" "$work/resized.png" 2>/dev/null || fail "screenshot of the resized window"
+  read -r rw rh < <(identify -format '%w %h' "$work/resized.png")
+  [ "$rw" -gt 800 ] && [ "$rh" -gt 600 ] || continue
+  # The picture's 4:3 area in the (visible part of the) window, brought back to 640 x 480.
+  fw=$rw; fh=$(( rw * 3 / 4 ))
+  if [ "$fh" -gt "$rh" ]; then fh=$rh; fw=$(( rh * 4 / 3 )); fi
+  convert "$work/resized.png" -crop "${fw}x$fh+$(( (rw - fw) / 2 ))+$(( (rh - fh) / 2 ))" +repage \
+    -resize 640x480! "$work/after.png"
+  rmse=$(compare -metric RMSE "$work/before.png" "$work/after.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+  if awk -v e="$rmse" 'BEGIN { exit !(e < 0.08) }'; then repainted=1; break; fi
+done
+[ -n "$repainted" ] || fail "the resized window is not the page (RMSE ${rmse:-?}, ${rw:-?}x${rh:-?})"
+
+# Esc quits; the goodbye stays in the window until a key (or three seconds).
+goodbye="Have a nice DOS (or other system) at least 7.0"
+key Escape 0
+for _ in $(seq 200); do [ "$(tail -c ${#goodbye} "$work/out")" = "$goodbye" ] && break; sleep 0.05; done
+[ "$(tail -c ${#goodbye} "$work/out")" = "$goodbye" ] || fail "goodbye message on standard output"
+sleep 0.5
+kill -0 "$reader" 2>/dev/null || fail "the goodbye did not stay"
+xdotool key --window "$window" space
+for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$reader" 2>/dev/null && fail "the reader did not end after the key"
+wait "$reader"; status=$?
+reader=""
+[ "$status" = 0 ] || fail "exit status $status"
+[ -s "$work/config/vellaxo/vellaxo.conf" ] || fail "the window's size was not kept"
+grep -q "^width = 1000\$" "$work/config/vellaxo/vellaxo.conf" || fail "settings: $(cat "$work/config/vellaxo/vellaxo.conf")"
+echo "desktop end to end: ok"

@@ -1,0 +1,275 @@
+// The export's engine view and its site writer: the text of a page line for line as the
+// layout placed it, one pass of the song, and containers whose member names try to write
+// outside the output folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "container/container_writer.h"
+#include "issue_view.h"
+#include "member_file.h"
+#include "music/driver/driver.h"
+#include "site_directory.h"
+#include "site_export.h"
+#include "support/demo_issue.h"
+#include "support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vxexport::IssueView;
+
+fs::path demo_container() {
+  return vxtest::demo_issue_dir() / "Vx#4.exe";
+}
+
+std::string line_string(const vxexport::PageLine& line) {
+  std::string s;
+  for (const vxexport::Cell& c : line.cells) {
+    s += c.glyph == 0 ? ' ' : static_cast<char>(c.glyph);
+  }
+  return s;
+}
+
+std::string italic_marks(const vxexport::PageLine& line) {
+  std::string s;
+  for (const vxexport::Cell& c : line.cells) {
+    s += c.italic ? 'i' : '.';
+  }
+  return s;
+}
+
+TEST(ExportView, PageTextIsTheLayoutsCellsLineForLine) {
+  IssueView issue(demo_container());
+  const auto pages = issue.lay_out_article("PROBA.TXT", 80, "A test page");
+  ASSERT_EQ(pages.size(), 2u);  // the second page is the empty one behind a full first
+  const auto& lines = pages[0].lines;
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(line_string(lines[0]), "A TEST PAGE FOR THE LAYOUT");
+  EXPECT_EQ(line_string(lines[7]),
+            "12345678901234567890123456789012345678901234567890123456789012345678901234567890");
+  // A tab moves eight cells on from wherever the line stands: no tab stops.
+  EXPECT_EQ(line_string(lines[13]), "        one        two        three        four");
+  // Italics run to their closing mark or to the end of the line.
+  EXPECT_EQ(italic_marks(lines[10]).substr(0, 9), "iiiiiii..");
+  const std::string marks = italic_marks(lines[11]);
+  const size_t slanted = line_string(lines[11]).find("slanted");
+  EXPECT_EQ(marks.find('i'), slanted);
+  EXPECT_EQ(marks.find('.', slanted), std::string::npos);
+  // A byte the layout passes over leaves no cell.
+  EXPECT_EQ(line_string(lines[15]),
+            "A byte the layout does not know, such as this one, is passed over.");
+  EXPECT_TRUE(pages[1].lines[0].cells.empty());
+  EXPECT_EQ(pages[1].next_page_entry, 0xFFFF);
+  EXPECT_EQ(pages[0].image.width, 640);
+  EXPECT_EQ(pages[0].image.height, 400);
+}
+
+TEST(ExportView, LinksAreFollowedAsTheMainLoopFollowsThem) {
+  IssueView issue(demo_container());
+  const auto pages = issue.lay_out_article("TARTALOM.TXT", 38, "Contents");
+  std::vector<std::string> seen;
+  for (const auto& page : pages) {
+    for (const auto& line : page.lines) {
+      if (line.link) {
+        seen.push_back(std::to_string(static_cast<int>(line.link->kind)) + " " + line.link->target +
+                       " " + std::to_string(line.link->column_width) + " " + line.link->title);
+      }
+    }
+  }
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "0 READER.TXT 80 How to use the reader");
+  EXPECT_EQ(seen[1], "0 KEYS.TXT 38 Keys and buttons");
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "1 BEGIN.LBM 38 "), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "2 HELLO 38 "), seen.end());
+}
+
+TEST(ExportView, OnePassOfTheSongEndsWhereTheSongComesBackToItsStart) {
+  IssueView issue(demo_container());
+  const vxexport::SongPass pass = issue.song_pass(220, 1200);
+  ASSERT_TRUE(pass.ended);
+  EXPECT_EQ(pass.rate_hz, 22096u);
+  // The same driver playing for ever gives the same bytes and stands at the song's start
+  // right after them.
+  std::string error;
+  const auto module = vxtool::read_member(demo_container(), "SAXOPHO.STM", &error);
+  ASSERT_TRUE(module);
+  vxtest::TestMachine t;
+  t.machine.dos().memory().resize(t.machine.dos().get_psp(), 4096);
+  const auto block = t.machine.dos().memory().allocate(0x4000);
+  ASSERT_TRUE(block.ok());
+  std::copy(module->begin(), module->end(),
+            t.machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
+  music::driver::Driver driver(t.machine);
+  driver.init_device(0x378);
+  driver.load_module(block.segment, 0);
+  driver.set_rate(22000);
+  driver.start_playback();
+  std::vector<uint8_t> forever(pass.samples.size());
+  driver.render(forever.data(), forever.size());
+  EXPECT_EQ(forever, pass.samples);
+  EXPECT_EQ(driver.sequencer().state().order_index, 0);
+  EXPECT_EQ(driver.sequencer().state().row, 0);
+  driver.stop_playback();
+}
+
+// A container whose contents article links to articles under hostile names, with more such
+// members that no link reaches.
+struct Hostile {
+  std::string name;
+};
+
+std::vector<uint8_t> demo_member(const char* name) {
+  std::string error;
+  auto bytes = vxtool::read_member(demo_container(), name, &error);
+  if (!bytes) {
+    throw std::runtime_error(error);
+  }
+  return *bytes;
+}
+
+class ExportSite : public ::testing::Test {
+ protected:
+  vxtest::TempDir dir;
+};
+
+TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
+  const std::vector<std::string> linked = {
+      "../../x.TXT", "/tmp/X.TXT", "..",  ".",        "A/B", "A\\B", "\x1b[2J",  "index.html",
+      "style.css",   "a b",        "A_B", "\x90.TXT", "-rf", "CON",  "~/.bashrc"};
+  const std::vector<std::string> unlinked = {std::string(200, 'A'), "../../../../etc/passwd",
+                                             "manifest.json", ".hidden", "a\nb"};
+  std::string contents = "Contents\r\n";
+  for (const std::string& name : linked) {
+    contents += "Link\x06" + name + std::string(1, '\0') + "\r\n";
+  }
+  std::vector<container::MemberData> members = {
+      {"TARTALOM.TXT", std::vector<uint8_t>(contents.begin(), contents.end())},
+      {"VX.CHR", demo_member("VX.CHR")},
+      {"VX.PIC", demo_member("VX.PIC")},
+      {"MENU.PIC", demo_member("MENU.PIC")},
+  };
+  for (const auto* names : {&linked, &unlinked}) {
+    for (const std::string& name : *names) {
+      const std::string text = "Text of " + std::to_string(members.size()) + "\r\n";
+      members.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
+    }
+  }
+  const fs::path container = dir.path() / "issue.bin";
+  ASSERT_TRUE(container::write_container(container, members));
+  const fs::path out = dir.path() / "out" / "site";
+  fs::create_directories(out);
+  // A link planted where the site's first page goes must be replaced, not written through.
+  const fs::path outside = dir.path() / "outside.html";
+  std::ofstream(outside) << "keep";
+  fs::create_symlink(outside, out / "index.html");
+
+  {
+    IssueView issue(container);
+    vxexport::SiteDirectory site(out);
+    const vxexport::ExportResult result = vxexport::export_site(issue, site, {});
+    EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+  }
+
+  std::ifstream kept(outside);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep");
+  // Nothing beside the output folder, nothing below it but plain files with plain names.
+  std::set<std::string> beside;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    beside.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(beside, (std::set<std::string>{"issue.bin", "out", "outside.html"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator()), 1);
+  std::set<std::string> files;
+  const std::regex plain("[a-z0-9._-]+");
+  for (const auto& e : fs::directory_iterator(out)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << name;
+    EXPECT_TRUE(std::regex_match(name, plain)) << name;
+    EXPECT_NE(name.front(), '.') << name;
+    files.insert(name);
+  }
+  // One page per article member, each its own file; the contents is index.html.
+  size_t article_pages = 0;
+  for (const std::string& f : files) {
+    article_pages +=
+        f.rfind("article-", 0) == 0 && f.size() > 5 && f.substr(f.size() - 5) == ".html";
+  }
+  EXPECT_EQ(article_pages, linked.size() + unlinked.size());
+  EXPECT_TRUE(files.count("index.html"));
+  EXPECT_TRUE(files.count("manifest.json"));
+  EXPECT_TRUE(files.count("style.css"));
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream f(path);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+TEST_F(ExportSite, MissingTargetsAreNamedAndTheRestIsWritten) {
+  struct Case {
+    const char* what;
+    std::string contents;  // "" for no contents member (a link on the text's first line,
+                           // at offset 0, is no link to the reader)
+    size_t problems;
+    const char* in_index;
+  };
+  const Case cases[] = {
+      {"links to missing members",
+       std::string("\r\nGone\x06GONE.TXT\0\r\nNope\x08NOPE.LBM\0\r\nOther\x06OTHER.TXT\0\r\n", 52),
+       2, "class=\"broken\""},
+      {"no contents article", "", 1, "<ul class=\"members\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<container::MemberData> members = {
+        {"VX.CHR", demo_member("VX.CHR")},
+        {"VX.PIC", demo_member("VX.PIC")},
+        {"OTHER.TXT", {'O', 'k', '\r', '\n'}},
+    };
+    if (!c.contents.empty()) {
+      members.push_back(
+          {"TARTALOM.TXT", std::vector<uint8_t>(c.contents.begin(), c.contents.end())});
+    }
+    const fs::path container = dir.path() / "issue.bin";
+    ASSERT_TRUE(container::write_container(container, members));
+    const fs::path out = dir.path() / (std::string("site-") + std::to_string(c.problems));
+    IssueView issue(container);
+    vxexport::SiteDirectory site(out);
+    const vxexport::ExportResult result = vxexport::export_site(issue, site, {});
+    EXPECT_EQ(result.problems.size(), c.problems) << ::testing::PrintToString(result.problems);
+    const std::string index = read_text(out / "index.html");
+    EXPECT_NE(index.find(c.in_index), std::string::npos) << index;
+    EXPECT_NE(index.find("article-other.txt.html"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "article-other.txt.html"));
+    EXPECT_EQ(count_of(read_text(out / "manifest.json"), "\"kind\":\"article\""),
+              c.contents.empty() ? 1u : 2u);
+  }
+}
+
+TEST_F(ExportSite, RefusesNamesThatLeaveTheFolder) {
+  vxexport::SiteDirectory site(dir.path());
+  for (const char* name : {"../x", "a/b", ".x", "", "..", "a\\b"}) {
+    EXPECT_FALSE(vxexport::SiteDirectory::plain_name(name)) << name;
+    EXPECT_THROW(site.write(name, std::string_view("x")), std::runtime_error) << name;
+  }
+  EXPECT_TRUE(vxexport::SiteDirectory::plain_name("article-a.txt.html"));
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# `make install` into a staging folder: both programs, the manual pages, a desktop entry that
+# desktop-file-validate accepts and the icon in every size, and the installed reader runs.
+#   install_tree.sh BUILD_DIR
+set -u
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+DESTDIR=$stage cmake --install "$build" --prefix /opt/vx >"$stage.log" 2>&1 || { cat "$stage.log"; fail "install"; }
+rm -f "$stage.log"
+root=$stage/opt/vx
+for f in bin/vellaxo bin/vxtool share/man/man1/vellaxo.1 share/man/man1/vxtool.1 \
+         share/applications/vellaxo.desktop share/icons/hicolor/scalable/apps/vellaxo.svg; do
+  [ -s "$root/$f" ] || fail "missing $f"
+done
+[ -x "$root/bin/vellaxo" ] && [ -x "$root/bin/vxtool" ] || fail "programs not executable"
+for size in 16 32 48 64 128 256; do
+  png=$root/share/icons/hicolor/${size}x${size}/apps/vellaxo.png
+  [ -s "$png" ] || fail "missing ${size}px icon"
+  [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "${size}px icon has the wrong size"
+done
+desktop-file-validate "$root/share/applications/vellaxo.desktop" || fail "desktop entry"
+grep -q '^Exec=vellaxo %f$' "$root/share/applications/vellaxo.desktop" || fail "desktop entry's Exec"
+# The manual pages are well-formed troff with their sections.
+for page in vellaxo vxtool; do
+  out=$(groff -man -Tutf8 -ww -z "$root/share/man/man1/$page.1" 2>&1) || fail "$page.1: $out"
+  [ -z "$out" ] || fail "$page.1: $out"
+done
+grep -qF 'text\-window' "$root/share/man/man1/vellaxo.1" || fail "vellaxo.1 lacks the options"
+"$root/bin/vellaxo" --version | grep -q '^vellaxo [0-9]' || fail "installed vellaxo --version"
+echo "install tree: ok"

@@ -1,0 +1,348 @@
+// The engine's objects on one headless machine, driven as the reader drives them, with the
+// screen captured in colour scheme 0.
+
+#include "issue_view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "article/fonts.h"
+#include "article/layout.h"
+#include "container/container.h"
+#include "container/member_stream.h"
+#include "member_file.h"
+#include "music/driver/driver.h"
+#include "music/music.h"
+#include "picture/picture_loader.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/vga/render.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
+#include "shell/messages.h"
+#include "shell/reader.h"
+
+namespace vxexport {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 640;
+constexpr int kPageRows = 400;  // title band, the gap below it and the text area
+constexpr uint16_t kLinesPerColumn = 22;
+
+class ThrowingFatal : public container::Fatal {
+ public:
+  [[noreturn]] void exit_with_message(uint8_t message) override {
+    std::string_view text =
+        shell::kMessageTable[message < shell::kMessageTable.size() ? message : 0];
+    text = text.substr(0, text.find('$'));
+    throw EngineError(std::string(text));
+  }
+};
+
+// The cells and inline pictures the layout reports, line by line.
+class TextCapture : public article::LayoutObserver {
+ public:
+  explicit TextCapture(std::vector<PageLine>& lines) : lines_(lines) {}
+  void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override {
+    if (line >= lines_.size()) {
+      return;
+    }
+    std::vector<Cell>& cells = lines_[line].cells;
+    if (cells.size() <= cell) {
+      cells.resize(cell + 1u);
+    }
+    cells[cell] = {glyph, italic != 0};
+  }
+  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece) override {
+    if (line < lines_.size()) {
+      lines_[line].pictures.push_back({cell, piece});
+    }
+  }
+
+ private:
+  std::vector<PageLine>& lines_;
+};
+
+std::string c_string(const char* bytes, size_t max) {
+  return std::string(bytes, strnlen(bytes, max));
+}
+
+std::vector<uint8_t> read_whole(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    throw std::runtime_error("cannot open " + path.string());
+  }
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+struct IssueView::Engine {
+  explicit Engine(const fs::path& folder)
+      : machine(host,
+                [&] {
+                  platform::MachineConfig config;
+                  config.current_directory = folder;
+                  return config;
+                }()),
+        container(machine, fatal),
+        stream(machine, container, fatal),
+        palette(machine),
+        // Pages are captured, never shown through a transition: no music, speed 0.
+        screen(machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}),
+        fonts(machine, screen, blocks),
+        layout(machine, fonts, screen),
+        loader(machine, stream, palette, fatal) {
+    host.set_frame_interval(0);  // frames are rendered only when captured
+    // As the reader's start-up: the program keeps 64 KB, the rest is for members.
+    machine.dos().memory().resize(machine.dos().get_psp(), shell::kProgramParagraphs);
+  }
+
+  // The reader screen, dark, with the pieces loaded; `scheme` receives colour scheme 0.
+  void build_reader_screen() {
+    if (reader_screen_ready) {
+      return;
+    }
+    if (blocks.inline_pictures == 0) {
+      blocks.inline_pictures = container.load_member("VX.PIC");
+    }
+    if (blocks.font == 0) {
+      blocks.font = container.load_member("VX.CHR");
+    }
+    if (blocks.panel == 0) {
+      try {
+        blocks.panel = container.load_member("MENU.PIC");
+      } catch (const EngineError&) {
+        // Without its panel the screen's lower part stays dark; the pages do not need it.
+      }
+    }
+    palette.set_scheme_index(0);
+    screen.build_reader_screen();
+    palette.fade_to_scheme();
+    scheme = palette.current();
+    palette.set_black();
+    reader_screen_ready = true;
+  }
+
+  // The screen as scheme 0 shows it, then dark again (so pages are copied plainly).
+  Image capture(int rows) {
+    palette.current() = scheme;
+    palette.write_dac();
+    const platform::Frame frame = renderer.render(machine.vga());
+    Image image;
+    image.width = frame.width;
+    image.height = std::min(rows, frame.height);
+    image.pixels.assign(frame.pixels,
+                        frame.pixels + static_cast<size_t>(image.width) * image.height);
+    palette.set_black();
+    return image;
+  }
+
+  uint32_t scheme_colour(uint8_t entry) const {
+    const auto c = [&](int k) { return platform::expand_component(scheme[entry * 3u + k]); };
+    return static_cast<uint32_t>(c(0)) << 16 | static_cast<uint32_t>(c(1)) << 8 | c(2);
+  }
+
+  platform::HeadlessHost host;
+  ThrowingFatal fatal;
+  platform::Machine machine;
+  container::Container container;
+  container::MemberStream stream;
+  screen::Palette palette;
+  screen::ResourceBlocks blocks{};
+  screen::Screen screen;
+  article::Fonts fonts;
+  article::PageLayout layout;
+  picture::PictureLoader loader;
+  platform::VgaRenderer renderer;
+  screen::PaletteBytes scheme{};
+  bool reader_screen_ready = false;
+};
+
+IssueView::IssueView(const fs::path& container) {
+  bytes_ = read_whole(container);
+  std::random_device rd;
+  scratch_ =
+      fs::temp_directory_path() / ("vxexport-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+  fs::create_directories(scratch_);
+  {
+    std::ofstream copy(scratch_ / container::kContainerFile, std::ios::binary);
+    copy.write(reinterpret_cast<const char*>(bytes_.data()),
+               static_cast<std::streamsize>(bytes_.size()));
+    if (!copy) {
+      throw std::runtime_error("cannot copy the container to " + scratch_.string());
+    }
+  }
+  engine_ = std::make_unique<Engine>(scratch_);
+  std::string error;
+  for (const std::string& name :
+       vxtool::member_names(scratch_ / container::kContainerFile, &error)) {
+    MemberEntry entry{name, 0};
+    try {
+      const container::Container::Member m = engine_->container.find_member(name);
+      engine_->container.file_close(m.handle);
+      entry.size = m.size;
+    } catch (const EngineError&) {
+      // A name the engine's walk cannot find (it stops at an earlier damaged entry).
+    }
+    members_.push_back(std::move(entry));
+  }
+  if (!error.empty()) {
+    throw std::runtime_error(error);
+  }
+}
+
+IssueView::~IssueView() {
+  engine_.reset();
+  std::error_code ec;
+  fs::remove_all(scratch_, ec);
+}
+
+std::optional<std::vector<uint8_t>> IssueView::member_bytes(const std::string& name) const {
+  std::string error;
+  return vxtool::read_member(scratch_ / container::kContainerFile, name, &error);
+}
+
+std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uint16_t column_width,
+                                                    const std::string& title) {
+  Engine& e = *engine_;
+  e.build_reader_screen();
+  char title_field[39] = {};
+  std::memcpy(title_field, title.data(), std::min(title.size(), sizeof(title_field) - 1));
+  uint16_t size = 0;
+  const uint16_t text = e.container.load_member(name, &size);
+  std::vector<LaidOutPage> pages;
+  article::PageTable table{};
+  try {
+    for (uint16_t p = 0; p <= article::kLastPage; ++p) {
+      LaidOutPage page;
+      page.lines.resize(column_width == 80 ? kLinesPerColumn : 2u * kLinesPerColumn);
+      TextCapture capture(page.lines);
+      e.layout.set_observer(&capture);
+      e.fonts.show_title(title_field);
+      article::ArticlePage composer(
+          e.layout, {text, column_width, static_cast<uint16_t>(2 * p), &table, size});
+      e.screen.show_page(composer);
+      e.layout.set_observer(nullptr);
+      page.image = e.capture(kPageRows);
+      page.next_page_entry = table[p + 1u];
+      const platform::RealMemory& memory = e.machine.memory();
+      for (size_t line = 0; line < page.lines.size(); ++line) {
+        const uint16_t offset = e.layout.links()[line];
+        if (offset == 0) {
+          continue;
+        }
+        PageLink link;
+        link.kind = shell::link_kind(memory, text, offset);
+        if (link.kind == shell::LinkKind::kArticle) {
+          const shell::ArticleLink a = shell::read_article_link(memory, text, offset);
+          link.target = c_string(a.name, sizeof(a.name));
+          link.title = c_string(a.title, sizeof(a.title));
+          link.column_width = a.column_width;
+        } else if (link.kind == shell::LinkKind::kPicture) {
+          char picture[13];
+          shell::read_picture_name(memory, text, offset, picture);
+          link.target = c_string(picture, sizeof(picture));
+        } else {
+          link.target = shell::read_program_path(memory, text, offset, platform::Dos::kMaxPath);
+        }
+        page.lines[line].link = std::move(link);
+      }
+      pages.push_back(std::move(page));
+      if (table[p + 1u] == 0xFFFF) {
+        break;
+      }
+    }
+  } catch (...) {
+    e.layout.set_observer(nullptr);
+    e.container.free_block(text);
+    throw;
+  }
+  e.container.free_block(text);
+  return pages;
+}
+
+Image IssueView::picture(const std::string& name) {
+  Engine& e = *engine_;
+  e.reader_screen_ready = false;  // the picture leaves the reader screen
+  e.loader.load(name);
+  const platform::Frame frame = e.renderer.render(e.machine.vga());
+  Image image;
+  image.width = frame.width;
+  image.height = frame.height;
+  image.pixels.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
+  return image;
+}
+
+std::optional<Image> IssueView::inline_picture(uint8_t piece) {
+  Engine& e = *engine_;
+  e.build_reader_screen();
+  const screen::Screen::PieceSize size = e.screen.inline_picture_size(piece);
+  const int width = std::min<int>(size.row_bytes, screen::TextLayer::kRowBytes) * 8;
+  const int height =
+      std::min<int>(size.rows, screen::TextLayer::kSize / screen::TextLayer::kRowBytes);
+  if (width == 0 || height == 0) {
+    return std::nullopt;
+  }
+  e.screen.clear_text_layer(screen::TextLayer::kSize);
+  e.screen.draw_inline_picture(piece, 0);
+  const auto& layer = e.screen.text_layer().bytes;
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<size_t>(width) * height);
+  const uint32_t ink = e.scheme_colour(15);
+  const uint32_t paper = e.scheme_colour(0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t bits = layer[static_cast<size_t>(y) * screen::TextLayer::kRowBytes + x / 8];
+      image.pixels[static_cast<size_t>(y) * width + x] = (bits >> (7 - x % 8)) & 1 ? ink : paper;
+    }
+  }
+  return image;
+}
+
+SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
+  SongPass pass;
+  const auto module = member_bytes(music::kModuleMember);
+  if (!module) {
+    return pass;
+  }
+  // A machine of its own, laid out as the reader's: the module in a block of its size.
+  platform::HeadlessHost host;
+  platform::Machine machine(host);
+  machine.dos().memory().resize(machine.dos().get_psp(), shell::kProgramParagraphs);
+  const auto block = machine.dos().memory().allocate(music::kModuleParagraphs);
+  if (!block.ok()) {
+    return pass;
+  }
+  const size_t size = std::min<size_t>(module->size(), 4 * 0xFFF0u);
+  std::copy(module->begin(), module->begin() + static_cast<long>(size),
+            machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
+  music::driver::Driver driver(machine);
+  driver.init_device(music::kDevicePorts[0]);
+  driver.load_module(block.segment, 1);  // one pass: playback stops when the song wraps
+  driver.set_rate(static_cast<uint16_t>(speed_value * 100));
+  driver.start_playback();
+  pass.rate_hz = driver.interrupt_rate_hz();
+  const size_t limit = static_cast<size_t>(max_seconds) * pass.rate_hz;
+  while (driver.playing() && pass.samples.size() < limit) {
+    // Up to and including the sample after which the next tick runs: the song ends there.
+    const uint16_t countdown = driver.sequencer().state().samples_to_tick;
+    const size_t n =
+        std::min<size_t>(countdown == 0 ? 65536u : countdown, limit - pass.samples.size());
+    const size_t at = pass.samples.size();
+    pass.samples.resize(at + n);
+    driver.render(pass.samples.data() + at, n);
+  }
+  pass.ended = !driver.playing();
+  driver.stop_playback();
+  return pass;
+}
+
+}  // namespace vxexport

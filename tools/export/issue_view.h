@@ -1,0 +1,115 @@
+#pragma once
+// The issue as the reader shows it, for the export: one headless machine running the
+// engine's own objects (container, palette, screen, fonts, page layout, picture loader,
+// music driver) on a private copy of the container. Articles are laid out page by page by
+// the reader's layout, and each page is captured twice: as the screen shows its title band
+// and text area in colour scheme 0, and as the cells, inline pictures and links the layout
+// placed.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "shell/links.h"
+
+namespace vxexport {
+
+// The engine ended an operation with one of the reader's exit messages.
+class EngineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+};
+
+struct Cell {
+  uint8_t glyph = 0;  // 0: nothing drawn here
+  bool italic = false;
+};
+
+struct InlinePicture {
+  uint16_t cell = 0;
+  uint8_t piece = 0;
+};
+
+// Where a link line leads, as the main loop would follow it. Names and titles are the
+// text's bytes (code page), without their NUL.
+struct PageLink {
+  shell::LinkKind kind = shell::LinkKind::kArticle;
+  std::string target;  // member name, or the program's path
+  std::string title;   // article links: the title the opened article shows
+  uint16_t column_width = 38;
+};
+
+struct PageLine {
+  std::vector<Cell> cells;
+  std::vector<InlinePicture> pictures;
+  std::optional<PageLink> link;
+};
+
+struct LaidOutPage {
+  Image image;                   // 640 x 400: screen rows 0-399 (title band, text area)
+  std::vector<PageLine> lines;   // 22 per column, in reading order
+  uint16_t next_page_entry = 0;  // FFFFh after the last page
+};
+
+struct MemberEntry {
+  std::string name;  // bytes as the directory holds them
+  uint32_t size = 0;
+};
+
+struct SongPass {
+  std::vector<uint8_t> samples;  // unsigned 8-bit mono, as the converter receives them
+  uint32_t rate_hz = 0;
+  bool ended = false;  // false: the song never came back to its start within the limit
+};
+
+class IssueView {
+ public:
+  // `container`: the container file. Throws std::runtime_error when it cannot be read.
+  explicit IssueView(const std::filesystem::path& container);
+  ~IssueView();
+  IssueView(const IssueView&) = delete;
+  IssueView& operator=(const IssueView&) = delete;
+
+  // The directory, in order (what the engine's directory walk sees).
+  const std::vector<MemberEntry>& members() const { return members_; }
+  // The container's bytes (the private copy).
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  std::optional<std::vector<uint8_t>> member_bytes(const std::string& name) const;
+
+  // Every page of an article, laid out as the reader does when a link with this title and
+  // column width opens it. Throws EngineError when the reader would end (missing member,
+  // no memory).
+  std::vector<LaidOutPage> lay_out_article(const std::string& name, uint16_t column_width,
+                                           const std::string& title);
+
+  // The picture as the screen shows it after its fade-in, at the mode's resolution.
+  Image picture(const std::string& name);
+
+  // Piece `piece` of "VX.PIC" in the reader's colours (scheme 0), clipped as the text area
+  // clips it; nothing for an empty piece.
+  std::optional<Image> inline_picture(uint8_t piece);
+
+  // One pass of the song through the driver on the converter at `speed_value` (the sample
+  // rate in hundreds of Hz): until it comes back to its start, at most `max_seconds`.
+  SongPass song_pass(uint8_t speed_value, uint32_t max_seconds);
+
+ private:
+  struct Engine;
+  std::filesystem::path scratch_;
+  std::vector<uint8_t> bytes_;
+  std::vector<MemberEntry> members_;
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace vxexport

@@ -1,0 +1,96 @@
+// Whole-or-nothing writes into one folder through its descriptor.
+
+#include "site_directory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+
+namespace vxexport {
+namespace {
+
+std::runtime_error failure(const std::string& what) {
+  return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+SiteDirectory::SiteDirectory(const std::filesystem::path& path) : path_(path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    throw failure("cannot open the folder " + path.string());
+  }
+}
+
+SiteDirectory::~SiteDirectory() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+bool SiteDirectory::plain_name(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name.front() == '.') {
+    return false;
+  }
+  for (const char c : name) {
+    if (c == '/' || c == '\\' || c == '\0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+void SiteDirectory::write(std::string_view name, const std::vector<uint8_t>& bytes) {
+  write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void SiteDirectory::write(std::string_view name, std::string_view bytes) {
+  if (!plain_name(name)) {
+    throw std::runtime_error("refused output name '" + std::string(name) + "'");
+  }
+  const std::string final_name(name);
+  // A temporary name of our own: created exclusively, so an existing file or link by that
+  // name is never opened; renamed over the final name, which replaces a link, not its target.
+  std::string temp;
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    std::random_device rd;
+    temp = ".vxexport-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + "-" +
+           std::to_string(rd() % 100000);
+    out = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0 && errno != EEXIST) {
+      break;
+    }
+  }
+  if (out < 0) {
+    throw failure("cannot create a file in " + path_.string());
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      const std::runtime_error error = failure("cannot write " + final_name);
+      ::close(out);
+      ::unlinkat(fd_, temp.c_str(), 0);
+      throw error;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(out) != 0 || ::renameat(fd_, temp.c_str(), fd_, final_name.c_str()) != 0) {
+    const std::runtime_error error = failure("cannot write " + final_name);
+    ::unlinkat(fd_, temp.c_str(), 0);
+    throw error;
+  }
+}
+
+}  // namespace vxexport

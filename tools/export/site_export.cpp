@@ -1,0 +1,615 @@
+// Lays out every article the contents reaches (and every other article member), decodes the
+// pictures, renders the song, and writes the pages, images, index and manifest.
+
+#include "site_export.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "flac_writer.h"
+#include "music/music.h"
+#include "png_bytes.h"
+#include "shell/reader.h"
+#include "site_assets.h"
+#include "site_text.h"
+
+namespace vxexport {
+namespace {
+
+constexpr char kSiteName[] = "Vellaxo #4";
+constexpr char kMusicFile[] = "music.flac";
+
+bool ends_with_txt(std::string_view name) {
+  if (name.size() < 4) {
+    return false;
+  }
+  std::string tail(name.substr(name.size() - 4));
+  for (char& c : tail) {
+    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return tail == ".TXT";
+}
+
+struct ArticleKey {
+  std::string name;
+  uint16_t width = 38;
+  auto operator<=>(const ArticleKey&) const = default;
+};
+
+struct Article {
+  ArticleKey key;
+  std::string title;  // bytes
+  std::string file;   // the HTML page
+  std::string image_stem;
+  std::vector<LaidOutPage> pages;
+  std::string error;  // why it could not be laid out
+};
+
+struct Picture {
+  std::string name;
+  std::string file;  // the HTML page
+  std::string image;
+  int width = 0;
+  int height = 0;
+  std::string error;
+};
+
+struct MemberUse {
+  std::string kind;
+  std::vector<std::string> became;
+  std::string note;
+};
+
+// A line's cells as plain text, trailing blanks dropped.
+std::string line_text(const PageLine& line) {
+  std::string bytes;
+  for (const Cell& c : line.cells) {
+    bytes += c.glyph == 0 ? ' ' : static_cast<char>(c.glyph);
+  }
+  while (!bytes.empty() && bytes.back() == ' ') {
+    bytes.pop_back();
+  }
+  return utf8_from_bytes(bytes);
+}
+
+std::string page_text(const LaidOutPage& page) {
+  std::vector<std::string> lines;
+  for (const PageLine& line : page.lines) {
+    lines.push_back(line_text(line));
+  }
+  while (!lines.empty() && lines.back().empty()) {
+    lines.pop_back();
+  }
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += (i ? "\n" : "") + lines[i];
+  }
+  return text;
+}
+
+class SiteBuilder {
+ public:
+  SiteBuilder(IssueView& issue, SiteDirectory& site, const ExportOptions& options)
+      : issue_(issue), site_(site), options_(options) {}
+
+  ExportResult run() {
+    for (const MemberEntry& m : issue_.members()) {
+      sizes_[m.name] = m.size;
+    }
+    classify_resources();
+    lay_out_articles();
+    export_pictures();
+    export_inline_pictures();
+    export_music();
+    for (Article& a : articles_) {
+      write_article(a);
+    }
+    if (!articles_.front().error.empty()) {
+      write_fallback_index();
+    }
+    for (const Picture& p : pictures_) {
+      if (p.error.empty()) {
+        write_picture_page(p);
+      }
+    }
+    write_search();
+    write("style.css", kStyleSheet);
+    write_manifest();
+    return result_;
+  }
+
+ private:
+  void write(const std::string& name, std::string_view bytes) {
+    site_.write(name, bytes);
+    ++result_.files;
+  }
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    site_.write(name, bytes);
+    ++result_.files;
+  }
+  void problem(const std::string& member, const std::string& what) {
+    result_.problems.push_back(utf8_from_bytes(member) + ": " + what);
+  }
+  bool has_member(const std::string& name) const { return sizes_.count(name) != 0; }
+
+  void classify_resources() {
+    const std::pair<const char*, const char*> known[] = {
+        {"VX.CHR", "fonts"},
+        {"VX.PIC", "inline pictures"},
+        {"MENU.PIC", "panel"},
+        {music::kDriverMember, "music driver"},
+        {music::kModuleMember, "music"},
+    };
+    for (const auto& [name, kind] : known) {
+      if (has_member(name)) {
+        uses_[name].kind = kind;
+      }
+    }
+    if (has_member("VX.CHR")) {
+      uses_["VX.CHR"].note = "drawn into every page image";
+    }
+    if (has_member("MENU.PIC")) {
+      uses_["MENU.PIC"].note = "the reader's panel; not part of the pages";
+    }
+    if (has_member(music::kDriverMember)) {
+      uses_[music::kDriverMember].note = "the reader's own driver renders the music";
+    }
+  }
+
+  // The file an article link leads to, laying the article out when first met.
+  size_t article_for(const ArticleKey& key, const std::string& title) {
+    const auto found = article_index_.find(key);
+    if (found != article_index_.end()) {
+      return found->second;
+    }
+    Article a;
+    a.key = key;
+    a.title = title;
+    const bool contents = key.name == shell::kContentsName && key.width == 38;
+    if (contents) {
+      a.file = "index.html";
+      a.image_stem = "index";
+    } else {
+      std::string stem = stems_.stem_for(
+          key.name + (widths_seen_[key.name]++ ? "-" + std::to_string(key.width) : ""));
+      a.file = "article-" + stem + ".html";
+      a.image_stem = "article-" + stem;
+    }
+    articles_.push_back(std::move(a));
+    article_index_[key] = articles_.size() - 1;
+    queue_.push_back(articles_.size() - 1);
+    return articles_.size() - 1;
+  }
+
+  size_t picture_for(const std::string& name) {
+    const auto found = picture_index_.find(name);
+    if (found != picture_index_.end()) {
+      return found->second;
+    }
+    Picture p;
+    p.name = name;
+    const std::string stem = stems_.stem_for(name);
+    p.file = "picture-" + stem + ".html";
+    p.image = "picture-" + stem + ".png";
+    pictures_.push_back(std::move(p));
+    picture_index_[name] = pictures_.size() - 1;
+    return pictures_.size() - 1;
+  }
+
+  void lay_out_queue() {
+    while (!queue_.empty()) {
+      const size_t i = queue_.front();
+      queue_.pop_front();
+      std::vector<LaidOutPage> pages;
+      try {
+        pages = issue_.lay_out_article(articles_[i].key.name, articles_[i].key.width,
+                                       articles_[i].title);
+      } catch (const EngineError& e) {
+        articles_[i].error = e.what();
+        problem(articles_[i].key.name, std::string("not laid out: ") + e.what());
+        continue;
+      }
+      for (const LaidOutPage& page : pages) {
+        for (const PageLine& line : page.lines) {
+          for (const InlinePicture& pic : line.pictures) {
+            pieces_.insert(pic.piece);
+          }
+          if (!line.link) {
+            continue;
+          }
+          if (line.link->kind == shell::LinkKind::kArticle) {
+            article_for({line.link->target, line.link->column_width}, line.link->title);
+          } else if (line.link->kind == shell::LinkKind::kPicture) {
+            picture_for(line.link->target);
+          }
+        }
+      }
+      articles_[i].pages = std::move(pages);
+    }
+  }
+
+  void lay_out_articles() {
+    article_for({shell::kContentsName, 38}, shell::kInitialTitle);
+    lay_out_queue();
+    // Every other member that is no resource, picture or program is an article the links
+    // do not reach: two columns, its name as the title.
+    for (const MemberEntry& m : issue_.members()) {
+      if (uses_.count(m.name) != 0 || picture_index_.count(m.name) != 0) {
+        continue;
+      }
+      bool reached = false;
+      for (const Article& a : articles_) {
+        reached = reached || a.key.name == m.name;
+      }
+      if (reached) {
+        continue;
+      }
+      const auto bytes = issue_.member_bytes(m.name);
+      const std::string head =
+          bytes ? std::string(bytes->begin(), bytes->begin() + std::min<size_t>(4, bytes->size()))
+                : "";
+      if (head == "FORM") {
+        picture_for(m.name);
+      } else if (head.substr(0, 2) == "MZ" && !ends_with_txt(m.name)) {
+        uses_[m.name] = {"program", {}, "not exported: programs are never run from the site"};
+      } else {
+        article_for({m.name, 38}, m.name.substr(0, 38));
+        lay_out_queue();
+      }
+    }
+    for (const Article& a : articles_) {
+      MemberUse& use = uses_[a.key.name];
+      use.kind = "article";
+      if (a.error.empty()) {
+        use.became.push_back(a.file);
+        for (size_t p = 0; p < a.pages.size(); ++p) {
+          use.became.push_back(page_image(a, p));
+        }
+      }
+    }
+  }
+
+  std::string page_image(const Article& a, size_t page) const {
+    return a.image_stem + "-" + std::to_string(page + 1) + ".png";
+  }
+
+  void export_pictures() {
+    for (Picture& p : pictures_) {
+      MemberUse& use = uses_[p.name];
+      use.kind = "picture";
+      if (!has_member(p.name)) {
+        p.error = "no such member";
+        problem(p.name, "a picture link names a missing member");
+        continue;
+      }
+      try {
+        const Image image = issue_.picture(p.name);
+        p.width = image.width;
+        p.height = image.height;
+        write(p.image, encode_png(image));
+        use.became = {p.file, p.image};
+      } catch (const EngineError& e) {
+        p.error = e.what();
+        problem(p.name, std::string("not decoded: ") + e.what());
+      }
+    }
+  }
+
+  void export_inline_pictures() {
+    for (const uint8_t piece : pieces_) {
+      const auto image = issue_.inline_picture(piece);
+      if (!image) {
+        continue;
+      }
+      const std::string file = "inline-" + std::to_string(piece) + ".png";
+      write(file, encode_png(*image));
+      inline_[piece] = {file, image->width, image->height};
+      uses_["VX.PIC"].became.push_back(file);
+    }
+  }
+
+  void export_music() {
+    if (!has_member(music::kModuleMember)) {
+      return;
+    }
+    const SongPass pass = issue_.song_pass(options_.speed_value, options_.max_song_seconds);
+    if (pass.samples.empty()) {
+      problem(music::kModuleMember, "no sound rendered");
+      return;
+    }
+    write(kMusicFile, encode_flac(pass.samples, pass.rate_hz));
+    music_ = true;
+    song_samples_ = pass.samples.size();
+    song_rate_ = pass.rate_hz;
+    MemberUse& use = uses_[music::kModuleMember];
+    use.became = {kMusicFile};
+    char note[160];
+    std::snprintf(note, sizeof(note), "one pass of the song: %zu samples at %u Hz (%.3f s)%s",
+                  pass.samples.size(), pass.rate_hz,
+                  static_cast<double>(pass.samples.size()) / pass.rate_hz,
+                  pass.ended ? "" : ", cut: the song does not come back to its start");
+    use.note = note;
+    if (!pass.ended) {
+      problem(music::kModuleMember, "the song does not come back to its start; cut");
+    }
+  }
+
+  // --- Pages --------------------------------------------------------------------------
+
+  std::string head(const std::string& title_utf8) const {
+    std::string h =
+        "<!doctype html>\n<html lang=\"hu\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>" +
+        html_escape(title_utf8.rfind(kSiteName, 0) == 0 ? title_utf8
+                                                        : title_utf8 + " – " + kSiteName) +
+        "</title>\n<link rel=\"icon\" href=\"data:,\">\n"
+        "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+        "<header class=\"site\">\n<nav aria-label=\"Navigáció\"><a href=\"index.html\">"
+        "Tartalom</a> <a href=\"search.html\">Keresés</a></nav>\n";
+    if (music_) {
+      h += "<audio controls preload=\"metadata\" src=\"" + std::string(kMusicFile) +
+           "\" title=\"Zene\"></audio>\n";
+    }
+    return h + "</header>\n<main>\n";
+  }
+
+  static std::string foot() { return "</main>\n</body>\n</html>\n"; }
+
+  std::string href_of(const PageLink& link) {
+    if (link.kind == shell::LinkKind::kArticle) {
+      const auto found = article_index_.find({link.target, link.column_width});
+      if (found != article_index_.end() && articles_[found->second].error.empty()) {
+        return articles_[found->second].file;
+      }
+    } else if (link.kind == shell::LinkKind::kPicture) {
+      const auto found = picture_index_.find(link.target);
+      if (found != picture_index_.end() && pictures_[found->second].error.empty()) {
+        return pictures_[found->second].file;
+      }
+    }
+    return "";
+  }
+
+  // One line: glyphs (runs of italics as emphasis), inline pictures where they start, and
+  // the whole visible line as the link when it carries one.
+  std::string line_html(const PageLine& line) {
+    size_t end = line.cells.size();
+    for (const InlinePicture& p : line.pictures) {
+      end = std::max<size_t>(end, p.cell + 1u);
+    }
+    const auto visible = [&](size_t i) {
+      if (i < line.cells.size() && line.cells[i].glyph != 0 && line.cells[i].glyph != ' ') {
+        return true;
+      }
+      for (const InlinePicture& p : line.pictures) {
+        if (p.cell == i && inline_.count(p.piece)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    while (end > 0 && !visible(end - 1)) {
+      --end;
+    }
+    size_t first = 0;
+    while (first < end && !visible(first)) {
+      ++first;
+    }
+    std::string body;
+    bool italic = false;
+    size_t covered_until = 0;  // blank cells under an inline picture take no room in the text
+    for (size_t i = first; i < end; ++i) {
+      for (const InlinePicture& p : line.pictures) {
+        const auto found = inline_.find(p.piece);
+        if (p.cell == i && found != inline_.end()) {
+          const auto& [file, width, height] = found->second;
+          body += "<img class=\"inline\" src=\"" + file + "\" width=\"" + std::to_string(width) +
+                  "\" height=\"" + std::to_string(height) + "\" alt=\"\">";
+          covered_until = std::max(covered_until, i + static_cast<size_t>(width) / 8);
+        }
+      }
+      const Cell cell = i < line.cells.size() ? line.cells[i] : Cell{};
+      if (i < covered_until && (cell.glyph == 0 || cell.glyph == ' ')) {
+        continue;
+      }
+      const bool cell_italic = cell.glyph != 0 && cell.italic;
+      if (cell_italic != italic) {
+        body += cell_italic ? "<em>" : "</em>";
+        italic = cell_italic;
+      }
+      body += cell.glyph == 0
+                  ? std::string(" ")
+                  : html_escape(utf8_from_bytes(std::string(1, static_cast<char>(cell.glyph))));
+    }
+    if (italic) {
+      body += "</em>";
+    }
+    std::string html(first, ' ');
+    if (!line.link) {
+      return html + body;
+    }
+    const PageLink& link = *line.link;
+    if (link.kind == shell::LinkKind::kProgram) {
+      // Shown with its path; never a link to anything that runs.
+      return html + "<span class=\"program\">" + body +
+             "</span> <code class=\"path\" title=\"program\">" +
+             html_escape(utf8_from_bytes(link.target)) + "</code>";
+    }
+    const std::string href = href_of(link);
+    if (href.empty()) {
+      return html + "<span class=\"broken\" title=\"" + html_escape(utf8_from_bytes(link.target)) +
+             "\">" + body + "</span>";
+    }
+    if (body.empty()) {
+      body = html_escape(utf8_from_bytes(link.target));
+    }
+    return html + "<a href=\"" + href + "\">" + body + "</a>";
+  }
+
+  void write_article(Article& a) {
+    if (!a.error.empty()) {
+      return;
+    }
+    const std::string title = utf8_from_bytes(a.title.empty() ? a.key.name : a.title);
+    std::string html = head(title);
+    html += "<h1>" + html_escape(title) + "</h1>\n<nav class=\"pages\" aria-label=\"Oldalak\">";
+    for (size_t p = 0; p < a.pages.size(); ++p) {
+      html += "<a href=\"#page-" + std::to_string(p + 1) + "\">" + std::to_string(p + 1) +
+              ". oldal</a> ";
+    }
+    if (options_.article_actions) {
+      for (const ArticleAction& action :
+           options_.article_actions({a.key.name, a.file, a.key.width, a.title})) {
+        html += "<a class=\"action\" href=\"" + html_escape(action.href) + "\">" +
+                html_escape(action.label) + "</a> ";
+      }
+    }
+    html += "</nav>\n";
+    for (size_t p = 0; p < a.pages.size(); ++p) {
+      const LaidOutPage& page = a.pages[p];
+      const std::string image = page_image(a, p);
+      write(image, encode_png(page.image));
+      const std::string n = std::to_string(p + 1);
+      html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
+      html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
+              std::to_string(2 * page.image.width) + "\" height=\"" +
+              std::to_string(2 * page.image.height) + "\" alt=\"" + html_escape(page_text(page)) +
+              "\">\n";
+      html += "<pre class=\"text columns-" + std::to_string(a.key.width) + "\">";
+      const size_t per_column = a.key.width == 80 ? page.lines.size() : page.lines.size() / 2;
+      for (size_t i = 0; i < page.lines.size(); ++i) {
+        if (i == per_column && i < page.lines.size()) {
+          html += "\n";  // the second column follows the first
+        }
+        html += line_html(page.lines[i]) + "\n";
+      }
+      html += "</pre>\n</section>\n";
+      search_entries_.push_back({a.file + "#page-" + n, title, p + 1, page_text(page)});
+    }
+    write(a.file, html + foot());
+  }
+
+  // Without a contents article the first page lists what the container holds.
+  void write_fallback_index() {
+    std::string html = head(kSiteName);
+    html += "<h1>" + std::string(kSiteName) + "</h1>\n<ul class=\"members\">\n";
+    for (const Article& a : articles_) {
+      if (a.error.empty()) {
+        html += "<li><a href=\"" + a.file + "\">" +
+                html_escape(utf8_from_bytes(a.title.empty() ? a.key.name : a.title)) +
+                "</a></li>\n";
+      }
+    }
+    for (const Picture& p : pictures_) {
+      if (p.error.empty()) {
+        html += "<li><a href=\"" + p.file + "\">" + html_escape(utf8_from_bytes(p.name)) +
+                "</a></li>\n";
+      }
+    }
+    write("index.html", html + "</ul>\n" + foot());
+  }
+
+  void write_picture_page(const Picture& p) {
+    const std::string name = utf8_from_bytes(p.name);
+    std::string html = head(name);
+    html += "<h1>" + html_escape(name) +
+            "</h1>\n<figure class=\"picture\">\n<img class=\"picture\" src=\"" + p.image +
+            "\" width=\"" + std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) +
+            "\" alt=\"Kép: " + html_escape(name) + "\">\n<figcaption>" + std::to_string(p.width) +
+            " × " + std::to_string(p.height) + "</figcaption>\n</figure>\n";
+    write(p.file, html + foot());
+  }
+
+  void write_search() {
+    std::string json = "{\"pages\":[";
+    for (size_t i = 0; i < search_entries_.size(); ++i) {
+      const SearchEntry& e = search_entries_[i];
+      json += std::string(i ? ",\n" : "\n") + "{\"href\":" + json_string(e.href) +
+              ",\"title\":" + json_string(e.title) + ",\"page\":" + std::to_string(e.page) +
+              ",\"text\":" + json_string(e.text) + "}";
+    }
+    json += "\n]}\n";
+    write("search-index.json", json);
+    // The same index as a script, so that the search works from file:// too.
+    write("search-index.js", "window.vxSearchIndex = " + json + ";\n");
+    write("search.js", kSearchScript);
+    std::string html = head("Keresés");
+    html += kSearchBody;
+    write("search.html", html + foot());
+  }
+
+  void write_manifest() {
+    std::string json = "{\n\"site\":" + json_string(kSiteName) + ",\n\"members\":[";
+    bool first = true;
+    for (const MemberEntry& m : issue_.members()) {
+      MemberUse use = uses_.count(m.name) ? uses_[m.name] : MemberUse{"other", {}, "not exported"};
+      json += std::string(first ? "\n" : ",\n") +
+              "{\"name\":" + json_string(utf8_from_bytes(m.name)) +
+              ",\"size\":" + std::to_string(m.size) + ",\"kind\":" + json_string(use.kind) +
+              ",\"became\":[";
+      for (size_t i = 0; i < use.became.size(); ++i) {
+        json += (i ? "," : "") + json_string(use.became[i]);
+      }
+      json += "]";
+      if (!use.note.empty()) {
+        json += ",\"note\":" + json_string(use.note);
+      }
+      json += "}";
+      first = false;
+    }
+    json += "\n],\n\"music\":";
+    if (music_) {
+      json += "{\"file\":" + json_string(kMusicFile) +
+              ",\"samples\":" + std::to_string(song_samples_) +
+              ",\"rate\":" + std::to_string(song_rate_) + "}";
+    } else {
+      json += "null";
+    }
+    json += ",\n\"problems\":[";
+    for (size_t i = 0; i < result_.problems.size(); ++i) {
+      json += std::string(i ? "," : "") + "\n" + json_string(result_.problems[i]);
+    }
+    json += "]\n}\n";
+    write("manifest.json", json);
+  }
+
+  struct SearchEntry {
+    std::string href;
+    std::string title;
+    size_t page;
+    std::string text;
+  };
+
+  IssueView& issue_;
+  SiteDirectory& site_;
+  const ExportOptions& options_;
+  ExportResult result_;
+  FileNames stems_;
+  std::map<std::string, uint32_t> sizes_;
+  std::map<std::string, MemberUse> uses_;
+  std::vector<Article> articles_;
+  std::map<ArticleKey, size_t> article_index_;
+  std::map<std::string, int> widths_seen_;
+  std::deque<size_t> queue_;
+  std::vector<Picture> pictures_;
+  std::map<std::string, size_t> picture_index_;
+  std::set<uint8_t> pieces_;
+  std::map<uint8_t, std::tuple<std::string, int, int>> inline_;
+  std::vector<SearchEntry> search_entries_;
+  bool music_ = false;
+  size_t song_samples_ = 0;
+  uint32_t song_rate_ = 0;
+};
+
+}  // namespace
+
+ExportResult export_site(IssueView& issue, SiteDirectory& site, const ExportOptions& options) {
+  return SiteBuilder(issue, site, options).run();
+}
+
+}  // namespace vxexport
