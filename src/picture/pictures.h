@@ -10,15 +10,8 @@
 
 #include "picture/picture_loader.h"
 
-namespace platform {
-class Machine;
-}
-namespace container {
-class MemberStream;
-class Fatal;
-}  // namespace container
+// The machine, stream, fatal path and palette are declared by the loader's header.
 namespace screen {
-class Palette;
 class Screen;
 }  // namespace screen
 namespace input {

@@ -24,7 +24,7 @@ PieceHeader read_piece(const platform::RealMemory& memory, uint16_t block, uint8
 }  // namespace
 
 Screen::PieceSize Screen::inline_picture_size(uint8_t piece) const {
-  const PieceHeader h = read_piece(machine_.memory(), inline_pictures_, piece);
+  const PieceHeader h = read_piece(machine_.memory(), blocks_.inline_pictures, piece);
   return {h.rows, h.row_bytes};
 }
 

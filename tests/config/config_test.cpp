@@ -119,7 +119,7 @@ TEST(first_run_setup, CreateFailurePrintsItsMessageAndEnds) {
 
 // A full disk (every write fails), with the new file unnamed or under a temporary name
 // until it is complete: "File create error." at once, no file of any name left, status 0.
-TEST(FirstRunSetup, AWriteThatFailsEndsWithTheCreateErrorAndLeavesNoFile) {
+TEST(first_run_setup, AWriteThatFailsEndsWithTheCreateErrorAndLeavesNoFile) {
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "temporary name");
     ConfigRig rig;
@@ -134,7 +134,7 @@ TEST(FirstRunSetup, AWriteThatFailsEndsWithTheCreateErrorAndLeavesNoFile) {
 }
 
 // The file appears only when both answers are in; one that appeared meanwhile is kept.
-TEST(FirstRunSetup, TheFileAppearsWholeAndNeverReplacesOneThatAppearedMeanwhile) {
+TEST(first_run_setup, TheFileAppearsWholeAndNeverReplacesOneThatAppearedMeanwhile) {
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "temporary name");
     ConfigRig rig;
@@ -238,7 +238,7 @@ TEST(open_settings, ReadsThreeBytesAndKeepsTheFileOpen) {
 // A link in the file's place, to a file outside or to nowhere, is never written through: it
 // counts as a file that cannot be opened for reading and writing, and the setup, which
 // finds a name taken, creates nothing.
-TEST(OpenSettings, ALinkIsNoConfigurationFile) {
+TEST(open_settings, ALinkIsNoConfigurationFile) {
   vxtest::TempDir outside;
   outside.write("victim", {2, 1, 50});
   for (const std::filesystem::path& target : {outside.path() / "victim", outside.path() / "none"}) {
@@ -256,7 +256,7 @@ TEST(OpenSettings, ALinkIsNoConfigurationFile) {
   }
 }
 
-TEST(OpenSettings, AFileThatCannotBeOpenedForWritingGivesNoHandle) {
+TEST(open_settings, AFileThatCannotBeOpenedForWritingGivesNoHandle) {
   // A folder in the file's place cannot be opened for reading and writing, even by root.
   ConfigRig rig;
   std::filesystem::create_directory(rig.t.dir.path() / "Vx.Cfg");

@@ -366,7 +366,7 @@ TEST(poll_input, QuitRequestIsTheQuitButton) {
   rig.input.wait_button_down();  // returns instead of waiting for ever
 }
 
-TEST(PollInput, PanelKeysPressAndReleaseTheirButton) {
+TEST(poll_input, PanelKeysPressAndReleaseTheirButton) {
   using platform::PanelKey;
   struct Case {
     PanelKey key;
@@ -394,7 +394,7 @@ TEST(PollInput, PanelKeysPressAndReleaseTheirButton) {
   }
 }
 
-TEST(PollInput, PanelKeyOfADisabledButtonDoesNothing) {
+TEST(poll_input, PanelKeyOfADisabledButtonDoesNothing) {
   InputRig rig;  // back starts disabled
   rig.t.machine.panel_keys().push(platform::PanelKey::kBack);
   rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
@@ -405,7 +405,7 @@ TEST(PollInput, PanelKeyOfADisabledButtonDoesNothing) {
   EXPECT_EQ(rig.poll_at(100, 120, false), 0x81);
 }
 
-TEST(PollInput, PanelKeyWaitsWhileTheButtonIsHeld) {
+TEST(poll_input, PanelKeyWaitsWhileTheButtonIsHeld) {
   InputRig rig;
   EXPECT_EQ(rig.poll_at(200, 450, true), 0);  // the scheme button held with the mouse
   rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
@@ -416,7 +416,7 @@ TEST(PollInput, PanelKeyWaitsWhileTheButtonIsHeld) {
   EXPECT_EQ(rig.poll_at(200, 450, false), 0x81);
 }
 
-TEST(WaitButtonDown, DropsPanelKeysTypedMeanwhile) {
+TEST(wait_button_down, DropsPanelKeysTypedMeanwhile) {
   InputRig rig;
   rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
   rig.t.machine.mouse_driver().host_set_buttons(1);

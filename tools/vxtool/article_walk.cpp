@@ -1,5 +1,7 @@
 #include "article_walk.h"
 
+#include "article/text_format.h"
+
 namespace vxtool {
 
 namespace {
@@ -8,7 +10,6 @@ constexpr int kLinesPerColumn = 22;
 constexpr int kLayerBytesPerRow = 80;
 constexpr int kLayerRows = 352;
 constexpr int kRowsPerLine = 16;
-constexpr int kLastPage = 62;
 constexpr size_t kNameField = 13;  // the main loop copies 13 bytes of a name
 constexpr size_t kTitleGlyphs = 38;
 
@@ -52,7 +53,7 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
             while (at(k) == 0x20) {
               ++k;
             }
-            if (at(k) == 0x0A || at(k) == 0x0D) {
+            if (at(k) == article::kLineFeed || at(k) == article::kCarriageReturn) {
               pos = k;
               continue;
             }
@@ -65,14 +66,14 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
             ++x;
             continue;
           }
-          if (b == 0x0A) {
+          if (b == article::kLineFeed) {
             break;
           }
-          if (b == 0x0D) {
+          if (b == article::kCarriageReturn) {
             x = 0;
-          } else if (b == 0x09) {
-            x = x <= width - 8 ? x + 8 : x;
-          } else if (b == 0x01) {
+          } else if (b == article::kTab) {
+            x = x <= width - article::kTabCells ? x + article::kTabCells : x;
+          } else if (b == article::kInlinePicture) {
             if (pos >= end) {
               walk.problems.push_back(place(x, pos - 1) +
                                       ": an inline picture code without its number ends the text");
@@ -96,7 +97,8 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
                     " of the text area and is cut");
               }
             }
-          } else if (b == 0x05 || b == 0x06 || b == 0x07 || b == 0x08) {
+          } else if (b == article::kProgramLink || b == article::kTwoColumnLink ||
+                     b == article::kOneColumnLink || b == article::kPictureLink) {
             ArticleLink link;
             link.code = b;
             const size_t code_at = pos - 1;
@@ -114,13 +116,15 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
                          std::to_string(line % kLinesPerColumn) +
                          (line >= kLinesPerColumn ? " right" : "") + " (offset " +
                          std::to_string(code_at) + ")";
-            const size_t recorded = (b == 0x06 || b == 0x07) ? line_start : code_at;
+            const size_t recorded = (b == article::kTwoColumnLink || b == article::kOneColumnLink)
+                                        ? line_start
+                                        : code_at;
             if (recorded == 0) {
               link.problems.push_back("the link's recorded offset is 0, so it cannot be followed");
             }
             link.target.assign(text.begin() + static_cast<std::ptrdiff_t>(pos),
                                text.begin() + static_cast<std::ptrdiff_t>(name_end));
-            if (b != 0x05 && link.target.size() + 1 > kNameField) {
+            if (b != article::kProgramLink && link.target.size() + 1 > kNameField) {
               link.problems.push_back("the name " + link.target +
                                       " is longer than 12 characters; the reader takes " +
                                       link.target.substr(0, 12));
@@ -129,15 +133,17 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
             if (link.target.empty()) {
               link.problems.push_back("the link names nothing");
             }
-            if (b == 0x06 || b == 0x07) {
+            if (b == article::kTwoColumnLink || b == article::kOneColumnLink) {
               // The title: bytes of 20h and above from the line's start (leading blanks and
               // tabs passed over) up to the first article link code.
               size_t k = line_start;
-              while (at(k) == 0x20 || at(k) == 0x09) {
+              while (at(k) == 0x20 || at(k) == article::kTab) {
                 ++k;
               }
               size_t glyphs = 0;
-              for (; k < end && at(k) != 0x06 && at(k) != 0x07; ++k) {
+              for (;
+                   k < end && at(k) != article::kTwoColumnLink && at(k) != article::kOneColumnLink;
+                   ++k) {
                 glyphs += at(k) >= 0x20 ? 1 : 0;
               }
               if (glyphs > kTitleGlyphs) {
@@ -155,7 +161,7 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
     if (text_end) {
       break;
     }
-    if (page == kLastPage) {
+    if (page == article::kLastPage) {
       walk.problems.push_back("width " + std::to_string(width) +
                               ": the text runs past page 63 (offset " + std::to_string(pos) +
                               "); the reader shows 63 pages");
