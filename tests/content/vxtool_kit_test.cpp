@@ -179,6 +179,8 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
       {"TARTALOM.TXT", contents("Gone\x06NOPE.TXT\0\r\n"s),
        "TARTALOM.TXT: page 0, line 1 (offset 14): article link to NOPE.TXT, which is not in the "
        "container"},
+      // A name that would drive the terminal is printed escaped.
+      {"TARTALOM.TXT", contents("Esc\x06\x1b[2J\0\r\n"s), "article link to \\x1B[2J, which"},
       {"TARTALOM.TXT", contents("Run\x05NOPE.EXE\0\r\n"s),
        "program link to NOPE.EXE, which is not beside the container"},
       {"TARTALOM.TXT", contents("Out\x05..\\X.EXE\0\r\n"s), "outside the issue's folder"},
