@@ -2,9 +2,11 @@
 // a console error or a failed load, every local link, fragment and image resolves, every
 // image decodes, nothing links outside the site or to a program, the music's duration is
 // the pass the manifest names, the search finds words across articles, and index.html looks
-// like its golden image.
+// like its golden image. Exported again with the reader in the browser (when WEB_DIR has
+// been built by make web) and served over HTTP, an article's "read it live" link opens the
+// reader at that article, showing the very pixels of the site's image of its first page.
 //
-//   node --experimental-websocket site_check.mjs VXTOOL ISSUE_DIR GOLDEN.png
+//   node --experimental-websocket site_check.mjs VXTOOL ISSUE_DIR GOLDEN.png WEB_DIR
 //   (VX_UPDATE_GOLDEN=1 writes the screenshot as the new golden image)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -13,8 +15,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { decodePng, launchChromium } from './cdp.mjs';
+import { serveFolder } from './static_server.mjs';
 
-const [vxtool, issueDir, golden] = process.argv.slice(2);
+const [vxtool, issueDir, golden, webDir] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), 'vx-site-'));
 const site = join(work, 'site');
 const exported = spawnSync(vxtool, ['export', issueDir, '-o', site], { encoding: 'utf8' });
@@ -181,7 +184,103 @@ try {
   }
   await page.close();
   console.log(`site check: ${seen.size} pages, music ${expected.toFixed(3)} s`);
+  await readItLive(browser);
 } finally {
   await browser.stop();
   rmSync(work, { recursive: true, force: true });
+}
+
+// The site with the reader: a missing reader writes nothing; with it, an article's link
+// opens the reader at that article.
+async function readItLive(browser) {
+  if (!webDir || !existsSync(join(webDir, 'index.html'))) {
+    console.log('read it live: skipped, the web reader is not built (make web)');
+    return;
+  }
+  const none = join(work, 'no-reader');
+  const refused = spawnSync(
+    vxtool,
+    ['export', issueDir, '-o', none, '--with-reader', '--reader-dir', join(work, 'nowhere')],
+    { encoding: 'utf8' },
+  );
+  assert.equal(refused.status, 2, refused.stderr);
+  assert.match(refused.stderr, /no web reader in/);
+  assert.ok(!existsSync(none), 'a site was written without its reader');
+
+  const live = join(work, 'live');
+  const exported = spawnSync(
+    vxtool,
+    ['export', issueDir, '-o', live, '--with-reader', '--reader-dir', webDir],
+    { encoding: 'utf8' },
+  );
+  assert.equal(exported.status, 0, exported.stderr);
+  const server = await serveFolder(live);
+  try {
+    // The 640 x 480 screen stands at (80, 60) in an 800 x 600 page, one pixel per pixel.
+    const page = await browser.newPage({ width: 800, height: 600 });
+    await page.goto(server.url('article-charset.txt.html'));
+    // Answered setup questions in the browser's storage (scheme 0, no music, speed 220), so
+    // that the reader comes up without its first-run dialog.
+    await page.evaluate(() => {
+      const issue = new URL('Vx%234.exe', location.href).href;
+      localStorage.setItem('vellaxo Vx.Cfg ' + issue, '0,0,220');
+    });
+    const href = await page.evaluate(() => {
+      const link = document.querySelector('nav a.action');
+      link.click();
+      return link.getAttribute('href');
+    });
+    assert.match(href, /^reader\.html\?article=CHARSET\.TXT&title=.+&width=80$/);
+    await page.waitFor('window.vellaxo && window.vellaxo.graphics && window.vellaxo.frames > 0', {
+      timeoutMs: 30000,
+    });
+    const settle = async () => {
+      for (let last = -1; ; ) {
+        const frames = await page.evaluate('window.vellaxo.frames');
+        if (frames === last) return;
+        last = frames;
+        await new Promise((resolve) => setTimeout(resolve, 600));
+      }
+    };
+    await settle();
+    // Past the intro with a click in the title band.
+    const at = { x: 80 + 320, y: 60 + 10 };
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at });
+    await page.send('Input.dispatchMouseEvent', {
+      type: 'mousePressed', ...at, button: 'left', buttons: 1, clickCount: 1,
+    });
+    await page.send('Input.dispatchMouseEvent', {
+      type: 'mouseReleased', ...at, button: 'left', buttons: 0, clickCount: 1,
+    });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await settle();
+    // The canvas's title band and text area are the site's image of the article's first page.
+    const differing = await page.evaluate(async () => {
+      const image = new Image();
+      image.src = 'article-charset.txt-1.png';
+      await image.decode();
+      const pixels = (source) => {
+        const c = document.createElement('canvas');
+        c.width = 640;
+        c.height = 400;
+        const g = c.getContext('2d');
+        g.drawImage(source, 0, 0);
+        return g.getImageData(0, 0, 640, 400).data;
+      };
+      if (image.naturalWidth !== 640 || image.naturalHeight !== 400) return -1;
+      const a = pixels(document.getElementById('screen'));
+      const b = pixels(image);
+      let n = 0;
+      for (let i = 0; i < a.length; i += 4) {
+        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+      }
+      return n;
+    });
+    assert.equal(differing, 0, `read it live: ${differing} pixels differ from the page image`);
+    assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
+    await page.close();
+    console.log('read it live: the reader opened at the article');
+  } finally {
+    server.close();
+  }
 }

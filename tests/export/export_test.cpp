@@ -17,6 +17,8 @@
 #include "music/driver/driver.h"
 #include "site_directory.h"
 #include "site_export.h"
+#include "site_reader.h"
+#include "site_text.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
 
@@ -134,6 +136,11 @@ std::vector<uint8_t> demo_member(const char* name) {
   return *bytes;
 }
 
+std::string read_text(const fs::path& path) {
+  std::ifstream f(path);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 class ExportSite : public ::testing::Test {
  protected:
   vxtest::TempDir dir;
@@ -173,7 +180,11 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   {
     IssueView issue(container);
     vxexport::SiteDirectory site(out);
-    const vxexport::ExportResult result = vxexport::export_site(issue, site, {});
+    vxexport::ExportOptions options;
+    options.article_actions = [](const vxexport::ArticleInfo& article) {
+      return std::vector<vxexport::ArticleAction>{vxexport::read_it_live(article)};
+    };
+    const vxexport::ExportResult result = vxexport::export_site(issue, site, options);
     EXPECT_TRUE(result.problems.empty()) << result.problems.front();
   }
 
@@ -207,11 +218,67 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   EXPECT_TRUE(files.count("index.html"));
   EXPECT_TRUE(files.count("manifest.json"));
   EXPECT_TRUE(files.count("style.css"));
+
+  // Every article's link to the reader stays a query of reader.html, and names its article.
+  const std::regex action("class=\"action\" href=\"([^\"]*)\"");
+  const std::regex live(
+      "reader\\.html\\?article=([A-Za-z0-9%._~-]+)&amp;title=[A-Za-z0-9%._~-]*&amp;width=(38|80)");
+  std::set<std::string> opened;
+  for (const std::string& f : files) {
+    if (f.rfind("article-", 0) != 0 || f.substr(f.size() - 5) != ".html") {
+      continue;
+    }
+    std::ifstream page(out / f);
+    const std::string html(std::istreambuf_iterator<char>(page), {});
+    std::smatch link;
+    std::smatch query;
+    ASSERT_TRUE(std::regex_search(html, link, action)) << f;
+    const std::string href = link[1];
+    ASSERT_TRUE(std::regex_match(href, query, live)) << f << ": " << href;
+    std::string name;
+    const std::string encoded = query[1];
+    for (size_t i = 0; i < encoded.size(); ++i) {
+      name += encoded[i] == '%'
+                  ? static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16))
+                  : encoded[i];
+      i += encoded[i] == '%' ? 2 : 0;
+    }
+    opened.insert(name);
+  }
+  std::set<std::string> names;
+  for (const auto* list : {&linked, &unlinked}) {
+    for (const std::string& name : *list) {
+      names.insert(vxexport::utf8_from_bytes(name));
+    }
+  }
+  EXPECT_EQ(opened, names);
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream f(path);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
+  const fs::path web = dir.path() / "web";
+  fs::create_directories(web);
+  const char* const built[] = {"index.html", "host.js", "vellaxo.js", "vellaxo.wasm"};
+  std::string error;
+  for (const char* name : built) {
+    EXPECT_FALSE(vxexport::load_web_reader(web, &error)) << "loaded without " << name;
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+    std::ofstream(web / name) << "bytes of " << name;
+  }
+  const auto reader = vxexport::load_web_reader(web, &error);
+  ASSERT_TRUE(reader) << error;
+
+  const fs::path out = dir.path() / "site";
+  vxexport::SiteDirectory site(out);
+  const std::vector<uint8_t> container = demo_member("VX.CHR");
+  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container), 5u);
+  EXPECT_EQ(read_text(out / "reader.html"), "bytes of index.html");
+  EXPECT_EQ(read_text(out / "vellaxo.wasm"), "bytes of vellaxo.wasm");
+  EXPECT_EQ(read_text(out / "Vx#4.exe"), std::string(container.begin(), container.end()));
+  EXPECT_FALSE(fs::exists(out / "index.html"));  // the site's own contents page goes there
+
+  // The build's folder beside the program's, then the installed one.
+  EXPECT_EQ(vxexport::web_reader_places("/opt/vx/bin/vxtool", "../share/vellaxo/web"),
+            (std::vector<fs::path>{"/opt/vx/web", "/opt/vx/share/vellaxo/web"}));
 }
 
 size_t count_of(const std::string& text, const std::string& what) {

@@ -7,9 +7,9 @@
 // Exit status 77 (skipped) when WEB_DIR has not been built (make web).
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize, sep } from 'node:path';
+import { join } from 'node:path';
 import { comparePngs, decodePng, launchChromium } from '../browser/cdp.mjs';
+import { serveFolder } from '../browser/static_server.mjs';
 
 const [webDir, goldenDir] = process.argv.slice(2);
 if (!existsSync(join(webDir, 'index.html'))) {
@@ -17,19 +17,8 @@ if (!existsSync(join(webDir, 'index.html'))) {
   process.exit(77);
 }
 
-// The page must come from a server: browsers fetch no WebAssembly from file: addresses.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = createServer((request, response) => {
-  const path = normalize(join(webDir, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
-  if (!path.startsWith(normalize(webDir) + sep) || !existsSync(path)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
-  response.end(readFileSync(path));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/index.html`;
+const server = await serveFolder(webDir);
+const url = server.url('index.html');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // The 640 x 480 screen stands at (80, 60) in an 800 x 600 page, one pixel per pixel.

@@ -5,22 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "container/container.h"
 #include "issue_view.h"
 #include "site_directory.h"
 #include "site_export.h"
+#include "site_reader.h"
 #include "verbs.h"
 
 namespace vxtool {
 namespace {
 
 namespace fs = std::filesystem;
-
-int export_usage() {
-  std::fprintf(stderr,
-               "usage: vxtool export ISSUE -o DIR   (ISSUE: the container or its folder)\n");
-  return 2;
-}
 
 // The container: ISSUE itself, or the folder's "Vx#4.exe" matched as DOS matches names
 // (exactly, else the one entry that differs only in case).
@@ -52,33 +48,80 @@ std::optional<fs::path> find_container(const fs::path& issue) {
   return found;
 }
 
+// The web reader: from --reader-dir, else the first of its usual places that holds it.
+std::optional<vxexport::WebReader> find_web_reader(const ParsedArgs& parsed, std::string* error) {
+  if (parsed.has("--reader-dir")) {
+    const std::string dir = parsed.value("--reader-dir");
+    auto reader = vxexport::load_web_reader(dir, error);
+    if (!reader) {
+      *error = "no web reader in " + dir + " (" + *error + ")";
+    }
+    return reader;
+  }
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  std::string looked;
+  for (const fs::path& place : vxexport::web_reader_places(self, VX_INSTALLED_WEB_READER)) {
+    std::string ignored;
+    if (auto reader = vxexport::load_web_reader(place, &ignored)) {
+      return reader;
+    }
+    looked += (looked.empty() ? "" : " or ") + place.string();
+  }
+  *error = "no web reader in " + looked +
+           " (build it with `make web`, or name its folder with --reader-dir)";
+  return std::nullopt;
+}
+
 }  // namespace
 
 int verb_export(const Args& args) {
-  std::vector<std::string> positional;
-  std::string out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
-      out = args[++i];
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return export_usage();
-    } else {
-      positional.push_back(args[i]);
-    }
+  std::string error;
+  const auto parsed = parse_args(args, {"-o", "--reader-dir"}, {"--with-reader"}, &error);
+  if (!parsed) {
+    return usage_error("export", error);
   }
-  if (positional.size() != 1 || out.empty()) {
-    return export_usage();
+  if (parsed->positional.size() != 1 || !parsed->has("-o")) {
+    return usage_error("export", "give one issue and -o DIR");
   }
-  const auto container = find_container(positional[0]);
+  if (parsed->has("--reader-dir") && !parsed->flags.count("--with-reader")) {
+    return usage_error("export", "--reader-dir goes with --with-reader");
+  }
+  const std::string out = parsed->value("-o");
+  const auto container = find_container(parsed->positional[0]);
   if (!container) {
-    std::fprintf(stderr, "vxtool export: no %s in %s\n",
-                 std::string(container::kContainerFile).c_str(), positional[0].c_str());
-    return 1;
+    return failure("export",
+                   "no " + std::string(container::kContainerFile) + " in " + parsed->positional[0]);
+  }
+  // Everything the reader needs is read before the first file is written: a missing reader
+  // leaves no site behind.
+  std::optional<vxexport::WebReader> reader;
+  std::vector<uint8_t> container_bytes;
+  if (parsed->flags.count("--with-reader")) {
+    reader = find_web_reader(*parsed, &error);
+    if (!reader) {
+      std::fprintf(stderr, "vxtool export: %s\n", error.c_str());
+      return kStatusUsage;
+    }
+    auto bytes = read_input_file(*container, &error);
+    if (!bytes) {
+      return failure("export", error);
+    }
+    container_bytes = std::move(*bytes);
   }
   try {
     vxexport::IssueView issue(*container);
     vxexport::SiteDirectory site(out);
-    const vxexport::ExportResult result = vxexport::export_site(issue, site, {});
+    vxexport::ExportOptions options;
+    if (reader) {
+      options.article_actions = [](const vxexport::ArticleInfo& article) {
+        return std::vector<vxexport::ArticleAction>{vxexport::read_it_live(article)};
+      };
+    }
+    vxexport::ExportResult result = vxexport::export_site(issue, site, options);
+    if (reader) {
+      result.files += vxexport::write_web_reader(site, *reader, container_bytes);
+    }
     for (const std::string& problem : result.problems) {
       std::fprintf(stderr, "vxtool export: %s\n", problem.c_str());
     }

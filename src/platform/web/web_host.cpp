@@ -444,7 +444,7 @@ std::optional<WebHost::StartArticle> WebHost::start_article() const {
     return std::nullopt;
   }
   StartArticle article;
-  article.name = text.substr(0, first);
+  article.name = utf8_to_code_page(std::string_view(text).substr(0, first));
   article.column_width = text.substr(first + 1, second - first - 1) == "80" ? 80 : 38;
   article.title = utf8_to_code_page(std::string_view(text).substr(second + 1));
   if (article.name.empty()) {

@@ -52,7 +52,7 @@ class WebHost : public Host {
   void stop_audio() override;
 
   // The article the page's address asks for (?article=NAME&title=TITLE&width=38|80): the
-  // member name, the title in code page bytes (characters the text screen lacks left out)
+  // member name and the title in code page bytes (characters the text screen lacks left out)
   // and the column width. Nothing when the address names none.
   struct StartArticle {
     std::string name;

@@ -1,0 +1,80 @@
+// The web reader's files into the site, and the links that open it.
+
+#include "site_reader.h"
+
+#include "site_text.h"
+#include "tool_files.h"
+
+namespace vxexport {
+namespace {
+
+// The files `make web` builds, and the names they take in the site.
+constexpr std::pair<const char*, const char*> kReaderFiles[] = {
+    {"index.html", kReaderPage},
+    {"host.js", "host.js"},
+    {"vellaxo.js", "vellaxo.js"},
+    {"vellaxo.wasm", "vellaxo.wasm"},
+};
+
+constexpr char kReadItLive[] = "Olvasás élőben";
+
+// As a query value: unreserved characters kept, every other byte as %XX.
+std::string percent_encoded(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : utf8) {
+    const auto c = static_cast<uint8_t>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<WebReader> load_web_reader(const std::filesystem::path& dir, std::string* error) {
+  WebReader reader;
+  for (const auto& [built, in_site] : kReaderFiles) {
+    auto bytes = vxtool::read_input_file(dir / built, error);
+    if (!bytes) {
+      return std::nullopt;
+    }
+    reader.files.emplace_back(in_site, std::move(*bytes));
+  }
+  return reader;
+}
+
+std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path& program,
+                                                     const std::filesystem::path& installed) {
+  const std::filesystem::path folder = program.parent_path();
+  return {(folder / ".." / "web").lexically_normal(), (folder / installed).lexically_normal()};
+}
+
+ArticleAction read_it_live(const ArticleInfo& article) {
+  if (article.file == "index.html") {
+    return {kReaderPage, kReadItLive};  // the reader starts at the contents anyway
+  }
+  return {std::string(kReaderPage) +
+              "?article=" + percent_encoded(utf8_from_bytes(article.member)) +
+              "&title=" + percent_encoded(utf8_from_bytes(article.title)) +
+              "&width=" + (article.column_width == 80 ? "80" : "38"),
+          kReadItLive};
+}
+
+size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
+                        std::span<const uint8_t> container) {
+  for (const auto& [name, bytes] : reader.files) {
+    site.write(name, bytes);
+  }
+  site.write(kReaderContainer,
+             std::string_view(reinterpret_cast<const char*>(container.data()), container.size()));
+  return reader.files.size() + 1;
+}
+
+}  // namespace vxexport

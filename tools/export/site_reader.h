@@ -1,0 +1,51 @@
+#pragma once
+// The reader in the browser, carried by an exported site (`vxtool export --with-reader`):
+// the files `make web` builds, its page written as reader.html beside the site's pages, the
+// container as Vx#4.exe beside it (where the page looks for its issue), and on every
+// article page a link that opens the reader at that article. The site's own pages are named
+// "index.html", "search…", "style.css", "manifest.json", "music.flac" or behind the
+// prefixes "article-" and "picture-", so no member can take one of these names.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "site_directory.h"
+#include "site_export.h"
+
+namespace vxexport {
+
+inline constexpr char kReaderPage[] = "reader.html";
+inline constexpr char kReaderContainer[] = "Vx#4.exe";
+
+// The reader's files, each under its name in the site.
+struct WebReader {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+};
+
+// The reader `make web` built into `dir` (index.html, host.js, vellaxo.js, vellaxo.wasm).
+// Nothing, with `error` set, when a file is missing or cannot be read.
+std::optional<WebReader> load_web_reader(const std::filesystem::path& dir, std::string* error);
+
+// Where to look for the reader when no folder is named, in order, for the program at
+// `program`: the web build beside the program's folder (build/web for build/bin/vxtool),
+// then the installed one, `installed` being relative to the program's folder.
+std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path& program,
+                                                     const std::filesystem::path& installed);
+
+// The link that opens the reader at `article`:
+// reader.html?article=NAME&title=TITLE&width=38|80, every value UTF-8 and percent-encoded,
+// so that no name from the container can make it point anywhere else; plain reader.html for
+// the contents (index.html), where the reader starts anyway.
+ArticleAction read_it_live(const ArticleInfo& article);
+
+// Writes the reader's files and the container's bytes; returns how many files it wrote.
+// Throws std::runtime_error as SiteDirectory::write does.
+size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
+                        std::span<const uint8_t> container);
+
+}  // namespace vxexport
