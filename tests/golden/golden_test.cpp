@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "platform/png.h"
+#include "platform/text/text_renderer.h"
+#include "platform/text/text_screen.h"
+#include "platform/text/vga_text_font.h"
 #include "platform/vga/render.h"
 #include "shell/reader.h"
 #include "support/test_machine.h"
@@ -49,6 +52,20 @@ TEST(Golden, DemoContentsPage) {
   reader.start_up();
   platform::VgaRenderer renderer;
   expect_golden("contents", renderer.render(t.machine.vga()));
+}
+
+// The first-run dialog's first question as a host that draws text mode shows it (the
+// desktop's window, the browser's canvas): cells in the VGA text font, cursor hidden.
+TEST(Golden, FirstRunDialog) {
+  vxtest::TestMachine t;
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", t.dir.path() / "Vx#4.exe");
+  shell::Reader reader(t.machine);
+  t.host.end_text_input();  // no answer: the reader ends at the first question
+  EXPECT_THROW(reader.start_up(), platform::ProcessExit);
+  platform::TextScreen screen;
+  screen.write_utf8(t.host.text());
+  platform::TextRenderer renderer(platform::vga_text_font());
+  expect_golden("setup-dialog", renderer.render(screen, false));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The reader in headless Chromium, driven as a user drives it: the first-run dialog answered
-// by keys, the intro passed by a click, a contents link followed, a page turned, back, quit,
+// by keys (drawn in the VGA text font), the intro passed by a click, a contents link followed, a page turned, back, quit,
 // and a second visit that finds its Vx.Cfg in the browser's storage. The canvas must show
 // the very pixels of the desktop's golden frames: the same engine, the same frames.
 //
@@ -86,6 +86,26 @@ try {
   await page.goto(url);
   await page.waitFor("window.vellaxo && window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
   assert.equal((await state()).graphics, false);
+  // In the VGA text font, as the desktop's window draws it (the golden has the cursor
+  // hidden); the cursor blinks in one cell.
+  const dialog = decodePng(readFileSync(join(goldenDir, 'setup-dialog.png')));
+  const cursorSeen = new Set();
+  for (let i = 0; i < 20 && cursorSeen.size < 2; ++i) {
+    const shown = decodePng(await canvasPng());
+    assert.deepEqual([shown.width, shown.height], [dialog.width, dialog.height]);
+    const cells = new Set();
+    for (let p = 0; p < shown.rgba.length; p += 4) {
+      if ([0, 1, 2].some((c) => shown.rgba[p + c] !== dialog.rgba[p + c])) {
+        const x = (p / 4) % shown.width;
+        const y = Math.floor(p / 4 / shown.width);
+        cells.add(`${Math.floor(y / 16)},${Math.floor(x / 8)}`);
+      }
+    }
+    assert.ok(cells.size <= 1, `the dialog differs from setup-dialog.png in ${[...cells].join(' ')}`);
+    cursorSeen.add(cells.size);
+    await sleep(100);
+  }
+  assert.equal(cursorSeen.size, 2, 'the cursor does not blink');
   await key('0', 'Digit0', '0');  // no music
   await page.waitFor("window.vellaxo.text().includes('Sebess')");
   await key('8', 'Digit8', '8');  // the fastest machine: 220

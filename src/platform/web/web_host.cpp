@@ -27,8 +27,7 @@ EM_JS(void, vxweb_mode, (int graphics), { Module.vx.mode(graphics); });
 EM_JS(void, vxweb_place_screen, (double x, double y, double w, double h), {
   Module.vx.placeScreen(x, y, w, h);
 });
-EM_JS(void, vxweb_text_write, (const char* utf8), { Module.vx.textWrite(UTF8ToString(utf8)); });
-EM_JS(void, vxweb_text_clear, (int home), { Module.vx.textClear(home); });
+EM_JS(void, vxweb_text_shown, (const char* utf8), { Module.vx.textShown(UTF8ToString(utf8)); });
 EM_JS(void, vxweb_error_write, (const char* utf8), { Module.vx.errorWrite(UTF8ToString(utf8)); });
 EM_JS(void, vxweb_show_program, (const char* utf8), { Module.vx.showProgram(UTF8ToString(utf8)); });
 EM_JS(int, vxweb_start_audio, (void* host, int rate), { return Module.vx.startAudio(host, rate); });
@@ -83,6 +82,25 @@ constexpr uint64_t kShortestSleepUs = 2000;
 constexpr uint64_t kYieldIntervalUs = 15000;
 // How long a program link shows the program's path.
 constexpr uint64_t kProgramNoticeUs = 2500000;
+
+// The text screen's characters as UTF-8 lines, trailing blanks dropped: what the page
+// tells assistive technology and the tests.
+std::string screen_text(const platform::TextScreen& screen) {
+  std::string text;
+  for (int row = 0; row < platform::TextScreen::kRows; ++row) {
+    std::string line;
+    size_t length = 0;
+    for (int column = 0; column < platform::TextScreen::kColumns; ++column) {
+      const uint8_t c = screen.cell(row, column).character;
+      platform::append_utf8(line, c == 0 ? U' ' : platform::kCodePage[c]);
+      if (c != ' ' && c != 0) {
+        length = line.size();
+      }
+    }
+    text += line.substr(0, length) + (row + 1 < platform::TextScreen::kRows ? "\n" : "");
+  }
+  return text;
+}
 
 platform::WebHost* host_of(void* user_data) {
   return static_cast<platform::WebHost*>(user_data);
@@ -192,6 +210,8 @@ void WebHost::video_mode_changed(uint8_t mode) {
   vxweb_mode(graphics_ ? 1 : 0);
   if (!graphics_) {
     vxweb_pointer(0, 0, 0);
+    shown_generation_.reset();
+    show_text();
   }
   // The first-run answers are in Vx.Cfg by the time the first picture shows.
   vxweb_save_config();
@@ -201,6 +221,12 @@ void WebHost::present(const Frame& frame, bool pointer_visible, int pointer_x, i
   if (frame.width <= 0 || frame.height <= 0 || frame.pixels == nullptr) {
     return;
   }
+  put_frame(frame);
+  const Point hot = mouse_to_frame(frame.width, frame.height, mode_height_, pointer_x, pointer_y);
+  vxweb_pointer(pointer_visible ? 1 : 0, hot.x, hot.y);
+}
+
+void WebHost::put_frame(const Frame& frame) {
   const size_t n = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
   rgba_.resize(n * 4);
   for (size_t i = 0; i < n; ++i) {
@@ -211,8 +237,23 @@ void WebHost::present(const Frame& frame, bool pointer_visible, int pointer_x, i
     rgba_[i * 4 + 3] = 0xFF;
   }
   vxweb_present(rgba_.data(), frame.width, frame.height);
-  const Point hot = mouse_to_frame(frame.width, frame.height, mode_height_, pointer_x, pointer_y);
-  vxweb_pointer(pointer_visible ? 1 : 0, hot.x, hot.y);
+}
+
+void WebHost::show_text() {
+  if (graphics_) {
+    return;
+  }
+  const bool cursor = text_cursor_shown(now_us());
+  const uint64_t generation = text_screen_.generation();
+  if (shown_generation_ == generation && shown_cursor_ == cursor) {
+    return;
+  }
+  if (shown_generation_ != generation) {
+    vxweb_text_shown(screen_text(text_screen_).c_str());
+  }
+  shown_generation_ = generation;
+  shown_cursor_ = cursor;
+  put_frame(text_renderer_.render(text_screen_, cursor));
 }
 
 void WebHost::push(const WebInputEvent& event) {
@@ -375,16 +416,21 @@ void WebHost::place_screen() {
 }
 
 void WebHost::text_write(std::string_view utf8) {
-  vxweb_text_write(std::string(utf8).c_str());
+  text_screen_.write_utf8(utf8);
+  show_text();
 }
 
 void WebHost::text_clear(bool home) {
-  vxweb_text_clear(home ? 1 : 0);
+  text_screen_.clear(home);
+  show_text();
 }
 
 int WebHost::text_read_key() {
   while (text_keys_.empty()) {
-    wait_for_event(kIdleWaitMs);
+    show_text();
+    // Until the cursor's next blink, when the screen changes again.
+    const uint64_t blink_in_us = kCursorBlinkUs - now_us() % kCursorBlinkUs;
+    wait_for_event(static_cast<int>(blink_in_us / 1000) + 1);
   }
   const int c = text_keys_.front();
   text_keys_.erase(text_keys_.begin());

@@ -7,8 +7,9 @@
 //  - Input: the page's pointer, buttons and keys through emscripten's html5 API; the
 //    pointer is absolute over the screen (bars around it map outside and are clamped).
 //    Esc ends the reader as its quit button does.
-//  - Text mode is drawn in the canvas by the page (setup dialog, goodbye message); its
-//    keys come from the page's keyboard.
+//  - Text mode (setup dialog, goodbye message) is drawn as the desktop's window draws it:
+//    80 x 25 cells in the VGA text font and the sixteen text colours, with the blinking
+//    cursor (platform/text), into the same canvas; its keys come from the page's keyboard.
 //  - Sound: the page pulls samples from the timer interrupt through Web Audio at the
 //    timer's own rate; browsers start it at the first click or key.
 //  - Files: the issue lives in the in-memory file system at /issue; the page keeps Vx.Cfg
@@ -25,6 +26,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/text/text_renderer.h"
+#include "platform/text/text_screen.h"
+#include "platform/text/vga_text_font.h"
 #include "platform/web/web_input.h"
 
 namespace platform {
@@ -77,6 +81,10 @@ class WebHost : public Host {
 
  private:
   void push(const WebInputEvent& event);
+  // Puts a frame into the page's canvas.
+  void put_frame(const Frame& frame);
+  // Draws the text screen when it or the cursor's blink changed since it was last drawn.
+  void show_text();
   void place_screen();
   // Waits for a page event for at most `ms` milliseconds.
   void wait_for_event(int ms);
@@ -87,6 +95,12 @@ class WebHost : public Host {
   std::function<void(uint8_t*, size_t)> pull_;
   std::vector<uint8_t> rgba_;
   std::vector<int> text_keys_;
+  TextScreen text_screen_;
+  TextRenderer text_renderer_{vga_text_font()};
+  // What the canvas shows of the text screen: its generation and the cursor's blink phase
+  // (no generation yet: drawn at the next look).
+  std::optional<uint64_t> shown_generation_;
+  bool shown_cursor_ = false;
   double start_ms_ = 0;
   uint64_t last_yield_us_ = 0;
   uint8_t mode_ = 0x03;

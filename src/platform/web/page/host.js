@@ -1,5 +1,5 @@
 // The page's side of the reader in the browser. The engine (vellaxo.js and vellaxo.wasm)
-// calls these functions as Module.vx; this script draws its frames and its text screen,
+// calls these functions as Module.vx; this script draws its frames (the text screen too),
 // lays the pointer over them, plays its sound through Web Audio, fetches the issue into
 // the engine's file system and keeps Vx.Cfg in the browser's storage.
 //
@@ -22,7 +22,7 @@
   // What the tests and the benchmark look at.
   const status = window.vellaxo = {
     firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null,
-    audioRate: 0, text: () => textLines().join('\n'),
+    audioRate: 0, text: () => shownText,
   };
 
   function say(message) {
@@ -30,43 +30,9 @@
     notice.hidden = message === '';
   }
 
-  // --- Text mode: 80 x 25 cells in the canvas, light grey on black -------------------
-  const kCols = 80, kRows = 25;
-  const cells = new Array(kCols * kRows).fill(' ');
-  let col = 0, row = 0;
-  function textLines() {
-    const lines = [];
-    for (let r = 0; r < kRows; ++r) lines.push(cells.slice(r * kCols, (r + 1) * kCols).join('').trimEnd());
-    return lines;
-  }
-  function newline() {
-    col = 0;
-    if (++row === kRows) {
-      cells.copyWithin(0, kCols);
-      cells.fill(' ', (kRows - 1) * kCols);
-      row = kRows - 1;
-    }
-  }
-  function drawText() {
-    if (status.graphics) return;
-    if (screen.width !== 640 || screen.height !== 400) { screen.width = 640; screen.height = 400; }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, 640, 400);
-    ctx.font = '16px monospace';
-    ctx.textBaseline = 'top';
-    ctx.fillStyle = '#aaa';
-    const squeeze = 8 / Math.max(1, ctx.measureText('M').width);
-    for (let r = 0; r < kRows; ++r) {
-      for (let c = 0; c < kCols; ++c) {
-        const ch = cells[r * kCols + c];
-        if (ch === ' ') continue;
-        ctx.setTransform(squeeze, 0, 0, 1, c * 8, r * 16);
-        ctx.fillText(ch, 0, 0);
-      }
-    }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-  }
+  // --- Text mode: the engine draws its cells in the VGA font like any frame; the page keeps
+  // their characters for assistive technology and the tests.
+  let shownText = '';
 
   // --- Pointer overlay ----------------------------------------------------------------
   let sprite = null;
@@ -161,6 +127,7 @@
         overlay.width = w; overlay.height = h; shownPointer = '';
       }
       ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+      if (!status.graphics) return;  // the text screen: no frame of the issue yet
       status.frames++;
       if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
     },
@@ -175,10 +142,10 @@
     mode(graphics) {
       status.graphics = !!graphics;
       display.classList.toggle('graphics', status.graphics);
+      if (graphics) screen.setAttribute('aria-label', document.title);
       if (!graphics) {
         pctx.clearRect(0, 0, overlay.width, overlay.height);
         shownPointer = '';
-        drawText();
       }
     },
     placeScreen(x, y, w, h) {
@@ -187,23 +154,9 @@
         c.style.width = w + 'px'; c.style.height = h + 'px';
       }
     },
-    textWrite(s) {
-      for (const ch of s) {
-        if (ch === '\r') col = 0;
-        else if (ch === '\n') newline();
-        else if (ch === '\b') col = Math.max(0, col - 1);
-        else if (ch === '\t') col = Math.min(kCols - 1, (col + 8) & ~7);
-        else if (ch !== '\x07') {
-          cells[row * kCols + col] = ch;
-          if (++col === kCols) newline();
-        }
-      }
-      drawText();
-    },
-    textClear(home) {
-      cells.fill(' ');
-      if (home) { col = 0; row = 0; }
-      drawText();
+    textShown(text) {
+      shownText = text;
+      screen.setAttribute('aria-label', text.trim());
     },
     errorWrite(s) { console.warn(s.trimEnd()); },
     showProgram(path) {
