@@ -302,11 +302,11 @@ int verb_check(const Args& args) {
       if (link.target.empty()) {
         continue;
       }
-      if (link.code == kLinkProgram) {
+      if (link.code == article::kProgramLink) {
         if (programs_seen.insert(link.target).second) {
           c.program(link.target, from);
         }
-      } else if (link.code == kLinkPicture) {
+      } else if (link.code == article::kPictureLink) {
         if (pictures_seen.insert(link.target).second) {
           c.picture(link.target, from);
         }
