@@ -39,8 +39,9 @@ struct PageRig {
   ThrowingFatal fatal;
   container::Container container{tm.machine, fatal};
   screen::Palette palette{tm.machine};
-  screen::Screen screen{tm.machine, palette};
-  article::Fonts fonts{tm.machine, screen};
+  screen::ResourceBlocks blocks;
+  screen::Screen screen{tm.machine, palette, blocks, {[] { return false; }, [] { return kSpeed; }}};
+  article::Fonts fonts{tm.machine, screen, blocks};
   article::PageLayout layout{tm.machine, fonts, screen};
   article::PageTable pages{};
   char title[39] = {};
@@ -50,9 +51,9 @@ struct PageRig {
                                tm.dir.path() / "Vx#4.exe");
     // As the reader's start-up does: keep 64 KB for the program, free the rest for blocks.
     tm.machine.dos().memory().resize(tm.machine.dos().get_psp(), 4096);
-    screen.set_piece_blocks(container.load_member("VX.PIC"), container.load_member("MENU.PIC"));
-    fonts.set_font_block(container.load_member("VX.CHR"));
-    screen.set_transition_inputs({[] { return false; }, [] { return kSpeed; }});
+    blocks.inline_pictures = container.load_member("VX.PIC");
+    blocks.panel = container.load_member("MENU.PIC");
+    blocks.font = container.load_member("VX.CHR");
     tm.machine.set_video_mode(0x12);
     screen.build_reader_screen();
     std::memcpy(title, "Vellaxo #4 - Benchmark", 22);

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   ThrowingFatal fatal;
   container::Container container(machine, fatal);
   screen::Palette palette(machine);
-  screen::Screen screen(machine, palette);
+  screen::ResourceBlocks blocks{};
+  screen::Screen screen(machine, palette, blocks, {[] { return true; }, [] { return kSpeed; }});
 
   // The other core busy, and a sound stream pulling samples as the music does.
   std::atomic<bool> stop{false};
@@ -92,8 +93,8 @@ int main(int argc, char** argv) {
   });
 
   machine.dos().memory().resize(machine.dos().get_psp(), 4096);
-  screen.set_piece_blocks(container.load_member("VX.PIC"), container.load_member("MENU.PIC"));
-  screen.set_transition_inputs({[] { return true; }, [] { return kSpeed; }});
+  blocks.inline_pictures = container.load_member("VX.PIC");
+  blocks.panel = container.load_member("MENU.PIC");
   machine.set_video_mode(0x12);
   palette.set_black();
   screen.build_reader_screen();

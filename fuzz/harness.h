@@ -25,7 +25,7 @@ void picture_one_input(const uint8_t* data, size_t size);
 void music_one_input(const uint8_t* data, size_t size);
 // Bytes 0-1 and 2-3 (little-endian) give the lengths of the font member and of the inline
 // picture member that follow; the rest is an article text. Every page of the article is laid
-// out in both column widths, the first through ShowPage.
+// out in both column widths, the first through Screen::show_page.
 void article_one_input(const uint8_t* data, size_t size);
 // The bytes are "MENU.PIC": the reader screen is built and every button look drawn.
 void panel_one_input(const uint8_t* data, size_t size);

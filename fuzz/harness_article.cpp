@@ -32,7 +32,7 @@ struct Cursor {
 };
 
 // Lays out pages 0, 1, ... of the text in one column width until a page has no successor or
-// the page table ends; the first page goes through ShowPage.
+// the page table ends; the first page goes through Screen::show_page.
 void lay_out_all_pages(vxtest::ScreenRig& rig, uint16_t width, uint16_t text_size) {
   article::PageTable table{};
   article::PageSource source;
@@ -49,7 +49,7 @@ void lay_out_all_pages(vxtest::ScreenRig& rig, uint16_t width, uint16_t text_siz
       rig.screen.clear_text_layer(screen::TextLayer::kSize);
       page.lay_out_page();
     }
-    if (page.next_page_entry() == 0xFFFF) {
+    if (page.next_page_entry() == article::kNoNextPage) {
       break;
     }
   }
@@ -81,8 +81,8 @@ void article_one_input(const uint8_t* data, size_t size) {
   // Two columns on a dark screen (the plain copy), then one column on a lit one (the wipe
   // while music plays, the slide-in otherwise).
   lay_out_all_pages(rig, 38, text_size);
-  rig.screen.set_transition_inputs(
-      {[music_playing] { return music_playing; }, [speed] { return speed; }});
+  rig.music_playing = music_playing;
+  rig.speed_value = speed;
   rig.palette.fade_to_scheme();
   lay_out_all_pages(rig, 80, text_size);
   rig.machine.present();

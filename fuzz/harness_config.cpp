@@ -49,7 +49,7 @@ void start_with_config(const std::vector<uint8_t>& issue, const std::vector<uint
   }
   shell::Reader reader(tm.machine);
   try {
-    tm.host.set_poll_hook([](platform::Machine& m) { m.mouse_driver().host_set_buttons(1); });
+    tm.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
     reader.start_up();
     tm.host.set_poll_hook(nullptr);
     tm.machine.mouse_driver().host_set_buttons(0);

@@ -12,12 +12,9 @@ constexpr uint16_t kTitleFieldBytes = 39;
 
 }  // namespace
 
-Fonts::Fonts(platform::Machine& machine, screen::Screen& screen)
-    : machine_(machine), screen_(screen) {}
-
-void Fonts::set_font_block(uint16_t segment) {
-  font_block_ = segment;
-}
+Fonts::Fonts(platform::Machine& machine, screen::Screen& screen,
+             const screen::ResourceBlocks& blocks)
+    : machine_(machine), screen_(screen), blocks_(blocks) {}
 
 void Fonts::draw_glyph(uint8_t glyph, uint16_t offset, uint8_t italic) {
   auto& layer = screen_.text_layer().bytes;
@@ -27,7 +24,7 @@ void Fonts::draw_glyph(uint8_t glyph, uint16_t offset, uint8_t italic) {
     if (to >= layer.size()) {
       break;  // a cell running past the layer's end is cut there
     }
-    const uint8_t bits = memory.read8(font_block_, static_cast<uint16_t>(glyph * 16 + r));
+    const uint8_t bits = memory.read8(blocks_.font, static_cast<uint16_t>(glyph * 16 + r));
     // The upper eight rows shift right by the italic step: the glyph's rightmost pixel is lost.
     if (r < 8) {
       layer[to] = italic < 8 ? static_cast<uint8_t>(bits >> italic) : 0;
@@ -52,8 +49,8 @@ void Fonts::show_title(const char (&title)[39]) {
     const uint16_t glyph = static_cast<uint16_t>(kTitleFontOffset + g * 64);
     for (uint16_t r = 0; r < 32; ++r) {
       const uint16_t to = static_cast<uint16_t>(r * screen::TextLayer::kRowBytes + c);
-      layer[to] = memory.read8(font_block_, static_cast<uint16_t>(glyph + 2 * r));
-      layer[to + 1] = memory.read8(font_block_, static_cast<uint16_t>(glyph + 2 * r + 1));
+      layer[to] = memory.read8(blocks_.font, static_cast<uint16_t>(glyph + 2 * r));
+      layer[to + 1] = memory.read8(blocks_.font, static_cast<uint16_t>(glyph + 2 * r + 1));
     }
     c = static_cast<uint16_t>(c + 2);
   }

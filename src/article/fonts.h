@@ -1,7 +1,7 @@
 #pragma once
 // The font member "VX.CHR": the 8 x 16 TextFont (256 glyphs of 16 bytes at offset 0) and the
-// 16 x 32 TitleFont (256 glyphs of 64 bytes at offset 4096). DrawGlyph puts one text glyph
-// into a cell of the TextLayer; ShowTitle composes the centred title in the layer's first 32
+// 16 x 32 TitleFont (256 glyphs of 64 bytes at offset 4096). `draw_glyph` puts one text glyph
+// into a cell of the TextLayer; `show_title` composes the centred title in the layer's first 32
 // rows and copies it to screen rows 0-31.
 
 #include <cstdint>
@@ -11,15 +11,15 @@ class Machine;
 }
 namespace screen {
 class Screen;
-}
+struct ResourceBlocks;
+}  // namespace screen
 
 namespace article {
 
 class Fonts {
  public:
-  Fonts(platform::Machine& machine, screen::Screen& screen);
-
-  void set_font_block(uint16_t segment);
+  // The font block is `blocks.font`, read at each use.
+  Fonts(platform::Machine& machine, screen::Screen& screen, const screen::ResourceBlocks& blocks);
 
   // Glyph `glyph` into the layer cell whose top row is at `offset`; with `italic` 1 the
   // upper eight rows are shifted one pixel right.
@@ -31,7 +31,7 @@ class Fonts {
  private:
   platform::Machine& machine_;
   screen::Screen& screen_;
-  uint16_t font_block_ = 0;
+  const screen::ResourceBlocks& blocks_;
 };
 
 }  // namespace article

@@ -1,5 +1,5 @@
-// LayOutPage: interprets the article text from the page's start, drawing glyphs and inline
-// pictures into the TextLayer, recording each line's link and where the next page begins.
+// PageLayout::lay_out_page interprets the article text from the page's start, drawing glyphs and
+// inline pictures into the TextLayer, recording each line's link and where the next page begins.
 // All positions are 16-bit offsets into the text block, read through the real-mode image.
 
 #include "article/layout.h"
@@ -10,10 +10,8 @@
 namespace article {
 namespace {
 
-constexpr uint16_t kNoNextPage = 0xFFFF;
 constexpr uint16_t kLineBytes = 1280;           // 16 pixel rows of 80 bytes
 constexpr uint16_t kLastRowOffset = 21 * 1280;  // line 21, the last of a column
-constexpr uint16_t kTabCells = 8;
 
 }  // namespace
 
@@ -60,50 +58,50 @@ void PageLayout::lay_out_page(const PageSource& source) {
     }
   };
 
-  // 1.
+  // The page starts where the page table says.
   uint16_t position = table[p];
   uint16_t line = 0;
   uint16_t line_start = position;
   uint16_t column_base = width == 80 ? 0 : 1;
   for (;;) {
-    // 2. Column start.
+    // A column starts.
     uint16_t row_offset = 0;
     for (;;) {
-      // 3. Line start.
+      // A line starts.
       uint16_t x = 0;
       uint8_t italic = 0;
       bool line_done = false;
       while (!line_done) {
-        // 4., 5. The end of the text ends the page.
+        // The end of the text ends the page.
         if (position == end) {
           table[p + 1] = kNoNextPage;
           return;
         }
         const uint8_t b = byte_at(position);
         position = static_cast<uint16_t>(position + 1);
-        if (b == 0x00) {
+        if (b == kEndOfText) {
           table[p + 1] = kNoNextPage;
           return;
         }
-        // 6. Spaces right before a line break are dropped with the whole run.
+        // Spaces right before a line break are dropped with the whole run.
         if (b == 0x20) {
           uint16_t q = position;
           while (q != end && byte_at(q) == 0x20) {
             q = static_cast<uint16_t>(q + 1);
           }
           const uint8_t after = byte_at(q);
-          if (q != end && (after == 0x0A || after == 0x0D)) {
+          if (q != end && (after == kLineFeed || after == kCarriageReturn)) {
             position = q;
             continue;
           }
         }
-        // 7. A glyph past the column starts the next line and is read again there; control
+        // A glyph past the column starts the next line and is read again there; control
         // codes are obeyed at any x.
         if (x >= width && b >= 0x20) {
           position = static_cast<uint16_t>(position - 1);
           break;
         }
-        // 8.
+        // A glyph in the next cell.
         if (b >= 0x20) {
           fonts_.draw_glyph(b, static_cast<uint16_t>(row_offset + column_base + x), italic);
           if (observer_ != nullptr) {
@@ -112,26 +110,26 @@ void PageLayout::lay_out_page(const PageSource& source) {
           x = static_cast<uint16_t>(x + 1);
           continue;
         }
-        // 9. Control codes.
+        // Control codes.
         switch (b) {
-          case 0x0A:
+          case kLineFeed:
             line_done = true;
             break;
-          case 0x0D:
+          case kCarriageReturn:
             x = 0;
             break;
-          case 0x09:
+          case kTab:
             if (x <= static_cast<uint16_t>(width - kTabCells)) {
               x = static_cast<uint16_t>(x + kTabCells);
             }
             break;
-          case 0x01: {
+          case kInlinePicture: {
             // The piece number follows; for a code that is the text's last byte it is the
             // 00h the loader appends: piece 0 is drawn, and the text has ended there.
             const uint8_t piece = byte_at(position);
             screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
             if (observer_ != nullptr) {
-              observer_->inline_picture(line, x, piece);
+              observer_->inline_picture(line, x, piece, static_cast<uint16_t>(position - 1));
             }
             if (position == end) {
               table[p + 1] = kNoNextPage;
@@ -140,20 +138,27 @@ void PageLayout::lay_out_page(const PageSource& source) {
             position = static_cast<uint16_t>(position + 1);
             break;
           }
-          case 0x02:
+          case kItalic:
             italic = static_cast<uint8_t>(1 - italic);
             break;
-          case 0x06:
-          case 0x07:
+          case kTwoColumnLink:
+          case kOneColumnLink:
             record_link(line, line_start);
+            if (observer_ != nullptr) {
+              observer_->link(line, x, static_cast<uint16_t>(position - 1), line_start);
+            }
             if (!pass_name(position)) {
               table[p + 1] = kNoNextPage;
               return;
             }
             break;
-          case 0x05:
-          case 0x08:
+          case kProgramLink:
+          case kPictureLink:
             record_link(line, static_cast<uint16_t>(position - 1));
+            if (observer_ != nullptr) {
+              const auto code_offset = static_cast<uint16_t>(position - 1);
+              observer_->link(line, x, code_offset, code_offset);
+            }
             // meant: the byte right after the code is passed over whatever it is, a 00h too.
             if (position == end) {
               table[p + 1] = kNoNextPage;
@@ -169,7 +174,7 @@ void PageLayout::lay_out_page(const PageSource& source) {
             break;
         }
       }
-      // 10. New line.
+      // The next line.
       line = static_cast<uint16_t>(line + 1);
       line_start = position;
       row_offset = static_cast<uint16_t>(row_offset + kLineBytes);
@@ -177,13 +182,16 @@ void PageLayout::lay_out_page(const PageSource& source) {
         break;
       }
     }
-    // 11. The column is full.
+    // The column is full: on to the next one, if the page has it.
     column_base = static_cast<uint16_t>(column_base + width + 2);
     if (column_base >= 80) {
       break;
     }
   }
-  // 12. The page is full. The table ends with the last allowed page.
+  // The page is full. The table ends with the last allowed page.
+  if (observer_ != nullptr) {
+    observer_->page_full(position);
+  }
   table[p + 1] = p == kLastPage ? kNoNextPage : position;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// The article text format and LayOutPage: lays one page of the current article into the
+// PageLayout::lay_out_page lays one page of the current article into the
 // TextLayer, records each line's link (the LinkTable) and where the next page starts.
 
-#include <array>
 #include <cstdint>
 
+#include "article/text_format.h"
 #include "screen/screen.h"
 
 namespace platform {
@@ -18,12 +18,9 @@ namespace article {
 
 class Fonts;
 
-using LinkTable = std::array<uint16_t, 44>;
-using PageTable = std::array<uint16_t, 64>;
-
 // The parts of the current article record the layout reads and writes.
 struct PageSource {
-  uint16_t text_segment = 0;   // ArticleText: the member's bytes and a NUL behind them
+  uint16_t text_segment = 0;   // the article text: the member's bytes and a NUL behind them
   uint16_t column_width = 38;  // 38 or 80
   uint16_t page = 0;           // twice the 0-based page number
   PageTable* page_table = nullptr;
@@ -33,17 +30,21 @@ struct PageSource {
   uint16_t text_size = 0xFFFF;
 };
 
-// The layout never lays out a page past this index: its next-page entry is the table's last.
-inline constexpr uint16_t kLastPage = 62;
-
-// Told what the layout puts where, for tools that turn a page into text (the reader sets
-// none). `line` is the LinkTable's line index (0-21 the first column, 22-43 the second);
-// `cell` is the character cell within the column.
+// Told what the layout puts where, for tools that turn a page into text or check an article
+// (the reader sets none). `line` is the LinkTable's line index (0-21 the first column, 22-43
+// the second); `cell` is the character cell within the column; offsets are the text's.
 class LayoutObserver {
  public:
   virtual ~LayoutObserver() = default;
-  virtual void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) = 0;
-  virtual void inline_picture(uint16_t line, uint16_t cell, uint8_t piece) = 0;
+  virtual void glyph(uint16_t /*line*/, uint16_t /*cell*/, uint8_t /*glyph*/, uint8_t /*italic*/) {}
+  // An inline-picture code at `code_offset`, drawn as piece `piece`.
+  virtual void inline_picture(uint16_t /*line*/, uint16_t /*cell*/, uint8_t /*piece*/,
+                              uint16_t /*code_offset*/) {}
+  // A link code at `code_offset`; `recorded` is what the line's LinkTable entry receives.
+  virtual void link(uint16_t /*line*/, uint16_t /*cell*/, uint16_t /*code_offset*/,
+                    uint16_t /*recorded*/) {}
+  // The page is full; the next one would start at `position`.
+  virtual void page_full(uint16_t /*position*/) {}
 };
 
 class PageLayout {
@@ -67,14 +68,16 @@ class PageLayout {
   LayoutObserver* observer_ = nullptr;
 };
 
-// ShowPage's view of one page of the current article: lays it out with `layout` and reports
-// its index and its next PageTable entry.
+// The page composer of the reader (and of the tools that lay pages out as it does): one page
+// of an article, laid out with `layout`, with its index and its next PageTable entry.
 class ArticlePage : public screen::PageComposer {
  public:
   ArticlePage(PageLayout& layout, const PageSource& source) : layout_(layout), source_(source) {}
   void lay_out_page() override { layout_.lay_out_page(source_); }
   uint16_t page_index() const override { return static_cast<uint16_t>(source_.page / 2); }
-  uint16_t next_page_entry() const override;
+  bool has_next_page() const override { return next_page_entry() != kNoNextPage; }
+  // PageTable entry p + 1: where the next page starts, kNoNextPage after the last.
+  uint16_t next_page_entry() const;
 
  private:
   PageLayout& layout_;

@@ -21,10 +21,10 @@ Config::Config(platform::Machine& machine, container::Container& container)
 void Config::first_run_setup() {
   platform::Dos& dos = machine_.dos();
   platform::DosFiles& files = dos.files();
-  // 1. Create-new fails when the file exists.
+  // Create-new fails when the file exists.
   const platform::DosFiles::Result created = files.create_new(kConfigFile, kArchiveAttribute);
   if (!created.ok()) {
-    // 2. An existing file skips the setup silently; any other failure ends the process here,
+    // An existing file skips the setup silently; any other failure ends the process here,
     // where nothing is held yet.
     if (files.extended_error() == platform::DosFiles::kErrorFileExists) {
       return;
@@ -37,7 +37,7 @@ void Config::first_run_setup() {
   write_setup_byte(0);
   // 4. A blank text screen; the cursor stays where it stood.
   machine_.clear_text_window();
-  // 5, 6. The music device.
+  // The music device: the question, then one digit.
   dos.print_string(kSetupText1);
   const uint8_t device = read_digit(4);
   write_setup_byte(device);
@@ -96,7 +96,7 @@ void Config::abandon_setup() {
     machine_.dos().files().discard(setup_handle_);
     setup_handle_ = 0;
   }
-  machine_.host().error_write(kSetupInputEnded);
+  machine_.dos().write_standard_error(kSetupInputEnded);
   machine_.dos().terminate(1);
 }
 

@@ -7,48 +7,30 @@
 namespace config {
 
 // Heading, the music devices and the first prompt; the answer is echoed behind it.
-// clang-format off: the texts keep one line of source per screen line.
+// The texts keep one line of source per screen line.
+// clang-format off
 inline constexpr char kSetupText1[] =
     "Vellaxo config\r\n"
     "\r\n"
-    "   A program ezen r\x82"
-    "sze a Vellaxo futtat\xA0"
-    "si k\x94"
-    "rnyezet\x82"
-    "t \xA0"
-    "ll\xA1"
-    "tja be, \x82"
-    "s hi\xA0"
-    "nyz\xA2"
-    "\r\n"
-    "config-file (Vx.cfg) eset\x82"
-    "n indul.\r\n"
+    "   A program ezen r\x82" "sze a Vellaxo futtat\xA0" "si k\x94" "rnyezet\x82" "t \xA0"
+    "ll\xA1" "tja be, \x82" "s hi\xA0" "nyz\xA2" "\r\n"
+    "config-file (Vx.cfg) eset\x82" "n indul.\r\n"
     "\r\n"
     "   Zene:\r\n"
     "\r\n"
-    "0. Nincs zene (\xA1"
-    "gy kb. 130 kil\xA2"
-    " szabad RAM-mal is megy a Vellaxo)\r\n"
-    "1. D/A \xA0"
-    "talak\xA1"
-    "t\xA2"
-    " az LPT1-en (378h)\r\n"
-    "2. D/A \xA0"
-    "talak\xA1"
-    "t\xA2"
-    " az LPT2-n (3bch)\r\n"
+    "0. Nincs zene (\xA1" "gy kb. 130 kil\xA2" " szabad RAM-mal is megy a Vellaxo)\r\n"
+    "1. D/A \xA0" "talak\xA1" "t\xA2" " az LPT1-en (378h)\r\n"
+    "2. D/A \xA0" "talak\xA1" "t\xA2" " az LPT2-n (3bch)\r\n"
     "3. SoundBlaster\r\n"
     "\r\n"
-    "A helyes v\xA0"
-    "lasz: $";
+    "A helyes v\xA0" "lasz: $";
 
 // Ends the answer line, then the machine classes of the speed table and the second prompt.
 inline constexpr char kSetupText2[] =
     "\r\n"
     "\r\n"
     "\r\n"
-    "   Sebess\x82"
-    "g:\r\n"
+    "   Sebess\x82" "g:\r\n"
     "\r\n"
     "0. 8088-86 (XT)\r\n"
     "1. 80286/6 Mhz\r\n"
@@ -60,10 +42,8 @@ inline constexpr char kSetupText2[] =
     "7. 386/25 Mhz\r\n"
     "8. 486\r\n"
     "\r\n"
-    "H\xA0"
-    "\xA0"
-    "\xA0"
-    "t...: $";
+    "H\xA0" "\xA0" "\xA0" "t...: $";
+// clang-format on
 
 inline constexpr char kFileCreateError[] = "File create error.$";
 
@@ -72,7 +52,5 @@ inline constexpr char kFileCreateError[] = "File create error.$";
 inline constexpr char kSetupInputEnded[] =
     "\nvellaxo: the setup needs two answers, and the input ended before them; Vx.Cfg was not "
     "written.\n";
-
-// clang-format on
 
 }  // namespace config

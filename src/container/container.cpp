@@ -1,5 +1,6 @@
 #include "container/container.h"
 
+#include "container/directory_format.h"
 #include "platform/machine.h"
 
 namespace container {
@@ -60,10 +61,7 @@ Container::Member Container::find_member(std::string_view name) {
   const uint8_t l_high = next();
   const uint16_t last_page = static_cast<uint16_t>(l_low | (l_high << 8));
   const uint16_t pages = next();
-  // The image end, formed in 16 bits.
-  const uint16_t image_end = last_page == 0 ? static_cast<uint16_t>(pages * 512)
-                                            : static_cast<uint16_t>((pages - 1) * 512 + last_page);
-  files.seek(handle, image_end, 0);
+  files.seek(handle, image_end(last_page, pages), 0);
 
   size_t i = 0;
   bool first = true;
@@ -85,7 +83,7 @@ Container::Member Container::find_member(std::string_view name) {
       while (next() != 0) {
       }
     }
-    files.seek(handle, 8, 1);
+    files.seek(handle, static_cast<int32_t>(kEntryNumberBytes), 1);
     i = 0;
     first = true;
   }

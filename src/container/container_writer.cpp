@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "container/directory_format.h"
+
 namespace container {
 
 std::optional<std::string> check_member_name(const std::string& name) {
@@ -44,7 +46,7 @@ std::vector<uint8_t> build_container(const std::vector<MemberData>& members, uin
   out[8] = 2;  // header size in paragraphs
   size_t dir_size = 1;
   for (const MemberData& m : members) {
-    dir_size += m.name.size() + 1 + 8;
+    dir_size += m.name.size() + 1 + kEntryNumberBytes;
   }
   uint32_t offset = static_cast<uint32_t>(out.size() + dir_size);
   for (const MemberData& m : members) {

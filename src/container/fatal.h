@@ -1,6 +1,6 @@
 #pragma once
 // The one way out of the program on a fatal condition. The application shell implements
-// it (ExitWithMessage); every engine part below the shell receives it in its constructor
+// it (`exit_with_message`); every engine part below the shell receives it in its constructor
 // and calls it where a fatal condition ends the program. It never returns: it ends by the
 // DOS terminate service, which throws platform::ProcessExit.
 

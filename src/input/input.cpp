@@ -162,11 +162,11 @@ uint8_t Input::poll_input() {
   if (machine_.quit_requested()) {
     return kQuitButton;
   }
-  // 1. The position.
+  // The position.
   platform::MouseDriver::Status pointer = machine_.mouse_status();
   int16_t x = pointer.x;
   int16_t y = pointer.y;
-  // 2, 3. The most recent key; an arrow moves the pointer and the driver clamps it.
+  // The most recent key; an arrow moves the pointer and the driver clamps it.
   const uint8_t key = latest_scan_code();
   if (key == kScanLeft || key == kScanRight || key == kScanUp || key == kScanDown) {
     if (key == kScanLeft) {
@@ -186,7 +186,7 @@ uint8_t Input::poll_input() {
     x = pointer.x;
     y = pointer.y;
   }
-  // 4.
+  // The zone under the pointer.
   uint8_t zone = hit_test(x, y);
   // A panel key is its button pressed in this poll and released in the next, as if the
   // pointer were over the button for those two polls; a disabled button ignores it.
@@ -204,7 +204,7 @@ uint8_t Input::poll_input() {
       key_release_zone_ = button;
     }
   }
-  // 5. The link line under the pointer shows inverted.
+  // The link line under the pointer shows inverted.
   if (zone != highlighted_zone_) {
     if (highlighted_zone_ != 0 && has_link(highlighted_zone_)) {
       copy_half_line(highlighted_zone_, 0x00);
@@ -216,7 +216,7 @@ uint8_t Input::poll_input() {
       highlighted_zone_ = 0;
     }
   }
-  // 6. A line fires on press, a button on release over itself.
+  // A line fires on press, a button on release over itself.
   const bool down = key_down || (!key_up && is_button_down());
   if (down) {
     if (held_button_ != 0 || zone == 0) {

@@ -39,7 +39,9 @@ class Input {
   uint8_t poll_input();
 
   uint8_t highlighted_zone() const { return highlighted_zone_; }
-  void clear_highlight() { highlighted_zone_ = 0; }  // ShowArticle: the redraw removed it
+  void clear_highlight() {
+    highlighted_zone_ = 0;
+  }  // the reader's show_article: the redraw removed it
   uint8_t held_button() const { return held_button_; }
 
  private:

@@ -20,7 +20,7 @@ namespace music {
 inline constexpr char kDriverMember[] = "MODUL.DRV";
 inline constexpr char kModuleMember[] = "SAXOPHO.STM";
 inline constexpr uint16_t kModuleParagraphs = 0x4000;
-// Output ports by MusicDevice 1..4: converters on LPT1 and LPT2, the SoundBlaster (0), the
+// Output ports by music device 1..4: converters on LPT1 and LPT2, the SoundBlaster (0), the
 // PC speaker.
 inline constexpr std::array<uint16_t, 4> kDevicePorts = {0x378, 0x3BC, 0x0000, 0x0042};
 
@@ -32,8 +32,8 @@ class Music {
   void init_music(uint8_t music_device, uint8_t speed_value);
   void start_music();
   void stop_music();
-  void shut_down_music();                               // stops playback before any block is freed
-  bool playing() const { return music_playing_ != 0; }  // MusicPlaying
+  void shut_down_music();  // stops playback before any block is freed
+  bool playing() const { return music_playing_ != 0; }
 
   // Observations for tests and tools.
   driver::Driver& driver() { return driver_; }

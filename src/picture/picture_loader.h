@@ -1,5 +1,5 @@
 #pragma once
-// LoadPicture: reads the header through the member stream, refuses sizes the mode table
+// Reads the header through the member stream, refuses sizes the mode table
 // does not hold (before anything on screen changes), sets the picture's video mode while
 // black, puts the colour map into the target palette, decodes the body straight into
 // display memory and fades the picture in.

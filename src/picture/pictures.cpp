@@ -11,16 +11,13 @@ namespace picture {
 
 Pictures::Pictures(platform::Machine& machine, container::MemberStream& stream,
                    screen::Palette& palette, screen::Screen& screen, input::Input& input,
-                   container::Fatal& fatal)
+                   container::Fatal& fatal, ViewerHooks hooks)
     : machine_(machine),
       palette_(palette),
       screen_(screen),
       input_(input),
+      hooks_(std::move(hooks)),
       loader_(machine, stream, palette, fatal) {}
-
-void Pictures::set_hooks(ViewerHooks hooks) {
-  hooks_ = std::move(hooks);
-}
 
 void Pictures::show_picture(std::string_view name) {
   // The pointer is neither hidden nor shown around the picture; its position comes back.

@@ -10,15 +10,8 @@
 
 #include "picture/picture_loader.h"
 
-namespace platform {
-class Machine;
-}
-namespace container {
-class MemberStream;
-class Fatal;
-}  // namespace container
+// The machine, stream, fatal path and palette are declared by the loader's header.
 namespace screen {
-class Palette;
 class Screen;
 }  // namespace screen
 namespace input {
@@ -31,19 +24,17 @@ inline constexpr std::string_view kIntroPicture = "BEGIN.LBM";
 
 // What the viewer calls in the layers above it.
 struct ViewerHooks {
-  std::function<void()> start_music;   // StartMusic
-  std::function<void()> show_article;  // ShowArticle
+  std::function<void()> start_music;   // Music::start_music
+  std::function<void()> show_article;  // the reader's show_article
 };
 
 class Pictures {
  public:
   Pictures(platform::Machine& machine, container::MemberStream& stream, screen::Palette& palette,
-           screen::Screen& screen, input::Input& input, container::Fatal& fatal);
-
-  void set_hooks(ViewerHooks hooks);
+           screen::Screen& screen, input::Input& input, container::Fatal& fatal, ViewerHooks hooks);
 
   void show_picture(std::string_view name);
-  void show_intro_picture();  // "BEGIN.LBM", then MusicAfterPicture := 0
+  void show_intro_picture();  // "BEGIN.LBM", then music_after_picture() is false
   void load_picture(std::string_view name);
 
   bool music_after_picture() const { return music_after_picture_; }
@@ -56,7 +47,7 @@ class Pictures {
   screen::Screen& screen_;
   input::Input& input_;
   ViewerHooks hooks_;
-  bool music_after_picture_ = true;  // MusicAfterPicture: set until the intro has been shown
+  bool music_after_picture_ = true;  // set until the intro has been shown
   PictureLoader loader_;             // the stream, the fatal exit and the picture geometry
 };
 

@@ -15,7 +15,7 @@
 
 namespace platform {
 
-class Machine;
+class InputSink;
 
 // One displayed frame, already converted to 8-bit RGB: width x height pixels, row-major,
 // 0xRRGGBB in the low 24 bits. `width` and `height` are the video mode's own resolution.
@@ -50,10 +50,11 @@ class Host {
 
   // --- Input -------------------------------------------------------------------------
   // Called each time the machine reads the pointer (INT 33h function 3). The host feeds
-  // pending host events into the machine's mouse driver and BIOS keyboard. `idle` is true
-  // when the caller found nothing new at its previous read; the real host may then wait a
-  // few milliseconds for an event instead of returning at once.
-  virtual void poll_input(Machine& machine, bool idle) = 0;
+  // pending host events into `input` (input_sink.h), which is all of the machine it gets.
+  // `idle` is true when nothing new came in since the previous read; the real host may then
+  // wait a little for an event (never past the next frame boundary) instead of returning
+  // at once.
+  virtual void poll_input(InputSink& input, bool idle) = 0;
 
   // --- Text console (DOS text mode is the terminal) ------------------------------------
   // Writes UTF-8 text to standard output.

@@ -19,6 +19,13 @@ Machine::Machine(Host& host, MachineConfig config)
   mouse_.set_installed(config.mouse_installed);
   bios_int08_ = InterruptVector{&bios_int08, this};
   int08_ = bios_int08_;
+  // In this order: a write to 40h reaches the timer before its interrupt is updated, one
+  // to 42h the timer before the speaker.
+  vga_.register_ports(ports_);
+  pit_.register_ports(ports_);
+  ports_.on_write(0x40, [this](uint8_t) { timer_interrupts_.update(); });
+  sound_card_.register_ports(ports_);
+  ports_.on_read(0x3DA, [this] { return read_input_status(); });
 }
 
 void Machine::set_video_mode(uint8_t mode) {
@@ -41,17 +48,17 @@ void Machine::clear_text_window() {
 }
 
 MouseDriver::Status Machine::mouse_status() {
-  const bool idle = input_generation_ == input_generation_seen_;
+  const bool idle = input_.generation() == input_generation_seen_;
   const uint64_t before = host_.now_us();
-  host_.poll_input(*this, idle);
+  host_.poll_input(input_, idle);
   host_us_ += host_.now_us() - before;
-  input_generation_seen_ = input_generation_;
+  input_generation_seen_ = input_.generation();
   present_if_due();
   return mouse_.status();
 }
 
 uint64_t Machine::frame_period_us() const {
-  return 1000000u / static_cast<uint64_t>(vga_.mode_info().frame_hz);
+  return input_.frame_period_us();
 }
 
 void Machine::present() {
@@ -100,7 +107,7 @@ void Machine::wait_frame() {
 void Machine::delay_us(uint64_t us) {
   // Back-to-back delays (a transition's steps) follow one deadline on the monotonic clock:
   // time lost showing a frame is caught up by the next delays instead of adding up. After a
-  // long pause the count starts afresh from now.
+  // pause of the program's own the count starts afresh from now.
   const uint64_t now = host_.now_us();
   const bool behind =
       delay_deadline_us_ != 0 && delay_deadline_us_ < now && back_to_back(delay_mark_, now);
@@ -145,59 +152,6 @@ uint8_t Machine::read_input_status() {
   }
   mark_wait(retrace_mark_);
   return status;
-}
-
-uint8_t Machine::in(uint16_t port) {
-  switch (port) {
-    case 0x3DA:
-      return read_input_status();
-    case 0x61:
-      return port61_;
-    default:
-      break;
-  }
-  if (sound_ports_) {
-    if (auto v = sound_ports_->in(port)) {
-      return *v;
-    }
-  }
-  return 0xFF;
-}
-
-void Machine::out(uint16_t port, uint8_t value) {
-  switch (port) {
-    case 0x3C4:
-      vga_.write_sequencer_index(value);
-      return;
-    case 0x3C5:
-      vga_.write_sequencer_data(value);
-      return;
-    case 0x3C8:
-      vga_.dac().write_index(value);
-      return;
-    case 0x3C9:
-      vga_.dac().write_data(value);
-      return;
-    case 0x40:
-    case 0x41:
-    case 0x42:
-      pit_.write_counter(port - 0x40, value);
-      if (port == 0x40) {
-        timer_interrupts_.update();
-      }
-      break;
-    case 0x43:
-      pit_.write_control(value);
-      break;
-    case 0x61:
-      port61_ = value;
-      break;
-    default:
-      break;
-  }
-  if (sound_ports_) {
-    sound_ports_->out(port, value);
-  }
 }
 
 void Machine::bios_timer_tick() {

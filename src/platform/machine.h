@@ -11,17 +11,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 #include "platform/dos/dos.h"
 #include "platform/host.h"
+#include "platform/input_sink.h"
+#include "platform/interrupt_lock.h"
+#include "platform/io_ports.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/panel_keys.h"
 #include "platform/real_memory.h"
 #include "platform/sound/sound_card.h"
-#include "platform/sound/sound_ports.h"
 #include "platform/sound/timer_interrupts.h"
 #include "platform/timer.h"
 #include "platform/vga/render.h"
@@ -33,29 +34,6 @@ struct MachineConfig {
   std::filesystem::path current_directory = ".";
   DosMemoryLayout memory;
   bool mouse_installed = true;
-};
-
-// "Interrupts disabled": one lock shared by the program's main flow and the timer
-// interrupt that the host's audio thread runs.
-class InterruptLock {
- public:
-  void disable() { mutex_.lock(); }
-  void enable() { mutex_.unlock(); }
-  std::recursive_mutex& mutex() { return mutex_; }
-
- private:
-  std::recursive_mutex mutex_;
-};
-
-class InterruptsDisabled {
- public:
-  explicit InterruptsDisabled(InterruptLock& lock) : lock_(lock) { lock_.disable(); }
-  ~InterruptsDisabled() { lock_.enable(); }
-  InterruptsDisabled(const InterruptsDisabled&) = delete;
-  InterruptsDisabled& operator=(const InterruptsDisabled&) = delete;
-
- private:
-  InterruptLock& lock_;
 };
 
 class Machine {
@@ -98,11 +76,10 @@ class Machine {
   void set_mickey_ratio(uint16_t h, uint16_t v) { mouse_.set_mickey_ratio(h, v); }
 
   // --- I/O ports -----------------------------------------------------------------------
-  uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
-  // The device behind the sound ports: the machine's own sound card unless replaced (a
-  // test may put a recorder in front of it).
-  void set_sound_ports(SoundPorts* device) { sound_ports_ = device; }
+  // Each unit registers its own ports (io_ports.h); the machine answers 3DAh itself.
+  uint8_t in(uint16_t port) { return ports_.in(port); }
+  void out(uint16_t port, uint8_t value) { ports_.out(port, value); }
+  IoPorts& ports() { return ports_; }
 
   // --- Interrupt vectors ---------------------------------------------------------------
   InterruptVector int08_vector() const { return int08_; }
@@ -128,13 +105,12 @@ class Machine {
   void present();
   uint64_t frame_period_us() const;
 
-  // Input generation: bumped by the host whenever it changes the pointer, buttons or keys.
-  void note_input() { ++input_generation_; }
-
-  // The user asked the reader to end (the window closed, Ctrl+C, SIGTERM). The host sets
-  // it; the reader ends as its quit button does at its next poll.
-  void request_quit() { quit_requested_ = true; }
-  bool quit_requested() const { return quit_requested_; }
+  // What the host feeds at each pointer read (input_sink.h).
+  InputSink& input() { return input_; }
+  // The user asked the reader to end (the window closed, Ctrl+C, SIGTERM); the reader ends
+  // as its quit button does at its next poll.
+  void request_quit() { input_.request_quit(); }
+  bool quit_requested() const { return input_.quit_requested(); }
 
  private:
   uint8_t read_input_status();
@@ -147,13 +123,13 @@ class Machine {
   MouseDriver mouse_;
   BiosKeyboard keyboard_;
   PanelKeyQueue panel_keys_;
+  InputSink input_{mouse_, keyboard_, panel_keys_, vga_};
   Pit pit_;
   InterruptLock interrupts_;
   SoundCard sound_card_{pit_};
-  SoundPorts* sound_ports_ = &sound_card_;
+  IoPorts ports_;
   InterruptVector bios_int08_;
   InterruptVector int08_;
-  uint8_t port61_ = 0;
 
   // What the last shown frame showed.
   struct ShownState {
@@ -183,11 +159,9 @@ class Machine {
   WaitMark retrace_mark_;
   bool back_to_back(const WaitMark& last, uint64_t now) const;
   void mark_wait(WaitMark& mark);
-  uint64_t input_generation_ = 0;
   uint64_t input_generation_seen_ = 0;
-  bool quit_requested_ = false;
   // Last, so that it stops host audio before anything the audio thread touches goes.
-  TimerInterrupts timer_interrupts_{*this};
+  TimerInterrupts timer_interrupts_{host_, pit_, interrupts_, sound_card_, int08_, bios_int08_};
 };
 
 }  // namespace platform

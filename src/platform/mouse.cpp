@@ -35,14 +35,18 @@ void MouseDriver::hide() {
 }
 
 void MouseDriver::clamp() {
-  if (x_ < min_x_)
+  if (x_ < min_x_) {
     x_ = min_x_;
-  if (x_ > max_x_)
+  }
+  if (x_ > max_x_) {
     x_ = max_x_;
-  if (y_ < min_y_)
+  }
+  if (y_ < min_y_) {
     y_ = min_y_;
-  if (y_ > max_y_)
+  }
+  if (y_ > max_y_) {
     y_ = max_y_;
+  }
 }
 
 void MouseDriver::set_position(int16_t x, int16_t y) {

@@ -1,5 +1,7 @@
 #include "platform/timer.h"
 
+#include "platform/io_ports.h"
+
 namespace platform {
 
 void Pit::write_control(uint8_t value) {
@@ -47,6 +49,14 @@ void Pit::write_counter(int channel, uint8_t value) {
 uint32_t Pit::divisor(int channel) const {
   const uint16_t r = channels_[static_cast<size_t>(channel)].reload;
   return r == 0 ? 65536u : r;
+}
+
+void Pit::register_ports(IoPorts& ports) {
+  for (int channel = 0; channel < 3; ++channel) {
+    ports.on_write(static_cast<uint16_t>(0x40 + channel),
+                   [this, channel](uint8_t v) { write_counter(channel, v); });
+  }
+  ports.on_write(0x43, [this](uint8_t v) { write_control(v); });
 }
 
 }  // namespace platform

@@ -21,9 +21,14 @@ struct InterruptVector {
   bool operator==(const InterruptVector&) const = default;
 };
 
+class IoPorts;
+
 class Pit {
  public:
   static constexpr uint32_t kInputHz = 1193182;
+
+  // Counters 40h-42h and the control port 43h.
+  void register_ports(IoPorts& ports);
 
   void write_control(uint8_t value);
   void write_counter(int channel, uint8_t value);

@@ -1,6 +1,6 @@
 #pragma once
 // Every colour on screen passes through here: a software image of the VGA colour table
-// (`CurrentPalette`), the goal a fade moves it to (`TargetPalette`), the three colour
+// (`current()`), the goal a fade moves it to (`target()`), the three colour
 // schemes of the reader screen, and the identity attribute registers.
 
 #include <array>

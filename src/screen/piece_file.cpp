@@ -24,13 +24,13 @@ PieceHeader read_piece(const platform::RealMemory& memory, uint16_t block, uint8
 }  // namespace
 
 Screen::PieceSize Screen::inline_picture_size(uint8_t piece) const {
-  const PieceHeader h = read_piece(machine_.memory(), inline_pictures_, piece);
+  const PieceHeader h = read_piece(machine_.memory(), blocks_.inline_pictures, piece);
   return {h.rows, h.row_bytes};
 }
 
 void Screen::draw_inline_picture(uint8_t piece, uint16_t offset) {
   const platform::RealMemory& memory = machine_.memory();
-  const PieceHeader h = read_piece(memory, inline_pictures_, piece);
+  const PieceHeader h = read_piece(memory, blocks_.inline_pictures, piece);
   const uint32_t top_row = offset / TextLayer::kRowBytes;
   const uint32_t left = offset % TextLayer::kRowBytes;
   constexpr uint32_t kRows = TextLayer::kSize / TextLayer::kRowBytes;
@@ -43,7 +43,7 @@ void Screen::draw_inline_picture(uint8_t piece, uint16_t offset) {
     const uint32_t row_start = (top_row + r) * TextLayer::kRowBytes + left;
     for (uint32_t j = 0; j < visible_bytes; ++j) {
       layer_.bytes[row_start + j] =
-          memory.read8(inline_pictures_, static_cast<uint16_t>(source + j));
+          memory.read8(blocks_.inline_pictures, static_cast<uint16_t>(source + j));
     }
     source = static_cast<uint16_t>(source + h.row_bytes);
   }
@@ -52,7 +52,7 @@ void Screen::draw_inline_picture(uint8_t piece, uint16_t offset) {
 
 void Screen::draw_panel_piece(uint8_t piece, uint16_t offset) {
   const platform::RealMemory& memory = machine_.memory();
-  const PieceHeader h = read_piece(memory, panel_, piece);
+  const PieceHeader h = read_piece(memory, blocks_.panel, piece);
   // A damaged piece may claim up to 65,535 x 65,535 bytes a plane: only the rows that start
   // inside display memory and the 80 bytes a row can hold are drawn, so a bad file cannot
   // keep the reader drawing for hours. The source still steps over the whole plane.
@@ -74,7 +74,7 @@ void Screen::draw_panel_piece(uint8_t piece, uint16_t offset) {
       const uint16_t source = static_cast<uint16_t>(plane + r * h.row_bytes);
       for (uint16_t j = 0; j < bytes; ++j) {
         machine_.write_display(static_cast<uint16_t>(row + j),
-                               memory.read8(panel_, static_cast<uint16_t>(source + j)));
+                               memory.read8(blocks_.panel, static_cast<uint16_t>(source + j)));
       }
     }
   }

@@ -7,17 +7,9 @@
 
 namespace screen {
 
-Screen::Screen(platform::Machine& machine, Palette& palette)
-    : machine_(machine), palette_(palette) {}
-
-void Screen::set_piece_blocks(uint16_t inline_pictures, uint16_t panel) {
-  inline_pictures_ = inline_pictures;
-  panel_ = panel;
-}
-
-void Screen::set_transition_inputs(TransitionInputs inputs) {
-  inputs_ = std::move(inputs);
-}
+Screen::Screen(platform::Machine& machine, Palette& palette, const ResourceBlocks& blocks,
+               TransitionInputs inputs)
+    : machine_(machine), palette_(palette), blocks_(blocks), inputs_(std::move(inputs)) {}
 
 void Screen::clear_text_layer(uint16_t n) {
   const uint16_t count = n < TextLayer::kSize ? n : TextLayer::kSize;
@@ -45,7 +37,7 @@ void Screen::show_page(PageComposer& page) {
   machine_.hide_pointer();
   if (palette_.is_dark()) {
     copy_layer_plain();
-  } else if (inputs_.music_playing && inputs_.music_playing()) {
+  } else if (inputs_.music_playing()) {
     column_wipe();
   } else {
     slide_in();
@@ -55,7 +47,7 @@ void Screen::show_page(PageComposer& page) {
   } else {
     enable_button(kZonePreviousPage);
   }
-  if (page.next_page_entry() == 0xFFFF) {
+  if (!page.has_next_page()) {
     disable_button(kZoneNextPage);
   } else {
     enable_button(kZoneNextPage);

@@ -2,7 +2,7 @@
 // The reader screen in mode 12h: the title band (rows 0-31), the text area (rows 48-399,
 // the TextLayer), the panel with the seven buttons (rows 416-479); the PieceFile members
 // "MENU.PIC" (panel and button looks, four planes) and "VX.PIC" (inline pictures, one
-// plane); and ShowPage with its plain copy and its two transitions.
+// plane); and `show_page` with its plain copy and its two transitions.
 
 #include <array>
 #include <cstdint>
@@ -35,29 +35,35 @@ inline constexpr uint16_t kButtonRowOffset = 0x8840;  // row 436: the buttons' t
 inline constexpr uint8_t kButtonEnabled = 0;
 inline constexpr uint8_t kButtonDisabled = 7;
 
-// What ShowPage needs from the current article: lay the page out into the layer, and tell
+// What `show_page` needs from the current article: lay the page out into the layer, and tell
 // which page it is and where the next one starts.
 class PageComposer {
  public:
   virtual ~PageComposer() = default;
   virtual void lay_out_page() = 0;
-  virtual uint16_t page_index() const = 0;       // 0-based
-  virtual uint16_t next_page_entry() const = 0;  // PageTable entry p + 1 (FFFFh: no next page)
+  virtual uint16_t page_index() const = 0;  // 0-based
+  virtual bool has_next_page() const = 0;
 };
 
-// State of other subsystems that chooses and paces the transition.
+// State of other subsystems that chooses and paces the transition; both are given.
 struct TransitionInputs {
-  std::function<bool()> music_playing;   // MusicPlaying
-  std::function<uint8_t()> speed_value;  // SpeedValue (configuration byte 2)
+  std::function<bool()> music_playing;   // Music::playing()
+  std::function<uint8_t()> speed_value;  // the speed value, configuration byte 2
+};
+
+// The three screen resources the reader loads at start-up and holds for the whole run (0
+// until loaded). The screen and the fonts read the segments from here, so they need no
+// setting once the blocks are loaded.
+struct ResourceBlocks {
+  uint16_t inline_pictures = 0;  // "VX.PIC"
+  uint16_t font = 0;             // "VX.CHR"
+  uint16_t panel = 0;            // "MENU.PIC"
 };
 
 class Screen {
  public:
-  Screen(platform::Machine& machine, Palette& palette);
-
-  // The loaded "VX.PIC" and "MENU.PIC" blocks (segments).
-  void set_piece_blocks(uint16_t inline_pictures, uint16_t panel);
-  void set_transition_inputs(TransitionInputs inputs);
+  Screen(platform::Machine& machine, Palette& palette, const ResourceBlocks& blocks,
+         TransitionInputs inputs);
 
   TextLayer& text_layer() { return layer_; }
   const TextLayer& text_layer() const { return layer_; }
@@ -95,8 +101,7 @@ class Screen {
   Palette& palette_;
   TextLayer layer_;
   std::array<uint8_t, 7> button_states_ = {0, 0, kButtonDisabled, 0, 0, 0, 0};
-  uint16_t inline_pictures_ = 0;
-  uint16_t panel_ = 0;
+  const ResourceBlocks& blocks_;
   TransitionInputs inputs_;
 };
 

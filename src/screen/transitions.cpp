@@ -1,6 +1,6 @@
 // The three ways a composed page reaches the text area (video offset 0F00h on): a plain
 // copy, the column wipe (while music plays) and the slide-in. Each writes whole layer bytes
-// without selecting planes: the caller's HidePointer has enabled all four.
+// without selecting planes: the caller's hide_pointer has enabled all four.
 
 #include "platform/machine.h"
 #include "screen/screen.h"
@@ -19,13 +19,14 @@ void Screen::copy_layer_plain() {
 }
 
 void Screen::column_wipe() {
-  const uint8_t speed = inputs_.speed_value ? inputs_.speed_value() : 0;
+  const uint8_t speed = inputs_.speed_value();
   for (int c = TextLayer::kRowBytes - 1; c >= 0; --c) {
     for (uint16_t r = 0; r < kLayerRows; ++r) {
       const uint16_t i = static_cast<uint16_t>(r * TextLayer::kRowBytes + c);
       machine_.write_display(static_cast<uint16_t>(TextLayer::kVideoOffset + i), layer_.bytes[i]);
     }
-    // WipeDelay: SpeedValue x 20 turns of a counting loop, one turn taken as 1 microsecond.
+    // The wipe's delay: the speed value x 20 turns of a counting loop, one turn taken as 1
+    // microsecond.
     machine_.delay_us(static_cast<uint64_t>(speed) * 20);
   }
 }

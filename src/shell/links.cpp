@@ -3,14 +3,16 @@
 
 #include "shell/links.h"
 
+#include "article/text_format.h"
+
 namespace shell {
 
 LinkKind link_kind(const platform::RealMemory& memory, uint16_t text, uint16_t offset) {
   const uint8_t code = memory.read8(text, offset);
-  if (code == kProgramLink) {
+  if (code == article::kProgramLink) {
     return LinkKind::kProgram;
   }
-  if (code == kPictureLink) {
+  if (code == article::kPictureLink) {
     return LinkKind::kPicture;
   }
   return LinkKind::kArticle;
@@ -25,12 +27,12 @@ ArticleLink read_article_link(const platform::RealMemory& memory, uint16_t text,
   // the record holds is cut to 38 glyphs. The search stays inside the text's segment.
   uint16_t pos = line_start;
   unsigned steps = 0;
-  while ((byte_at(pos) == 0x20 || byte_at(pos) == 0x09) && steps++ < 0x10000) {
+  while ((byte_at(pos) == 0x20 || byte_at(pos) == article::kTab) && steps++ < 0x10000) {
     ++pos;
   }
   size_t length = 0;
   uint8_t code = byte_at(pos);
-  while (code != kTwoColumnLink && code != kOneColumnLink && steps++ < 0x10000) {
+  while (code != article::kTwoColumnLink && code != article::kOneColumnLink && steps++ < 0x10000) {
     if (code >= 0x20 && length < sizeof(link.title) - 1) {
       link.title[length++] = static_cast<char>(code);
     }
@@ -38,7 +40,7 @@ ArticleLink read_article_link(const platform::RealMemory& memory, uint16_t text,
     code = byte_at(pos);
   }
   link.title[length] = '\0';
-  link.column_width = code == kTwoColumnLink ? 38 : 80;
+  link.column_width = code == article::kTwoColumnLink ? 38 : 80;
   // The 13 bytes after the code, as they stand; a name with no NUL among them is cut to 12.
   for (uint16_t i = 0; i < sizeof(link.name); ++i) {
     link.name[i] = static_cast<char>(byte_at(static_cast<uint16_t>(pos + 1 + i)));

@@ -10,12 +10,6 @@
 
 namespace shell {
 
-// Link codes of the article text.
-inline constexpr uint8_t kProgramLink = 0x05;
-inline constexpr uint8_t kTwoColumnLink = 0x06;
-inline constexpr uint8_t kOneColumnLink = 0x07;
-inline constexpr uint8_t kPictureLink = 0x08;
-
 enum class LinkKind : uint8_t { kArticle, kPicture, kProgram };
 
 // The kind of the link whose LinkTable entry is `offset`.

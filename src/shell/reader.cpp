@@ -14,21 +14,19 @@ Reader::Reader(platform::Machine& machine)
       container_(machine, *this),
       stream_(machine, container_, *this),
       palette_(machine),
-      screen_(machine, palette_),
-      fonts_(machine, screen_),
+      screen_(machine, palette_, blocks_,
+              {[this] { return music_.playing(); }, [this] { return speed_value_; }}),
+      fonts_(machine, screen_, blocks_),
       layout_(machine, fonts_, screen_),
       input_(machine, screen_, layout_.links(), *this),
-      pictures_(machine, stream_, palette_, screen_, input_, *this),
+      pictures_(machine, stream_, palette_, screen_, input_, *this,
+                {[this] { music_.start_music(); }, [this] { show_article(); }}),
       music_(machine, container_, *this),
-      config_(machine, container_),
-      current_page_(*this) {
+      config_(machine, container_) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
   current_.page = 0;
-  screen_.set_transition_inputs(
-      {[this] { return music_.playing(); }, [this] { return speed_value_; }});
-  pictures_.set_hooks({[this] { music_.start_music(); }, [this] { show_article(); }});
 }
 
 void Reader::run() {
@@ -44,11 +42,9 @@ void Reader::start_up() {
   // 3. The pointer (message 2 without a mouse driver).
   input_.set_up_pointer();
   // 4. The three screen resources, whole, for the whole run.
-  inline_picture_block_ = container_.load_member("VX.PIC");
-  font_block_ = container_.load_member("VX.CHR");
-  panel_block_ = container_.load_member("MENU.PIC");
-  screen_.set_piece_blocks(inline_picture_block_, panel_block_);
-  fonts_.set_font_block(font_block_);
+  blocks_.inline_pictures = container_.load_member("VX.PIC");
+  blocks_.font = container_.load_member("VX.CHR");
+  blocks_.panel = container_.load_member("MENU.PIC");
   // 5. The configuration, kept open to the end for the scheme's write-back.
   const config::Settings settings = config_.open_settings();
   config_handle_ = settings.handle;
@@ -75,9 +71,14 @@ void Reader::main_loop() {
   }
 }
 
-uint16_t Reader::next_page_entry() const {
-  const unsigned index = current_.page / 2u + 1u;
-  return index < current_.page_table.size() ? current_.page_table[index] : kNoNextPage;
+article::ArticlePage Reader::current_page() {
+  return article::ArticlePage(layout_, {article_text_, current_.column_width, current_.page,
+                                        &current_.page_table, article_size_});
+}
+
+void Reader::show_current_page() {
+  article::ArticlePage page = current_page();
+  screen_.show_page(page);
 }
 
 void Reader::handle_event(uint8_t event) {
@@ -89,13 +90,13 @@ void Reader::handle_event(uint8_t event) {
     case screen::kZonePreviousPage:
       if (current_.page > 0) {
         current_.page = static_cast<uint16_t>(current_.page - 2);
-        screen_.show_page(current_page_);
+        show_current_page();
       }
       break;
     case screen::kZoneNextPage:
-      if (next_page_entry() != kNoNextPage) {
+      if (current_page().has_next_page()) {
         current_.page = static_cast<uint16_t>(current_.page + 2);
-        screen_.show_page(current_page_);
+        show_current_page();
       }
       break;
     case screen::kZoneBack:
@@ -189,7 +190,7 @@ void Reader::swap_articles() {
 void Reader::show_article() {
   input_.clear_highlight();
   fonts_.show_title(current_.title);
-  screen_.show_page(current_page_);
+  show_current_page();
 }
 
 void Reader::run_program(uint16_t code_offset) {
@@ -215,20 +216,6 @@ void Reader::load_article() {
                                          &article_size_);
 }
 
-void Reader::CurrentPage::lay_out_page() {
-  ArticleState& a = reader_.current_;
-  reader_.layout_.lay_out_page(
-      {reader_.article_text_, a.column_width, a.page, &a.page_table, reader_.article_size_});
-}
-
-uint16_t Reader::CurrentPage::page_index() const {
-  return reader_.current_.page / 2;
-}
-
-uint16_t Reader::CurrentPage::next_page_entry() const {
-  return reader_.next_page_entry();
-}
-
 void Reader::set_text_mode() {
   machine_.set_video_mode(0x03);
 }
@@ -237,7 +224,7 @@ void Reader::exit_with_message(uint8_t message) {
   // 1. Music shutdown: playback stops before any block is released.
   music_.shut_down_music();
   // 2. The screen resources, in this order.
-  for (uint16_t* block : {&inline_picture_block_, &font_block_, &panel_block_}) {
+  for (uint16_t* block : {&blocks_.inline_pictures, &blocks_.font, &blocks_.panel}) {
     if (*block != 0) {
       container_.free_block(*block);
     }

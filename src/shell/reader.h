@@ -40,7 +40,7 @@ class Reader : public container::Fatal {
   // Start-up, then the main loop. Never returns: the program ends by throwing
   // platform::ProcessExit.
   [[noreturn]] void run();
-  // The start-up alone, up to the main loop (steps 1 to 8); `run` is start_up + main loop.
+  // The start-up alone, up to the main loop; `run` is start_up, then the main loop.
   void start_up();
 
   // The one exit: releases what is held, writes the scheme back, sets text mode, prints
@@ -59,7 +59,7 @@ class Reader : public container::Fatal {
   void load_article();
   // Title and page of the current article on screen; the highlight is gone.
   void show_article();
-  // Carries out one event of the main loop (a zone from PollInput).
+  // Carries out one event of the main loop (a zone from Input::poll_input).
   void handle_event(uint8_t event);
 
   // Observations for tests.
@@ -67,9 +67,9 @@ class Reader : public container::Fatal {
   const ArticleState& previous_article() const { return previous_; }
   bool has_previous() const { return has_previous_ != 0; }
   uint16_t article_text() const { return article_text_; }
-  uint16_t font_block() const { return font_block_; }
-  uint16_t inline_picture_block() const { return inline_picture_block_; }
-  uint16_t panel_block() const { return panel_block_; }
+  uint16_t font_block() const { return blocks_.font; }
+  uint16_t inline_picture_block() const { return blocks_.inline_pictures; }
+  uint16_t panel_block() const { return blocks_.panel; }
   uint8_t scheme_index() const { return palette_.scheme_index(); }
   const screen::Screen& screen() const { return screen_; }
   const article::PageLayout& layout() const { return layout_; }
@@ -77,18 +77,6 @@ class Reader : public container::Fatal {
   const input::Input& input() const { return input_; }
 
  private:
-  // ShowPage's view of the current article.
-  class CurrentPage : public screen::PageComposer {
-   public:
-    explicit CurrentPage(Reader& reader) : reader_(reader) {}
-    void lay_out_page() override;
-    uint16_t page_index() const override;
-    uint16_t next_page_entry() const override;
-
-   private:
-    Reader& reader_;
-  };
-
   void follow_line(uint8_t zone);
   void follow_article_link(uint16_t line_start);
   void follow_picture_link(uint16_t code_offset);
@@ -96,10 +84,15 @@ class Reader : public container::Fatal {
   void swap_articles();
   // The current record names a new article: load it, show it, enable the back button.
   void enter_current_article();
-  uint16_t next_page_entry() const;
+  // The current article's page, as the layout sees it.
+  article::ArticlePage current_page();
+  void show_current_page();
   void set_text_mode();
 
   platform::Machine& machine_;
+  // The screen resources, held for the whole run; each 0 until loaded and released only
+  // when not 0.
+  screen::ResourceBlocks blocks_{};
   container::Container container_;
   container::MemberStream stream_;
   screen::Palette palette_;
@@ -110,13 +103,9 @@ class Reader : public container::Fatal {
   picture::Pictures pictures_;
   music::Music music_;
   config::Config config_;
-  CurrentPage current_page_;
 
   // Held resources; each 0 until loaded and released only when not 0.
-  uint16_t inline_picture_block_ = 0;  // "VX.PIC"
-  uint16_t font_block_ = 0;            // "VX.CHR"
-  uint16_t panel_block_ = 0;           // "MENU.PIC"
-  uint16_t config_handle_ = 0;         // "Vx.Cfg", open from start-up step 5 on
+  uint16_t config_handle_ = 0;  // "Vx.Cfg", open from the reading of the settings on
   uint8_t music_device_ = 0;
   uint8_t speed_value_ = 0;
 

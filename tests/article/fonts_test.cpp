@@ -9,7 +9,7 @@ namespace {
 
 using vxtest::ScreenRig;
 
-TEST(DrawGlyph, ItalicShiftsTheUpperEightRowsOnly) {
+TEST(draw_glyph, ItalicShiftsTheUpperEightRowsOnly) {
   const struct {
     uint8_t italic;
     uint8_t upper;
@@ -31,7 +31,7 @@ TEST(DrawGlyph, ItalicShiftsTheUpperEightRowsOnly) {
   }
 }
 
-TEST(DrawGlyph, ACellPastTheLayerEndIsCut) {
+TEST(draw_glyph, ACellPastTheLayerEndIsCut) {
   ScreenRig rig;
   rig.put_fonts();
   auto& layer = rig.screen.text_layer().bytes;
@@ -46,7 +46,7 @@ TEST(DrawGlyph, ACellPastTheLayerEndIsCut) {
   EXPECT_EQ(set, 2u);
 }
 
-TEST(ShowTitle, CentresUpTo38GlyphsOnRows0To31) {
+TEST(show_title, CentresUpTo38GlyphsOnRows0To31) {
   const struct {
     const char* name;
     std::string field;  // up to 39 bytes; the rest of the field is 00h

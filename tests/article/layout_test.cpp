@@ -258,7 +258,7 @@ std::vector<LayoutCase> cases() {
   };
 }
 
-TEST(LayOutPage, EdgeCases) {
+TEST(lay_out_page, EdgeCases) {
   for (const LayoutCase& c : cases()) {
     SCOPED_TRACE(c.name);
     ScreenRig rig;
@@ -276,7 +276,7 @@ TEST(LayOutPage, EdgeCases) {
   }
 }
 
-TEST(LayOutPage, GlyphsNeverFallOnTheColumnGaps) {
+TEST(lay_out_page, GlyphsNeverFallOnTheColumnGaps) {
   ScreenRig rig;
   lay_out(rig, repeat(std::string(38, 'M') + "\r\n", 44), 38, 0);
   const auto& layer = rig.screen.text_layer().bytes;
@@ -287,7 +287,7 @@ TEST(LayOutPage, GlyphsNeverFallOnTheColumnGaps) {
   }
 }
 
-TEST(LayOutPage, AnArticleStopsAfter63Pages) {
+TEST(lay_out_page, AnArticleStopsAfter63Pages) {
   ScreenRig rig;
   const std::string page = repeat("X\r\n", 22);  // one full one-column page
   const LayoutRun run = lay_out(rig, repeat(page, 70), 80, 62);
@@ -306,7 +306,7 @@ TEST(LayOutPage, AnArticleStopsAfter63Pages) {
 
 // An inline-picture code that is the text's last byte takes the 00h the loader appends as
 // its piece number: piece 0 is drawn, and the page ends there, nothing behind it read.
-TEST(LayOutPage, AnInlinePictureCodeAsTheLastByteDrawsPiece0) {
+TEST(lay_out_page, AnInlinePictureCodeAsTheLastByteDrawsPiece0) {
   ScreenRig rig;
   rig.put(ScreenRig::kInlineSegment, vxtest::piece_file({vxtest::filled_piece(20, 3, 1, 0xFF)}));
   const LayoutRun run = lay_out(rig, "AB\x01", 38, 0, true);
@@ -317,7 +317,7 @@ TEST(LayOutPage, AnInlinePictureCodeAsTheLastByteDrawsPiece0) {
   EXPECT_EQ(run.links, article::LinkTable{});
 }
 
-TEST(LayOutPage, InlinePictureStaysUntilAGlyphReplacesIt) {
+TEST(lay_out_page, InlinePictureStaysUntilAGlyphReplacesIt) {
   ScreenRig rig;
   // Piece 0: 20 rows of 3 bytes of FFh.
   rig.put(ScreenRig::kInlineSegment, vxtest::piece_file({vxtest::filled_piece(20, 3, 1, 0xFF)}));
@@ -334,7 +334,7 @@ TEST(LayOutPage, InlinePictureStaysUntilAGlyphReplacesIt) {
   EXPECT_EQ(layer[1 + 80 * 20], 0);
 }
 
-TEST(LayOutPage, ArticlePageReportsItsNextEntry) {
+TEST(lay_out_page, ArticlePageReportsItsNextEntry) {
   ScreenRig rig;
   rig.put_fonts();
   rig.put_text(k22Lines + "Y");

@@ -60,7 +60,7 @@ const std::vector<DialogCase> kDialogCases = {
     {"speed prompt ignores 9 and letters", "29x 6", '2', '6', {0, 2, 180}},
 };
 
-TEST(FirstRunSetup, AnswersLeaveTheirBytesAndTheExactScreen) {
+TEST(first_run_setup, AnswersLeaveTheirBytesAndTheExactScreen) {
   for (const DialogCase& c : kDialogCases) {
     SCOPED_TRACE(c.name);
     ConfigRig rig;
@@ -76,7 +76,7 @@ TEST(FirstRunSetup, AnswersLeaveTheirBytesAndTheExactScreen) {
   }
 }
 
-TEST(FirstRunSetup, ExistingFileShowsNothingAndKeepsItsBytes) {
+TEST(first_run_setup, ExistingFileShowsNothingAndKeepsItsBytes) {
   ConfigRig rig;
   rig.t.dir.write("Vx.Cfg", {2, 1, 90});
   rig.t.host.queue_text_keys("00");
@@ -87,7 +87,7 @@ TEST(FirstRunSetup, ExistingFileShowsNothingAndKeepsItsBytes) {
   EXPECT_EQ(rig.t.machine.keyboard().wait_key(), std::optional<uint16_t>('0'));
 }
 
-TEST(FirstRunSetup, ExistingFileIsFoundWhateverItsCase) {
+TEST(first_run_setup, ExistingFileIsFoundWhateverItsCase) {
   ConfigRig rig;
   rig.t.dir.write("VX.CFG", {1, 0, 50});
   EXPECT_EQ(rig.setup(), std::nullopt);
@@ -95,7 +95,7 @@ TEST(FirstRunSetup, ExistingFileIsFoundWhateverItsCase) {
   EXPECT_FALSE(std::filesystem::exists(rig.t.dir.path() / "Vx.Cfg"));
 }
 
-TEST(FirstRunSetup, CreateFailurePrintsItsMessageAndEnds) {
+TEST(first_run_setup, CreateFailurePrintsItsMessageAndEnds) {
   // A current folder that does not exist: the create fails with "path not found", not 80.
   vxtest::TempDir dir;
   platform::HeadlessHost host;
@@ -119,7 +119,7 @@ TEST(FirstRunSetup, CreateFailurePrintsItsMessageAndEnds) {
 
 // A full disk (every write fails), with the new file unnamed or under a temporary name
 // until it is complete: "File create error." at once, no file of any name left, status 0.
-TEST(FirstRunSetup, AWriteThatFailsEndsWithTheCreateErrorAndLeavesNoFile) {
+TEST(first_run_setup, AWriteThatFailsEndsWithTheCreateErrorAndLeavesNoFile) {
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "temporary name");
     ConfigRig rig;
@@ -134,7 +134,7 @@ TEST(FirstRunSetup, AWriteThatFailsEndsWithTheCreateErrorAndLeavesNoFile) {
 }
 
 // The file appears only when both answers are in; one that appeared meanwhile is kept.
-TEST(FirstRunSetup, TheFileAppearsWholeAndNeverReplacesOneThatAppearedMeanwhile) {
+TEST(first_run_setup, TheFileAppearsWholeAndNeverReplacesOneThatAppearedMeanwhile) {
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "temporary name");
     ConfigRig rig;
@@ -163,7 +163,7 @@ struct EarlyEndCase {
   std::string printed;
 };
 
-TEST(FirstRunSetup, InputEndingEarlyRemovesTheFileAndSaysSo) {
+TEST(first_run_setup, InputEndingEarlyRemovesTheFileAndSaysSo) {
   const std::vector<EarlyEndCase> cases = {
       {"no key at all", "", kDialogText1},
       {"only ignored keys", "9x\r", kDialogText1},
@@ -183,7 +183,7 @@ TEST(FirstRunSetup, InputEndingEarlyRemovesTheFileAndSaysSo) {
   }
 }
 
-TEST(ReadDigit, KeysFromTheBiosQueueComeFirstAndScanCodesDoNotCount) {
+TEST(read_digit, KeysFromTheBiosQueueComeFirstAndScanCodesDoNotCount) {
   ConfigRig rig;
   // A key with a scan code but character 0, then one whose scan code looks like a digit.
   rig.t.machine.keyboard().host_key(0x48, 0x00);
@@ -202,7 +202,7 @@ struct SettingsCase {
   uint8_t scheme, device, speed;
 };
 
-TEST(OpenSettings, ReadsThreeBytesAndKeepsTheFileOpen) {
+TEST(open_settings, ReadsThreeBytesAndKeepsTheFileOpen) {
   const std::vector<SettingsCase> cases = {
       {"a full file", std::vector<uint8_t>{2, 3, 120}, true, 2, 3, 120},
       {"longer than three bytes", std::vector<uint8_t>{1, 4, 220, 9, 9}, true, 1, 4, 220},
@@ -238,7 +238,7 @@ TEST(OpenSettings, ReadsThreeBytesAndKeepsTheFileOpen) {
 // A link in the file's place, to a file outside or to nowhere, is never written through: it
 // counts as a file that cannot be opened for reading and writing, and the setup, which
 // finds a name taken, creates nothing.
-TEST(OpenSettings, ALinkIsNoConfigurationFile) {
+TEST(open_settings, ALinkIsNoConfigurationFile) {
   vxtest::TempDir outside;
   outside.write("victim", {2, 1, 50});
   for (const std::filesystem::path& target : {outside.path() / "victim", outside.path() / "none"}) {
@@ -256,7 +256,7 @@ TEST(OpenSettings, ALinkIsNoConfigurationFile) {
   }
 }
 
-TEST(OpenSettings, AFileThatCannotBeOpenedForWritingGivesNoHandle) {
+TEST(open_settings, AFileThatCannotBeOpenedForWritingGivesNoHandle) {
   // A folder in the file's place cannot be opened for reading and writing, even by root.
   ConfigRig rig;
   std::filesystem::create_directory(rig.t.dir.path() / "Vx.Cfg");

@@ -4,7 +4,8 @@
 
 namespace vxtest {
 
-// clang-format off: the texts keep one line of source per screen line.
+// The texts keep one line of source per screen line.
+// clang-format off
 inline constexpr char kDialogText1[] =
     "Vellaxo config\r\n"
     "\r\n"

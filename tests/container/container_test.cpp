@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct LoadCase {
   size_t size;
   std::optional<uint8_t> message;  // nothing: loads
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class LoadMemberTest : public testing::TestWithParam<LoadCase> {};
 
@@ -106,7 +111,7 @@ std::vector<uint8_t> container_at(uint16_t last_page, uint8_t pages, uint32_t di
   return out;
 }
 
-TEST(FindMember, ImageEndFromHeader) {
+TEST(find_member, ImageEndFromHeader) {
   struct Case {
     uint16_t l;
     uint8_t p;
@@ -137,6 +142,10 @@ struct LookupCase {
   std::string wanted;               // may hold a NUL: the name ends there
   int found;                        // index of the entry found, or -1 for message 1
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class LookupTest : public testing::TestWithParam<LookupCase> {};
 
@@ -176,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"nul_ends_name", {"VX.PIC"}, std::string("VX.PIC\0JUNK", 11), 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(FindMember, BrokenContainersEndWithFileError) {
+TEST(find_member, BrokenContainersEndWithFileError) {
   struct Case {
     const char* label;
     std::optional<std::vector<uint8_t>> file;  // nothing: no container at all
@@ -204,7 +213,7 @@ TEST(FindMember, BrokenContainersEndWithFileError) {
   }
 }
 
-TEST(LoadMember, NoMemoryEndsWithMessage4) {
+TEST(load_member, NoMemoryEndsWithMessage4) {
   platform::MachineConfig config;
   config.memory.arena_end = static_cast<uint16_t>(config.memory.arena_start + 4097 + 40);
   Fixture f(config);
@@ -212,14 +221,14 @@ TEST(LoadMember, NoMemoryEndsWithMessage4) {
   EXPECT_EQ(f.ending([&] { f.c.load_member("A.BIN"); }), container::kMsgNoMemory);
 }
 
-TEST(LoadMember, FailedReadEndsWithMessage1) {
+TEST(load_member, FailedReadEndsWithMessage1) {
   Fixture f;
   f.tm.write_container({{"A.BIN", pattern(100)}});
   f.tm.machine.dos().files().faults().reads_fail = true;
   EXPECT_EQ(f.ending([&] { f.c.load_member("A.BIN"); }), container::kMsgFileError);
 }
 
-TEST(LoadMember, MemberRunningPastTheFileLoadsWhatThereIs) {
+TEST(load_member, MemberRunningPastTheFileLoadsWhatThereIs) {
   Fixture f;
   std::vector<uint8_t> file = container::build_container({{"A.BIN", pattern(100)}});
   file.resize(file.size() - 50);
@@ -229,7 +238,7 @@ TEST(LoadMember, MemberRunningPastTheFileLoadsWhatThereIs) {
   EXPECT_EQ(f.tm.machine.memory().read8(seg, 100), 0);  // the NUL still lands at `size`
 }
 
-TEST(FileReadByte, NothingReadReturnsTheBufferedByte) {
+TEST(file_read_byte, NothingReadReturnsTheBufferedByte) {
   Fixture f;
   f.tm.dir.write("two", {0x41, 0x42});
   const uint16_t h = f.tm.machine.dos().files().open("two", platform::DosAccess::kRead).value;
@@ -241,7 +250,7 @@ TEST(FileReadByte, NothingReadReturnsTheBufferedByte) {
   f.c.file_close(h);
 }
 
-TEST(FileWriteByte, WritesThroughTheTransferByte) {
+TEST(file_write_byte, WritesThroughTheTransferByte) {
   Fixture f;
   f.tm.dir.write("Vx.Cfg", {1, 2, 3});
   const uint16_t h =

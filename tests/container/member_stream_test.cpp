@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ struct TagCase {
   std::vector<std::string> tags;  // searched in turn
   std::vector<uint32_t> after;    // member offset the stream stands at after each
 };
+
+void PrintTo(const TagCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 std::vector<uint8_t> iff_header() {
   std::vector<uint8_t> v;

@@ -61,7 +61,7 @@ TEST(VxPic, InlinePicturesAreOnePlaneAndFitTheLayer) {
   EXPECT_LE(sizes[2].bytes_per_row, 38);
 }
 
-TEST(PieceFile, PlanesHoldTheBitsOfThePixelValues) {
+TEST(piece_file, PlanesHoldTheBitsOfThePixelValues) {
   kit::Canvas c(16, 1);
   c.set(0, 0, 0x5);   // planes 0 and 2
   c.set(15, 0, 0xA);  // planes 1 and 3

@@ -179,6 +179,8 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
       {"TARTALOM.TXT", contents("Gone\x06NOPE.TXT\0\r\n"s),
        "TARTALOM.TXT: page 0, line 1 (offset 14): article link to NOPE.TXT, which is not in the "
        "container"},
+      // A name that would drive the terminal is printed escaped.
+      {"TARTALOM.TXT", contents("Esc\x06\x1b[2J\0\r\n"s), "article link to \\x1B[2J, which"},
       {"TARTALOM.TXT", contents("Run\x05NOPE.EXE\0\r\n"s),
        "program link to NOPE.EXE, which is not beside the container"},
       {"TARTALOM.TXT", contents("Out\x05..\\X.EXE\0\r\n"s), "outside the issue's folder"},
@@ -207,6 +209,18 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
         << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
+}
+
+// The byte right after a picture or program link's code is passed over whatever it is, a
+// 00h too, so the name that follows swallows the next line: its link is never laid out,
+// and the check does not report it.
+TEST_F(VxtoolCheck, LaysPagesOutAsTheReaderDoes) {
+  using namespace std::string_literals;
+  const auto r = check(
+      {{"TARTALOM.TXT", vxtest::bytes_of("Contents\r\nSee\x08\0Gone\x06NOPE.TXT\0\r\n"s)}}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("(offset 13): the link names nothing"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("NOPE.TXT"), std::string::npos) << r.out;
 }
 
 // A small four-channel module: one looped sample, one pattern played twice.

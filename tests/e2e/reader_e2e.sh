@@ -74,9 +74,9 @@ shot_settled() {
   done
 }
 
-shot intro
+shot_settled intro
 click 320 240 3          # the button ends the intro; the contents fade in
-shot contents
+shot_settled contents
 
 # The contents' link lines, from the layout the reader itself uses.
 links=$("$bin/vxtool" page "$work/Vx#4.exe" TARTALOM.TXT --width 38 --page 0 | sed -n 's/^links//p')
@@ -98,15 +98,15 @@ shot_settled article
 click 88 455 2           # next page
 shot_settled next_page
 click 146 455 2          # back: the contents again
-shot back
+shot_settled back
 click 205 455 2.5        # colour scheme 1
 click 205 455 2.5        # colour scheme 2
-shot schemes
+shot_settled schemes
 click "$(line_x "$program_line")" "$(line_y "$program_line")" 1
 for _ in $(seq 150); do [ -f "$work/HELLO.RAN" ] && break; sleep 0.1; done
 [ -f "$work/HELLO.RAN" ] || fail "the program link did not run HELLO"
 sleep 4                  # the reader screen is rebuilt and fades in
-shot after_program
+shot_settled after_program
 click 382 455 2          # quit
 for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$reader" 2>/dev/null && fail "the reader did not end"

@@ -48,7 +48,7 @@ TEST(Golden, DemoContentsPage) {
   fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", t.dir.path() / "Vx#4.exe");
   t.dir.write("Vx.Cfg", {0, 0, 220});
   shell::Reader reader(t.machine);
-  t.host.set_poll_hook([](platform::Machine& m) { m.mouse_driver().host_set_buttons(1); });
+  t.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
   reader.start_up();
   platform::VgaRenderer renderer;
   expect_golden("contents", renderer.render(t.machine.vga()));

@@ -46,9 +46,11 @@ uint16_t make_panel_block(platform::Machine& machine) {
 
 struct InputRig {
   InputRig()
-      : palette(t.machine), screen(t.machine, palette), input(t.machine, screen, links, fatal) {
+      : palette(t.machine),
+        screen(t.machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}),
+        input(t.machine, screen, links, fatal) {
     t.machine.set_video_mode(0x12);
-    screen.set_piece_blocks(0, make_panel_block(t.machine));
+    blocks.panel = make_panel_block(t.machine);
     input.set_up_pointer();
   }
   // Puts the pointer at (x, y) with the mouse buttons given and polls once.
@@ -72,11 +74,12 @@ struct InputRig {
   ThrowingFatal fatal;
   article::LinkTable links{};
   screen::Palette palette;
+  screen::ResourceBlocks blocks;
   screen::Screen screen;
   input::Input input;
 };
 
-TEST(SetUpPointer, PositionRangesAndRatio) {
+TEST(set_up_pointer, PositionRangesAndRatio) {
   InputRig rig;
   const auto& mouse = rig.t.machine.mouse_driver();
   EXPECT_EQ(rig.pointer().x, 80);
@@ -90,7 +93,7 @@ TEST(SetUpPointer, PositionRangesAndRatio) {
   EXPECT_FALSE(mouse.pointer_visible());
 }
 
-TEST(SetUpPointer, NoDriverEndsWithMessage2) {
+TEST(set_up_pointer, NoDriverEndsWithMessage2) {
   platform::MachineConfig config;
   config.mouse_installed = false;
   vxtest::TestMachine t(config);
@@ -98,7 +101,9 @@ TEST(SetUpPointer, NoDriverEndsWithMessage2) {
   ThrowingFatal fatal;
   article::LinkTable links{};
   screen::Palette palette(t.machine);
-  screen::Screen screen(t.machine, palette);
+  const screen::ResourceBlocks blocks;
+  screen::Screen screen(t.machine, palette, blocks,
+                        {[] { return false; }, [] { return uint8_t{0}; }});
   input::Input input(t.machine, screen, links, fatal);
   try {
     input.set_up_pointer();
@@ -113,7 +118,7 @@ struct HitCase {
   uint8_t zone;
 };
 
-TEST(HitTest, Edges) {
+TEST(hit_test, Edges) {
   InputRig rig;
   const std::vector<HitCase> cases = {
       {-1, 100, 4},      // X = 0: left half, line 4 ((101 - 48) / 16 = 3)
@@ -147,7 +152,7 @@ TEST(HitTest, Edges) {
   EXPECT_EQ(rig.input.hit_test(130, 450), 0x82);
 }
 
-TEST(ZoneLineOffset, HalvesAndLines) {
+TEST(zone_line_offset, HalvesAndLines) {
   EXPECT_EQ(input::Input::zone_line_offset(1), 0);
   EXPECT_EQ(input::Input::zone_line_offset(22), 21 * 1280);
   EXPECT_EQ(input::Input::zone_line_offset(23), 40);
@@ -161,7 +166,7 @@ struct ArrowCase {
   int to_x, to_y;
 };
 
-TEST(PollInput, ArrowKeys) {
+TEST(poll_input, ArrowKeys) {
   const std::vector<ArrowCase> cases = {
       {"left stops at 0", 10, 200, {kScanLeft}, 0, 200},
       {"left from -1", -1, 200, {kScanLeft}, 0, 200},
@@ -195,7 +200,7 @@ TEST(PollInput, ArrowKeys) {
   }
 }
 
-TEST(LatestScanCode, EmptyQueueAndRingWrap) {
+TEST(latest_scan_code, EmptyQueueAndRingWrap) {
   InputRig rig;
   EXPECT_EQ(rig.input.latest_scan_code(), 0);
   // The most recent key sits in the last entry (003Ch) and the tail has wrapped to 001Eh.
@@ -212,7 +217,7 @@ TEST(LatestScanCode, EmptyQueueAndRingWrap) {
   EXPECT_EQ(rig.input.latest_scan_code(), 0x1C);
 }
 
-TEST(IsButtonDown, MouseButtonsAndEitherShift) {
+TEST(is_button_down, MouseButtonsAndEitherShift) {
   InputRig rig;
   EXPECT_FALSE(rig.input.is_button_down());
   for (uint16_t buttons : {1, 2, 4}) {
@@ -229,7 +234,7 @@ TEST(IsButtonDown, MouseButtonsAndEitherShift) {
   EXPECT_FALSE(rig.input.is_button_down());
 }
 
-TEST(PollInput, ButtonFiresOnReleaseOverItself) {
+TEST(poll_input, ButtonFiresOnReleaseOverItself) {
   InputRig rig;
   EXPECT_EQ(rig.button_look(3), 0);
   EXPECT_EQ(rig.poll_at(200, 450, true), 0);
@@ -242,7 +247,7 @@ TEST(PollInput, ButtonFiresOnReleaseOverItself) {
   EXPECT_EQ(rig.poll_at(200, 450, false), 0);
 }
 
-TEST(PollInput, PressSlideOffAndReleaseGivesNothing) {
+TEST(poll_input, PressSlideOffAndReleaseGivesNothing) {
   InputRig rig;
   rig.links[4] = 1;
   EXPECT_EQ(rig.poll_at(20, 450, true), 0);
@@ -258,7 +263,7 @@ TEST(PollInput, PressSlideOffAndReleaseGivesNothing) {
   EXPECT_EQ(rig.button_look(0), 1 * 16);
 }
 
-TEST(PollInput, LinePressSlidingOntoAButtonFiresItOnRelease) {
+TEST(poll_input, LinePressSlidingOntoAButtonFiresItOnRelease) {
   InputRig rig;
   EXPECT_EQ(rig.poll_at(100, 100, true), 4);
   EXPECT_EQ(rig.poll_at(620, 450, true), 0);  // X = 621: nothing
@@ -267,7 +272,7 @@ TEST(PollInput, LinePressSlidingOntoAButtonFiresItOnRelease) {
   EXPECT_EQ(rig.poll_at(370, 450, false), 0x86);
 }
 
-TEST(PollInput, HoldingOverATextLineReturnsItEveryPoll) {
+TEST(poll_input, HoldingOverATextLineReturnsItEveryPoll) {
   InputRig rig;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(rig.poll_at(400, 100, true), 26);  // with or without a link
@@ -277,7 +282,7 @@ TEST(PollInput, HoldingOverATextLineReturnsItEveryPoll) {
   EXPECT_EQ(rig.poll_at(100, 20, true), 1) << "the range keeps the pointer below the title";
 }
 
-TEST(PollInput, DisabledButtonNeitherPressesNorFires) {
+TEST(poll_input, DisabledButtonNeitherPressesNorFires) {
   InputRig rig;
   rig.links[0] = 1;
   EXPECT_EQ(rig.poll_at(10, 60, false), 0);
@@ -289,7 +294,7 @@ TEST(PollInput, DisabledButtonNeitherPressesNorFires) {
   EXPECT_EQ(rig.poll_at(130, 450, false), 0);
 }
 
-TEST(PollInput, HighlightInvertsAndRestoresTheHalfLine) {
+TEST(poll_input, HighlightInvertsAndRestoresTheHalfLine) {
   InputRig rig;
   auto& layer = rig.screen.text_layer().bytes;
   for (size_t i = 0; i < layer.size(); ++i) {
@@ -338,7 +343,7 @@ TEST(PollInput, HighlightInvertsAndRestoresTheHalfLine) {
   EXPECT_EQ(rig.display(0xF00 + 4 * 1280), 0x55);
 }
 
-TEST(PollInput, OneColumnPageAnswersOnlyInTheLeftHalf) {
+TEST(poll_input, OneColumnPageAnswersOnlyInTheLeftHalf) {
   InputRig rig;
   for (int i = 0; i < 22; ++i) {
     rig.links[static_cast<size_t>(i)] = static_cast<uint16_t>(100 + i);
@@ -354,14 +359,14 @@ TEST(PollInput, OneColumnPageAnswersOnlyInTheLeftHalf) {
   EXPECT_FALSE(rig.input.has_link(0x80));
 }
 
-TEST(PollInput, QuitRequestIsTheQuitButton) {
+TEST(poll_input, QuitRequestIsTheQuitButton) {
   InputRig rig;
   rig.t.machine.request_quit();
   EXPECT_EQ(rig.input.poll_input(), 0x86);
   rig.input.wait_button_down();  // returns instead of waiting for ever
 }
 
-TEST(PollInput, PanelKeysPressAndReleaseTheirButton) {
+TEST(poll_input, PanelKeysPressAndReleaseTheirButton) {
   using platform::PanelKey;
   struct Case {
     PanelKey key;
@@ -389,7 +394,7 @@ TEST(PollInput, PanelKeysPressAndReleaseTheirButton) {
   }
 }
 
-TEST(PollInput, PanelKeyOfADisabledButtonDoesNothing) {
+TEST(poll_input, PanelKeyOfADisabledButtonDoesNothing) {
   InputRig rig;  // back starts disabled
   rig.t.machine.panel_keys().push(platform::PanelKey::kBack);
   rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
@@ -400,7 +405,7 @@ TEST(PollInput, PanelKeyOfADisabledButtonDoesNothing) {
   EXPECT_EQ(rig.poll_at(100, 120, false), 0x81);
 }
 
-TEST(PollInput, PanelKeyWaitsWhileTheButtonIsHeld) {
+TEST(poll_input, PanelKeyWaitsWhileTheButtonIsHeld) {
   InputRig rig;
   EXPECT_EQ(rig.poll_at(200, 450, true), 0);  // the scheme button held with the mouse
   rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
@@ -411,7 +416,7 @@ TEST(PollInput, PanelKeyWaitsWhileTheButtonIsHeld) {
   EXPECT_EQ(rig.poll_at(200, 450, false), 0x81);
 }
 
-TEST(WaitButtonDown, DropsPanelKeysTypedMeanwhile) {
+TEST(wait_button_down, DropsPanelKeysTypedMeanwhile) {
   InputRig rig;
   rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);
   rig.t.machine.mouse_driver().host_set_buttons(1);

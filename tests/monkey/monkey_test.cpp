@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "article/text_format.h"
 #include "shell/reader.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
@@ -125,9 +126,9 @@ class Monkey {
 
   LinkKind kind_of(uint16_t offset) const {
     const uint8_t code = t_.machine.memory().read8(reader_.article_text(), offset);
-    return code == shell::kProgramLink   ? kProgram
-           : code == shell::kPictureLink ? kPicture
-                                         : kArticle;
+    return code == article::kProgramLink   ? kProgram
+           : code == article::kPictureLink ? kPicture
+                                           : kArticle;
   }
 
   // Each time the contents article comes back, the memory and the open files must be as
@@ -316,7 +317,7 @@ TEST(Monkey, RandomSessionOnTheDemoIssue) {
   t.host.set_frame_interval(64);
   shell::Reader reader(t.machine);
   Monkey monkey(t, reader, seed, events);
-  t.host.set_poll_hook([&](Machine& m) { monkey.on_poll(m); });
+  t.host.set_poll_hook([&](platform::InputSink&) { monkey.on_poll(t.machine); });
   int status = -1;
   try {
     reader.run();

@@ -125,22 +125,21 @@ TEST(MusicHost, StartStopIsAPause) {
 
 // Stands in front of the sound card and notes, at the stop's last port write, whether the
 // module block was still allocated.
-class StopWatcher : public platform::SoundPorts {
+class StopWatcher {
  public:
   StopWatcher(platform::Machine& machine, const music::Music& music)
       : machine_(machine), music_(music) {
-    machine.set_sound_ports(this);
+    machine.ports().set_write_tap([this](uint16_t port, uint8_t value) {
+      if (port == 0x61 && (value & 3) == 0) {
+        ++stops;
+        module_allocated_at_stop =
+            machine_.dos().memory().block_size(music_.module_block()).has_value();
+      }
+    });
   }
-  ~StopWatcher() override { machine_.set_sound_ports(&machine_.sound_card()); }
-  bool out(uint16_t port, uint8_t value) override {
-    if (port == 0x61 && (value & 3) == 0) {
-      ++stops;
-      module_allocated_at_stop =
-          machine_.dos().memory().block_size(music_.module_block()).has_value();
-    }
-    return machine_.sound_card().out(port, value);
-  }
-  std::optional<uint8_t> in(uint16_t port) override { return machine_.sound_card().in(port); }
+  ~StopWatcher() { machine_.ports().set_write_tap(nullptr); }
+  StopWatcher(const StopWatcher&) = delete;
+  StopWatcher& operator=(const StopWatcher&) = delete;
 
   int stops = 0;
   bool module_allocated_at_stop = false;

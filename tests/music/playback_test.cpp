@@ -15,19 +15,16 @@ using vxtest::DriverRig;
 using vxtest::note;
 using Write = std::pair<uint16_t, uint8_t>;
 
-// Records every port write and passes everything on to the machine's sound card.
-class PortRecorder : public platform::SoundPorts {
+// Records every port write on its way to the units that own the port.
+class PortRecorder {
  public:
-  explicit PortRecorder(platform::Machine& machine)
-      : machine_(machine), card_(machine.sound_card()) {
-    machine.set_sound_ports(this);
+  explicit PortRecorder(platform::Machine& machine) : machine_(machine) {
+    machine.ports().set_write_tap(
+        [this](uint16_t port, uint8_t value) { writes.emplace_back(port, value); });
   }
-  ~PortRecorder() override { machine_.set_sound_ports(&card_); }
-  bool out(uint16_t port, uint8_t value) override {
-    writes.emplace_back(port, value);
-    return card_.out(port, value);
-  }
-  std::optional<uint8_t> in(uint16_t port) override { return card_.in(port); }
+  ~PortRecorder() { machine_.ports().set_write_tap(nullptr); }
+  PortRecorder(const PortRecorder&) = delete;
+  PortRecorder& operator=(const PortRecorder&) = delete;
   // The writes to `port` only.
   std::vector<uint8_t> to(uint16_t port) const {
     std::vector<uint8_t> out;
@@ -43,7 +40,6 @@ class PortRecorder : public platform::SoundPorts {
 
  private:
   platform::Machine& machine_;
-  platform::SoundCard& card_;
 };
 
 vxtest::ModuleBuilder tune() {

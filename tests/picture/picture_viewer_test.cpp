@@ -31,10 +31,25 @@ struct ViewerRig {
   container::Container container{tm.machine, fatal};
   container::MemberStream stream{tm.machine, container, fatal};
   screen::Palette palette{tm.machine};
-  screen::Screen screen{tm.machine, palette};
+  const screen::ResourceBlocks blocks;
+  screen::Screen screen{
+      tm.machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}};
   article::LinkTable links{};
   input::Input input{tm.machine, screen, links, fatal};
-  picture::Pictures pictures{tm.machine, stream, palette, screen, input, fatal};
+  picture::Pictures pictures{tm.machine,
+                             stream,
+                             palette,
+                             screen,
+                             input,
+                             fatal,
+                             {[this] {
+                                ++music_starts;
+                                polls_at_music = polls;
+                                faded_in_at_music = palette.current() == palette.target() &&
+                                                    tm.machine.vga().mode() != 0x12;
+                                calls.push_back("music");
+                              },
+                              [this] { calls.push_back("article"); }}};
   int polls = 0;
   int music_starts = 0;
   int polls_at_music = -1;
@@ -46,7 +61,7 @@ struct ViewerRig {
     tm.write_container({{"BEGIN.LBM", picture_bytes(4)},
                         {"PIC16.LBM", picture_bytes(4)},
                         {"PIC256.LBM", picture_bytes(8)}});
-    tm.host.set_poll_hook([this](platform::Machine& m) {
+    tm.host.set_poll_hook([this](platform::InputSink&) {
       ++polls;
       if (polls > 10000) {
         throw std::runtime_error("the wait never ended");
@@ -54,16 +69,7 @@ struct ViewerRig {
       if (on_poll) {
         on_poll(polls);
       }
-      (void)m;
     });
-    pictures.set_hooks({[this] {
-                          ++music_starts;
-                          polls_at_music = polls;
-                          faded_in_at_music = palette.current() == palette.target() &&
-                                              tm.machine.vga().mode() != 0x12;
-                          calls.push_back("music");
-                        },
-                        [this] { calls.push_back("article"); }});
     // The pointer as start-up leaves it; the driver's own mickey ratio marks "not set up".
     tm.machine.mouse_reset();
     tm.machine.set_mouse_position(300, 200);
@@ -81,7 +87,7 @@ void press_later(ViewerRig& rig) {
   };
 }
 
-TEST(ShowPicture, PointerKeptAndSetUpAgainOnlyAfter256Colours) {
+TEST(show_picture, PointerKeptAndSetUpAgainOnlyAfter256Colours) {
   for (const auto& [name, set_up] :
        {std::pair{"PIC16.LBM", false}, std::pair{"PIC256.LBM", true}}) {
     SCOPED_TRACE(name);
@@ -101,7 +107,7 @@ TEST(ShowPicture, PointerKeptAndSetUpAgainOnlyAfter256Colours) {
   }
 }
 
-TEST(ShowPicture, IntroStartsTheMusicOnceAfterTheFadeIn) {
+TEST(show_picture, IntroStartsTheMusicOnceAfterTheFadeIn) {
   ViewerRig rig;
   press_later(rig);
   EXPECT_TRUE(rig.pictures.music_after_picture());
@@ -117,7 +123,7 @@ TEST(ShowPicture, IntroStartsTheMusicOnceAfterTheFadeIn) {
   EXPECT_EQ(rig.music_starts, 1);
 }
 
-TEST(ShowPicture, ButtonAlreadyDownOrShiftEndsTheWaitAtOnce) {
+TEST(show_picture, ButtonAlreadyDownOrShiftEndsTheWaitAtOnce) {
   struct Case {
     const char* name;
     std::function<void(ViewerRig&)> hold;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct Regression {
   void (*harness)(const uint8_t*, size_t);
   std::vector<uint8_t> bytes;
 };
+
+// The finding's name in the test's name, not its bytes.
+void PrintTo(const Regression& r, std::ostream* os) {
+  *os << r.name;
+}
 
 // An MZ header whose bytes 2-4 put the directory at `l` / `p`, followed by `rest`.
 std::vector<uint8_t> header(uint8_t l_low, uint8_t l_high, uint8_t p,

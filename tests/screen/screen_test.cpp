@@ -21,7 +21,7 @@ class FakePage : public screen::PageComposer {
     }
   }
   uint16_t page_index() const override { return index_; }
-  uint16_t next_page_entry() const override { return next_; }
+  bool has_next_page() const override { return next_ != 0xFFFF; }
 
  private:
   screen::Screen& screen_;
@@ -29,7 +29,7 @@ class FakePage : public screen::PageComposer {
   uint16_t next_;
 };
 
-TEST(PanelPiece, EachPlaneGetsItsOwnRowsAndPlane3IsWrittenLast) {
+TEST(draw_panel_piece, EachPlaneGetsItsOwnRowsAndPlane3IsWrittenLast) {
   ScreenRig rig;
   // 3 rows of 2 bytes; byte value = 16 * plane + 2 * row + column + 1.
   Piece p{3, 2, {}};
@@ -58,7 +58,7 @@ TEST(PanelPiece, EachPlaneGetsItsOwnRowsAndPlane3IsWrittenLast) {
   EXPECT_EQ(rig.machine.mouse_driver().visibility(), -1);
 }
 
-TEST(PanelPiece, DamagedPieceWrapsInsideTheBlockAndDisplay) {
+TEST(draw_panel_piece, DamagedPieceWrapsInsideTheBlockAndDisplay) {
   ScreenRig rig;
   // Offset table entry pointing at FFFEh: header words wrap inside the segment.
   rig.put(ScreenRig::kPanelSegment, {0xFE, 0xFF, 2, 0, 3, 0});
@@ -68,7 +68,7 @@ TEST(PanelPiece, DamagedPieceWrapsInsideTheBlockAndDisplay) {
   SUCCEED();
 }
 
-TEST(InlinePicture, CopiesOnePlaneAndClipsAtTheLayerEdges) {
+TEST(draw_inline_picture, CopiesOnePlaneAndClipsAtTheLayerEdges) {
   const struct {
     const char* name;
     uint16_t offset;
@@ -165,7 +165,7 @@ TEST(ReaderScreen, ButtonsAreRedrawnOnlyWhenTheirStateChanges) {
   EXPECT_EQ(rig.screen.button_states(), (std::array<uint8_t, 7>{0, 0, 7, 0, 0, 0, 0}));
 }
 
-TEST(ShowPage, PageButtonsFollowThePagePosition) {
+TEST(show_page, PageButtonsFollowThePagePosition) {
   const struct {
     const char* name;
     uint16_t index;
@@ -194,13 +194,14 @@ TEST(ShowPage, PageButtonsFollowThePagePosition) {
   }
 }
 
-TEST(ShowPage, DarkScreenGetsAPlainCopyInFifteen) {
+TEST(show_page, DarkScreenGetsAPlainCopyInFifteen) {
   ScreenRig rig;
   rig.put_menu_pic();
   rig.screen.build_reader_screen();  // leaves the map mask at plane 3 after its last button
   rig.machine.out(0x3C4, 2);
   rig.machine.out(0x3C5, 8);
-  rig.screen.set_transition_inputs({[] { return true; }, [] { return uint8_t{200}; }});
+  rig.music_playing = true;
+  rig.speed_value = 200;
   int sleeps = 0;
   rig.host.on_sleep = [&](uint64_t) { ++sleeps; };
   FakePage page(rig.screen, 0, 0xFFFF);

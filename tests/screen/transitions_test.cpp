@@ -18,7 +18,7 @@ class PatternPage : public screen::PageComposer {
     }
   }
   uint16_t page_index() const override { return 1; }
-  uint16_t next_page_entry() const override { return 100; }
+  bool has_next_page() const override { return true; }
 
  private:
   screen::Screen& screen_;
@@ -55,7 +55,8 @@ TEST(Transitions, ColumnWipeGoesFromColumn79To0WithADelayAfterEach) {
     SCOPED_TRACE(static_cast<int>(speed));
     ScreenRig rig;
     visible_screen(rig);
-    rig.screen.set_transition_inputs({[] { return true; }, [speed] { return speed; }});
+    rig.music_playing = true;
+    rig.speed_value = speed;
     std::vector<int> first_column;
     std::vector<uint64_t> delays;
     rig.host.on_sleep = [&](uint64_t us) {
@@ -77,7 +78,7 @@ TEST(Transitions, ColumnWipeGoesFromColumn79To0WithADelayAfterEach) {
 TEST(Transitions, SlideInShowsTwentyWidthsOnePerFrame) {
   ScreenRig rig;
   visible_screen(rig);
-  rig.screen.set_transition_inputs({[] { return false; }, [] { return uint8_t{100}; }});
+  rig.speed_value = 100;
   std::vector<int> widths;
   uint64_t last_frame = 0;
   rig.host.on_sleep = [&](uint64_t) {
@@ -103,19 +104,20 @@ TEST(Transitions, SlideInShowsTwentyWidthsOnePerFrame) {
 TEST(Transitions, TheMusicStateChoosesTheTransition) {
   const struct {
     const char* name;
-    screen::TransitionInputs inputs;
+    bool music_playing;
+    uint8_t speed_value;
     size_t sleeps;
   } cases[] = {
-      {"music playing: wipe", {[] { return true; }, [] { return uint8_t{50}; }}, 80},
-      {"music off: slide-in", {[] { return false; }, [] { return uint8_t{50}; }}, 20},
-      {"no inputs given: slide-in", {}, 20},
-      {"no speed given: wipe without delay", {[] { return true; }, {}}, 80},
+      {"music playing: wipe", true, 50, 80},
+      {"music off: slide-in", false, 50, 20},
+      {"speed value 0: wipe without delay", true, 0, 80},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenRig rig;
     visible_screen(rig);
-    rig.screen.set_transition_inputs(c.inputs);
+    rig.music_playing = c.music_playing;
+    rig.speed_value = c.speed_value;
     std::vector<uint64_t> sleeps;
     rig.host.on_sleep = [&](uint64_t us) { sleeps.push_back(us); };
     PatternPage page(rig.screen);

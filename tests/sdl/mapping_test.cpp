@@ -14,7 +14,7 @@ struct FitCase {
   ImageRect want;
 };
 
-TEST(FitImage, KeepsFourToThreeAndCentres) {
+TEST(fit_image_4_3, KeepsFourToThreeAndCentres) {
   const FitCase cases[] = {
       {640, 480, {0, 0, 640, 480}},
       {1280, 960, {0, 0, 1280, 960}},
@@ -34,7 +34,7 @@ TEST(FitImage, KeepsFourToThreeAndCentres) {
   }
 }
 
-TEST(PlaceImage, ScaleModes) {
+TEST(place_image, ScaleModes) {
   struct Case {
     ScaleMode mode;
     int out_w, out_h;
@@ -64,7 +64,7 @@ TEST(PlaceImage, ScaleModes) {
   }
 }
 
-TEST(DefaultWindowScale, LargestWholeMultipleThatFits) {
+TEST(default_window_scale, LargestWholeMultipleThatFits) {
   EXPECT_EQ(default_window_scale(1920, 1016), 2);
   EXPECT_EQ(default_window_scale(1279, 1016), 1);
   EXPECT_EQ(default_window_scale(3840, 2096), 4);
@@ -79,7 +79,7 @@ struct MouseCase {
   Point want;
 };
 
-TEST(WindowToMouse, MapsTheDisplayedImage) {
+TEST(window_to_mouse, MapsTheDisplayedImage) {
   const ImageRect one{0, 0, 640, 480};
   const ImageRect boxed{160, 0, 1280, 960};  // 1600x960 window, bars at the sides
   const ImageRect tall{0, 100, 640, 480};    // 640x680 window, bars above and below
@@ -109,7 +109,7 @@ TEST(WindowToMouse, MapsTheDisplayedImage) {
 
 // A warp to mouse_to_window must come back as the same mouse position, or the host
 // pointer and the driver's would disagree after every arrow key.
-TEST(MouseToWindow, RoundTripsEveryPosition) {
+TEST(mouse_to_window, RoundTripsEveryPosition) {
   const ImageRect images[] = {
       {0, 0, 640, 480}, {160, 0, 1280, 960}, {0, 37, 1000, 750}, {5, 5, 1920, 1440}};
   for (const ImageRect& image : images) {
@@ -131,7 +131,7 @@ TEST(MouseToWindow, RoundTripsEveryPosition) {
   }
 }
 
-TEST(MouseToFrame, HalvesXInThe320WideModes) {
+TEST(mouse_to_frame, HalvesXInThe320WideModes) {
   EXPECT_EQ(mouse_to_frame(320, 200, 200, 639, 199).x, 319);
   EXPECT_EQ(mouse_to_frame(320, 200, 200, 639, 199).y, 199);
   EXPECT_EQ(mouse_to_frame(320, 200, 200, -1, 0).x, -1);
@@ -174,7 +174,7 @@ TEST(Pointer, IsClippedAtEveryEdge) {
   EXPECT_EQ(image[4 * kStride + 6], 0x000000u);
 }
 
-TEST(IdleWait, StopsAtTheNextFrameBoundary) {
+TEST(idle_wait_ms, StopsAtTheNextFrameBoundary) {
   const uint64_t period = 16666;  // 60 Hz
   EXPECT_EQ(idle_wait_ms(0, period, 5), 5);
   EXPECT_EQ(idle_wait_ms(15000, period, 5), 2);

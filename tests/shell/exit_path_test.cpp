@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,10 @@ struct EndingCase {
   std::vector<const char*> released;
 };
 
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 std::vector<EndingCase> ending_cases() {
   const MemberData pic{"VX.PIC", filler(100)};
   const MemberData chr{"VX.CHR", filler(200)};
@@ -159,12 +164,15 @@ TEST_P(EndingTest, ReleasesInOrderAndPrints) {
 
   // The blocks the reader recorded, by member.
   auto block_of = [&](const std::string& name) -> uint16_t {
-    if (name == "VX.PIC")
+    if (name == "VX.PIC") {
       return r.reader.inline_picture_block();
-    if (name == "VX.CHR")
+    }
+    if (name == "VX.CHR") {
       return r.reader.font_block();
-    if (name == "MENU.PIC")
+    }
+    if (name == "MENU.PIC") {
       return r.reader.panel_block();
+    }
     return r.reader.article_text();
   };
   std::vector<uint16_t> expected;

@@ -56,7 +56,7 @@ struct ReaderRun {
 
   // Start-up with the button pressed while the intro picture waits for it.
   void start() {
-    t.host.set_poll_hook([](platform::Machine& m) { m.mouse_driver().host_set_buttons(1); });
+    t.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
     reader.start_up();
     t.host.set_poll_hook(nullptr);
     t.machine.mouse_driver().host_set_buttons(0);
@@ -196,7 +196,7 @@ TEST(Reader, PictureLinkReturnsToTheSameArticleAndPage) {
   ReaderRun run;
   run.start();
   run.t.machine.set_mouse_position(200, 300);
-  run.t.host.set_poll_hook([](platform::Machine& m) { m.mouse_driver().host_set_buttons(1); });
+  run.t.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
   run.reader.handle_event(run.line_zone(3));
   run.t.host.set_poll_hook(nullptr);
   const auto& modes = run.t.host.modes_set();
@@ -229,11 +229,11 @@ TEST(Reader, HeldButtonFollowsTheLinkUnderThePointerOnTheNewPage) {
   ReaderRun run;
   run.start();
   int polls = 0;
-  run.t.host.set_poll_hook([&](platform::Machine& m) {
-    m.mouse_driver().host_move_to(10, 48 + 16 * 2 + 2);  // left half of line 2
-    m.mouse_driver().host_set_buttons(1);
+  run.t.host.set_poll_hook([&](platform::InputSink& input) {
+    input.move_pointer(10, 48 + 16 * 2 + 2);  // left half of line 2
+    input.set_buttons(1);
     if (++polls == 200) {
-      m.request_quit();
+      input.request_quit();
     }
   });
   try {

@@ -78,8 +78,6 @@ struct ScreenRig {
     if (!present_frames) {
       host.set_frame_interval(0);
     }
-    screen.set_piece_blocks(kInlineSegment, kPanelSegment);
-    fonts.set_font_block(kFontSegment);
   }
 
   void put(uint16_t segment, const std::vector<uint8_t>& bytes, uint16_t at = 0) {
@@ -139,8 +137,13 @@ struct ScreenRig {
   RecordingHost host;
   platform::Machine machine{host, config()};
   screen::Palette palette{machine};
-  screen::Screen screen{machine, palette};
-  article::Fonts fonts{machine, screen};
+  // What the transitions see; a test sets them before showing a page.
+  bool music_playing = false;
+  uint8_t speed_value = 0;
+  screen::ResourceBlocks blocks{kInlineSegment, kFontSegment, kPanelSegment};
+  screen::Screen screen{
+      machine, palette, blocks, {[this] { return music_playing; }, [this] { return speed_value; }}};
+  article::Fonts fonts{machine, screen, blocks};
   article::PageLayout layout{machine, fonts, screen};
 
  private:

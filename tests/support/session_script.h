@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "article/text_format.h"
 #include "shell/reader.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
@@ -117,7 +118,7 @@ class SessionScript {
   // Installs the hook and runs the reader to its end; returns the exit status. Exceptions
   // other than the ending (a hang) propagate.
   int run() {
-    t_.host.set_poll_hook([this](platform::Machine& m) { on_poll(m); });
+    t_.host.set_poll_hook([this](platform::InputSink&) { on_poll(t_.machine); });
     int status = -1;
     try {
       reader_.run();
@@ -133,9 +134,9 @@ class SessionScript {
   // The kind of the link at `offset` of the article text.
   Link kind_of(uint16_t offset) const {
     const uint8_t code = t_.machine.memory().read8(reader_.article_text(), offset);
-    return code == shell::kProgramLink   ? Link::kProgram
-           : code == shell::kPictureLink ? Link::kPicture
-                                         : Link::kArticle;
+    return code == article::kProgramLink   ? Link::kProgram
+           : code == article::kPictureLink ? Link::kPicture
+                                           : Link::kArticle;
   }
 
  private:
@@ -170,7 +171,7 @@ class SessionScript {
     const uint16_t seg = reader_.article_text();
     for (uint16_t pos = line_start, n = 0; n < 256; ++pos, ++n) {
       const uint8_t b = memory.read8(seg, pos);
-      if (b == shell::kTwoColumnLink || b == shell::kOneColumnLink) {
+      if (b == article::kTwoColumnLink || b == article::kOneColumnLink) {
         std::string name;
         for (uint16_t i = 1; i <= 12; ++i) {
           const char c = static_cast<char>(memory.read8(seg, static_cast<uint16_t>(pos + i)));

@@ -67,15 +67,17 @@ inline std::vector<uint8_t> make_picture(uint16_t width, uint16_t height, uint8_
     }
   }
   auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8)
+    for (int s = 24; s >= 0; s -= 8) {
       v.push_back(static_cast<uint8_t>(x >> s));
+    }
   };
   auto chunk = [&](std::vector<uint8_t>& v, const char* tag, const std::vector<uint8_t>& data) {
     v.insert(v.end(), tag, tag + 4);
     be32(v, static_cast<uint32_t>(data.size()));
     v.insert(v.end(), data.begin(), data.end());
-    if (data.size() & 1)
+    if (data.size() & 1) {
       v.push_back(0);
+    }
   };
   std::vector<uint8_t> bmhd = {static_cast<uint8_t>(width >> 8),
                                static_cast<uint8_t>(width),
@@ -99,8 +101,9 @@ inline std::vector<uint8_t> make_picture(uint16_t width, uint16_t height, uint8_
                                static_cast<uint8_t>(height)};
   std::vector<uint8_t> cmap;
   for (int i = 0; i < (1 << planes); ++i) {
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
       cmap.push_back(static_cast<uint8_t>(i * 4));
+    }
   }
   std::vector<uint8_t> form(planes == 8 ? std::vector<uint8_t>{'P', 'B', 'M', ' '}
                                         : std::vector<uint8_t>{'I', 'L', 'B', 'M'});

@@ -14,7 +14,7 @@ using Kind = WebInputEvent::Kind;
 // One pointer read of the machine.
 bool read(platform::WebInput& input, platform::Machine& machine) {
   input.start_read();
-  return input.drain(machine);
+  return input.drain(machine.input());
 }
 
 WebInputEvent move(int x, int y) {
@@ -64,7 +64,7 @@ TEST(WebInput, QuickClickIsHeldForTwoReads) {
     EXPECT_TRUE(read(input, t.machine));
     EXPECT_TRUE(c.held(t.machine));
     // A second drain within the same read (after a wait for events) keeps holding it.
-    EXPECT_FALSE(input.drain(t.machine));
+    EXPECT_FALSE(input.drain(t.machine.input()));
     EXPECT_FALSE(read(input, t.machine));
     EXPECT_TRUE(c.held(t.machine));
     EXPECT_TRUE(read(input, t.machine));

@@ -58,7 +58,7 @@ class TextCapture : public article::LayoutObserver {
     }
     cells[cell] = {glyph, italic != 0};
   }
-  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece) override {
+  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t) override {
     if (line < lines_.size()) {
       lines_[line].pictures.push_back({cell, piece});
     }
@@ -93,8 +93,9 @@ struct IssueView::Engine {
         container(machine, fatal),
         stream(machine, container, fatal),
         palette(machine),
-        screen(machine, palette),
-        fonts(machine, screen),
+        // Pages are captured, never shown through a transition: no music, speed 0.
+        screen(machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}),
+        fonts(machine, screen, blocks),
         layout(machine, fonts, screen),
         loader(machine, stream, palette, fatal) {
     host.set_frame_interval(0);  // frames are rendered only when captured
@@ -107,21 +108,19 @@ struct IssueView::Engine {
     if (reader_screen_ready) {
       return;
     }
-    if (inline_pictures == 0) {
-      inline_pictures = container.load_member("VX.PIC");
+    if (blocks.inline_pictures == 0) {
+      blocks.inline_pictures = container.load_member("VX.PIC");
     }
-    if (font == 0) {
-      font = container.load_member("VX.CHR");
+    if (blocks.font == 0) {
+      blocks.font = container.load_member("VX.CHR");
     }
-    if (panel == 0) {
+    if (blocks.panel == 0) {
       try {
-        panel = container.load_member("MENU.PIC");
+        blocks.panel = container.load_member("MENU.PIC");
       } catch (const EngineError&) {
         // Without its panel the screen's lower part stays dark; the pages do not need it.
       }
     }
-    screen.set_piece_blocks(inline_pictures, panel);
-    fonts.set_font_block(font);
     palette.set_scheme_index(0);
     screen.build_reader_screen();
     palette.fade_to_scheme();
@@ -155,15 +154,13 @@ struct IssueView::Engine {
   container::Container container;
   container::MemberStream stream;
   screen::Palette palette;
+  screen::ResourceBlocks blocks{};
   screen::Screen screen;
   article::Fonts fonts;
   article::PageLayout layout;
   picture::PictureLoader loader;
   platform::VgaRenderer renderer;
   screen::PaletteBytes scheme{};
-  uint16_t inline_pictures = 0;
-  uint16_t font = 0;
-  uint16_t panel = 0;
   bool reader_screen_ready = false;
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "article/text_format.h"
 #include "container/container_writer.h"
 #include "platform/dos/codepage.h"
 
@@ -10,15 +11,15 @@ namespace vxtool {
 
 namespace {
 
-constexpr uint8_t kPicture = 0x01;
-constexpr uint8_t kItalic = 0x02;
-constexpr uint8_t kProgramLink = 0x05;
-constexpr uint8_t kLinkTwo = 0x06;
-constexpr uint8_t kLinkOne = 0x07;
-constexpr uint8_t kPictureLink = 0x08;
-constexpr uint8_t kTab = 0x09;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kReturn = 0x0D;
+using article::kCarriageReturn;
+using article::kInlinePicture;
+using article::kItalic;
+using article::kLineFeed;
+using article::kOneColumnLink;
+using article::kPictureLink;
+using article::kProgramLink;
+using article::kTab;
+using article::kTwoColumnLink;
 
 std::string hex_byte(uint8_t b) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -138,7 +139,7 @@ class Converter {
 
  private:
   void end_line() {
-    out_.push_back(kReturn);
+    out_.push_back(kCarriageReturn);
     out_.push_back(kLineFeed);
     in_.new_line();
     line_start_ = out_.size();
@@ -153,13 +154,13 @@ class Converter {
     } else if (body == "tab") {
       out_.push_back(kTab);
     } else if (word == "pic" && !arg.empty()) {
-      out_.push_back(kPicture);
+      out_.push_back(kInlinePicture);
       out_.push_back(number(arg, 10, "{pic N} takes a picture number 0 to 255"));
     } else if (word.size() >= 2 && word[0] == 'x' && arg.empty()) {
       out_.push_back(number(word.substr(1), 16, "{xHH} takes two hexadecimal digits"));
     } else if (word == "link2" || word == "link1") {
       check_title();
-      link(word == "link2" ? kLinkTwo : kLinkOne, member_name(arg));
+      link(word == "link2" ? kTwoColumnLink : kOneColumnLink, member_name(arg));
     } else if (word == "picture") {
       link(kPictureLink, member_name(arg));
     } else if (word == "program") {
@@ -290,7 +291,7 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
     const size_t first = k;
     const uint8_t b = bytes[k];
     const bool has_next = k + 1 < bytes.size();
-    if (b == kReturn && has_next && bytes[k + 1] == kLineFeed) {
+    if (b == kCarriageReturn && has_next && bytes[k + 1] == kLineFeed) {
       out += '\n';
       ++k;
       title.new_line();
@@ -300,12 +301,13 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
       out += '\t';
     } else if (b == kItalic) {
       out += "{i}";
-    } else if (b == kPicture && has_next) {
+    } else if (b == kInlinePicture && has_next) {
       out += "{pic " + std::to_string(bytes[k + 1]) + "}";
       ++k;
-    } else if (b == kProgramLink || b == kLinkTwo || b == kLinkOne || b == kPictureLink) {
+    } else if (b == kProgramLink || b == kTwoColumnLink || b == kOneColumnLink ||
+               b == kPictureLink) {
       // A link the markup could not take back (a bad name, a title too long) stays bytes.
-      const bool title_fits = (b != kLinkTwo && b != kLinkOne) || title.fits();
+      const bool title_fits = (b != kTwoColumnLink && b != kOneColumnLink) || title.fits();
       const std::optional<std::string> name = title_fits ? link_name(bytes, k, b) : std::nullopt;
       if (name) {
         constexpr const char* kTags[] = {"program", "link2", "link1", "picture"};

@@ -1,5 +1,5 @@
 #pragma once
-// An article walked page by page as the reader lays it out, in one column width, noting
+// An article laid out page by page by the reader's own layout, in one column width, noting
 // what the layout would cut or what a press would not find: for `vxtool check`.
 
 #include <cstdint>
@@ -10,11 +10,8 @@
 
 namespace vxtool {
 
-inline constexpr uint8_t kLinkProgram = 0x05;
-inline constexpr uint8_t kLinkPicture = 0x08;
-
 struct ArticleLink {
-  uint8_t code = 0;    // 05h program, 06h/07h article, 08h picture
+  uint8_t code = 0;    // the link code (article/text_format.h)
   std::string target;  // the member name or path as the reader takes it
   std::string where;   // "page P, line L (offset O)"
   std::vector<std::string> problems;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "article/text_format.h"
 #include "article_walk.h"
 #include "cli.h"
 #include "font_layout.h"
@@ -15,6 +16,7 @@
 #include "music/music.h"
 #include "picture/pictures.h"
 #include "pieces.h"
+#include "printable.h"
 #include "shell/reader.h"
 #include "verbs.h"
 
@@ -35,8 +37,10 @@ class Checker {
  public:
   Checker(const std::string& container) : container_(container) {}
 
+  // Member names and link targets come from the container: printed escaped.
   void problem(const std::string& member, const std::string& text) {
-    std::printf("%s: %s: %s\n", container_.c_str(), member.c_str(), text.c_str());
+    std::printf("%s: %s: %s\n", container_.c_str(), printable(member).c_str(),
+                printable(text).c_str());
     ++problems_;
   }
   int problems() const { return problems_; }
@@ -298,11 +302,11 @@ int verb_check(const Args& args) {
       if (link.target.empty()) {
         continue;
       }
-      if (link.code == kLinkProgram) {
+      if (link.code == article::kProgramLink) {
         if (programs_seen.insert(link.target).second) {
           c.program(link.target, from);
         }
-      } else if (link.code == kLinkPicture) {
+      } else if (link.code == article::kPictureLink) {
         if (pictures_seen.insert(link.target).second) {
           c.picture(link.target, from);
         }
@@ -313,7 +317,7 @@ int verb_check(const Args& args) {
         if (!opened.count(link.target)) {
           articles.push_back(link.target);
         }
-        opened[link.target].insert(link.code == 0x06 ? 38 : 80);
+        opened[link.target].insert(link.code == article::kTwoColumnLink ? 38 : 80);
       }
     }
   }

@@ -1,6 +1,6 @@
-// The container verbs: list, extract, extract-all, pack, verify. The directory is parsed
-// here by a bounded reader over the file's bytes, not by the engine's lookup: the engine
-// ends the program on a bad directory, the tool reports what is wrong and carries on.
+// The container verbs: list, extract, extract-all, pack, verify. The directory is read by
+// the host-side reader over the file's bytes, not by the engine's lookup: the engine ends
+// the program on a bad directory, the tool reports what is wrong and carries on.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 
 #include "cli.h"
 #include "container/container_writer.h"
+#include "container/directory_reader.h"
 #include "output_file.h"
 #include "printable.h"
 #include "verbs.h"
@@ -22,19 +23,9 @@ namespace vxtool {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Entry {
-  std::string name;
-  uint32_t size = 0;
-  uint32_t offset = 0;
-};
-
-struct Directory {
-  uint16_t start = 0;          // the image end, where the directory begins
-  std::vector<Entry> entries;  // in directory order, up to the first problem
-  std::vector<std::string> problems;
-  bool terminated = false;  // the empty name that ends the directory was found
-};
+using container::Directory;
+using container::member_in_file;
+using Entry = container::DirectoryEntry;
 
 bool write_file(const fs::path& path, const uint8_t* data, size_t size) {
   std::string error;
@@ -45,57 +36,6 @@ bool write_file(const fs::path& path, const uint8_t* data, size_t size) {
   return true;
 }
 
-uint32_t u32_at(const std::vector<uint8_t>& b, size_t i) {
-  return static_cast<uint32_t>(b[i]) | (static_cast<uint32_t>(b[i + 1]) << 8) |
-         (static_cast<uint32_t>(b[i + 2]) << 16) | (static_cast<uint32_t>(b[i + 3]) << 24);
-}
-
-// Walks the directory as the reader does (image end from MZ bytes 2-4, formed in 16 bits),
-// but stops with a problem where the reader would run off the end of the file.
-Directory parse_directory(const std::vector<uint8_t>& b) {
-  Directory d;
-  if (b.size() < 5) {
-    d.problems.push_back("the file is shorter than the 5 header bytes the reader uses");
-    return d;
-  }
-  const uint16_t last_page = static_cast<uint16_t>(b[2] | (b[3] << 8));
-  const uint16_t pages = b[4];
-  d.start = last_page == 0 ? static_cast<uint16_t>(pages * 512)
-                           : static_cast<uint16_t>((pages - 1) * 512 + last_page);
-  size_t pos = d.start;
-  for (;;) {
-    if (pos >= b.size()) {
-      d.problems.push_back("the directory runs off the end of the file at offset " +
-                           std::to_string(pos) + " (no terminator)");
-      return d;
-    }
-    size_t end = pos;
-    while (end < b.size() && b[end] != 0) {
-      ++end;
-    }
-    if (end == b.size()) {
-      d.problems.push_back("the name of entry " + std::to_string(d.entries.size()) + " at offset " +
-                           std::to_string(pos) + " runs off the end of the file");
-      return d;
-    }
-    if (end == pos) {
-      d.terminated = true;
-      return d;
-    }
-    if (end + 1 + 8 > b.size()) {
-      d.problems.push_back("the size and offset of entry " + std::to_string(d.entries.size()) +
-                           " run off the end of the file");
-      return d;
-    }
-    Entry e;
-    e.name.assign(reinterpret_cast<const char*>(&b[pos]), end - pos);
-    e.size = u32_at(b, end + 1);
-    e.offset = u32_at(b, end + 5);
-    d.entries.push_back(e);
-    pos = end + 9;
-  }
-}
-
 // Reads and parses; on a directory the reader cannot walk, prints the problems.
 std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string& path) {
   std::string error;
@@ -104,18 +44,12 @@ std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string
     std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return std::nullopt;
   }
-  Directory d = parse_directory(*bytes);
-  if (!d.terminated) {
-    for (const std::string& p : d.problems) {
-      std::fprintf(stderr, "vxtool: %s: %s\n", path.c_str(), p.c_str());
-    }
+  Directory d = container::read_directory(*bytes);
+  if (!d.terminated()) {
+    std::fprintf(stderr, "vxtool: %s: %s\n", path.c_str(), d.problem.c_str());
     return std::nullopt;
   }
   return std::make_pair(std::move(*bytes), std::move(d));
-}
-
-bool member_in_file(const Entry& e, size_t file_size) {
-  return static_cast<uint64_t>(e.offset) + e.size <= file_size;
 }
 
 }  // namespace
@@ -252,7 +186,7 @@ int verb_pack(const Args& args) {
       std::fprintf(stderr, "vxtool: %s\n", error.c_str());
       return 1;
     }
-    total += bytes->size() + name.size() + 9;
+    total += bytes->size() + name.size() + 1 + container::kEntryNumberBytes;
     members.push_back({name, std::move(*bytes)});
   }
   // Offsets are 32-bit file offsets.
@@ -283,8 +217,11 @@ int verify_container(const std::string& path, bool print_ok) {
     std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return 1;
   }
-  const Directory d = parse_directory(*bytes);
-  std::vector<std::string> problems = d.problems;
+  const Directory d = container::read_directory(*bytes);
+  std::vector<std::string> problems;
+  if (!d.terminated()) {
+    problems.push_back(d.problem);
+  }
   std::set<std::string> seen;
   for (size_t i = 0; i < d.entries.size(); ++i) {
     const Entry& e = d.entries[i];

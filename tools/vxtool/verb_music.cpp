@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "container/directory_reader.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
 #include "output_file.h"
@@ -37,7 +38,9 @@ uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
 // behind the MZ load image (name, NUL, size, offset per member; a NUL ends it).
 std::optional<std::vector<uint8_t>> module_as_loaded(const std::vector<uint8_t>& file,
                                                      const std::string& name) {
-  if (file.size() < 5) {
+  const container::Directory directory = container::read_directory(file);
+  const container::DirectoryEntry* entry = directory.find(name);
+  if (entry == nullptr || entry->offset > file.size()) {
     return std::nullopt;
   }
   const uint32_t last = le(file, 2, 2);

@@ -103,17 +103,17 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
   ContainerMachine cm(container_path);
   platform::Machine& machine = cm.machine();
   container::Container& c = cm.container();
-  const uint16_t pictures = c.load_member("VX.PIC");
-  const uint16_t font = c.load_member("VX.CHR");
+  screen::ResourceBlocks blocks;
+  blocks.inline_pictures = c.load_member("VX.PIC");
+  blocks.font = c.load_member("VX.CHR");
   const container::Container::Member member = c.find_member(name);
   c.file_close(member.handle);
   const uint16_t text = c.load_member(name);
 
   screen::Palette palette(machine);
-  screen::Screen screen(machine, palette);
-  screen.set_piece_blocks(pictures, 0);
-  article::Fonts fonts(machine, screen);
-  fonts.set_font_block(font);
+  screen::Screen screen(machine, palette, blocks,
+                        {[] { return false; }, [] { return uint8_t{0}; }});
+  article::Fonts fonts(machine, screen, blocks);
   article::PageLayout layout(machine, fonts, screen);
   article::PageTable table{};
   for (uint16_t p = 0; p <= page; ++p) {

@@ -5,7 +5,7 @@
 //    width goes to timer channel 2;
 //  - SoundBlaster form: wait for the DSP's write status (bit 7 of 22Ch clear), command 10h
 //    (direct 8-bit output), wait again, then the byte to 22Ch.
-// InitDevice with port 0 resets the DSP at 220h and keeps the SoundBlaster form when it
+// `Driver::init_device` with port 0 resets the DSP at 220h and keeps the SoundBlaster form when it
 // answers AAh; otherwise it falls back to the converter on 378h.
 
 #include <cstdint>
@@ -29,7 +29,7 @@ class OutputDevice {
  public:
   enum class Form : uint8_t { kSoundBlaster, kPlain };
 
-  // InitDevice. `port` 0 asks for the SoundBlaster.
+  // `Driver::init_device`. `port` 0 asks for the SoundBlaster.
   void init(platform::Machine& machine, uint16_t port);
 
   // Step 2 of the interrupt: the DSP command that precedes a sample.

@@ -7,7 +7,9 @@
 namespace music::driver {
 namespace {
 
-constexpr uint32_t kTimerClock = 1193181;  // the divisor's numerator
+// meant: the driver's own clock constant, one less than the timer's 1,193,182 Hz
+// (Pit::kInputHz); the divisors it programs and its rates come from it.
+constexpr uint32_t kTimerClock = 1193181;
 constexpr uint16_t kPitControl = 0x43;
 constexpr uint16_t kPitChannel0 = 0x40;
 constexpr uint16_t kPitChannel2 = 0x42;

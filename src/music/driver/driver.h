@@ -1,13 +1,13 @@
 #pragma once
 // The music driver, built into the program: one far entry that takes a function number in
 // BX and its arguments in registers, the seven functions behind it, and the timer
-// interrupt handler (MixerInterrupt) that mixes one sample, sends it to the output device,
+// interrupt handler (`mixer_interrupt`) that mixes one sample, sends it to the output device,
 // runs the sequencer's tick when due and chains the previous INT 08h handler about 18 times
 // a second.
 //
 // Threads: the machine's audio thread runs the interrupt with the machine's InterruptLock
-// held. StartPlayback, StopPlayback and PlaySample take the same lock ("interrupts
-// disabled"); LoadModule and SetRate are called only while playback is stopped.
+// held. `start_playback`, `stop_playback` and `play_sample` take the same lock ("interrupts
+// disabled"); `load_module` and `set_rate` are called only while playback is stopped.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,7 @@ enum Function : uint16_t {
   kPlaySample = 6,       // AL = channel, ES:DI = sample, CX = length, DX = frequency in Hz
 };
 
-// Values SetRate derives from a rate.
+// Values `set_rate` derives from a rate.
 struct Clock {
   uint16_t timer_divisor = 149;  // floor(1,193,181 / R); 0 counts 65,536
   uint16_t chain_divider = 444;  // floor(R / 18)

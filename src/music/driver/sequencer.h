@@ -16,7 +16,7 @@
 namespace music::driver {
 
 inline constexpr uint16_t kTicksPerRow = 5;
-inline constexpr uint16_t kDefaultRateHz = 8000;  // the rate until SetRate
+inline constexpr uint16_t kDefaultRateHz = 8000;  // the rate until set_rate
 inline constexpr uint8_t kDefaultMasterVolume = 64;
 inline constexpr uint8_t kNoNote = 0xFF;
 
@@ -85,12 +85,12 @@ class Sequencer {
  public:
   Sequencer(const platform::RealMemory& memory, Voices& voices);
 
-  // LoadModule: resets the position and the voices and builds the instrument table.
+  // Resets the position and the voices and builds the instrument table.
   void load_module(uint16_t module_segment, uint16_t play_count);
-  // SetRate: the rate for steps, k and both tick lengths.
+  // The rate for steps, k and both tick lengths.
   void set_rate(uint16_t rate_hz);
   void set_master_volume(uint8_t volume) { master_volume_ = volume; }
-  // PlaySample on channel 0..3.
+  // One sample on channel 0..3, as Driver::play_sample asks.
   void play_sample(uint8_t channel, uint16_t segment, uint16_t offset, uint16_t length,
                    uint16_t frequency_hz);
 

@@ -38,6 +38,10 @@ uint16_t Dos::exec(std::string_view dos_path) {
   return last_exec_status_ < 0 ? DosFiles::kErrorFileNotFound : 0;
 }
 
+void Dos::write_standard_error(std::string_view text) {
+  host_.error_write(text);
+}
+
 void Dos::terminate(uint8_t status) {
   throw ProcessExit{status};
 }

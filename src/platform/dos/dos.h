@@ -46,6 +46,10 @@ class Dos {
   uint16_t exec(std::string_view dos_path);
   int last_exec_status() const { return last_exec_status_; }
 
+  // Function 40h on handle 2, standard error: the text goes to the host's standard error as
+  // it stands (the reader's own words there are ASCII).
+  void write_standard_error(std::string_view text);
+
   // Function 4Ch: ends the process. Never returns.
   [[noreturn]] void terminate(uint8_t status);
 

@@ -1,6 +1,5 @@
 #include "platform/headless/headless_host.h"
 
-#include "platform/machine.h"
 #include "platform/process_launch.h"
 
 namespace platform {
@@ -24,10 +23,10 @@ void HeadlessHost::present(const Frame& frame, bool pointer_visible, int, int) {
                                                  static_cast<size_t>(frame.height));
 }
 
-void HeadlessHost::poll_input(Machine& machine, bool) {
+void HeadlessHost::poll_input(InputSink& input, bool) {
   now_us_ += kPollCostUs;
   if (poll_hook_) {
-    poll_hook_(machine);
+    poll_hook_(input);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/input_sink.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ class HeadlessHost : public Host {
   void sleep_until_us(uint64_t t_us) override;
   void video_mode_changed(uint8_t mode) override;
   void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) override;
-  void poll_input(Machine& machine, bool idle) override;
+  void poll_input(InputSink& input, bool idle) override;
   void text_write(std::string_view utf8) override { text_ += utf8; }
   void text_clear(bool home) override;
   int text_read_key() override;
@@ -36,7 +37,7 @@ class HeadlessHost : public Host {
   // --- Script --------------------------------------------------------------------------
   // Runs at every pointer read, before the machine looks at its input. A script drives the
   // whole reader this way; it ends a run by throwing (for example from a counter).
-  void set_poll_hook(std::function<void(Machine&)> hook) { poll_hook_ = std::move(hook); }
+  void set_poll_hook(std::function<void(InputSink&)> hook) { poll_hook_ = std::move(hook); }
   void queue_text_keys(std::string_view keys);
   void end_text_input() { text_input_ended_ = true; }
   void advance_us(uint64_t us) { now_us_ += us; }
@@ -74,7 +75,7 @@ class HeadlessHost : public Host {
 
  private:
   uint64_t now_us_ = 0;
-  std::function<void(Machine&)> poll_hook_;
+  std::function<void(InputSink&)> poll_hook_;
   std::deque<int> text_keys_;
   bool text_input_ended_ = false;
   std::string text_;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/machine.h"
+#include "platform/input_sink.h"
 #include "platform/process_launch.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/quit_signals.h"
@@ -253,16 +253,15 @@ void SdlHost::present(const Frame& frame, bool pointer_visible, int pointer_x, i
   }
 }
 
-void SdlHost::poll_input(Machine& machine, bool idle) {
+void SdlHost::poll_input(InputSink& input, bool idle) {
   if (QuitSignals::received() && !state_->quit_passed_on) {
     state_->quit_passed_on = true;
-    machine.request_quit();
-    machine.note_input();
+    input.request_quit();
     idle = false;
   }
-  const int wait_ms = idle_wait_ms(now_us(), machine.frame_period_us(), kIdleWaitMs);
+  const int wait_ms = idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
   if (state_->window.is_open()) {
-    state_->input.poll(machine, state_->window, state_->audio, idle, wait_ms);
+    state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
     note_shown();
   } else {
     // Without a window nobody drains the queue: a lost audio device is looked for here.

@@ -51,7 +51,7 @@ class SdlHost : public Host {
   void sleep_until_us(uint64_t t_us) override;
   void video_mode_changed(uint8_t mode) override;
   void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) override;
-  void poll_input(Machine& machine, bool idle) override;
+  void poll_input(InputSink& input, bool idle) override;
   void text_write(std::string_view utf8) override;
   void text_clear(bool home) override;
   int text_read_key() override;

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/machine.h"
+#include "platform/input_sink.h"
 #include "platform/panel_keys.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/sdl_audio.h"
@@ -40,9 +40,8 @@ bool is_release(const SDL_Event& event) {
                                      event.key.keysym.scancode == SDL_SCANCODE_RSHIFT);
 }
 
-Point driver_position(Machine& machine) {
-  const MouseDriver::Status s = machine.mouse_driver().status();
-  return {s.x, s.y};
+Point driver_position(const InputSink& input) {
+  return {input.pointer_x(), input.pointer_y()};
 }
 
 }  // namespace
@@ -51,8 +50,8 @@ void SdlInput::reset() {
   last_position_.reset();
 }
 
-void SdlInput::poll(Machine& machine, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms) {
-  const Point now = driver_position(machine);
+void SdlInput::poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms) {
+  const Point now = driver_position(input);
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
   }
@@ -60,10 +59,10 @@ void SdlInput::poll(Machine& machine, SdlWindow& window, SdlAudio& audio, bool i
     ++reads_since_press_;
   }
   SDL_PumpEvents();
-  if (!drain(machine, window, audio) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
-    drain(machine, window, audio);
+  if (!drain(input, window, audio) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
+    drain(input, window, audio);
   }
-  last_position_ = driver_position(machine);
+  last_position_ = driver_position(input);
   window.flush();  // a frame kept back, or contents lost meanwhile
 }
 
@@ -84,7 +83,7 @@ bool SdlInput::is_focusing_click(const SDL_Event& press) const {
   return false;
 }
 
-bool SdlInput::drain(Machine& machine, SdlWindow& window, SdlAudio& audio) {
+bool SdlInput::drain(InputSink& input, SdlWindow& window, SdlAudio& audio) {
   bool any = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -95,50 +94,42 @@ bool SdlInput::drain(Machine& machine, SdlWindow& window, SdlAudio& audio) {
       break;
     }
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-    handle(event, machine, window, audio);
+    handle(event, input, window, audio);
     any = true;
   }
   return any;
 }
 
-void SdlInput::set_buttons(Machine& machine, uint16_t buttons) {
+void SdlInput::set_buttons(InputSink& input, uint16_t buttons) {
   if (buttons != buttons_) {
     if ((buttons & ~buttons_) != 0) {
       reads_since_press_ = 0;
     }
     buttons_ = buttons;
-    machine.mouse_driver().host_set_buttons(buttons);
-    machine.note_input();
+    input.set_buttons(buttons);
   }
 }
 
-void SdlInput::set_shift(Machine& machine, bool left, bool right) {
+void SdlInput::set_shift(InputSink& input, bool left, bool right) {
   if (left != left_shift_ || right != right_shift_) {
     if ((left && !left_shift_) || (right && !right_shift_)) {
       reads_since_press_ = 0;
     }
     left_shift_ = left;
     right_shift_ = right;
-    machine.keyboard().host_set_shift(left, right);
-    machine.note_input();
+    input.set_shift(left, right);
   }
 }
 
-void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& window,
+void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& window,
                       SdlAudio& audio) {
   auto move_to = [&](int wx, int wy) {
-    const Point before = driver_position(machine);
     const Point p = window.window_to_mouse(wx, wy);
-    machine.mouse_driver().host_move_to(p.x, p.y);
-    const Point after = driver_position(machine);
-    if (after.x != before.x || after.y != before.y) {
-      machine.note_input();
-    }
+    input.move_pointer(p.x, p.y);
   };
   switch (event.type) {
     case SDL_QUIT:
-      machine.request_quit();
-      machine.note_input();
+      input.request_quit();
       break;
     case SDL_MOUSEMOTION:
       move_to(event.motion.x, event.motion.y);
@@ -147,8 +138,7 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
       const int notches =
           event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
       if (const auto key = panel_key_for_wheel(notches)) {
-        machine.panel_keys().push(*key);
-        machine.note_input();
+        input.panel_key(*key);
       }
       break;
     }
@@ -165,9 +155,9 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
         focusing_buttons_ &= static_cast<uint16_t>(~bit);
         break;
       }
-      set_buttons(machine, event.type == SDL_MOUSEBUTTONDOWN
-                               ? static_cast<uint16_t>(buttons_ | bit)
-                               : static_cast<uint16_t>(buttons_ & ~bit));
+      set_buttons(input, event.type == SDL_MOUSEBUTTONDOWN
+                             ? static_cast<uint16_t>(buttons_ | bit)
+                             : static_cast<uint16_t>(buttons_ & ~bit));
       break;
     }
     case SDL_WINDOWEVENT:
@@ -179,8 +169,8 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         audio.set_focused(false);
         // Releases that happen elsewhere never reach us: let go of everything.
-        set_buttons(machine, 0);
-        set_shift(machine, false, false);
+        set_buttons(input, 0);
+        set_shift(input, false, false);
       }
       break;
     case SDL_AUDIODEVICEREMOVED:
@@ -190,9 +180,9 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
       break;
     case SDL_KEYUP:
       if (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT) {
-        set_shift(machine, false, right_shift_);
+        set_shift(input, false, right_shift_);
       } else if (event.key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
-        set_shift(machine, left_shift_, false);
+        set_shift(input, left_shift_, false);
       }
       break;
     case SDL_KEYDOWN: {
@@ -227,25 +217,23 @@ void SdlInput::handle(const SDL_Event& event, Machine& machine, SdlWindow& windo
         }
       }
       if (scan == SDL_SCANCODE_LSHIFT) {
-        set_shift(machine, true, right_shift_);
+        set_shift(input, true, right_shift_);
         break;
       }
       if (scan == SDL_SCANCODE_RSHIFT) {
-        set_shift(machine, left_shift_, true);
+        set_shift(input, left_shift_, true);
         break;
       }
       if ((mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
         if (const auto key = panel_key_for_usage(static_cast<int>(scan))) {
-          machine.panel_keys().push(*key);  // and queued as a PC key below, as every key
-          machine.note_input();
+          input.panel_key(*key);  // and queued as a PC key below, as every key
         }
       }
       const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                    (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
                                    (mod & KMOD_NUM) != 0};
       if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers)) {
-        machine.keyboard().host_key(key->scan, key->character);  // repeats queue again
-        machine.note_input();
+        input.key(key->scan, key->character);  // repeats queue again
       }
       break;
     }

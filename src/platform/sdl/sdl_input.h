@@ -18,7 +18,7 @@ union SDL_Event;
 
 namespace platform {
 
-class Machine;
+class InputSink;
 class SdlWindow;
 class SdlAudio;
 
@@ -26,17 +26,17 @@ class SdlInput {
  public:
   // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
   // first event when none is pending.
-  void poll(Machine& machine, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms);
+  void poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms);
   // Forgets the host pointer's place (the window closed or opened).
   void reset();
 
  private:
   // Handles queued events, stopping before a release when a press was handled in this
   // poll. True when it handled any.
-  bool drain(Machine& machine, SdlWindow& window, SdlAudio& audio);
-  void handle(const SDL_Event& event, Machine& machine, SdlWindow& window, SdlAudio& audio);
-  void set_buttons(Machine& machine, uint16_t buttons);
-  void set_shift(Machine& machine, bool left, bool right);
+  bool drain(InputSink& input, SdlWindow& window, SdlAudio& audio);
+  void handle(const SDL_Event& event, InputSink& input, SdlWindow& window, SdlAudio& audio);
+  void set_buttons(InputSink& input, uint16_t buttons);
+  void set_shift(InputSink& input, bool left, bool right);
   bool is_focusing_click(const SDL_Event& press) const;
 
   uint16_t buttons_ = 0;

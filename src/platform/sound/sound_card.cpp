@@ -1,5 +1,6 @@
 #include "platform/sound/sound_card.h"
 
+#include "platform/io_ports.h"
 #include "platform/timer.h"
 
 namespace platform {
@@ -20,6 +21,17 @@ bool is_dsp_port(uint16_t port) {
 
 }  // namespace
 
+void SoundCard::register_ports(IoPorts& ports) {
+  for (uint16_t port : {kLpt1Data, kLpt2Data, kSpeakerCounter, kSpeakerGate}) {
+    ports.on_write(port, [this, port](uint8_t v) { out(port, v); });
+  }
+  for (uint16_t port = kDspBase; is_dsp_port(port); ++port) {
+    ports.on_write(port, [this, port](uint8_t v) { out(port, v); });
+    ports.on_read(port, [this, port] { return in(port).value_or(0xFF); });
+  }
+  ports.on_read(kSpeakerGate, [this] { return port61_; });
+}
+
 bool SoundCard::out(uint16_t port, uint8_t value) {
   switch (port) {
     case kLpt1Data:
@@ -28,15 +40,15 @@ bool SoundCard::out(uint16_t port, uint8_t value) {
       return true;
     case kSpeakerGate:
       port61_ = value;
-      return false;  // the machine keeps port 61h
+      return true;
     case kSpeakerCounter:
-      // The machine has already passed the count to the timer.
+      // The timer has already taken the count (it registered the port first).
       if (pit_.mode(2) == 0 && (port61_ & 0x03) == 0x03) {
         const uint32_t width = pit_.last_count(2);
         const uint32_t clipped = width < kSpeakerFullPulse ? width : kSpeakerFullPulse;
         set_level(static_cast<uint8_t>(clipped * 255 / kSpeakerFullPulse));
       }
-      return false;
+      return true;
     default:
       break;
   }
@@ -81,7 +93,7 @@ void SoundCard::dsp_write(uint8_t value) {
   }
 }
 
-std::optional<uint8_t> SoundCard::in(uint16_t port) {
+std::optional<uint8_t> SoundCard::in(uint16_t port) const {
   if (!soundblaster_present_ || !is_dsp_port(port)) {
     return std::nullopt;
   }

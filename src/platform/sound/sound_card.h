@@ -9,27 +9,35 @@
 //  - the PC speaker: with timer channel 2 in mode 0 and both gate bits of port 61h set, a
 //    count written to port 42h starts a pulse of that many timer counts; the pulse widths
 //    0..120 the program uses map linearly onto levels 0..255 (longer ones give 255).
-// Ports it does not claim are left to the machine.
+// It registers its ports itself (register_ports) and keeps port 61h, the speaker gate, for
+// the whole machine: reads of 61h give back what was last written.
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
 
-#include "platform/sound/sound_ports.h"
-
 namespace platform {
 
+class IoPorts;
 class Pit;
 
-class SoundCard : public SoundPorts {
+class SoundCard {
  public:
   static constexpr uint8_t kSilence = 0x80;
   static constexpr uint16_t kSpeakerFullPulse = 120;
 
   explicit SoundCard(const Pit& pit) : pit_(pit) {}
 
-  bool out(uint16_t port, uint8_t value) override;
-  std::optional<uint8_t> in(uint16_t port) override;
+  // The converters, the DSP at 220h-22Fh, the speaker counter 42h (after the timer has
+  // taken the count) and the speaker gate 61h.
+  void register_ports(IoPorts& ports);
+
+  // A write to one of its ports; false for a port it does not claim.
+  bool out(uint16_t port, uint8_t value);
+  // A read of a DSP port; nothing for a port it does not answer.
+  std::optional<uint8_t> in(uint16_t port) const;
+  // Port 61h as last written.
+  uint8_t speaker_gate() const { return port61_; }
 
   // The current output level. Read by the audio thread.
   uint8_t level() const { return level_.load(std::memory_order_relaxed); }

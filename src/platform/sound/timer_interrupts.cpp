@@ -4,7 +4,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/machine.h"
+#include "platform/host.h"
+#include "platform/interrupt_lock.h"
+#include "platform/sound/sound_card.h"
 
 namespace platform {
 
@@ -15,12 +17,11 @@ TimerInterrupts::~TimerInterrupts() {
 }
 
 void TimerInterrupts::update() {
-  const Pit& pit = machine_.pit();
-  if (pit.writes(0) != channel0_writes_seen_) {
-    channel0_writes_seen_ = pit.writes(0);
-    divisor_ = pit.divisor(0);
+  if (pit_.writes(0) != channel0_writes_seen_) {
+    channel0_writes_seen_ = pit_.writes(0);
+    divisor_ = pit_.divisor(0);
   }
-  const bool hooked = machine_.int08_vector() != machine_.bios_int08_vector();
+  const bool hooked = int08_ != bios_int08_;
   wanted_rate_hz_ = hooked && divisor_ != 65536 ? (Pit::kInputHz + divisor_ / 2) / divisor_ : 0;
   if (in_handler_.load() || wanted_rate_hz_ == running_rate_hz_) {
     return;  // from inside the interrupt the stream is left to the main flow
@@ -29,27 +30,26 @@ void TimerInterrupts::update() {
     stop_host_audio();
   }
   if (wanted_rate_hz_ != 0 &&
-      machine_.host().start_audio(wanted_rate_hz_,
-                                  [this](uint8_t* out, size_t n) { pull(out, n); })) {
+      host_.start_audio(wanted_rate_hz_, [this](uint8_t* out, size_t n) { pull(out, n); })) {
     running_rate_hz_ = wanted_rate_hz_;
   }
 }
 
 void TimerInterrupts::stop_host_audio() {
   stopping_.store(true);
-  machine_.host().stop_audio();
+  host_.stop_audio();
   stopping_.store(false);
   running_rate_hz_ = 0;
 }
 
 void TimerInterrupts::pull(uint8_t* out, size_t count) {
-  std::recursive_mutex& mutex = machine_.interrupts().mutex();
+  std::recursive_mutex& mutex = interrupts_.mutex();
   size_t done = 0;
   while (done < count) {
     std::unique_lock<std::recursive_mutex> lock(mutex, std::try_to_lock);
     while (!lock.owns_lock()) {
       if (stopping_.load()) {
-        std::fill(out + done, out + count, machine_.sound_card().level());
+        std::fill(out + done, out + count, card_.level());
         return;
       }
       std::this_thread::yield();
@@ -58,11 +58,11 @@ void TimerInterrupts::pull(uint8_t* out, size_t count) {
     const size_t chunk = std::min(kChunkSamples, count - done);
     const bool nested = in_handler_.exchange(true);
     for (size_t i = 0; i < chunk; ++i) {
-      const InterruptVector handler = machine_.int08_vector();
-      if (handler != machine_.bios_int08_vector() && handler.fn != nullptr) {
+      const InterruptVector handler = int08_;
+      if (handler != bios_int08_ && handler.fn != nullptr) {
         handler.fn(handler.context);
       }
-      out[done + i] = machine_.sound_card().level();
+      out[done + i] = card_.level();
     }
     in_handler_.store(nested);
     done += chunk;

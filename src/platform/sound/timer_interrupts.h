@@ -20,15 +20,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/timer.h"
+
 namespace platform {
 
-class Machine;
+class Host;
+class InterruptLock;
+class SoundCard;
 
 class TimerInterrupts {
  public:
   static constexpr size_t kChunkSamples = 64;
 
-  explicit TimerInterrupts(Machine& machine) : machine_(machine) {}
+  // `int08` and `bios_int08` are the machine's INT 08h vector and the BIOS's own handler.
+  TimerInterrupts(Host& host, const Pit& pit, InterruptLock& interrupts, const SoundCard& card,
+                  const InterruptVector& int08, const InterruptVector& bios_int08)
+      : host_(host),
+        pit_(pit),
+        interrupts_(interrupts),
+        card_(card),
+        int08_(int08),
+        bios_int08_(bios_int08) {}
   ~TimerInterrupts();
   TimerInterrupts(const TimerInterrupts&) = delete;
   TimerInterrupts& operator=(const TimerInterrupts&) = delete;
@@ -45,7 +57,12 @@ class TimerInterrupts {
   void pull(uint8_t* out, size_t count);
   void stop_host_audio();
 
-  Machine& machine_;
+  Host& host_;
+  const Pit& pit_;
+  InterruptLock& interrupts_;
+  const SoundCard& card_;
+  const InterruptVector& int08_;
+  const InterruptVector& bios_int08_;
   uint32_t channel0_writes_seen_ = 0;
   uint32_t divisor_ = 65536;
   uint32_t wanted_rate_hz_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/vga/vga.h"
 
+#include "platform/io_ports.h"
+
 namespace platform {
 namespace {
 
@@ -93,6 +95,13 @@ bool Vga::set_mode(uint8_t mode) {
 void Vga::set_all_palette_registers(const std::array<uint8_t, 17>& registers) {
   ++generation_;
   attributes_ = registers;
+}
+
+void Vga::register_ports(IoPorts& ports) {
+  ports.on_write(0x3C4, [this](uint8_t v) { write_sequencer_index(v); });
+  ports.on_write(0x3C5, [this](uint8_t v) { write_sequencer_data(v); });
+  ports.on_write(0x3C8, [this](uint8_t v) { dac_.write_index(v); });
+  ports.on_write(0x3C9, [this](uint8_t v) { dac_.write_data(v); });
 }
 
 }  // namespace platform

@@ -30,9 +30,14 @@ struct VideoModeInfo {
 // The modes the machine supports; nullptr for any other number.
 const VideoModeInfo* find_video_mode(uint8_t mode);
 
+class IoPorts;
+
 class Vga {
  public:
   Vga();
+
+  // The sequencer (3C4h, 3C5h) and the colour table (3C8h, 3C9h) as port writes.
+  void register_ports(IoPorts& ports);
 
   // INT 10h function 00h. Unknown modes are ignored, as a BIOS without them would.
   // Returns true when the mode was set.

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/dos/codepage.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/input_sink.h"
 #include "platform/sdl/mapping.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/vga/vga.h"
@@ -270,17 +271,17 @@ void WebHost::wait_for_event(int ms) {
   last_yield_us_ = now_us();
 }
 
-void WebHost::poll_input(Machine& machine, bool idle) {
+void WebHost::poll_input(InputSink& input, bool idle) {
   input_.start_read();
-  bool fed = input_.drain(machine);
+  bool fed = input_.drain(input);
   // A release held back for the next read is no reason to wait.
   if (!fed && idle && !input_.pending()) {
     // Right after input, wait no longer than the next frame, which shows what it did.
-    const int ms = fed_since_wait_ ? idle_wait_ms(now_us(), machine.frame_period_us(), kIdleWaitMs)
+    const int ms = fed_since_wait_ ? idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs)
                                    : kIdleWaitMs;
     fed_since_wait_ = false;
     wait_for_event(ms);
-    fed = input_.drain(machine);
+    fed = input_.drain(input);
   }
   if (fed) {
     fed_since_wait_ = true;

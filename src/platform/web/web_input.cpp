@@ -1,6 +1,6 @@
 #include "platform/web/web_input.h"
 
-#include "platform/machine.h"
+#include "platform/input_sink.h"
 
 namespace platform {
 
@@ -39,7 +39,7 @@ void WebInput::start_read() {
   }
 }
 
-bool WebInput::drain(Machine& machine) {
+bool WebInput::drain(InputSink& input) {
   bool any = false;
   while (!queue_.empty()) {
     const WebInputEvent event = queue_.front();
@@ -48,45 +48,38 @@ bool WebInput::drain(Machine& machine) {
       break;
     }
     queue_.pop_front();
-    apply(event, machine);
+    apply(event, input);
     any = true;
   }
   return any;
 }
 
-void WebInput::apply(const WebInputEvent& event, Machine& machine) {
+void WebInput::apply(const WebInputEvent& event, InputSink& input) {
   switch (event.kind) {
     case WebInputEvent::Kind::kMove: {
-      const MouseDriver::Status before = machine.mouse_driver().status();
-      machine.mouse_driver().host_move_to(event.x, event.y);
-      const MouseDriver::Status after = machine.mouse_driver().status();
-      if (after.x != before.x || after.y != before.y) {
-        machine.note_input();
-      }
+      input.move_pointer(event.x, event.y);
       break;
     }
     case WebInputEvent::Kind::kButtons:
-      set_buttons(machine, event.buttons);
+      set_buttons(input, event.buttons);
       break;
     case WebInputEvent::Kind::kShift:
-      set_shift(machine, event.left_shift, event.right_shift);
+      set_shift(input, event.left_shift, event.right_shift);
       break;
     case WebInputEvent::Kind::kKey:
-      machine.keyboard().host_key(event.scan, event.character);
-      machine.note_input();
+      input.key(event.scan, event.character);
       break;
     case WebInputEvent::Kind::kQuit:
-      machine.request_quit();
-      machine.note_input();
+      input.request_quit();
       break;
     case WebInputEvent::Kind::kReleaseAll:
-      set_buttons(machine, 0);
-      set_shift(machine, false, false);
+      set_buttons(input, 0);
+      set_shift(input, false, false);
       break;
   }
 }
 
-void WebInput::set_buttons(Machine& machine, uint16_t buttons) {
+void WebInput::set_buttons(InputSink& input, uint16_t buttons) {
   if (buttons == buttons_) {
     return;
   }
@@ -94,11 +87,10 @@ void WebInput::set_buttons(Machine& machine, uint16_t buttons) {
     reads_since_press_ = 0;
   }
   buttons_ = buttons;
-  machine.mouse_driver().host_set_buttons(buttons);
-  machine.note_input();
+  input.set_buttons(buttons);
 }
 
-void WebInput::set_shift(Machine& machine, bool left, bool right) {
+void WebInput::set_shift(InputSink& input, bool left, bool right) {
   if (left == left_shift_ && right == right_shift_) {
     return;
   }
@@ -107,8 +99,7 @@ void WebInput::set_shift(Machine& machine, bool left, bool right) {
   }
   left_shift_ = left;
   right_shift_ = right;
-  machine.keyboard().host_set_shift(left, right);
-  machine.note_input();
+  input.set_shift(left, right);
 }
 
 }  // namespace platform

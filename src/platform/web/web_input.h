@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class Machine;
+class InputSink;
 
 struct WebInputEvent {
   enum class Kind : uint8_t { kMove, kButtons, kShift, kKey, kQuit, kReleaseAll };
@@ -37,15 +37,15 @@ class WebInput {
   void start_read();
   // Hands queued events to the machine, stopping before a release while the press that
   // came before it has not yet been read twice. True when it handed any.
-  bool drain(Machine& machine);
+  bool drain(InputSink& input);
   // Held buttons and Shift keys, as last handed on.
   uint16_t buttons() const { return buttons_; }
 
  private:
   static bool is_release(const WebInputEvent& event, uint16_t buttons, bool left, bool right);
-  void apply(const WebInputEvent& event, Machine& machine);
-  void set_buttons(Machine& machine, uint16_t buttons);
-  void set_shift(Machine& machine, bool left, bool right);
+  void apply(const WebInputEvent& event, InputSink& input);
+  void set_buttons(InputSink& input, uint16_t buttons);
+  void set_shift(InputSink& input, bool left, bool right);
 
   std::deque<WebInputEvent> queue_;
   uint16_t buttons_ = 0;
