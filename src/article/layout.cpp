@@ -123,13 +123,13 @@ void PageLayout::lay_out_page(const PageSource& source) {
               x = static_cast<uint16_t>(x + kTabCells);
             }
             break;
-          case 0x01: {
+          case kInlinePicture: {
             // The piece number follows; for a code that is the text's last byte it is the
             // 00h the loader appends: piece 0 is drawn, and the text has ended there.
             const uint8_t piece = byte_at(position);
             screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
             if (observer_ != nullptr) {
-              observer_->inline_picture(line, x, piece);
+              observer_->inline_picture(line, x, piece, static_cast<uint16_t>(position - 1));
             }
             if (position == end) {
               table[p + 1] = kNoNextPage;
@@ -144,6 +144,9 @@ void PageLayout::lay_out_page(const PageSource& source) {
           case kTwoColumnLink:
           case kOneColumnLink:
             record_link(line, line_start);
+            if (observer_ != nullptr) {
+              observer_->link(line, x, static_cast<uint16_t>(position - 1), line_start);
+            }
             if (!pass_name(position)) {
               table[p + 1] = kNoNextPage;
               return;
@@ -152,6 +155,10 @@ void PageLayout::lay_out_page(const PageSource& source) {
           case kProgramLink:
           case kPictureLink:
             record_link(line, static_cast<uint16_t>(position - 1));
+            if (observer_ != nullptr) {
+              const auto code_offset = static_cast<uint16_t>(position - 1);
+              observer_->link(line, x, code_offset, code_offset);
+            }
             // meant: the byte right after the code is passed over whatever it is, a 00h too.
             if (position == end) {
               table[p + 1] = kNoNextPage;
@@ -182,6 +189,9 @@ void PageLayout::lay_out_page(const PageSource& source) {
     }
   }
   // The page is full. The table ends with the last allowed page.
+  if (observer_ != nullptr) {
+    observer_->page_full(position);
+  }
   table[p + 1] = p == kLastPage ? kNoNextPage : position;
 }
 

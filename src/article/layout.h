@@ -30,14 +30,21 @@ struct PageSource {
   uint16_t text_size = 0xFFFF;
 };
 
-// Told what the layout puts where, for tools that turn a page into text (the reader sets
-// none). `line` is the LinkTable's line index (0-21 the first column, 22-43 the second);
-// `cell` is the character cell within the column.
+// Told what the layout puts where, for tools that turn a page into text or check an article
+// (the reader sets none). `line` is the LinkTable's line index (0-21 the first column, 22-43
+// the second); `cell` is the character cell within the column; offsets are the text's.
 class LayoutObserver {
  public:
   virtual ~LayoutObserver() = default;
-  virtual void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) = 0;
-  virtual void inline_picture(uint16_t line, uint16_t cell, uint8_t piece) = 0;
+  virtual void glyph(uint16_t /*line*/, uint16_t /*cell*/, uint8_t /*glyph*/, uint8_t /*italic*/) {}
+  // An inline-picture code at `code_offset`, drawn as piece `piece`.
+  virtual void inline_picture(uint16_t /*line*/, uint16_t /*cell*/, uint8_t /*piece*/,
+                              uint16_t /*code_offset*/) {}
+  // A link code at `code_offset`; `recorded` is what the line's LinkTable entry receives.
+  virtual void link(uint16_t /*line*/, uint16_t /*cell*/, uint16_t /*code_offset*/,
+                    uint16_t /*recorded*/) {}
+  // The page is full; the next one would start at `position`.
+  virtual void page_full(uint16_t /*position*/) {}
 };
 
 class PageLayout {

@@ -211,6 +211,18 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
   }
 }
 
+// The byte right after a picture or program link's code is passed over whatever it is, a
+// 00h too, so the name that follows swallows the next line: its link is never laid out,
+// and the check does not report it.
+TEST_F(VxtoolCheck, LaysPagesOutAsTheReaderDoes) {
+  using namespace std::string_literals;
+  const auto r = check(
+      {{"TARTALOM.TXT", vxtest::bytes_of("Contents\r\nSee\x08\0Gone\x06NOPE.TXT\0\r\n"s)}}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("(offset 13): the link names nothing"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("NOPE.TXT"), std::string::npos) << r.out;
+}
+
 // A small four-channel module: one looped sample, one pattern played twice.
 std::vector<uint8_t> tiny_mod() {
   std::vector<uint8_t> m(1084 + 1024, 0);

@@ -58,7 +58,7 @@ class TextCapture : public article::LayoutObserver {
     }
     cells[cell] = {glyph, italic != 0};
   }
-  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece) override {
+  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t) override {
     if (line < lines_.size()) {
       lines_[line].pictures.push_back({cell, piece});
     }

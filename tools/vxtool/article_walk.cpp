@@ -1,6 +1,21 @@
+// The pages come from the reader's own layout (article::PageLayout) on a small headless
+// machine, so the check sees exactly the lines, links and pictures the reader lays out; what
+// it adds is the judgement of each one against the member names, the pieces and the limits
+// of the main loop.
+
 #include "article_walk.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "article/fonts.h"
+#include "article/layout.h"
 #include "article/text_format.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
 
 namespace vxtool {
 
@@ -13,161 +28,176 @@ constexpr int kRowsPerLine = 16;
 constexpr size_t kNameField = 13;  // the main loop copies 13 bytes of a name
 constexpr size_t kTitleGlyphs = 38;
 
+// Where the walk puts the text, and an empty block that stands for the font and the pieces:
+// the glyphs and pictures drawn are not looked at, only where the layout puts them.
+constexpr uint16_t kTextSegment = 0x1000;
+constexpr uint16_t kEmptySegment = 0x2000;
+// The layout reads the text through 16-bit offsets, with the loader's 00h behind it.
+constexpr size_t kMaxText = 0xFFFE;
+
+// The reader's objects that lay a page out, over a machine of their own.
+struct LayoutEngine {
+  platform::HeadlessHost host;
+  platform::Machine machine{host};
+  screen::Palette palette{machine};
+  screen::ResourceBlocks blocks{kEmptySegment, kEmptySegment, kEmptySegment};
+  screen::Screen screen{
+      machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}};
+  article::Fonts fonts{machine, screen, blocks};
+  article::PageLayout layout{machine, fonts, screen};
+};
+
+class Walker : public article::LayoutObserver {
+ public:
+  Walker(const std::vector<uint8_t>& text, uint16_t width, const std::vector<kit::Piece>& pictures,
+         ArticleWalk& walk)
+      : text_(text), width_(width), pictures_(pictures), walk_(walk) {}
+
+  void start_page(int page) {
+    page_ = page;
+    full_at_.reset();
+  }
+  // Where the page ended full, if it did.
+  std::optional<uint16_t> full_at() const { return full_at_; }
+  // A name that runs into the end of the text ends the article there.
+  bool text_cut() const { return text_cut_; }
+
+  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t offset) override {
+    if (offset + size_t{1} >= text_.size()) {
+      walk_.problems.push_back(place(line, cell, offset) +
+                               ": an inline picture code without its number ends the text");
+      return;
+    }
+    if (piece >= pictures_.size()) {
+      walk_.problems.push_back(place(line, cell, offset) + ": inline picture " +
+                               std::to_string(piece) + " is not in VX.PIC (it has " +
+                               std::to_string(pictures_.size()) + ")");
+      return;
+    }
+    const kit::Piece& p = pictures_[piece];
+    const int top = (line % kLinesPerColumn) * kRowsPerLine;
+    const int left = column_base(line) + cell;
+    if (top + p.rows > kLayerRows || left + p.bytes_per_row > kLayerBytesPerRow) {
+      walk_.cut_pictures.push_back(
+          place(line, cell, offset) + ": inline picture " + std::to_string(piece) + " (" +
+          std::to_string(p.bytes_per_row * 8) + " x " + std::to_string(p.rows) +
+          ") runs past the " + (top + p.rows > kLayerRows ? "bottom" : "right edge") +
+          " of the text area and is cut");
+    }
+  }
+
+  void link(uint16_t line, uint16_t cell, uint16_t offset, uint16_t recorded) override {
+    const uint8_t code = text_[offset];
+    const auto name_begin = text_.begin() + offset + 1;
+    const auto name_end = std::find(name_begin, text_.end(), uint8_t{0});
+    if (name_end == text_.end()) {
+      walk_.problems.push_back(place(line, cell, offset) +
+                               ": a link whose name runs into the end of the text");
+      text_cut_ = true;
+      return;
+    }
+    ArticleLink link;
+    link.code = code;
+    link.where = "page " + std::to_string(page_) + ", line " + line_name(line) + " (offset " +
+                 std::to_string(offset) + ")";
+    if (recorded == 0) {
+      link.problems.push_back("the link's recorded offset is 0, so it cannot be followed");
+    }
+    link.target.assign(name_begin, name_end);
+    if (code != article::kProgramLink && link.target.size() + 1 > kNameField) {
+      link.problems.push_back("the name " + link.target +
+                              " is longer than 12 characters; the reader takes " +
+                              link.target.substr(0, 12));
+      link.target.resize(12);
+    }
+    if (link.target.empty()) {
+      link.problems.push_back("the link names nothing");
+    }
+    if (code == article::kTwoColumnLink || code == article::kOneColumnLink) {
+      const size_t glyphs = title_glyphs(recorded);
+      if (glyphs > kTitleGlyphs) {
+        link.problems.push_back("the title is " + std::to_string(glyphs) +
+                                " glyphs; the reader shows 38");
+      }
+    }
+    walk_.links.push_back(std::move(link));
+  }
+
+  void page_full(uint16_t position) override { full_at_ = position; }
+
+ private:
+  int column_base(uint16_t line) const {
+    if (width_ == 80) {
+      return 0;
+    }
+    return line < kLinesPerColumn ? 1 : 1 + width_ + 2;
+  }
+  static std::string line_name(uint16_t line) {
+    return std::to_string(line % kLinesPerColumn) + (line >= kLinesPerColumn ? " right" : "");
+  }
+  std::string place(uint16_t line, uint16_t cell, uint16_t offset) const {
+    return "width " + std::to_string(width_) + ", page " + std::to_string(page_) + ", line " +
+           line_name(line) + ", cell " + std::to_string(cell) + " (offset " +
+           std::to_string(offset) + ")";
+  }
+  // The title the main loop takes from the line: bytes of 20h and above from the line's
+  // start (leading blanks and tabs passed over) up to the first article link code.
+  size_t title_glyphs(size_t k) const {
+    while (k < text_.size() && (text_[k] == ' ' || text_[k] == article::kTab)) {
+      ++k;
+    }
+    size_t glyphs = 0;
+    for (; k < text_.size() && text_[k] != article::kTwoColumnLink &&
+           text_[k] != article::kOneColumnLink;
+         ++k) {
+      glyphs += text_[k] >= 0x20 ? 1 : 0;
+    }
+    return glyphs;
+  }
+
+  const std::vector<uint8_t>& text_;
+  uint16_t width_;
+  const std::vector<kit::Piece>& pictures_;
+  ArticleWalk& walk_;
+  int page_ = 0;
+  std::optional<uint16_t> full_at_;
+  bool text_cut_ = false;
+};
+
 }  // namespace
 
 ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
                          const std::vector<kit::Piece>& pictures) {
   // The reader's copy: the member and the 00h the loader puts behind it.
-  std::vector<uint8_t> text = text_bytes;
-  text.push_back(0);
-  const size_t end = text_bytes.size();
+  const std::vector<uint8_t> text(
+      text_bytes.begin(),
+      text_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(text_bytes.size(), kMaxText)));
+  const auto size = static_cast<uint16_t>(text.size());
+  LayoutEngine engine;
+  platform::RealMemory& memory = engine.machine.memory();
+  for (uint16_t i = 0; i < size; ++i) {
+    memory.write8(kTextSegment, i, text[i]);
+  }
+  memory.write8(kTextSegment, size, 0);
+
   ArticleWalk walk;
-  const auto at = [&text](size_t i) -> uint8_t { return i < text.size() ? text[i] : 0; };
-  size_t page_start = 0;
-  for (int page = 0;; ++page) {
-    size_t pos = page_start;
-    int line = 0;
-    size_t line_start = pos;
-    int column_base = width == 80 ? 0 : 1;
-    bool text_end = false;
-    const auto place = [&](int x, size_t offset) {
-      return "width " + std::to_string(width) + ", page " + std::to_string(page) + ", line " +
-             std::to_string(line % kLinesPerColumn) + (line >= kLinesPerColumn ? " right" : "") +
-             ", cell " + std::to_string(x) + " (offset " + std::to_string(offset) + ")";
-    };
-    while (!text_end && column_base < 80) {
-      for (int row = 0; row < kLinesPerColumn && !text_end; ++row, ++line, line_start = pos) {
-        int x = 0;
-        for (;;) {
-          if (pos >= text.size()) {
-            text_end = true;
-            break;
-          }
-          const uint8_t b = text[pos++];
-          if (b == 0) {
-            text_end = true;
-            break;
-          }
-          if (b == 0x20) {
-            size_t k = pos;
-            while (at(k) == 0x20) {
-              ++k;
-            }
-            if (at(k) == article::kLineFeed || at(k) == article::kCarriageReturn) {
-              pos = k;
-              continue;
-            }
-          }
-          if (x >= width && b >= 0x20) {
-            --pos;
-            break;
-          }
-          if (b >= 0x20) {
-            ++x;
-            continue;
-          }
-          if (b == article::kLineFeed) {
-            break;
-          }
-          if (b == article::kCarriageReturn) {
-            x = 0;
-          } else if (b == article::kTab) {
-            x = x <= width - article::kTabCells ? x + article::kTabCells : x;
-          } else if (b == article::kInlinePicture) {
-            if (pos >= end) {
-              walk.problems.push_back(place(x, pos - 1) +
-                                      ": an inline picture code without its number ends the text");
-              text_end = true;
-              break;
-            }
-            const uint8_t n = text[pos++];
-            if (n >= pictures.size()) {
-              walk.problems.push_back(place(x, pos - 2) + ": inline picture " + std::to_string(n) +
-                                      " is not in VX.PIC (it has " +
-                                      std::to_string(pictures.size()) + ")");
-            } else {
-              const kit::Piece& p = pictures[n];
-              const int top = row * kRowsPerLine;
-              const int left = column_base + x;
-              if (top + p.rows > kLayerRows || left + p.bytes_per_row > kLayerBytesPerRow) {
-                walk.cut_pictures.push_back(
-                    place(x, pos - 2) + ": inline picture " + std::to_string(n) + " (" +
-                    std::to_string(p.bytes_per_row * 8) + " x " + std::to_string(p.rows) +
-                    ") runs past the " + (top + p.rows > kLayerRows ? "bottom" : "right edge") +
-                    " of the text area and is cut");
-              }
-            }
-          } else if (b == article::kProgramLink || b == article::kTwoColumnLink ||
-                     b == article::kOneColumnLink || b == article::kPictureLink) {
-            ArticleLink link;
-            link.code = b;
-            const size_t code_at = pos - 1;
-            size_t name_end = pos;
-            while (name_end < end && text[name_end] != 0) {
-              ++name_end;
-            }
-            if (name_end >= end) {
-              walk.problems.push_back(place(x, code_at) +
-                                      ": a link whose name runs into the end of the text");
-              text_end = true;
-              break;
-            }
-            link.where = "page " + std::to_string(page) + ", line " +
-                         std::to_string(line % kLinesPerColumn) +
-                         (line >= kLinesPerColumn ? " right" : "") + " (offset " +
-                         std::to_string(code_at) + ")";
-            const size_t recorded = (b == article::kTwoColumnLink || b == article::kOneColumnLink)
-                                        ? line_start
-                                        : code_at;
-            if (recorded == 0) {
-              link.problems.push_back("the link's recorded offset is 0, so it cannot be followed");
-            }
-            link.target.assign(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                               text.begin() + static_cast<std::ptrdiff_t>(name_end));
-            if (b != article::kProgramLink && link.target.size() + 1 > kNameField) {
-              link.problems.push_back("the name " + link.target +
-                                      " is longer than 12 characters; the reader takes " +
-                                      link.target.substr(0, 12));
-              link.target.resize(12);
-            }
-            if (link.target.empty()) {
-              link.problems.push_back("the link names nothing");
-            }
-            if (b == article::kTwoColumnLink || b == article::kOneColumnLink) {
-              // The title: bytes of 20h and above from the line's start (leading blanks and
-              // tabs passed over) up to the first article link code.
-              size_t k = line_start;
-              while (at(k) == 0x20 || at(k) == article::kTab) {
-                ++k;
-              }
-              size_t glyphs = 0;
-              for (;
-                   k < end && at(k) != article::kTwoColumnLink && at(k) != article::kOneColumnLink;
-                   ++k) {
-                glyphs += at(k) >= 0x20 ? 1 : 0;
-              }
-              if (glyphs > kTitleGlyphs) {
-                link.problems.push_back("the title is " + std::to_string(glyphs) +
-                                        " glyphs; the reader shows 38");
-              }
-            }
-            walk.links.push_back(std::move(link));
-            pos = name_end + 1;
-          }
-        }
+  Walker walker(text, width, pictures, walk);
+  engine.layout.set_observer(&walker);
+  article::PageTable table{};
+  for (uint16_t page = 0; page <= article::kLastPage; ++page) {
+    walker.start_page(page);
+    engine.layout.lay_out_page(
+        {kTextSegment, width, static_cast<uint16_t>(2 * page), &table, size});
+    if (walker.text_cut() || table[page + 1u] == article::kNoNextPage) {
+      const std::optional<uint16_t> rest = walker.full_at();
+      if (page == article::kLastPage && !walker.text_cut() && rest && *rest < size &&
+          text[*rest] != 0) {
+        walk.problems.push_back("width " + std::to_string(width) +
+                                ": the text runs past page 63 (offset " + std::to_string(*rest) +
+                                "); the reader shows 63 pages");
       }
-      column_base += width + 2;
-    }
-    if (text_end) {
       break;
     }
-    if (page == article::kLastPage) {
-      walk.problems.push_back("width " + std::to_string(width) +
-                              ": the text runs past page 63 (offset " + std::to_string(pos) +
-                              "); the reader shows 63 pages");
-      break;
-    }
-    page_start = pos;
   }
   return walk;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// An article walked page by page as the reader lays it out, in one column width, noting
+// An article laid out page by page by the reader's own layout, in one column width, noting
 // what the layout would cut or what a press would not find: for `vxtool check`.
 
 #include <cstdint>
