@@ -1,5 +1,7 @@
 #include "platform/panel_keys.h"
 
+#include "platform/input_sink.h"
+
 namespace platform {
 namespace {
 
@@ -36,6 +38,12 @@ std::optional<PanelKey> panel_key_for_wheel(int notches) {
     return PanelKey::kNextPage;
   }
   return std::nullopt;
+}
+
+void hand_on_wheel(InputSink& input, int notches) {
+  if (const auto key = panel_key_for_wheel(notches)) {
+    input.panel_key(*key);
+  }
 }
 
 void PanelKeyQueue::push(PanelKey key) {

@@ -20,6 +20,10 @@ std::optional<PanelKey> panel_key_for_usage(int usage);
 // The panel key of a wheel turn: `notches` > 0 away from the user (up), < 0 towards.
 std::optional<PanelKey> panel_key_for_wheel(int notches);
 
+class InputSink;
+// A wheel turn handed on as every host hands it: the panel key it stands for, if any.
+void hand_on_wheel(InputSink& input, int notches);
+
 // The panel keys waiting for the reader, oldest first. A key that finds the queue full is
 // dropped, so that a long spin of the wheel turns a few pages, not dozens.
 class PanelKeyQueue {

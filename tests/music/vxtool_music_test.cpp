@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,47 @@ TEST(VxtoolMusic, ALoopPastTheSampleEndPlaysTheBytesBehindTheModule) {
   const std::vector<uint8_t> wav = tm.dir.read("out.wav");
   ASSERT_EQ(wav.size(), 44u + reader.size() + (reader.size() & 1));
   EXPECT_TRUE(std::equal(reader.begin(), reader.end(), wav.begin() + 44));
+}
+
+// The WAV file is written as it renders but appears only whole: a write that fails half-way
+// (the file size limit, as a full disk) leaves nothing, and a link at its name is replaced,
+// never written through.
+TEST(VxtoolMusic, TheWavAppearsOnlyWholeAndNeverThroughALink) {
+  namespace fs = std::filesystem;
+  vxtest::ModuleBuilder m(1);
+  vxtest::SampleDesc sample;
+  sample.bytes.assign(16, 0x90);
+  m.instrument(sample);
+  m.order({0}).set(0, 0, 0, Cell{note(2, 0), 1, 64});
+  vxtest::TestMachine tm;
+  tm.write_container({{"MODUL.DRV", vxtest::bytes_of("VX-DRV")}, {"SAXOPHO.STM", m.build()}});
+  tm.dir.write("victim", vxtest::bytes_of("kept"));
+  fs::create_symlink("victim", tm.dir.path() / "out.wav");
+  const auto run = [&](const std::string& limit) {
+    const std::string command = "cd '" + tm.dir.path().string() + "' && " + limit +
+                                "'" VX_BIN_DIR
+                                "/vxtool' music Vx#4.exe --seconds 10 -o out.wav >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tm.dir.path())) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
+
+  EXPECT_EQ(run("trap '' XFSZ; ulimit -f 40; "), 1);
+  EXPECT_EQ(entries(), before);
+  EXPECT_TRUE(fs::is_symlink(tm.dir.path() / "out.wav"));
+
+  EXPECT_EQ(run(""), 0);
+  EXPECT_EQ(entries(), before);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tm.dir.path() / "out.wav")));
+  EXPECT_EQ(tm.dir.read("victim"), vxtest::bytes_of("kept"));
 }
 
 }  // namespace

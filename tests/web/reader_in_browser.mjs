@@ -1,5 +1,6 @@
 // The reader in headless Chromium, driven as a user drives it: the first-run dialog answered
-// by keys (drawn in the VGA text font), the intro passed by a click, a contents link followed, a page turned, back, quit,
+// by keys (drawn in the VGA text font), the intro passed by a click, a contents link
+// followed, pages turned by the panel's button, the page keys and the wheel, back, quit,
 // and a second visit that finds its Vx.Cfg in the browser's storage. The canvas must show
 // the very pixels of the desktop's golden frames: the same engine, the same frames.
 //
@@ -119,7 +120,15 @@ try {
   await expectGolden('contents');
   const contents = await canvasPng();
 
-  // A contents link, then the next page, then back to the contents.
+  // Backspace stands for the back button, which is disabled while there is nothing to go
+  // back to: nothing happens.
+  await key('Backspace', 'Backspace');
+  await sleep(300);
+  await settle();
+  await expectGolden('contents');
+
+  // A contents link, then the next page by its button; the page keys and the wheel turn the
+  // pages as the buttons do; Backspace goes back to the contents.
   await click(90, 343);  // "The character layout, glyph by glyph", many pages long
   await sleep(300);
   await settle();
@@ -128,8 +137,25 @@ try {
   await click(88, 455);  // next page
   await sleep(300);
   await settle();
-  assert.notEqual(comparePngs(await canvasPng(), article).differing, 0, 'no page turned');
-  await click(148, 455);  // back
+  const second = await canvasPng();
+  assert.notEqual(comparePngs(second, article).differing, 0, 'no page turned');
+  const wheel = (deltaY) =>
+    page.send('Input.dispatchMouseEvent',
+              { type: 'mouseWheel', x: kLeft + 320, y: kTop + 200, deltaX: 0, deltaY });
+  for (const [what, act, shows] of [
+    ['PgUp', () => key('PageUp', 'PageUp'), article],
+    ['PgDn', () => key('PageDown', 'PageDown'), second],
+    ['the wheel up', () => wheel(-100), article],
+    ['Space', () => key(' ', 'Space', ' '), second],
+    ['the wheel up again', () => wheel(-100), article],
+    ['the wheel down', () => wheel(100), second],
+  ]) {
+    await act();
+    await sleep(300);
+    await settle();
+    assert.equal((await differingIn(shows)).above, 0, `${what} showed another page`);
+  }
+  await key('Backspace', 'Backspace');
   await sleep(300);
   await settle();
   // The contents as they were, at their page; only the back button differs, now enabled.
@@ -169,6 +195,11 @@ try {
   assert.equal(s.text.trim(), '', 'the setup dialog came again');
   await page.waitFor('window.vellaxo.audioRate > 0');
   assert.equal((await state()).audioRate, 22096);
+  // Esc is the quit button, as on the desktop: past the intro, where the panel is.
+  await settle();
+  await click(320, 10);
+  await sleep(300);
+  await settle();
   await key('Escape', 'Escape');
   await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "platform/panel_keys.h"
+#include "platform/sdl/pc_keys.h"
+
 #include "support/test_machine.h"
 
 namespace {
@@ -98,32 +104,97 @@ TEST(WebInput, EventsKeepTheirOrder) {
   EXPECT_EQ(t.machine.mouse_driver().status().buttons, 1);
 }
 
-TEST(WebInput, BlurLetsGoOfEverythingAndQuitAsksTheReaderToEnd) {
+TEST(WebInput, BlurLetsGoOfEverything) {
   vxtest::TestMachine t;
   platform::WebInput input;
   input.push(buttons(3));
+  input.push(shift(true, false));
   read(input, t.machine);
   read(input, t.machine);
   read(input, t.machine);
   WebInputEvent release_all;
   release_all.kind = Kind::kReleaseAll;
-  WebInputEvent quit;
-  quit.kind = Kind::kQuit;
   input.push(release_all);
-  input.push(quit);
   read(input, t.machine);
   EXPECT_EQ(t.machine.mouse_driver().status().buttons, 0);
-  EXPECT_TRUE(t.machine.quit_requested());
+}
+
+WebInputEvent key(int usage, bool with_shift = false) {
+  WebInputEvent e;
+  e.kind = Kind::kKey;
+  e.usage = usage;
+  e.shift = with_shift;
+  return e;
+}
+
+WebInputEvent wheel(int notches) {
+  WebInputEvent e;
+  e.kind = Kind::kWheel;
+  e.notches = notches;
+  return e;
+}
+
+// Keys and the wheel reach the reader as the desktop hands them on: the panel's keys as
+// their buttons (and still as PC keys), in the order they came.
+TEST(WebInput, PageKeysAndTheWheelAreThePanelsButtons) {
+  using platform::PanelKey;
+  vxtest::TestMachine t;
+  platform::WebInput input;
+  constexpr int kPageDown = 78;
+  constexpr int kPageUp = 75;
+  constexpr int kBackspace = 42;
+  for (const WebInputEvent& e :
+       {key(kPageDown), wheel(1), key(platform::usb::kSpace, true), wheel(-1), key(kPageUp),
+        key(kBackspace), key(platform::usb::kA), key(platform::usb::kEscape)}) {
+    input.push(e);
+  }
+  read(input, t.machine);
+  std::vector<PanelKey> taken;
+  while (const auto k = t.machine.panel_keys().take()) {
+    taken.push_back(*k);
+  }
+  // The queue holds four: a long spin of the wheel turns a few pages, not dozens.
+  EXPECT_EQ(taken, (std::vector<PanelKey>{PanelKey::kNextPage, PanelKey::kPreviousPage,
+                                          PanelKey::kNextPage, PanelKey::kNextPage}));
+  input.push(key(platform::usb::kEscape));
+  read(input, t.machine);
+  EXPECT_EQ(t.machine.panel_keys().take(), PanelKey::kQuit);
+  EXPECT_FALSE(t.machine.quit_requested()) << "Esc is the quit button, not a request to end";
+}
+
+TEST(WheelNotches, ANotchIsAMouseWheelsStepOrATouchpadsSwipe) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, int>> deltas;  // deltaY, deltaMode
+    std::vector<int> notches;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"mouse wheel down, up", {{100, 0}, {-100, 0}}, {-1, 1}},
+      {"lines and pages", {{3, 1}, {-1, 2}}, {-1, 1}},
+      {"touchpad: small deltas add up",
+       {{10, 0}, {10, 0}, {10, 0}, {10, 0}, {10, 0}},
+       {0, 0, 0, 0, -1}},
+      {"a turn the other way starts again", {{40, 0}, {-10, 0}, {40, 0}, {40, 0}}, {0, 0, 0, -1}},
+      {"one notch at most per event", {{10000, 0}, {1, 0}}, {-1, 0}},
+      {"no delta, or none that is a number", {{0, 0}, {nan, 0}, {1e308, 2}}, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::WheelNotches wheel;
+    std::vector<int> got;
+    for (const auto& [delta, mode] : c.deltas) {
+      got.push_back(wheel.add(delta, mode));
+    }
+    EXPECT_EQ(got, c.notches);
+  }
 }
 
 TEST(WebInput, KeysGoToTheBiosRingAndTheQueueIsBounded) {
   vxtest::TestMachine t;
   platform::WebInput input;
-  WebInputEvent key;
-  key.kind = Kind::kKey;
-  key.scan = 0x48;
   for (size_t i = 0; i < platform::WebInput::kMaxQueued + 10; ++i) {
-    input.push(key);
+    input.push(key(platform::usb::kUp));
     input.push(move(static_cast<int>(i), 0));
   }
   read(input, t.machine);

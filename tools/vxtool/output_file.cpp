@@ -1,10 +1,10 @@
 #include "output_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -28,32 +28,26 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(std::string* error) {
   discard();
-  const std::filesystem::path folder = target_.parent_path();
-  const std::string base =
-      "." + target_.filename().string() + ".vxtool-" + std::to_string(getpid());
-  // A name another process took meanwhile is skipped; O_EXCL also refuses a link there.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path temp = folder / (base + "-" + std::to_string(attempt));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      fd_ = fd;
-      temp_ = std::move(temp);
-      write_errno_ = 0;
-      return true;
-    }
-    if (errno != EEXIST) {
-      *error = failure(target_, errno);
-      return false;
-    }
+  // A hidden name beside the target that nobody else picks; it exists only between the
+  // file's completion and the rename.
+  std::random_device random;
+  temp_ = target_;
+  temp_.replace_filename("." + target_.filename().string() + ".vxtool-" +
+                         std::to_string(::getpid()) + "-" + std::to_string(random()));
+  if (!file_.start(temp_, 0666)) {
+    const int err = errno;
+    temp_.clear();
+    *error = failure(target_, err);
+    return false;
   }
-  *error = failure(target_, EEXIST);
-  return false;
+  write_errno_ = 0;
+  return true;
 }
 
 void OutputFile::write(const void* data, size_t size) {
   const auto* at = static_cast<const uint8_t*>(data);
   while (size > 0 && write_errno_ == 0) {
-    const ssize_t n = ::write(fd_, at, size);
+    const ssize_t n = ::write(file_.fd(), at, size);
     if (n < 0) {
       if (errno != EINTR) {
         write_errno_ = errno;
@@ -66,39 +60,31 @@ void OutputFile::write(const void* data, size_t size) {
 }
 
 bool OutputFile::commit(std::string* error) {
-  if (fd_ < 0) {
+  if (!file_.started()) {
     *error = failure(target_, EBADF);
     return false;
   }
   int err = write_errno_;
-  if (err == 0 && ::fsync(fd_) != 0) {
-    err = errno;
-  }
-  if (::close(fd_) != 0 && err == 0) {
-    err = errno;
-  }
-  fd_ = -1;
-  if (err == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    err = errno;
-  }
   if (err != 0) {
-    discard();
+    file_.abandon();
+  } else {
+    err = file_.finish();  // flushed, closed, and named temp_
+    if (err == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+      err = errno;
+      ::unlink(temp_.c_str());
+    }
+  }
+  temp_.clear();
+  if (err != 0) {
     *error = failure(target_, err);
     return false;
   }
-  temp_.clear();
   return true;
 }
 
 void OutputFile::discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
+  file_.abandon();
+  temp_.clear();
 }
 
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,

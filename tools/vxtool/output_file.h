@@ -1,15 +1,18 @@
 #pragma once
-// Output files of vxtool. Each is written to a new temporary file beside its target and
-// renamed onto the target only when complete, so a failure (a full disk, an unwritable
-// folder) leaves nothing behind and never a half-written file. Nothing follows a symbolic
-// link: the temporary file is created new (O_EXCL | O_NOFOLLOW), and the rename replaces a
-// link standing at the target's name instead of writing through it.
+// Output files of vxtool. Each is written unnamed in its target's folder (or, where the file
+// system has no unnamed files, under a temporary name there), given a hidden temporary name
+// only when complete, and renamed onto the target: a failure (a full disk, an unwritable
+// folder) or an interruption (Ctrl+C, kill) leaves nothing behind and never a half-written
+// file. Nothing follows a symbolic link: the file is new, and the rename replaces a link
+// standing at the target's name instead of writing through it.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+
+#include "platform/new_file.h"
 
 namespace vxtool {
 
@@ -22,7 +25,7 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary file. False with `error` set when it cannot be created.
+  // Starts the file. False with `error` set when it cannot be created.
   bool open(std::string* error);
   // Appends bytes. A failure is remembered and reported by commit().
   void write(const void* data, size_t size);
@@ -35,9 +38,9 @@ class OutputFile {
   void discard();
 
   std::filesystem::path target_;
-  std::filesystem::path temp_;
-  int fd_ = -1;
-  int write_errno_ = 0;  // the first failed write's errno, 0 while all went well
+  platform::NewFile file_;
+  std::filesystem::path temp_;  // the name the finished file takes before the rename
+  int write_errno_ = 0;         // the first failed write's errno, 0 while all went well
 };
 
 // The whole file at once. False with `error` set ("cannot write PATH: reason") on failure.

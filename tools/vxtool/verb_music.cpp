@@ -3,10 +3,8 @@
 // at the interrupt rate the timer divisor gives, streamed as it renders.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,21 +172,16 @@ int verb_music(const Args& args) {
   driver.start_playback();
   const uint32_t rate = driver.interrupt_rate_hz();
   const uint32_t samples = static_cast<uint32_t>(*seconds) * rate;
-  errno = 0;
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  if (!f) {
-    return fail("cannot write " + out + ": " + (errno ? errno_text() : "write error"));
+  // Written as it renders, to an unnamed file that takes its name only when complete.
+  OutputFile file(out);
+  if (!file.open(&error)) {
+    return fail(error);
   }
-  const std::vector<uint8_t> header = wav_header(samples, rate);
-  f.write(reinterpret_cast<const char*>(header.data()),
-          static_cast<std::streamsize>(header.size()));
-  render_samples(driver, samples, [&](const uint8_t* data, size_t n) {
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
-  });
+  file.write(wav_header(samples, rate));
+  render_samples(driver, samples, [&](const uint8_t* data, size_t n) { file.write(data, n); });
   driver.stop_playback();
-  f.close();
-  if (!f) {
-    return fail("cannot write " + out + ": " + (errno ? errno_text() : "write error"));
+  if (!file.commit(&error)) {
+    return fail(error);
   }
   std::printf("%s: %u samples at %u Hz\n", out.c_str(), samples, rate);
   return 0;

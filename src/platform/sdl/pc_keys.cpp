@@ -1,5 +1,8 @@
 #include "platform/sdl/pc_keys.h"
 
+#include "platform/input_sink.h"
+#include "platform/panel_keys.h"
+
 #include <array>
 
 namespace platform {
@@ -78,6 +81,22 @@ std::optional<PcKey> pc_key_for_usage(int usage, KeyModifiers modifiers) {
     character = upper ? row.shifted : row.plain;
   }
   return PcKey{row.scan, character};
+}
+
+bool reader_key(int usage, KeyModifiers modifiers) {
+  return pc_key_for_usage(usage, modifiers) ||
+         (!modifiers.ctrl && !modifiers.alt && panel_key_for_usage(usage));
+}
+
+void hand_on_host_key(InputSink& input, int usage, KeyModifiers modifiers) {
+  if (!modifiers.ctrl && !modifiers.alt) {
+    if (const auto key = panel_key_for_usage(usage)) {
+      input.panel_key(*key);  // and queued as a PC key below, as every key
+    }
+  }
+  if (const auto key = pc_key_for_usage(usage, modifiers)) {
+    input.key(key->scan, key->character);
+  }
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class InputSink;
+
 struct PcKey {
   uint8_t scan = 0;
   uint8_t character = 0;
@@ -46,5 +48,12 @@ inline constexpr int kKeypad0 = 98;
 // The PC key for a host key, or nothing for keys that queue nothing (the Shift, Ctrl and
 // Alt keys, the lock keys, keys the PC keyboard lacks).
 std::optional<PcKey> pc_key_for_usage(int usage, KeyModifiers modifiers);
+
+// Whether a host key means anything to the reader: a PC key or a panel key.
+bool reader_key(int usage, KeyModifiers modifiers);
+
+// A host key pressed (a repeat too), handed on as every host hands it: the panel key it
+// stands for when neither Ctrl nor Alt is held (panel_keys.h), and the PC key it types.
+void hand_on_host_key(InputSink& input, int usage, KeyModifiers modifiers);
 
 }  // namespace platform

@@ -135,11 +135,8 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
       move_to(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEWHEEL: {
-      const int notches =
-          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-      if (const auto key = panel_key_for_wheel(notches)) {
-        input.panel_key(*key);
-      }
+      hand_on_wheel(
+          input, event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -224,17 +221,11 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
         set_shift(input, left_shift_, true);
         break;
       }
-      if ((mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
-        if (const auto key = panel_key_for_usage(static_cast<int>(scan))) {
-          input.panel_key(*key);  // and queued as a PC key below, as every key
-        }
-      }
-      const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
-                                   (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
-                                   (mod & KMOD_NUM) != 0};
-      if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers)) {
-        input.key(key->scan, key->character);  // repeats queue again
-      }
+      // Repeats are handed on again.
+      hand_on_host_key(
+          input, static_cast<int>(scan),
+          KeyModifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+                       (mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0});
       break;
     }
     default:

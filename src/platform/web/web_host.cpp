@@ -117,7 +117,11 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user_data) {
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* user_data) {
   return host_of(user_data)->on_key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->code, e->key, e->shiftKey,
-                                    e->ctrlKey, e->altKey, e->repeat);
+                                    e->ctrlKey, e->altKey);
+}
+
+EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void* user_data) {
+  return host_of(user_data)->on_wheel(e->deltaY, static_cast<int>(e->deltaMode));
 }
 
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* user_data) {
@@ -145,6 +149,7 @@ WebHost::WebHost() : start_ms_(emscripten_get_now()) {
   emscripten_set_mousemove_callback(kDisplay, this, true, &::on_mouse);
   emscripten_set_mousedown_callback(kDisplay, this, true, &::on_mouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_mouse);
+  emscripten_set_wheel_callback(kDisplay, this, true, &::on_wheel);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_key);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_key);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &::on_blur);
@@ -319,7 +324,7 @@ void WebHost::on_buttons(uint16_t buttons) {
 }
 
 bool WebHost::on_key(bool down, const char* code_c, const char* key_c, bool shift, bool ctrl,
-                     bool alt, bool repeat) {
+                     bool alt) {
   const std::string_view code(code_c);
   const std::string_view key(key_c);
   if (!graphics_) {
@@ -369,27 +374,31 @@ bool WebHost::on_key(bool down, const char* code_c, const char* key_c, bool shif
   if (!down || ctrl || alt) {
     return false;  // the browser's own shortcuts stay the browser's
   }
-  if (code == "Escape") {
-    if (!repeat) {
-      WebInputEvent event;
-      event.kind = WebInputEvent::Kind::kQuit;
-      push(event);
-    }
-    return true;
-  }
   const std::optional<int> usage = usb_usage_for_dom_code(code);
-  if (!usage || (*usage >= usb::kF1 && *usage < usb::kF1 + 12)) {
-    return false;  // function keys: reload, full screen, developer tools
+  if (!usage || (*usage >= usb::kF1 && *usage < usb::kF1 + 12) ||
+      !reader_key(*usage, KeyModifiers{shift, false, false})) {
+    return false;  // function keys (reload, full screen, developer tools) and the like
   }
-  const std::optional<PcKey> pc = pc_key_for_usage(*usage, KeyModifiers{shift, false, false});
-  if (!pc) {
-    return false;
-  }
+  // Repeats are handed on again, as on the desktop.
   WebInputEvent event;
   event.kind = WebInputEvent::Kind::kKey;
-  event.scan = pc->scan;
-  event.character = pc->character;
+  event.usage = *usage;
+  event.shift = shift;
   push(event);
+  return true;
+}
+
+bool WebHost::on_wheel(double delta_y, int mode) {
+  if (!graphics_) {
+    return false;
+  }
+  const int notches = wheel_.add(delta_y, mode);
+  if (notches != 0) {
+    WebInputEvent event;
+    event.kind = WebInputEvent::Kind::kWheel;
+    event.notches = notches;
+    push(event);
+  }
   return true;
 }
 

@@ -4,9 +4,11 @@
 //  - Display: each frame is put into the page's canvas at the mode's own resolution; the
 //    page scales it to 4:3 with sharp pixels. The pointer is drawn into a second canvas
 //    laid over the first, so the screen canvas holds exactly the emulated frame.
-//  - Input: the page's pointer, buttons and keys through emscripten's html5 API; the
-//    pointer is absolute over the screen (bars around it map outside and are clamped).
-//    Esc ends the reader as its quit button does.
+//  - Input: the page's pointer, buttons, wheel and keys through emscripten's html5 API;
+//    the pointer is absolute over the screen (bars around it map outside and are clamped).
+//    Keys and the wheel are handed on as the desktop hands them: PgDn, Space and the wheel
+//    down turn to the next page, PgUp and the wheel up to the previous one, Backspace goes
+//    back and Esc quits, each as its panel button pressed and released (panel_keys.h).
 //  - Text mode (setup dialog, goodbye message) is drawn as the desktop's window draws it:
 //    80 x 25 cells in the VGA text font and the sixteen text colours, with the blinking
 //    cursor (platform/text), into the same canvas; its keys come from the page's keyboard.
@@ -73,8 +75,10 @@ class WebHost : public Host {
   void on_buttons(uint16_t buttons);
   // A key went down or up; `code` is KeyboardEvent.code, `key` KeyboardEvent.key. True
   // when the page should not act on the key itself.
-  bool on_key(bool down, const char* code, const char* key, bool shift, bool ctrl, bool alt,
-              bool repeat);
+  bool on_key(bool down, const char* code, const char* key, bool shift, bool ctrl, bool alt);
+  // The wheel turned over the page (WheelEvent.deltaY and deltaMode). True when the page
+  // should not scroll.
+  bool on_wheel(double delta_y, int mode);
   void on_blur();
   void on_resize();
   void pull_audio(uint8_t* out, size_t n);
@@ -92,6 +96,7 @@ class WebHost : public Host {
   void yield_if_due();
 
   WebInput input_;
+  WheelNotches wheel_;
   std::function<void(uint8_t*, size_t)> pull_;
   std::vector<uint8_t> rgba_;
   std::vector<int> text_keys_;

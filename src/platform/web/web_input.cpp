@@ -1,6 +1,10 @@
 #include "platform/web/web_input.h"
 
+#include <cmath>
+
 #include "platform/input_sink.h"
+#include "platform/panel_keys.h"
+#include "platform/sdl/pc_keys.h"
 
 namespace platform {
 
@@ -67,10 +71,10 @@ void WebInput::apply(const WebInputEvent& event, InputSink& input) {
       set_shift(input, event.left_shift, event.right_shift);
       break;
     case WebInputEvent::Kind::kKey:
-      input.key(event.scan, event.character);
+      hand_on_host_key(input, event.usage, KeyModifiers{event.shift, false, false});
       break;
-    case WebInputEvent::Kind::kQuit:
-      input.request_quit();
+    case WebInputEvent::Kind::kWheel:
+      hand_on_wheel(input, event.notches);
       break;
     case WebInputEvent::Kind::kReleaseAll:
       set_buttons(input, 0);
@@ -100,6 +104,23 @@ void WebInput::set_shift(InputSink& input, bool left, bool right) {
   left_shift_ = left;
   right_shift_ = right;
   input.set_shift(left, right);
+}
+
+int WheelNotches::add(double delta_y, int mode) {
+  if (!std::isfinite(delta_y)) {
+    return 0;
+  }
+  const double pixels = delta_y * (mode == 1 ? 40 : mode == 2 ? 800 : 1);
+  if ((pixels > 0) != (pixels_ > 0)) {
+    pixels_ = 0;  // turned the other way: start again
+  }
+  pixels_ += pixels;
+  if (std::abs(pixels_) < kNotchPixels) {
+    return 0;
+  }
+  const int notches = pixels_ > 0 ? -1 : 1;
+  pixels_ = 0;
+  return notches;
 }
 
 }  // namespace platform

@@ -2,9 +2,10 @@
 // Browser input -> the emulated machine. The page's event handlers queue what happened
 // (pointer positions already mapped to mouse coordinates, buttons, Shift, PC keys); at
 // every pointer read the queue is handed to the machine: the position moves the driver's
-// pointer, the mouse buttons and the Shift keys are the reader's button, keys go into the
-// BIOS keyboard ring. A press and its release that arrive between two reads are seen in two
-// reads, as on the desktop. Free of the browser's API, so that the tests run it natively.
+// pointer, the mouse buttons and the Shift keys are the reader's button, keys and the wheel
+// are handed on as the desktop hands them (panel keys, the BIOS keyboard ring). A press and its
+// release that arrive between two reads are seen in two reads, as on the desktop. Free of the
+// browser's API, so that the tests run it natively.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,15 +16,29 @@ namespace platform {
 class InputSink;
 
 struct WebInputEvent {
-  enum class Kind : uint8_t { kMove, kButtons, kShift, kKey, kQuit, kReleaseAll };
+  enum class Kind : uint8_t { kMove, kButtons, kShift, kKey, kWheel, kReleaseAll };
   Kind kind = Kind::kMove;
   int x = 0;  // kMove: mouse coordinates
   int y = 0;
   uint16_t buttons = 0;     // kButtons: the button bits now held (bit 0 left, 1 right, 2 middle)
   bool left_shift = false;  // kShift: the state of both Shift keys now
   bool right_shift = false;
-  uint8_t scan = 0;  // kKey: the PC key
-  uint8_t character = 0;
+  int usage = 0;       // kKey: the key's USB HID usage (pc_keys.h), pressed with Shift
+  bool shift = false;  //   or not (the page hands on no key with Ctrl or Alt)
+  int notches = 0;     // kWheel: > 0 away from the user (up), < 0 towards
+};
+
+// The page's wheel deltas as notches: a mouse wheel's notch is one, a touchpad's small
+// deltas add up to one, so that a swipe turns a page or two, not a page per event.
+class WheelNotches {
+ public:
+  static constexpr double kNotchPixels = 50;
+  // `delta_y` > 0 scrolls down (towards the user), in pixels, lines or pages (`mode` 0, 1,
+  // 2, as WheelEvent.deltaMode); at most one notch is returned per event.
+  int add(double delta_y, int mode);
+
+ private:
+  double pixels_ = 0;  // towards the user
 };
 
 class WebInput {
