@@ -450,6 +450,79 @@ TEST_F(SdlHostTest, AudioPullsUntilStopped) {
   host.stop_audio();
 }
 
+// The audio device SDL has playing now, or 0 (ids are small numbers handed out in turn).
+SDL_AudioDeviceID playing_device() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+      return id;
+    }
+  }
+  return 0;
+}
+
+// Waits until `count` passes `than` (not a timing check: any delay passes).
+void wait_past(const std::atomic<uint64_t>& count, uint64_t than) {
+  for (int i = 0; i < 1000 && count.load() <= than; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST_F(SdlHostTest, ALostAudioDeviceIsReplacedAndTheSongGoesOn) {
+  // The device going away reaches the host as SDL's event, with or without a window.
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window);
+    vxtest::TempDir dir;
+    SdlHost host;
+    Machine machine(host);
+    if (window) {
+      machine.set_video_mode(0x12);
+    }
+    std::atomic<uint64_t> pulled{0};
+    uint8_t phase = 0;  // the song's place: only the audio thread touches it
+    ASSERT_TRUE(host.start_audio(11025, [&](uint8_t* buffer, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        buffer[i] = phase++;
+      }
+      pulled += n;
+    }));
+    wait_past(pulled, 0);
+    {
+      Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+      for (int loss = 0; loss < 2; ++loss) {
+        const SDL_AudioDeviceID lost = playing_device();
+        ASSERT_NE(lost, 0u);
+        SDL_Event removed{};
+        removed.type = SDL_AUDIODEVICEREMOVED;
+        removed.adevice.which = lost;
+        removed.adevice.iscapture = 0;
+        ASSERT_EQ(SDL_PushEvent(&removed), 1) << SDL_GetError();
+        machine.mouse_status();
+        // A device plays again (SDL may hand out the same id), pulling the same song on
+        // from where it was.
+        EXPECT_NE(playing_device(), 0u);
+        const uint64_t at_loss = pulled.load();
+        wait_past(pulled, at_loss);
+        EXPECT_GT(pulled.load(), at_loss);
+      }
+      // A capture device or one not ours going away changes nothing.
+      const SDL_AudioDeviceID ours = playing_device();
+      SDL_Event other{};
+      other.type = SDL_AUDIODEVICEREMOVED;
+      other.adevice.which = ours + 1;
+      ASSERT_EQ(SDL_PushEvent(&other), 1);
+      other.adevice.which = ours;
+      other.adevice.iscapture = 1;
+      ASSERT_EQ(SDL_PushEvent(&other), 1);
+      machine.mouse_status();
+      EXPECT_EQ(playing_device(), ours);
+      host.stop_audio();
+    }
+    // Said once, however often it happens.
+    EXPECT_EQ(read_file(dir.path() / "err"),
+              "vellaxo: the audio device went away; playing on the default one.\n");
+  }
+}
+
 TEST_F(SdlHostTest, WithoutAnAudioDeviceItSaysSoOnce) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   vxtest::TempDir dir;
