@@ -9,33 +9,14 @@
 set -u
 bin=$1
 issue=$2
-for tool in Xvfb xdotool import compare convert; do
-  command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
-done
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # see reader_e2e.sh
-work=$(mktemp -d)
-cleanup() {
-  if [ -n "${reader:-}" ]; then
-    kill "$reader" 2>/dev/null
-    for _ in $(seq 30); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$reader" 2>/dev/null
-  fi
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-  [ -n "${KEEP:-}" ] || rm -rf "$work"; [ -n "${KEEP:-}" ] && echo "kept $work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "--- stderr"; cat "$work/err" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/x_session.sh"
 
 mkdir -p "$work/issue" "$work/elsewhere" "$work/config/vellaxo" "$work/state"
 cp "$issue/Vx#4.exe" "$work/issue/"
 # The window at 640 x 480 (the clicks below are in reader-screen pixels), from the settings.
 printf '[window]\nwidth = 640\nheight = 480\n' >"$work/config/vellaxo/vellaxo.conf"
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp 2>/dev/null)
-xvfb=$!
-read -r -t 20 display <&3 || fail "Xvfb did not start"
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 1600x1200
 
 # No terminal, another folder, the issue named on the command line; settings kept apart.
 (cd "$work/elsewhere" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
@@ -44,7 +25,6 @@ reader=$!
 window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
 [ -n "$window" ] || fail "no window for the first-run questions"
 sleep 1.5
-shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
 mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
 differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 key() { xdotool key --window "$window" "$1"; sleep "${2:-1.5}"; }

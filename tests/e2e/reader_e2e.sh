@@ -7,40 +7,12 @@
 set -u
 bin=$1
 issue=$2
-for tool in Xvfb xdotool import compare convert; do
-  command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
-done
-
-# Under the sanitizers, leaks are not checked here: the system libraries behind a real window
-# (X, GL, the session bus) leave allocations the reader cannot free, whose stacks cannot be
-# told apart cheaply. The reader's own leaks are checked by the headless whole-run tests
-# (tests/shell, tests/monkey, tests/faults), which run the same code without a window.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-cleanup() {
-  if [ -n "${reader:-}" ]; then
-    kill "$reader" 2>/dev/null
-    for _ in $(seq 30); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$reader" 2>/dev/null
-  fi
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-  [ -n "${KEEP:-}" ] || rm -rf "$work"; [ -n "${KEEP:-}" ] && echo "kept $work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "--- stderr"; cat "$work/err" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/x_session.sh"
 
 cp "$issue/Vx#4.exe" "$issue/HELLO" "$work/"
 printf '\x00\x00\xdc' > "$work/Vx.Cfg"   # scheme 0, no music, speed 220
 
-# Xvfb picks a free display itself and writes its number (other tests and other work on
-# the machine run X servers too).
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 -u "$displayfd" number || fail "Xvfb did not start"
-exec {displayfd}>&-
-export DISPLAY=":$number"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 800x600
 
 # The reader's own settings go to the work folder, not the user's.
 (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
@@ -57,7 +29,6 @@ click() {  # click at reader-screen coordinates (the window shows 640 x 480 at s
   xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.3
   xdotool click 1; sleep "${3:-1.5}"
 }
-shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
 mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
 differ() { # number of differing pixels between two shots
   compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1

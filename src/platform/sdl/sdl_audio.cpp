@@ -106,6 +106,10 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The device's thread runs the music (a millisecond or so per buffer) with real-time
+    // priority where the system grants it (directly or through RealtimeKit), so that a
+    // busy machine does not starve it into gaps; elsewhere it runs as before.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       no_device();
       return false;

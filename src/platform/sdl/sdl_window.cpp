@@ -181,7 +181,7 @@ void SdlWindow::flush(uint64_t wait_end_us) {
   }
   if (!needs_redraw_ && wait_end_us != 0) {
     const uint64_t room = wait_end_us > now ? wait_end_us - now : 0;
-    if (show_cost_us() > room + kOverrunUs) {
+    if (show_cost_us(now) > room + kOverrunUs) {
       return;  // would hold the machine past its wait: shown at a later one
     }
   }
@@ -195,6 +195,7 @@ void SdlWindow::flush(uint64_t wait_end_us) {
   const uint64_t done = monotonic_us();
   const uint64_t took = done - now;
   show_costs_[show_count_++ % show_costs_.size()] = took;
+  last_shown_us_ = done;
   // At least one refresh apart, and never more than half the time spent showing.
   next_show_us_ = done + std::max(refresh_period_us(), took);
 }
@@ -234,9 +235,16 @@ bool SdlWindow::upload() {
   return true;
 }
 
-uint64_t SdlWindow::show_cost_us() const {
+uint64_t SdlWindow::show_cost_us(uint64_t now) const {
   const size_t n = std::min(show_count_, show_costs_.size());
-  return n == 0 ? 0 : *std::min_element(show_costs_.begin(), show_costs_.begin() + n);
+  if (n == 0) {
+    return 0;
+  }
+  // Halved for each kCostHalfLifeUs without a showing, so that slow showings long ago (the
+  // first ones, or the system busy then) do not keep every later frame back.
+  const uint64_t halvings = (now - std::min(now, last_shown_us_)) / kCostHalfLifeUs;
+  const uint64_t cost = *std::min_element(show_costs_.begin(), show_costs_.begin() + n);
+  return halvings >= 63 ? 0 : cost >> halvings;
 }
 
 void SdlWindow::draw() {

@@ -128,7 +128,9 @@ class SdlWindow {
   size_t show_count_ = 0;
   int cost_w_ = 0;  // the output size they were measured at
   int cost_h_ = 0;
-  uint64_t show_cost_us() const;
+  uint64_t last_shown_us_ = 0;
+  static constexpr uint64_t kCostHalfLifeUs = 500000;
+  uint64_t show_cost_us(uint64_t now) const;
   uint64_t shown_frames_ = 0;
   // How far a showing started in a wait may run past its end (about one refresh): the
   // machine catches up during a transition, and its end is at most this late.

@@ -1,0 +1,41 @@
+# Shared by the real-window end-to-end tests; sourced, not run. Checks the tools, makes the
+# scratch folder `work` (kept with KEEP=1), ends the reader ($reader, when set) and the X
+# server on exit, and gives `fail`, `start_xvfb` and `shot`.
+for tool in Xvfb xdotool import compare convert; do
+  command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
+done
+
+# Under the sanitizers, leaks are not checked here: the system libraries behind a real window
+# (X, GL, the session bus) leave allocations the reader cannot free, whose stacks cannot be
+# told apart cheaply. The reader's own leaks are checked by the headless whole-run tests
+# (tests/shell, tests/monkey, tests/faults), which run the same code without a window.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+work=$(mktemp -d)
+cleanup() {
+  if [ -n "${reader:-}" ]; then
+    kill "$reader" 2>/dev/null
+    for _ in $(seq 30); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$reader" 2>/dev/null
+  fi
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  [ -n "${KEEP:-}" ] || rm -rf "$work"; [ -n "${KEEP:-}" ] && echo "kept $work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "--- stderr"; cat "$work/err" 2>/dev/null; exit 1; }
+
+# An X server of WIDTHxHEIGHT for this test; sets xvfb and DISPLAY. Xvfb picks a free
+# display itself and writes its number (other tests and other work on the machine run X
+# servers too).
+start_xvfb() {
+  local displayfd number
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  read -r -t 20 -u "$displayfd" number || fail "Xvfb did not start"
+  exec {displayfd}>&-
+  export DISPLAY=":$number"
+  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# A screenshot of the whole screen as $work/NAME.png.
+shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
