@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,10 +16,27 @@
 namespace platform {
 namespace {
 
+// Low among real-time priorities: above every ordinary thread, below the sound server's.
+constexpr int kAudioPriority = 5;
+
 uint64_t clock_ns(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
   return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// Real-time priority for the calling thread (the device's), where the system's limits
+// allow it; SDL asks RealtimeKit first, which needs a session bus. Otherwise it stays as
+// it is.
+void raise_this_thread() {
+  sched_param param{};
+  int policy = SCHED_OTHER;
+  if (pthread_getschedparam(pthread_self(), &policy, &param) != 0 || policy == SCHED_RR ||
+      policy == SCHED_FIFO) {
+    return;
+  }
+  param.sched_priority = std::min(kAudioPriority, sched_get_priority_max(SCHED_RR));
+  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
 }
 
 }  // namespace
@@ -73,6 +92,9 @@ void SdlAudio::set_mute_unfocused(bool on) {
 
 void SdlAudio::callback(void* self, uint8_t* stream, int len) {
   auto& audio = *static_cast<SdlAudio*>(self);
+  if (!audio.thread_raised_.exchange(true, std::memory_order_relaxed)) {
+    raise_this_thread();
+  }
   if (audio.silenced_.load(std::memory_order_acquire)) {
     std::memset(stream, 128, static_cast<size_t>(len));  // unsigned 8-bit silence
     return;
@@ -134,6 +156,7 @@ void SdlAudio::finish_closing() {
 bool SdlAudio::open_device() {
   finish_closing();
   silenced_.store(false, std::memory_order_release);
+  thread_raised_.store(false, std::memory_order_relaxed);  // a new device has a new thread
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(rate_hz_);
   want.format = AUDIO_U8;

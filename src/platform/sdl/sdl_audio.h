@@ -78,7 +78,8 @@ class SdlAudio {
   std::atomic<int> gain_{256};  // 0 to 256, read on the audio thread
   // Set by stop: the callback gives silence from then on without pulling.
   std::atomic<bool> silenced_{false};
-  std::thread closing_;  // closes the previous device
+  std::thread closing_;                     // closes the previous device
+  std::atomic<bool> thread_raised_{false};  // the device's thread has asked for its priority
   bool no_device_ = false;
   AudioStats stats_;  // written only on the audio thread while a device is open
 };
