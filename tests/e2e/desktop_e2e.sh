@@ -3,7 +3,8 @@
 # manager, driven by xdotool: started with no terminal (standard input /dev/null) from
 # another folder with the issue's folder on the command line, the first-run questions are
 # answered in the window; PgDn and PgUp turn the pages of a multi-page article; a resize with
-# the pointer outside the window is drawn again at once; Esc quits and the goodbye stays in
+# the pointer outside the window is drawn again at once; fullscreen with no window manager
+# covers the display and comes back; Esc quits and the goodbye stays in
 # the window until a key.
 #   desktop_e2e.sh BIN_DIR ISSUE_DIR
 set -u
@@ -63,6 +64,17 @@ key Prior 2.5
 shot page1_again
 [ "$(differ page1 page1_again)" -lt 500 ] || fail "PgUp did not come back to the first page"
 
+# The picture's 4:3 area in the middle of $work/IN.png, brought back to 640 x 480 as OUT.png.
+as_page() {
+  local w h fw fh
+  read -r w h < <(identify -format '%w %h' "$work/$1.png")
+  fw=$w; fh=$(( w * 3 / 4 ))
+  if [ "$fh" -gt "$h" ]; then fh=$h; fw=$(( h * 4 / 3 )); fi
+  convert "$work/$1.png" -crop "${fw}x$fh+$(( (w - fw) / 2 ))+$(( (h - fh) / 2 ))" +repage \
+    -resize 640x480! "$work/$2.png"
+}
+rmse() { compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
+
 # A resize with the pointer outside the window: drawn again at once, no input needed.
 xdotool mousemove 5 5; sleep 0.5   # the top-left corner: outside the window
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -76,15 +88,28 @@ for wait in 0.5 1 1 1; do
   import -window "$window" "$work/resized.png" 2>/dev/null || fail "screenshot of the resized window"
   read -r rw rh < <(identify -format '%w %h' "$work/resized.png")
   [ "$rw" -gt 800 ] && [ "$rh" -gt 600 ] || continue
-  # The picture's 4:3 area in the (visible part of the) window, brought back to 640 x 480.
-  fw=$rw; fh=$(( rw * 3 / 4 ))
-  if [ "$fh" -gt "$rh" ]; then fh=$rh; fw=$(( rh * 4 / 3 )); fi
-  convert "$work/resized.png" -crop "${fw}x$fh+$(( (rw - fw) / 2 ))+$(( (rh - fh) / 2 ))" +repage \
-    -resize 640x480! "$work/after.png"
-  rmse=$(compare -metric RMSE "$work/before.png" "$work/after.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+  as_page resized after
+  rmse=$(rmse before after)
   if awk -v e="$rmse" 'BEGIN { exit !(e < 0.08) }'; then repainted=1; break; fi
 done
 [ -n "$repainted" ] || fail "the resized window is not the page (RMSE ${rmse:-?}, ${rw:-?}x${rh:-?})"
+
+# Fullscreen with no window manager: the page covers the display (4:3 like the picture),
+# scaled and centred; leaving it puts the window back as it was.
+key F11 2
+shot full
+as_page full full_page
+rmse=$(rmse before full_page)
+# (2.5 times larger, smoothed: a little further from the 640 x 480 original when shrunk
+# back; a cropped or misplaced picture is far further.)
+awk -v e="$rmse" 'BEGIN { exit !(e < 0.12) }' || fail "fullscreen is not the page (RMSE $rmse)"
+key F11 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 1000 ] && [ "$HEIGHT" = 750 ] || fail "after fullscreen the window is ${WIDTH}x$HEIGHT"
+import -window "$window" "$work/back.png" 2>/dev/null || fail "screenshot after fullscreen"
+as_page back back_page
+rmse=$(rmse before back_page)
+awk -v e="$rmse" 'BEGIN { exit !(e < 0.08) }' || fail "after fullscreen the window is not the page (RMSE $rmse)"
 
 # Esc quits; the goodbye stays in the window until a key (or three seconds).
 goodbye="Have a nice DOS (or other system) at least 7.0"

@@ -13,6 +13,7 @@
 #include "platform/new_file.h"
 #include "platform/png.h"
 #include "platform/sdl/terminal.h"
+#include "platform/sdl/window_manager.h"
 
 namespace platform {
 namespace {
@@ -90,8 +91,9 @@ bool SdlWindow::open(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, kBaseWindowWidth / 2, kBaseWindowHeight / 2);
   SDL_ShowCursor(SDL_DISABLE);
+  covering_display_ = false;
   if (geometry_.fullscreen) {
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_fullscreen(true);
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -106,7 +108,7 @@ WindowGeometry SdlWindow::current_geometry() const {
     return g;
   }
   const uint32_t flags = SDL_GetWindowFlags(window_);
-  g.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  g.fullscreen = fullscreen();
   if (!g.fullscreen && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
     SDL_GetWindowSize(window_, &g.width, &g.height);
     SDL_GetWindowPosition(window_, &g.x, &g.y);
@@ -292,13 +294,47 @@ void SdlWindow::toggle_fullscreen() {
     return;
   }
   needs_redraw_ = true;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool full = fullscreen();
   if (!full) {
     remember_geometry();  // the size and place to come back to
   }
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  set_fullscreen(!full);
   geometry_.fullscreen = !full;
   flush();
+}
+
+bool SdlWindow::fullscreen() const {
+  return window_ &&
+         (covering_display_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+}
+
+void SdlWindow::set_fullscreen(bool on) {
+  needs_redraw_ = true;
+  if (!covering_display_ && has_window_manager(window_)) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  covering_display_ = on;
+  if (on) {
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) {
+      covering_display_ = false;
+      return;
+    }
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+    return;
+  }
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  if (geometry_.width > 0 && geometry_.height > 0) {
+    SDL_SetWindowSize(window_, geometry_.width, geometry_.height);
+  }
+  if (geometry_.has_position) {
+    SDL_SetWindowPosition(window_, geometry_.x, geometry_.y);
+  }
 }
 
 void SdlWindow::save_screenshot() const {

@@ -82,6 +82,7 @@ class SdlWindow {
   void invalidate() { needs_redraw_ = true; }
 
   void toggle_fullscreen();
+  bool fullscreen() const;
   // Writes the last presented frame (without the pointer) as the first free
   // vellaxo-NNNN.png in the current directory; reports on standard error.
   void save_screenshot() const;
@@ -92,6 +93,9 @@ class SdlWindow {
   void warp_to_mouse(int x, int y);
 
  private:
+  // Fullscreen through the window manager, or without one a borderless window covering
+  // the display; leaving it puts back the size and place kept in `geometry_`.
+  void set_fullscreen(bool on);
   ImageRect image_in_window() const;
   void remember_geometry();
   void draw();
@@ -119,7 +123,8 @@ class SdlWindow {
     bool operator==(const Shown&) const = default;
   };
   Shown shown_;
-  bool frame_pending_ = false;  // `frame_` is newer than the texture
+  bool covering_display_ = false;  // fullscreen made by hand (no window manager)
+  bool frame_pending_ = false;     // `frame_` is newer than the texture
   bool needs_redraw_ = true;
   uint64_t next_show_us_ = 0;  // the earliest time the next frame may be shown
   // How long the last showings at the present output size took; the least of them is the
