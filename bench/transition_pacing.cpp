@@ -42,12 +42,17 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void row(const char* what, int w, int h, double ours, double nominal) {
+void row(const char* what, int w, int h, const std::vector<double>& runs, double nominal,
+         double frames) {
+  const double ours = median(runs);
   const double off = ours / nominal - 1.0;
   std::printf(
       "VXBENCH|pacing: %s, %dx%d window, music on, other core busy, ms|%.0f|%.0f "
-      "(nominal)|%+.1f %%|within 10 %%%s\n",
-      what, w, h, ours, nominal, off * 100.0, std::abs(off) <= kAllowed ? "" : " (missed)");
+      "(nominal)|%+.1f %%|within 10 %%|%s; median of %zu runs (range %.0f-%.0f), %.0f frames "
+      "shown (median)\n",
+      what, w, h, ours, nominal, off * 100.0, std::abs(off) <= kAllowed ? "met" : "MISSED",
+      runs.size(), *std::min_element(runs.begin(), runs.end()),
+      *std::max_element(runs.begin(), runs.end()), frames);
 }
 
 }  // namespace
@@ -98,20 +103,26 @@ int main(int argc, char** argv) {
   std::vector<double> wipes;
   std::vector<double> fades;
   std::vector<double> fade_nominal;
+  std::vector<double> wipe_frames;
+  std::vector<double> fade_frames;
   for (int run = 0; run < kRuns; ++run) {
     auto& layer = screen.text_layer().bytes;
     for (size_t i = 0; i < layer.size(); ++i) {
       layer[i] = static_cast<uint8_t>((i * 37 + static_cast<size_t>(run) * 11) & 0xFF);
     }
+    uint64_t shown = host.shown_frames();
     auto start = std::chrono::steady_clock::now();
     screen.column_wipe();
     wipes.push_back(elapsed_ms(start));
+    wipe_frames.push_back(static_cast<double>(host.shown_frames() - shown));
 
     palette.set_black();
     const uint32_t loads = machine.vga().dac().loads();
+    shown = host.shown_frames();
     start = std::chrono::steady_clock::now();
     palette.fade_to_scheme();
     fades.push_back(elapsed_ms(start));
+    fade_frames.push_back(static_cast<double>(host.shown_frames() - shown));
     // The first load is at once (the retrace it waits for is the current one).
     const uint32_t steps = machine.vga().dac().loads() - loads;
     fade_nominal.push_back((steps - 1) * 1000.0 / 60.0);
@@ -120,10 +131,10 @@ int main(int argc, char** argv) {
   stop = true;
   busy.join();
 
-  row("column wipe at speed 180", width, height, median(wipes),
-      kWipeColumns * kSpeed * 20 / 1000.0);
+  row("column wipe at speed 180", width, height, wipes, kWipeColumns * kSpeed * 20 / 1000.0,
+      median(wipe_frames));
   char what[64];
   std::snprintf(what, sizeof what, "fade of %.0f frames", fade_nominal[0] * 60 / 1000 + 1);
-  row(what, width, height, median(fades), median(fade_nominal));
+  row(what, width, height, fades, median(fade_nominal), median(fade_frames));
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -47,7 +49,9 @@ void Machine::clear_text_window() {
 
 MouseDriver::Status Machine::mouse_status() {
   const bool idle = input_.generation() == input_generation_seen_;
+  const uint64_t before = host_.now_us();
   host_.poll_input(input_, idle);
+  host_us_ += host_.now_us() - before;
   input_generation_seen_ = input_.generation();
   present_if_due();
   return mouse_.status();
@@ -58,9 +62,22 @@ uint64_t Machine::frame_period_us() const {
 }
 
 void Machine::present() {
+  const uint64_t before = host_.now_us();
   const Frame frame = renderer_.render(vga_);
   const MouseDriver::Status s = mouse_.status();
   host_.present(frame, mouse_.pointer_visible(), s.x, s.y);
+  host_us_ += host_.now_us() - before;
+}
+
+bool Machine::back_to_back(const WaitMark& last, uint64_t now) const {
+  const uint64_t since = now - std::min(now, last.returned_us);
+  const uint64_t hosted = host_us_ - last.host_us;
+  return since <= hosted + kBackToBackUs;
+}
+
+void Machine::mark_wait(WaitMark& mark) {
+  mark.returned_us = host_.now_us();
+  mark.host_us = host_us_;
 }
 
 void Machine::present_if_due() {
@@ -90,13 +107,17 @@ void Machine::wait_frame() {
 void Machine::delay_us(uint64_t us) {
   // Back-to-back delays (a transition's steps) follow one deadline on the monotonic clock:
   // time lost showing a frame is caught up by the next delays instead of adding up. After a
-  // long pause the count starts afresh from now.
+  // pause of the program's own the count starts afresh from now.
   const uint64_t now = host_.now_us();
-  const bool behind = delay_deadline_us_ != 0 && delay_deadline_us_ < now &&
-                      now - delay_deadline_us_ <= kMaxCatchUpUs;
+  const bool behind =
+      delay_deadline_us_ != 0 && delay_deadline_us_ < now && back_to_back(delay_mark_, now);
   delay_deadline_us_ = (behind ? delay_deadline_us_ : now) + us;
+  // The frame made before this delay is handed over first: the host shows it while the
+  // machine waits, when showing fits in the wait.
+  present_if_due();
   host_.sleep_until_us(delay_deadline_us_);
   present_if_due();
+  mark_wait(delay_mark_);
 }
 
 // Port 3DAh. Each frame has one vertical retrace, and a program that waits for it sees it
@@ -110,23 +131,27 @@ uint8_t Machine::read_input_status() {
   }
   // A retrace owed for a frame that passed while the program was busy (or the host was
   // showing a frame) is seen at once, so that one load per frame keeps its pace on the
-  // monotonic clock instead of drifting; after a long pause the count starts afresh.
+  // monotonic clock instead of drifting; after a pause of the program's own (not the
+  // host's showing or input) the count starts afresh.
   const uint64_t period = frame_period_us();
-  const uint64_t frame = host_.now_us() / period;
+  const uint64_t now = host_.now_us();
+  const uint64_t frame = now / period;
+  uint8_t status = 0x09;
   if (last_retrace_frame_ == UINT64_MAX || frame < last_retrace_frame_ ||
-      frame - last_retrace_frame_ > kMaxCatchUpUs / period) {
+      !back_to_back(retrace_mark_, now)) {
     last_retrace_frame_ = frame;
     present_if_due();
-    return 0x09;
-  }
-  if (frame > last_retrace_frame_) {
+  } else if (frame > last_retrace_frame_) {
     ++last_retrace_frame_;
     present_if_due();
-    return 0x09;
+  } else {
+    present_if_due();
+    host_.sleep_until_us((frame + 1) * period);
+    present_if_due();
+    status = 0x00;
   }
-  host_.sleep_until_us((frame + 1) * period);
-  present_if_due();
-  return 0x00;
+  mark_wait(retrace_mark_);
+  return status;
 }
 
 void Machine::bios_timer_tick() {

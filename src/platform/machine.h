@@ -144,8 +144,21 @@ class Machine {
   uint64_t last_retrace_frame_ = UINT64_MAX;
   // The end of the last delay: the next one counts from it while the program is behind.
   uint64_t delay_deadline_us_ = 0;
-  // How far behind the clock a run of retraces or delays may be and still catch up.
-  static constexpr uint64_t kMaxCatchUpUs = 250000;
+  // A run of retraces or delays catches up on the clock however far behind it fell while
+  // the host showed frames or took input, as long as the program itself came back to the
+  // next wait within this time; after a longer pause of its own the count starts afresh.
+  static constexpr uint64_t kBackToBackUs = 100000;
+  // Time spent in the host's showing and input calls, in all: not the program's own time.
+  uint64_t host_us_ = 0;
+  // When the last wait of one kind (delay, retrace) returned, and `host_us_` then.
+  struct WaitMark {
+    uint64_t returned_us = 0;
+    uint64_t host_us = 0;
+  };
+  WaitMark delay_mark_;
+  WaitMark retrace_mark_;
+  bool back_to_back(const WaitMark& last, uint64_t now) const;
+  void mark_wait(WaitMark& mark);
   uint64_t input_generation_seen_ = 0;
   // Last, so that it stops host audio before anything the audio thread touches goes.
   TimerInterrupts timer_interrupts_{host_, pit_, interrupts_, sound_card_, int08_, bios_int08_};

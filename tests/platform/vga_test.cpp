@@ -216,7 +216,8 @@ TEST(Retrace, FramesLostToAStallAreCaughtUp) {
   EXPECT_EQ(tm.host.now_us(), after_stall);
   wait_retrace();  // then one per frame again
   EXPECT_EQ(tm.host.now_us() / period, before / period + 4);
-  // A stall longer than a quarter second starts the count afresh instead.
+  // A pause of the program's own (not the host's) longer than a tenth of a second starts
+  // the count afresh instead.
   tm.host.advance_us(30 * period);
   const uint64_t long_after = tm.host.now_us();
   wait_retrace();
@@ -241,6 +242,68 @@ TEST(Delay, BackToBackDelaysKeepOneDeadline) {
   const uint64_t later = tm.host.now_us();
   m.delay_us(3600);
   EXPECT_EQ(tm.host.now_us(), later + 3600);
+}
+
+// A host that shows a new frame while the machine waits, taking `show_us` on its clock
+// each time, as a large window drawn in software on a busy machine does: the wait returns
+// that much late.
+class SlowShowingHost : public platform::HeadlessHost {
+ public:
+  explicit SlowShowingHost(uint64_t show_us) : show_us_(show_us) {}
+  void present(const platform::Frame& frame, bool visible, int x, int y) override {
+    HeadlessHost::present(frame, visible, x, y);
+    frame_waiting_ = true;
+  }
+  void sleep_until_us(uint64_t t_us) override {
+    if (frame_waiting_ && t_us > now_us()) {  // shown only when the machine has to wait
+      frame_waiting_ = false;
+      advance_us(show_us_);
+    }
+    HeadlessHost::sleep_until_us(t_us);
+  }
+
+ private:
+  uint64_t show_us_;
+  bool frame_waiting_ = false;
+};
+
+TEST(Pacing, TimeTheHostSpendsShowingIsCaughtUpHoweverLong) {
+  // The wipe's 80 delays and a 64-step fade keep their length on the clock when each
+  // frame shown takes far longer than a step: they end at most one showing late.
+  // (Before, a wait that came back over a quarter second late started the count afresh.)
+  for (const uint64_t show_us : {20000u, 400000u}) {
+    SCOPED_TRACE(show_us);
+    vxtest::TempDir dir;
+    SlowShowingHost host(show_us);
+    platform::MachineConfig config;
+    config.current_directory = dir.path();
+    platform::Machine m(host, config);
+    m.set_video_mode(0x12);
+    host.advance_us(1000000);
+    uint64_t start = host.now_us();
+    for (int column = 0; column < 80; ++column) {
+      m.out(0x3C8, 0);  // a changed screen to show
+      m.out(0x3C9, static_cast<uint8_t>(column));
+      m.delay_us(3600);
+    }
+    EXPECT_GE(host.now_us(), start + 80 * 3600);
+    EXPECT_LE(host.now_us(), start + 80 * 3600 + show_us);
+
+    host.advance_us(1000000);
+    start = host.now_us();
+    const uint64_t period = m.frame_period_us();
+    for (int step = 0; step < 64; ++step) {
+      while ((m.in(0x3DA) & 0x09) != 0x09) {
+      }
+      m.out(0x3C8, 0);
+      for (int i = 0; i < 768; ++i) {
+        m.out(0x3C9, static_cast<uint8_t>(step));
+      }
+    }
+    // The first step is at once; the last one 63 frames later.
+    EXPECT_GE(host.now_us() / period, start / period + 63);
+    EXPECT_LE(host.now_us(), (start / period + 63) * period + period + show_us);
+  }
 }
 
 TEST(Retrace, TextModeDoesNotWait) {

@@ -29,6 +29,7 @@ SdlAudio::SdlAudio() {
 
 SdlAudio::~SdlAudio() {
   stop();
+  finish_closing();
   if (stats_.enabled()) {
     write_all(STDERR_FILENO, stats_.summary());
   }
@@ -72,6 +73,10 @@ void SdlAudio::set_mute_unfocused(bool on) {
 
 void SdlAudio::callback(void* self, uint8_t* stream, int len) {
   auto& audio = *static_cast<SdlAudio*>(self);
+  if (audio.silenced_.load(std::memory_order_acquire)) {
+    std::memset(stream, 128, static_cast<size_t>(len));  // unsigned 8-bit silence
+    return;
+  }
   const uint64_t start = audio.stats_.enabled() ? clock_ns(CLOCK_MONOTONIC) : 0;
   audio.pull_(stream, static_cast<size_t>(len));
   const int gain = audio.gain_.load(std::memory_order_relaxed);
@@ -116,7 +121,15 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
   return true;
 }
 
+void SdlAudio::finish_closing() {
+  if (closing_.joinable()) {
+    closing_.join();
+  }
+}
+
 bool SdlAudio::open_device() {
+  finish_closing();
+  silenced_.store(false, std::memory_order_release);
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(rate_hz_);
   want.format = AUDIO_U8;
@@ -158,15 +171,20 @@ void SdlAudio::device_removed(uint32_t id) {
 
 void SdlAudio::stop() {
   if (device_ != 0) {
-    // Stopped at once, not played out: the music button is heard now, whatever the buffer.
+    // Silent at once, not played out: the music button is heard now, whatever the buffer.
+    // Pausing returns once a running callback is done; from then on `pull_` is not called.
+    silenced_.store(true, std::memory_order_release);
     SDL_PauseAudioDevice(device_, 1);
-    SDL_CloseAudioDevice(device_);  // waits for a running callback to finish
-    device_ = 0;
     if (stats_.enabled()) {
       // When the sound stopped, for measuring the music button's latency from outside.
-      write_all(STDERR_FILENO, "vellaxo: audio closed at realtime " +
+      write_all(STDERR_FILENO, "vellaxo: audio stopped at realtime " +
                                    std::to_string(clock_ns(CLOCK_REALTIME)) + " ns\n");
     }
+    // Closing drops what the sound server still holds, but first waits for the device's
+    // thread to finish its buffer: the machine goes on meanwhile.
+    finish_closing();
+    closing_ = std::thread([device = device_] { SDL_CloseAudioDevice(device); });
+    device_ = 0;
   }
   pull_ = nullptr;
 }

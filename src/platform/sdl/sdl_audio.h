@@ -2,8 +2,10 @@
 // The sound output: an SDL audio device fed unsigned 8-bit mono samples at the machine's
 // sample rate. SDL converts to whatever the device plays. `pull` runs on SDL's audio
 // thread. The device buffer holds 40 to 50 ms, enough to play without gaps on PulseAudio
-// and PipeWire; stopping closes the device at once instead of letting it play out, so
-// the music button is still heard at once. A device that goes away is replaced by the
+// and PipeWire. Stopping silences the device at once and closes it on a thread of its own:
+// closing waits for the device's thread to finish a buffer, which the machine does not
+// wait for, and drops what the sound server still holds, so the music button is heard
+// at once whatever the buffer. A device that goes away is replaced by the
 // default one, going on where the song was. Volume and mute scale the samples on their
 // way out; the song goes on while muted.
 
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 #include "platform/sdl/audio_stats.h"
 
@@ -30,8 +33,10 @@ class SdlAudio {
   // Opens the device and starts pulling. False when there is no audio device; says so on
   // standard error once, and does not look for a device again.
   bool start(uint32_t rate_hz, Pull pull);
-  // Returns once `pull` will not be called again.
+  // Returns once `pull` will not be called again; the device is closed in the background.
   void stop();
+  // Waits for a device being closed in the background; before SDL's audio is shut down.
+  void finish_closing();
 
   // Samples per device buffer: `wanted` when not 0, else the power of two from 256 to
   // 4096 nearest above 40 ms (1024 at 22,096 Hz: 46 ms).
@@ -71,6 +76,9 @@ class SdlAudio {
   bool mute_unfocused_ = false;
   bool said_reopened_ = false;
   std::atomic<int> gain_{256};  // 0 to 256, read on the audio thread
+  // Set by stop: the callback gives silence from then on without pulling.
+  std::atomic<bool> silenced_{false};
+  std::thread closing_;  // closes the previous device
   bool no_device_ = false;
   AudioStats stats_;  // written only on the audio thread while a device is open
 };

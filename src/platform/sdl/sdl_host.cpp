@@ -36,6 +36,7 @@ constexpr int kTextWaitMs = 20;
 // How long the last text screen stays in the window when nothing is pressed.
 constexpr uint64_t kLingerUs = 3000000;
 constexpr uint8_t kTextMode = 0x03;
+constexpr uint64_t kNoTrace = UINT64_MAX;
 
 uint64_t monotonic_us() {
   timespec t{};
@@ -97,14 +98,16 @@ struct SdlHost::State {
   bool quit_passed_on = false;
   // VX_TRACE_FIRST_FRAME=1: the first graphics frame shown reports its time on stderr.
   bool trace_first_frame = env_is_one("VX_TRACE_FIRST_FRAME");
-  uint64_t slept_us = 0;            // paced waits so far, reported with the first frame
-  uint32_t window_events_seen = 0;  // newest window event's time (+1) already redrawn for
+  uint64_t trace_from_frame = kNoTrace;  // once the first graphics frame is kept: frames then
+  uint64_t slept_us = 0;                 // paced waits so far, reported with the first frame
+  uint32_t window_events_seen = 0;       // newest window event's time (+1) already redrawn for
 };
 
 SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
 
 SdlHost::~SdlHost() {
   state_->audio.stop();
+  state_->audio.finish_closing();
   state_->window.close();
   state_->terminal.restore();
   if (SDL_WasInit(0) != 0) {
@@ -123,6 +126,10 @@ HostSettings SdlHost::settings() const {
   return s;
 }
 
+uint64_t SdlHost::shown_frames() const {
+  return state_->window.shown_frames();
+}
+
 bool SdlHost::window_open() const {
   return state_->window.is_open();
 }
@@ -133,19 +140,39 @@ uint64_t SdlHost::now_us() {
 
 void SdlHost::sleep_until_us(uint64_t t_us) {
   for (;;) {
-    const uint64_t now = now_us();
+    uint64_t now = now_us();
     if (now >= t_us) {
       return;
+    }
+    if (state_->window.is_open()) {
+      SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
+      note_window_events();
+      // The newest frame is shown while the machine waits, when that fits in the wait.
+      state_->window.flush(state_->start_us + t_us);
+      note_shown();
+      now = now_us();
+      if (now >= t_us) {
+        return;
+      }
     }
     const uint64_t until = std::min(t_us, now + kPumpIntervalUs);
     sleep_until_monotonic_us(state_->start_us + until);
     state_->slept_us += until - now;
-    if (until < t_us && state_->window.is_open()) {
-      SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
-      note_window_events();
-      state_->window.flush();
-    }
   }
+}
+
+void SdlHost::note_shown() {
+  if (state_->trace_from_frame == kNoTrace ||
+      state_->window.shown_frames() <= state_->trace_from_frame) {
+    return;
+  }
+  state_->trace_from_frame = kNoTrace;
+  // From the host's creation (the start of main) and as a wall-clock time, so that a
+  // script can measure from the moment it started the process.
+  write_all(STDERR_FILENO, "vellaxo: first frame " + std::to_string(now_us()) +
+                               " us after start (" + std::to_string(state_->slept_us) +
+                               " us of it paced waits), at realtime " +
+                               std::to_string(realtime_ns()) + " ns\n");
 }
 
 bool SdlHost::open_text_window() {
@@ -170,6 +197,7 @@ void SdlHost::show_text() {
   const Frame frame =
       state_->text_renderer.render(state_->text_screen, text_cursor_shown(now_us()));
   state_->window.present(frame, false, 0, 0);
+  state_->window.flush();
 }
 
 void SdlHost::note_window_events() {
@@ -217,15 +245,11 @@ void SdlHost::video_mode_changed(uint8_t mode) {
 }
 
 void SdlHost::present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) {
+  // Kept, and shown at the machine's next wait or look at its input.
   state_->window.present(frame, pointer_visible, pointer_x, pointer_y);
   if (state_->trace_first_frame && state_->window.is_open()) {
     state_->trace_first_frame = false;
-    // From the host's creation (the start of main) and as a wall-clock time, so that a
-    // script can measure from the moment it started the process.
-    write_all(STDERR_FILENO, "vellaxo: first frame " + std::to_string(now_us()) +
-                                 " us after start (" + std::to_string(state_->slept_us) +
-                                 " us of it paced waits), at realtime " +
-                                 std::to_string(realtime_ns()) + " ns\n");
+    state_->trace_from_frame = state_->window.shown_frames();  // text mode's frames before
   }
 }
 
@@ -238,6 +262,7 @@ void SdlHost::poll_input(InputSink& input, bool idle) {
   const int wait_ms = idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
+    note_shown();
   } else {
     // Without a window nobody drains the queue: a lost audio device is looked for here.
     SDL_Event event;

@@ -64,6 +64,9 @@ class SdlHost : public Host {
   // for keeping them till the next run.
   HostSettings settings() const;
 
+  // Frames drawn in the window so far (for the pacing benchmark).
+  uint64_t shown_frames() const;
+
   // Whether the window is open (a graphics mode is set, or text mode is in the window).
   bool window_open() const;
   // At the end of a run: text mode shown in the window stays there until a key, a click,
@@ -77,6 +80,8 @@ class SdlHost : public Host {
   void note_window_events();
   // Draws the text screen into the window when text mode is shown there.
   void show_text();
+  // Reports the first graphics frame shown (VX_TRACE_FIRST_FRAME=1) once it is.
+  void note_shown();
   // A window event during a key wait of text mode: the character code of a key, -1 for the
   // end of input, nothing for other events.
   std::optional<int> text_window_key(const SDL_Event& event);

@@ -162,7 +162,6 @@ void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
   // An unchanged picture is not drawn again: an idle reader then costs next to nothing.
   if (shown == shown_ && frame.width == frame_w_ && frame.height == frame_h_ &&
       std::equal(frame.pixels, frame.pixels + count, frame_.begin())) {
-    flush();
     return;
   }
   shown_ = shown;
@@ -170,10 +169,9 @@ void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
   frame_h_ = frame.height;
   frame_.assign(frame.pixels, frame.pixels + count);
   frame_pending_ = true;
-  flush();
 }
 
-void SdlWindow::flush() {
+void SdlWindow::flush(uint64_t wait_end_us) {
   if (!window_ || (!frame_pending_ && !needs_redraw_) || frame_.empty()) {
     return;
   }
@@ -181,15 +179,24 @@ void SdlWindow::flush() {
   if (!needs_redraw_ && now < next_show_us_) {
     return;  // shown within this refresh already: the newest frame waits for the next
   }
+  if (!needs_redraw_ && wait_end_us != 0) {
+    const uint64_t room = wait_end_us > now ? wait_end_us - now : 0;
+    if (show_cost_us() > room + kOverrunUs) {
+      return;  // would hold the machine past its wait: shown at a later one
+    }
+  }
   if (frame_pending_ && !upload()) {
     return;
   }
   frame_pending_ = false;
   needs_redraw_ = false;
   draw();
+  ++shown_frames_;
   const uint64_t done = monotonic_us();
+  const uint64_t took = done - now;
+  show_costs_[show_count_++ % show_costs_.size()] = took;
   // At least one refresh apart, and never more than half the time spent showing.
-  next_show_us_ = done + std::max(refresh_period_us(), done - now);
+  next_show_us_ = done + std::max(refresh_period_us(), took);
 }
 
 bool SdlWindow::upload() {
@@ -227,10 +234,20 @@ bool SdlWindow::upload() {
   return true;
 }
 
+uint64_t SdlWindow::show_cost_us() const {
+  const size_t n = std::min(show_count_, show_costs_.size());
+  return n == 0 ? 0 : *std::min_element(show_costs_.begin(), show_costs_.begin() + n);
+}
+
 void SdlWindow::draw() {
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  if (out_w != cost_w_ || out_h != cost_h_) {
+    cost_w_ = out_w;  // another size costs another time: measured afresh
+    cost_h_ = out_h;
+    show_count_ = 0;
+  }
   const Placement place = place_image(scale_, out_w, out_h);
   const SDL_Rect dest{place.image.x, place.image.y, place.image.w, place.image.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

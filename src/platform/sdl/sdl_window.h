@@ -5,12 +5,19 @@
 // mode's own resolution, as the mouse driver draws it into display memory, so it scales
 // with the picture.
 //
-// Showing never holds the machine: `present` keeps the newest frame and shows it at once
-// only when the last showing is at least one display refresh (and at least as long as it
-// took) ago; otherwise `flush`, called whenever the host looks at its events, shows it
-// later. Lost contents (exposed, resized, restored, fullscreen changed) are drawn again at
-// once from the kept frame, with no input needed.
+// Showing never holds the machine: `present` only keeps the newest frame; `flush` shows it,
+// at most once per display refresh (and never more than half the time spent showing).
+// Called from one of the machine's timed waits, `flush` is given the wait's end and shows
+// the frame only when that fits in the time left, give or take kOverrunUs (judged by how
+// long the last showings took); a frame not shown is shown at a later wait or when the host
+// next looks at its events, intermediate frames being skipped. A window too large to draw
+// within a wait so shows a transition's end, not its steps, and the transition keeps its
+// time.
+// Lost contents (exposed, resized, restored, fullscreen changed) are drawn again at once
+// from the kept frame, with no input needed.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,9 +69,14 @@ class SdlWindow {
   // The height of the current mode in mouse coordinates (its own pixel height).
   void set_mode_height(int height) { mode_height_ = height; }
 
+  // Keeps the frame for the next `flush`.
   void present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y);
-  // Shows a frame kept back by `present`, or the last one again after `invalidate`.
-  void flush();
+  // Shows the frame kept by `present` when a refresh has passed since the last showing, or
+  // the last one again after `invalidate`. `wait_end_us` (monotonic), when not 0, is the
+  // end of the machine's wait this is called in: showing must fit before it.
+  void flush(uint64_t wait_end_us = 0);
+  // Frames shown so far.
+  uint64_t shown_frames() const { return shown_frames_; }
 
   // The window's contents were lost (exposed, resized): the next flush draws them again.
   void invalidate() { needs_redraw_ = true; }
@@ -110,6 +122,17 @@ class SdlWindow {
   bool frame_pending_ = false;  // `frame_` is newer than the texture
   bool needs_redraw_ = true;
   uint64_t next_show_us_ = 0;  // the earliest time the next frame may be shown
+  // How long the last showings at the present output size took; the least of them is the
+  // estimate, so that one showing slowed by the system busy elsewhere does not count.
+  std::array<uint64_t, 4> show_costs_{};
+  size_t show_count_ = 0;
+  int cost_w_ = 0;  // the output size they were measured at
+  int cost_h_ = 0;
+  uint64_t show_cost_us() const;
+  uint64_t shown_frames_ = 0;
+  // How far a showing started in a wait may run past its end (about one refresh): the
+  // machine catches up during a transition, and its end is at most this late.
+  static constexpr uint64_t kOverrunUs = 16000;
 };
 
 }  // namespace platform
