@@ -60,6 +60,10 @@ std::optional<vxexport::WebReader> find_web_reader(const ParsedArgs& parsed, std
   }
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    *error = "cannot tell where vxtool is, so name the web reader's folder with --reader-dir";
+    return std::nullopt;
+  }
   std::string looked;
   for (const fs::path& place : vxexport::web_reader_places(self, VX_INSTALLED_WEB_READER)) {
     std::string ignored;
