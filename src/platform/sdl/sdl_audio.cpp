@@ -18,6 +18,8 @@ namespace {
 
 // Low among real-time priorities: above every ordinary thread, below the sound server's.
 constexpr int kAudioPriority = 5;
+// The least the device buffer holds by default.
+constexpr uint32_t kBufferMs = 60;
 
 uint64_t clock_ns(clockid_t clock) {
   timespec t{};
@@ -58,11 +60,12 @@ uint16_t SdlAudio::buffer_samples(uint32_t rate_hz, int wanted) {
   if (wanted > 0) {
     return static_cast<uint16_t>(std::clamp(wanted, 128, 16384));
   }
-  uint16_t samples = 256;
-  while (samples < 4096 && samples < rate_hz / 25) {
-    samples = static_cast<uint16_t>(samples * 2);
-  }
-  return samples;
+  // The multiple of 256 just above 60 ms: shorter buffers gave gaps on a loaded machine
+  // under PulseAudio (bench/sound-metrics), longer ones let the music button take longer
+  // than 50 ms to be heard.
+  const uint32_t at_least = rate_hz * kBufferMs / 1000;
+  const uint32_t samples = (at_least / 256 + 1) * 256;
+  return static_cast<uint16_t>(std::clamp<uint32_t>(samples, 256, 8192));
 }
 
 void SdlAudio::update_gain() {

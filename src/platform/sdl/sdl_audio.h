@@ -1,7 +1,7 @@
 #pragma once
 // The sound output: an SDL audio device fed unsigned 8-bit mono samples at the machine's
 // sample rate. SDL converts to whatever the device plays. `pull` runs on SDL's audio
-// thread. The device buffer holds 40 to 50 ms, enough to play without gaps on PulseAudio
+// thread. The device buffer holds 60 to 72 ms, enough to play without gaps on PulseAudio
 // and PipeWire. Stopping silences the device at once and closes it on a thread of its own:
 // closing waits for the device's thread to finish a buffer, which the machine does not
 // wait for, and drops what the sound server still holds, so the music button is heard
@@ -38,8 +38,8 @@ class SdlAudio {
   // Waits for a device being closed in the background; before SDL's audio is shut down.
   void finish_closing();
 
-  // Samples per device buffer: `wanted` when not 0, else the power of two from 256 to
-  // 4096 nearest above 40 ms (1024 at 22,096 Hz: 46 ms).
+  // Samples per device buffer: `wanted` when not 0, else the multiple of 256 just above
+  // 60 ms, up to 8192 (1536 at 22,096 Hz: 70 ms).
   static uint16_t buffer_samples(uint32_t rate_hz, int wanted = 0);
   void set_buffer(int samples) { buffer_ = samples; }
   int buffer() const { return buffer_; }
