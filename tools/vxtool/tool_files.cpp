@@ -1,11 +1,10 @@
 #include "tool_files.h"
 
+#include "container/directory_reader.h"
 #include "output_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace vxtool {
 
@@ -21,15 +20,9 @@ std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path&
     return std::nullopt;
   }
   errno = 0;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::optional<std::vector<uint8_t>> bytes = container::read_host_file(path);
+  if (!bytes) {
     *error = "cannot read " + path.string() + ": " + (errno ? errno_text() : "cannot open it");
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    *error = "cannot read " + path.string() + ": " + (errno ? errno_text() : "read error");
-    return std::nullopt;
   }
   return bytes;
 }
