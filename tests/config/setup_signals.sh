@@ -75,14 +75,23 @@ mkdir -p "$dir"
 if start; then
   t send-keys -t vx 1
   wait_for "Sebess" || fail CtrlZ "the second question did not appear"
+  pid=$(reader_pid)
+  tty=$(t display -p -t vx '#{pane_tty}')
   t send-keys -t vx C-z
-  sleep 0.5
+  # The shell has the terminal again once it reports the job stopped.
+  wait_for "Stopped" || fail CtrlZ "the reader did not stop"
   t send-keys -t vx "stty -a >stopped.txt" Enter
   for _ in $(seq 50); do [ -s "$dir/stopped.txt" ] && break; sleep 0.1; done
   sane_terminal "$dir/stopped.txt" || fail CtrlZ "terminal not restored while stopped"
   [ -e "$dir/Vx.Cfg" ] && fail CtrlZ "Vx.Cfg exists before the second answer"
   t send-keys -t vx fg Enter
-  sleep 1
+  # Continued, the reader takes its keys one at a time again (no canonical mode): only then
+  # is the answer typed, so that it is not held in a line the reader never reads.
+  for _ in $(seq 150); do
+    [ "$(ps -o stat= -p "$pid" | cut -c1)" != T ] &&
+      stty -a -F "$tty" 2>/dev/null | grep -Eq '(^| )-icanon( |$)' && break
+    sleep 0.1
+  done
   t send-keys -t vx 8
   # No issue in the folder: after the setup the reader ends with "File error.". The shell
   # does not go on with the rest of a command line whose job was stopped.
