@@ -36,6 +36,9 @@
 
 namespace {
 
+// PulseAudio's description of a sample format.
+using SampleFormat = pa_sample_spec;
+
 constexpr uint32_t kRate = 44100;
 constexpr int kSilent = 2;
 constexpr size_t kPieceSamples = kRate / 500;  // 2 ms
@@ -58,13 +61,14 @@ int record(const char* source, double seconds, const std::string& file) {
   sa.sa_handler = on_signal;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+  // What the recording asks of the sink: signed 16-bit mono at the watch's rate.
+  const SampleFormat format{PA_SAMPLE_S16LE, kRate, 1};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(kPieceSamples * sizeof(int16_t));
   int error = 0;
-  pa_simple* s = pa_simple_new(nullptr, "vx-sound-watch", PA_STREAM_RECORD, source, "watch", &spec,
-                               nullptr, &attr, &error);
+  pa_simple* s = pa_simple_new(nullptr, "vx-sound-watch", PA_STREAM_RECORD, source, "watch",
+                               &format, nullptr, &attr, &error);
   if (s == nullptr) {
     std::fprintf(stderr, "sound_watch: cannot record %s: %s\n", source, pa_strerror(error));
     return 1;
