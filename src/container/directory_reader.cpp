@@ -1,7 +1,5 @@
 #include "container/directory_reader.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace container {
 namespace {
@@ -73,18 +71,6 @@ std::optional<std::span<const uint8_t>> member_bytes(std::span<const uint8_t> fi
     return std::nullopt;
   }
   return file.subspan(entry.offset, entry.size);
-}
-
-std::optional<std::vector<uint8_t>> read_host_file(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 }  // namespace container

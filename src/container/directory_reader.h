@@ -4,7 +4,6 @@
 // hand and reporting where it stops instead of ending the program (directory_format.h).
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,8 +40,5 @@ bool member_in_file(const DirectoryEntry& entry, size_t file_size);
 // The member's bytes inside `file`, or nothing when they run past its end.
 std::optional<std::span<const uint8_t>> member_bytes(std::span<const uint8_t> file,
                                                      const DirectoryEntry& entry);
-
-// A whole host file, or nothing when it cannot be read.
-std::optional<std::vector<uint8_t>> read_host_file(const std::filesystem::path& path);
 
 }  // namespace container

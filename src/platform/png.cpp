@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/regular_file.h"
+
 namespace platform {
 
 namespace {
@@ -63,11 +65,27 @@ bool write_png_rgb(const std::filesystem::path& path, int width, int height, con
 }
 
 bool read_png_rgb(const std::filesystem::path& path, PngImage& out, std::string* error) {
+  std::string reason;
+  const auto bytes = read_regular_file(path, kMaxInputFileBytes, &reason);
+  if (!bytes) {
+    if (error) {
+      *error = "cannot read " + path.string() + ": " + reason;
+    }
+    return false;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) {
     if (error) {
       *error = image.message;
+    }
+    return false;
+  }
+  if (static_cast<uint64_t>(image.width) * image.height > kMaxPngPixels) {
+    png_image_free(&image);
+    if (error) {
+      *error = path.string() + ": " + std::to_string(image.width) + " x " +
+               std::to_string(image.height) + " pixels is larger than any picture here";
     }
     return false;
   }

@@ -22,7 +22,11 @@ struct PngImage {
   int height = 0;
   std::vector<uint32_t> pixels;  // 0xRRGGBB
 };
-// Reads any PNG as 8-bit RGB (alpha dropped). Returns false with `error` set on failure.
+// The most pixels read_png_rgb decodes: a file claiming more is refused before its pixels
+// are made room for (every picture here is at most 640 x 480).
+inline constexpr uint64_t kMaxPngPixels = 4096ull * 4096;
+// Reads any PNG as 8-bit RGB (alpha dropped), from a regular file only
+// (platform/regular_file.h). Returns false with `error` set on failure.
 bool read_png_rgb(const std::filesystem::path& path, PngImage& image, std::string* error = nullptr);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 #include "article/fonts.h"
@@ -30,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenWidth = 640;
 constexpr int kPageRows = 400;  // title band, the gap below it and the text area
 constexpr uint16_t kLinesPerColumn = 22;
 
@@ -70,14 +68,6 @@ class TextCapture : public article::LayoutObserver {
 
 std::string c_string(const char* bytes, size_t max) {
   return std::string(bytes, strnlen(bytes, max));
-}
-
-std::vector<uint8_t> read_whole(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    throw std::runtime_error("cannot open " + path.string());
-  }
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
 }  // namespace
@@ -165,35 +155,30 @@ struct IssueView::Engine {
 };
 
 IssueView::IssueView(const fs::path& container) {
-  bytes_ = read_whole(container);
+  std::string error;
+  auto file = vxtool::ContainerFile::load(container, &error);
+  if (!file) {
+    throw std::runtime_error(error);
+  }
+  file_ = std::move(*file);
   std::random_device rd;
   scratch_ =
       fs::temp_directory_path() / ("vxexport-" + std::to_string(rd()) + "-" + std::to_string(rd()));
   fs::create_directories(scratch_);
   {
+    const std::vector<uint8_t>& bytes = file_.bytes();
     std::ofstream copy(scratch_ / container::kContainerFile, std::ios::binary);
-    copy.write(reinterpret_cast<const char*>(bytes_.data()),
-               static_cast<std::streamsize>(bytes_.size()));
+    copy.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!copy) {
       throw std::runtime_error("cannot copy the container to " + scratch_.string());
     }
   }
   engine_ = std::make_unique<Engine>(scratch_);
-  std::string error;
-  for (const std::string& name :
-       vxtool::member_names(scratch_ / container::kContainerFile, &error)) {
-    MemberEntry entry{name, 0};
-    try {
-      const container::Container::Member m = engine_->container.find_member(name);
-      engine_->container.file_close(m.handle);
-      entry.size = m.size;
-    } catch (const EngineError&) {
-      // A name the engine's walk cannot find (it stops at an earlier damaged entry).
-    }
-    members_.push_back(std::move(entry));
-  }
-  if (!error.empty()) {
-    throw std::runtime_error(error);
+  // Each name's size is that of the entry the reader finds: the first of that name.
+  members_.reserve(file_.directory().entries.size());
+  for (const container::DirectoryEntry& e : file_.directory().entries) {
+    members_.push_back({e.name, file_.find(e.name)->size});
   }
 }
 
@@ -205,19 +190,60 @@ IssueView::~IssueView() {
 
 std::optional<std::vector<uint8_t>> IssueView::member_bytes(const std::string& name) const {
   std::string error;
-  return vxtool::read_member(scratch_ / container::kContainerFile, name, &error);
+  const auto bytes = file_.member(name, &error);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+}
+
+uint16_t IssueView::load_member(const std::string& name, uint16_t* size) {
+  // As container::Container::load_member: message 1 for a name not there, 5 for a member of
+  // 64 KB or more, 4 without the memory; bytes missing at the end of the file are left as
+  // the block held them.
+  Engine& e = *engine_;
+  const container::DirectoryEntry* entry = file_.find(name.substr(0, name.find('\0')));
+  if (entry == nullptr) {
+    e.fatal.exit_with_message(container::kMsgFileError);
+  }
+  if ((entry->size >> 16) != 0) {
+    e.fatal.exit_with_message(container::kMsgOutOfSegment);
+  }
+  const auto block = e.machine.dos().memory().allocate(static_cast<uint16_t>(entry->size / 16 + 1));
+  if (!block.ok()) {
+    e.fatal.exit_with_message(container::kMsgNoMemory);
+  }
+  const std::vector<uint8_t>& bytes = file_.bytes();
+  const size_t available =
+      entry->offset < bytes.size() ? std::min<size_t>(entry->size, bytes.size() - entry->offset) : 0;
+  platform::RealMemory& memory = e.machine.memory();
+  for (size_t i = 0; i < available; ++i) {
+    memory.write8(block.segment, static_cast<uint16_t>(i), bytes[entry->offset + i]);
+  }
+  memory.write8(block.segment, static_cast<uint16_t>(entry->size), 0);
+  *size = static_cast<uint16_t>(entry->size);
+  return block.segment;
 }
 
 std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uint16_t column_width,
                                                     const std::string& title) {
+  std::vector<LaidOutPage> pages;
+  lay_out_article(name, column_width, title, true,
+                  [&](LaidOutPage& page, size_t) { pages.push_back(std::move(page)); });
+  return pages;
+}
+
+size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width,
+                                  const std::string& title, bool with_images,
+                                  const PageSink& each_page) {
   Engine& e = *engine_;
   e.build_reader_screen();
   char title_field[39] = {};
   std::memcpy(title_field, title.data(), std::min(title.size(), sizeof(title_field) - 1));
   uint16_t size = 0;
-  const uint16_t text = e.container.load_member(name, &size);
-  std::vector<LaidOutPage> pages;
+  const uint16_t text = load_member(name, &size);
   article::PageTable table{};
+  size_t count = 0;
   try {
     for (uint16_t p = 0; p <= article::kLastPage; ++p) {
       LaidOutPage page;
@@ -229,7 +255,9 @@ std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uin
           e.layout, {text, column_width, static_cast<uint16_t>(2 * p), &table, size});
       e.screen.show_page(composer);
       e.layout.set_observer(nullptr);
-      page.image = e.capture(kPageRows);
+      if (with_images) {
+        page.image = e.capture(kPageRows);
+      }
       page.next_page_entry = table[p + 1u];
       const platform::RealMemory& memory = e.machine.memory();
       for (size_t line = 0; line < page.lines.size(); ++line) {
@@ -253,7 +281,7 @@ std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uin
         }
         page.lines[line].link = std::move(link);
       }
-      pages.push_back(std::move(page));
+      each_page(page, count++);
       if (table[p + 1u] == 0xFFFF) {
         break;
       }
@@ -264,7 +292,7 @@ std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uin
     throw;
   }
   e.container.free_block(text);
-  return pages;
+  return count;
 }
 
 Image IssueView::picture(const std::string& name) {

@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "member_file.h"
 #include "shell/links.h"
 
 namespace vxexport {
@@ -84,12 +86,20 @@ class IssueView {
   // The directory, in order (what the engine's directory walk sees).
   const std::vector<MemberEntry>& members() const { return members_; }
   // The container's bytes (the private copy).
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const std::vector<uint8_t>& bytes() const { return file_.bytes(); }
   std::optional<std::vector<uint8_t>> member_bytes(const std::string& name) const;
+  // Whether the directory has an entry of that name.
+  bool has_member(const std::string& name) const { return file_.find(name) != nullptr; }
 
   // Every page of an article, laid out as the reader does when a link with this title and
-  // column width opens it. Throws EngineError when the reader would end (missing member,
-  // no memory).
+  // column width opens it, handed to `each_page` one at a time (with its 0-based number) and
+  // forgotten after: the memory does not grow with the pages. Without `with_images` the
+  // pages' images are left empty. Throws EngineError when the reader would end (missing
+  // member, no memory); returns the number of pages.
+  using PageSink = std::function<void(LaidOutPage& page, size_t number)>;
+  size_t lay_out_article(const std::string& name, uint16_t column_width, const std::string& title,
+                         bool with_images, const PageSink& each_page);
+  // The same, all pages kept (for a few pages; tests).
   std::vector<LaidOutPage> lay_out_article(const std::string& name, uint16_t column_width,
                                            const std::string& title);
 
@@ -106,8 +116,12 @@ class IssueView {
 
  private:
   struct Engine;
+  // The member, loaded whole into a new block as the reader's loader does; the lookup goes
+  // by the directory read once, not by walking it again for every article.
+  uint16_t load_member(const std::string& name, uint16_t* size);
+
   std::filesystem::path scratch_;
-  std::vector<uint8_t> bytes_;
+  vxtool::ContainerFile file_;
   std::vector<MemberEntry> members_;
   std::unique_ptr<Engine> engine_;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace vxexport {
 namespace {
@@ -51,14 +52,9 @@ void SiteDirectory::write(std::string_view name, const std::vector<uint8_t>& byt
   write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void SiteDirectory::write(std::string_view name, std::string_view bytes) {
-  if (!plain_name(name)) {
-    throw std::runtime_error("refused output name '" + std::string(name) + "'");
-  }
-  const std::string final_name(name);
+int SiteDirectory::create_temporary(std::string& temp) {
   // A temporary name of our own: created exclusively, so an existing file or link by that
   // name is never opened; renamed over the final name, which replaces a link, not its target.
-  std::string temp;
   int out = -1;
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
     std::random_device rd;
@@ -72,6 +68,11 @@ void SiteDirectory::write(std::string_view name, std::string_view bytes) {
   if (out < 0) {
     throw failure("cannot create a file in " + path_.string());
   }
+  return out;
+}
+
+void SiteDirectory::write_all(int out, const std::string& temp, const std::string& name,
+                              std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
@@ -79,18 +80,70 @@ void SiteDirectory::write(std::string_view name, std::string_view bytes) {
       continue;
     }
     if (n <= 0) {
-      const std::runtime_error error = failure("cannot write " + final_name);
+      const std::runtime_error error = failure("cannot write " + name);
       ::close(out);
       ::unlinkat(fd_, temp.c_str(), 0);
       throw error;
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(out) != 0 || ::renameat(fd_, temp.c_str(), fd_, final_name.c_str()) != 0) {
-    const std::runtime_error error = failure("cannot write " + final_name);
+}
+
+void SiteDirectory::name_file(int out, const std::string& temp, const std::string& name) {
+  if (::close(out) != 0 || ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) {
+    const std::runtime_error error = failure("cannot write " + name);
     ::unlinkat(fd_, temp.c_str(), 0);
     throw error;
   }
+}
+
+void SiteDirectory::write(std::string_view name, std::string_view bytes) {
+  if (!plain_name(name)) {
+    throw std::runtime_error("refused output name '" + std::string(name) + "'");
+  }
+  const std::string final_name(name);
+  std::string temp;
+  const int out = create_temporary(temp);
+  write_all(out, temp, final_name, bytes);
+  name_file(out, temp, final_name);
+}
+
+SiteDirectory::Stream SiteDirectory::open_stream(std::string_view name) {
+  if (!plain_name(name)) {
+    throw std::runtime_error("refused output name '" + std::string(name) + "'");
+  }
+  std::string temp;
+  const int out = create_temporary(temp);
+  return Stream(*this, std::string(name), std::move(temp), out);
+}
+
+SiteDirectory::Stream::Stream(Stream&& other) noexcept
+    : site_(other.site_),
+      name_(std::move(other.name_)),
+      temp_(std::move(other.temp_)),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+SiteDirectory::Stream::~Stream() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlinkat(site_->fd_, temp_.c_str(), 0);
+  }
+}
+
+void SiteDirectory::Stream::write(std::string_view bytes) {
+  if (fd_ < 0) {
+    throw std::runtime_error("cannot write " + name_ + ": already failed or finished");
+  }
+  const int out = std::exchange(fd_, -1);  // write_all closes and removes it on failure
+  site_->write_all(out, temp_, name_, bytes);
+  fd_ = out;
+}
+
+void SiteDirectory::Stream::commit() {
+  if (fd_ < 0) {
+    throw std::runtime_error("cannot write " + name_ + ": already failed or finished");
+  }
+  site_->name_file(std::exchange(fd_, -1), temp_, name_);
 }
 
 }  // namespace vxexport

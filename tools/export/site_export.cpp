@@ -22,6 +22,9 @@ namespace {
 
 constexpr char kSiteName[] = "Vellaxo #4";
 constexpr char kMusicFile[] = "music.flac";
+// The page images: screen rows 0-399 (the title band and the text area).
+constexpr int kPageImageWidth = 640;
+constexpr int kPageImageHeight = 400;
 
 bool ends_with_txt(std::string_view name) {
   if (name.size() < 4) {
@@ -45,7 +48,7 @@ struct Article {
   std::string title;  // bytes
   std::string file;   // the HTML page
   std::string image_stem;
-  std::vector<LaidOutPage> pages;
+  size_t pages = 0;
   std::string error;  // why it could not be laid out
 };
 
@@ -91,6 +94,37 @@ std::string page_text(const LaidOutPage& page) {
   return text;
 }
 
+// The search index, as JSON and, so that the search works from file:// too, as a script
+// that sets the same object; both written entry by entry.
+class SearchIndex {
+ public:
+  explicit SearchIndex(SiteDirectory& site)
+      : json_(site.open_stream("search-index.json")), script_(site.open_stream("search-index.js")) {
+    json_.write("{\"pages\":[");
+    script_.write("window.vxSearchIndex = {\"pages\":[");
+  }
+  void add(const std::string& href, const std::string& title, size_t page,
+           const std::string& text) {
+    const std::string entry = std::string(count_++ ? ",\n" : "\n") +
+                              "{\"href\":" + json_string(href) + ",\"title\":" +
+                              json_string(title) + ",\"page\":" + std::to_string(page) +
+                              ",\"text\":" + json_string(text) + "}";
+    json_.write(entry);
+    script_.write(entry);
+  }
+  void finish() {
+    json_.write("\n]}\n");
+    script_.write("\n]}\n;\n");
+    json_.commit();
+    script_.commit();
+  }
+
+ private:
+  SiteDirectory::Stream json_;
+  SiteDirectory::Stream script_;
+  size_t count_ = 0;
+};
+
 class SiteBuilder {
  public:
   SiteBuilder(IssueView& issue, SiteDirectory& site, const ExportOptions& options)
@@ -101,12 +135,16 @@ class SiteBuilder {
       sizes_[m.name] = m.size;
     }
     classify_resources();
+    // First every page is laid out and its image written, learning where the links lead;
+    // then each article is laid out again for its text, when every link's end is known.
+    // Only one page is held at a time, so memory does not grow with the pages.
     lay_out_articles();
     export_pictures();
     export_inline_pictures();
     export_music();
-    for (Article& a : articles_) {
-      write_article(a);
+    SearchIndex search(site_);
+    for (size_t i = 0; i < articles_.size(); ++i) {
+      write_article(i, search);
     }
     if (!articles_.front().error.empty()) {
       write_fallback_index();
@@ -116,7 +154,9 @@ class SiteBuilder {
         write_picture_page(p);
       }
     }
-    write_search();
+    search.finish();
+    result_.files += 2;
+    write_search_page();
     write("style.css", kStyleSheet);
     write_manifest();
     return result_;
@@ -204,31 +244,35 @@ class SiteBuilder {
     while (!queue_.empty()) {
       const size_t i = queue_.front();
       queue_.pop_front();
-      std::vector<LaidOutPage> pages;
+      // Copies: article_for() below may move the articles.
+      const ArticleKey key = articles_[i].key;
+      const std::string title = articles_[i].title;
+      const std::string image_stem = articles_[i].image_stem;
+      size_t pages = 0;
       try {
-        pages = issue_.lay_out_article(articles_[i].key.name, articles_[i].key.width,
-                                       articles_[i].title);
+        pages = issue_.lay_out_article(
+            key.name, key.width, title, true, [&](LaidOutPage& page, size_t number) {
+              write(page_image(image_stem, number), encode_png(page.image));
+              for (const PageLine& line : page.lines) {
+                for (const InlinePicture& pic : line.pictures) {
+                  pieces_.insert(pic.piece);
+                }
+                if (!line.link) {
+                  continue;
+                }
+                if (line.link->kind == shell::LinkKind::kArticle) {
+                  article_for({line.link->target, line.link->column_width}, line.link->title);
+                } else if (line.link->kind == shell::LinkKind::kPicture) {
+                  picture_for(line.link->target);
+                }
+              }
+            });
       } catch (const EngineError& e) {
         articles_[i].error = e.what();
-        problem(articles_[i].key.name, std::string("not laid out: ") + e.what());
+        problem(key.name, std::string("not laid out: ") + e.what());
         continue;
       }
-      for (const LaidOutPage& page : pages) {
-        for (const PageLine& line : page.lines) {
-          for (const InlinePicture& pic : line.pictures) {
-            pieces_.insert(pic.piece);
-          }
-          if (!line.link) {
-            continue;
-          }
-          if (line.link->kind == shell::LinkKind::kArticle) {
-            article_for({line.link->target, line.link->column_width}, line.link->title);
-          } else if (line.link->kind == shell::LinkKind::kPicture) {
-            picture_for(line.link->target);
-          }
-        }
-      }
-      articles_[i].pages = std::move(pages);
+      articles_[i].pages = pages;
     }
   }
 
@@ -236,16 +280,14 @@ class SiteBuilder {
     article_for({shell::kContentsName, 38}, shell::kInitialTitle);
     lay_out_queue();
     // Every other member that is no resource, picture or program is an article the links
-    // do not reach: two columns, its name as the title.
+    // do not reach: two columns, its name as the title. An empty one shows nothing.
     for (const MemberEntry& m : issue_.members()) {
-      if (uses_.count(m.name) != 0 || picture_index_.count(m.name) != 0) {
+      if (uses_.count(m.name) != 0 || picture_index_.count(m.name) != 0 ||
+          widths_seen_.count(m.name) != 0) {
         continue;
       }
-      bool reached = false;
-      for (const Article& a : articles_) {
-        reached = reached || a.key.name == m.name;
-      }
-      if (reached) {
+      if (m.size == 0) {
+        uses_[m.name] = {"other", {}, "empty; not exported"};
         continue;
       }
       const auto bytes = issue_.member_bytes(m.name);
@@ -262,19 +304,12 @@ class SiteBuilder {
       }
     }
     for (const Article& a : articles_) {
-      MemberUse& use = uses_[a.key.name];
-      use.kind = "article";
-      if (a.error.empty()) {
-        use.became.push_back(a.file);
-        for (size_t p = 0; p < a.pages.size(); ++p) {
-          use.became.push_back(page_image(a, p));
-        }
-      }
+      uses_[a.key.name].kind = "article";  // what it became is listed in the manifest
     }
   }
 
-  std::string page_image(const Article& a, size_t page) const {
-    return a.image_stem + "-" + std::to_string(page + 1) + ".png";
+  static std::string page_image(const std::string& image_stem, size_t page) {
+    return image_stem + "-" + std::to_string(page + 1) + ".png";
   }
 
   void export_pictures() {
@@ -451,14 +486,15 @@ class SiteBuilder {
     return html + "<a href=\"" + href + "\">" + body + "</a>";
   }
 
-  void write_article(Article& a) {
+  void write_article(size_t index, SearchIndex& search) {
+    const Article& a = articles_[index];
     if (!a.error.empty()) {
       return;
     }
     const std::string title = utf8_from_bytes(a.title.empty() ? a.key.name : a.title);
     std::string html = head(title);
     html += "<h1>" + html_escape(title) + "</h1>\n<nav class=\"pages\" aria-label=\"Oldalak\">";
-    for (size_t p = 0; p < a.pages.size(); ++p) {
+    for (size_t p = 0; p < a.pages; ++p) {
       html += "<a href=\"#page-" + std::to_string(p + 1) + "\">" + std::to_string(p + 1) +
               ". oldal</a> ";
     }
@@ -470,15 +506,15 @@ class SiteBuilder {
       }
     }
     html += "</nav>\n";
-    for (size_t p = 0; p < a.pages.size(); ++p) {
-      const LaidOutPage& page = a.pages[p];
-      const std::string image = page_image(a, p);
-      write(image, encode_png(page.image));
+    // The same pages as before, laid out again for their text (the images are written).
+    issue_.lay_out_article(a.key.name, a.key.width, a.title, false, [&](LaidOutPage& page,
+                                                                          size_t p) {
+      const std::string image = page_image(a.image_stem, p);
       const std::string n = std::to_string(p + 1);
       html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
       html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
-              std::to_string(2 * page.image.width) + "\" height=\"" +
-              std::to_string(2 * page.image.height) + "\" alt=\"" + html_escape(page_text(page)) +
+              std::to_string(2 * kPageImageWidth) + "\" height=\"" +
+              std::to_string(2 * kPageImageHeight) + "\" alt=\"" + html_escape(page_text(page)) +
               "\">\n";
       html += "<pre class=\"text columns-" + std::to_string(a.key.width) + "\">";
       const size_t per_column = a.key.width == 80 ? page.lines.size() : page.lines.size() / 2;
@@ -489,8 +525,8 @@ class SiteBuilder {
         html += line_html(page.lines[i]) + "\n";
       }
       html += "</pre>\n</section>\n";
-      search_entries_.push_back({a.file + "#page-" + n, title, p + 1, page_text(page)});
-    }
+      search.add(a.file + "#page-" + n, title, p + 1, page_text(page));
+    });
     write(a.file, html + foot());
   }
 
@@ -525,18 +561,7 @@ class SiteBuilder {
     write(p.file, html + foot());
   }
 
-  void write_search() {
-    std::string json = "{\"pages\":[";
-    for (size_t i = 0; i < search_entries_.size(); ++i) {
-      const SearchEntry& e = search_entries_[i];
-      json += std::string(i ? ",\n" : "\n") + "{\"href\":" + json_string(e.href) +
-              ",\"title\":" + json_string(e.title) + ",\"page\":" + std::to_string(e.page) +
-              ",\"text\":" + json_string(e.text) + "}";
-    }
-    json += "\n]}\n";
-    write("search-index.json", json);
-    // The same index as a script, so that the search works from file:// too.
-    write("search-index.js", "window.vxSearchIndex = " + json + ";\n");
+  void write_search_page() {
     write("search.js", kSearchScript);
     std::string html = head("Keresés");
     html += kSearchBody;
@@ -544,10 +569,23 @@ class SiteBuilder {
   }
 
   void write_manifest() {
+    SiteDirectory::Stream out = site_.open_stream("manifest.json");
     std::string json = "{\n\"site\":" + json_string(kSiteName) + ",\n\"members\":[";
+    std::map<std::string, std::vector<size_t>> articles_of;
+    for (size_t i = 0; i < articles_.size(); ++i) {
+      if (articles_[i].error.empty()) {
+        articles_of[articles_[i].key.name].push_back(i);
+      }
+    }
     bool first = true;
     for (const MemberEntry& m : issue_.members()) {
       MemberUse use = uses_.count(m.name) ? uses_[m.name] : MemberUse{"other", {}, "not exported"};
+      for (const size_t i : articles_of[m.name]) {
+        use.became.push_back(articles_[i].file);
+        for (size_t p = 0; p < articles_[i].pages; ++p) {
+          use.became.push_back(page_image(articles_[i].image_stem, p));
+        }
+      }
       json += std::string(first ? "\n" : ",\n") +
               "{\"name\":" + json_string(utf8_from_bytes(m.name)) +
               ",\"size\":" + std::to_string(m.size) + ",\"kind\":" + json_string(use.kind) +
@@ -561,6 +599,8 @@ class SiteBuilder {
       }
       json += "}";
       first = false;
+      out.write(json);
+      json.clear();
     }
     json += "\n],\n\"music\":";
     if (music_) {
@@ -575,15 +615,10 @@ class SiteBuilder {
       json += std::string(i ? "," : "") + "\n" + json_string(result_.problems[i]);
     }
     json += "]\n}\n";
-    write("manifest.json", json);
+    out.write(json);
+    out.commit();
+    ++result_.files;
   }
-
-  struct SearchEntry {
-    std::string href;
-    std::string title;
-    size_t page;
-    std::string text;
-  };
 
   IssueView& issue_;
   SiteDirectory& site_;
@@ -600,7 +635,6 @@ class SiteBuilder {
   std::map<std::string, size_t> picture_index_;
   std::set<uint8_t> pieces_;
   std::map<uint8_t, std::tuple<std::string, int, int>> inline_;
-  std::vector<SearchEntry> search_entries_;
   bool music_ = false;
   size_t song_samples_ = 0;
   uint32_t song_rate_ = 0;

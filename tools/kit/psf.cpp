@@ -6,12 +6,55 @@
 #include <cstring>
 
 #include "bdf.h"
+#include "platform/regular_file.h"
 
 namespace kit {
 
 namespace {
 
 constexpr uint32_t kPsf2Magic = 0x864AB572;
+// A font file unpacked: far more than any font of 512 glyphs of 32 x 32 pixels with its
+// table, far less than what a crafted stream would unpack to.
+constexpr size_t kMaxFontFileBytes = 4 * 1024 * 1024;
+
+// A gzip file's bytes unpacked (its members one after the other); false for a damaged
+// stream or one that unpacks to more than kMaxFontFileBytes.
+bool gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) {
+    return false;
+  }
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  uint8_t chunk[16384];
+  int status = Z_OK;
+  while (status != Z_STREAM_END || z.avail_in > 0) {
+    if (status == Z_STREAM_END) {
+      // Another member may follow; anything else behind the stream is ignored, as gzip does.
+      if (z.avail_in < 2 || z.next_in[0] != 0x1F || z.next_in[1] != 0x8B) {
+        break;
+      }
+      if (inflateReset(&z) != Z_OK) {
+        status = Z_DATA_ERROR;
+        break;
+      }
+    }
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) {
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    if (out.size() > kMaxFontFileBytes || (status == Z_OK && z.avail_in == 0 &&
+                                           z.avail_out != 0)) {
+      status = Z_DATA_ERROR;  // too large, or the stream ends early
+      break;
+    }
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END;
+}
 constexpr uint32_t kPsf2HasTable = 1;
 constexpr uint8_t kPsf1Mode512 = 1;
 constexpr uint8_t kPsf1ModeHasTable = 2;
@@ -128,23 +171,21 @@ std::optional<BitmapFont> parse_psf(const std::vector<uint8_t>& d, std::string* 
 }
 
 std::optional<BitmapFont> read_font(const std::filesystem::path& path, std::string* error) {
-  errno = 0;
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error =
-        "cannot read " + path.string() + ": " + (errno ? std::strerror(errno) : "cannot open it");
+  std::string reason;
+  auto file = platform::read_regular_file(path, platform::kMaxInputFileBytes, &reason);
+  if (!file) {
+    *error = "cannot read " + path.string() + ": " + reason;
     return std::nullopt;
   }
   std::vector<uint8_t> data;
-  uint8_t chunk[16384];
-  int n = 0;
-  while ((n = gzread(f, chunk, sizeof chunk)) > 0) {
-    data.insert(data.end(), chunk, chunk + n);
-  }
-  gzclose(f);
-  if (n < 0) {
-    *error = "cannot read " + path.string() + ": not a readable file or a damaged gzip stream";
-    return std::nullopt;
+  if (file->size() >= 2 && (*file)[0] == 0x1F && (*file)[1] == 0x8B) {
+    if (!gunzip(*file, data)) {
+      *error = "cannot read " + path.string() + ": a damaged gzip stream, or one that unpacks "
+               "to more than " + std::to_string(kMaxFontFileBytes) + " bytes";
+      return std::nullopt;
+    }
+  } else {
+    data = std::move(*file);
   }
   static constexpr char kBdfStart[] = "STARTFONT";
   const bool bdf = data.size() >= 9 && std::equal(kBdfStart, kBdfStart + 9, data.begin());

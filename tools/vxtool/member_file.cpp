@@ -1,47 +1,56 @@
 #include "member_file.h"
 
-#include "container/directory_reader.h"
 #include "tool_files.h"
 
 namespace vxtool {
 
-namespace {
-
-// The file's bytes and its directory, or nothing with `error` set.
-struct Loaded {
-  std::vector<uint8_t> file;
-  container::Directory directory;
-};
-
-std::optional<Loaded> load(const std::filesystem::path& container_path, std::string* error) {
-  auto file = read_input_file(container_path, error);
-  if (!file) {
+std::optional<ContainerFile> ContainerFile::load(const std::filesystem::path& path,
+                                                 std::string* error) {
+  auto bytes = read_input_file(path, error);
+  if (!bytes) {
     return std::nullopt;
   }
-  container::Directory directory = container::read_directory(*file);
-  if (!directory.terminated()) {
-    *error = directory.problem;
+  ContainerFile file;
+  file.path_ = path;
+  file.bytes_ = std::move(*bytes);
+  file.directory_ = container::read_directory(file.bytes_);
+  if (!file.directory_.terminated()) {
+    *error = file.directory_.problem;
     return std::nullopt;
   }
-  return Loaded{std::move(*file), std::move(directory)};
+  for (size_t i = 0; i < file.directory_.entries.size(); ++i) {
+    file.first_.emplace(file.directory_.entries[i].name, i);  // a later twin is never found
+  }
+  return file;
 }
 
-}  // namespace
+const container::DirectoryEntry* ContainerFile::find(const std::string& name) const {
+  const auto it = first_.find(name);
+  return it == first_.end() ? nullptr : &directory_.entries[it->second];
+}
+
+std::optional<std::span<const uint8_t>> ContainerFile::member(const std::string& name,
+                                                              std::string* error) const {
+  const container::DirectoryEntry* entry = find(name);
+  if (entry == nullptr) {
+    *error = "no member " + name + " in " + path_.string();
+    return std::nullopt;
+  }
+  const auto bytes = container::member_bytes(bytes_, *entry);
+  if (!bytes) {
+    *error = "member " + name + " runs past the end of the file";
+  }
+  return bytes;
+}
 
 std::optional<std::vector<uint8_t>> read_member(const std::filesystem::path& container_path,
                                                 const std::string& name, std::string* error) {
-  const auto loaded = load(container_path, error);
-  if (!loaded) {
+  const auto file = ContainerFile::load(container_path, error);
+  if (!file) {
     return std::nullopt;
   }
-  const container::DirectoryEntry* entry = loaded->directory.find(name);
-  if (entry == nullptr) {
-    *error = "no member " + name + " in " + container_path.string();
-    return std::nullopt;
-  }
-  const auto bytes = container::member_bytes(loaded->file, *entry);
+  const auto bytes = file->member(name, error);
   if (!bytes) {
-    *error = "member " + name + " runs past the end of the file";
     return std::nullopt;
   }
   return std::vector<uint8_t>(bytes->begin(), bytes->end());
@@ -60,8 +69,8 @@ std::optional<std::vector<uint8_t>> read_member_or_file(const std::filesystem::p
 std::vector<std::string> member_names(const std::filesystem::path& container_path,
                                       std::string* error) {
   std::vector<std::string> names;
-  if (const auto loaded = load(container_path, error)) {
-    for (const container::DirectoryEntry& e : loaded->directory.entries) {
+  if (const auto file = ContainerFile::load(container_path, error)) {
+    for (const container::DirectoryEntry& e : file->directory().entries) {
       names.push_back(e.name);
     }
   }

@@ -1,7 +1,7 @@
 #include "tool_files.h"
 
-#include "container/directory_reader.h"
 #include "output_file.h"
+#include "platform/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,15 +14,10 @@ std::string errno_text() {
 
 std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,
                                                     std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    *error = "cannot read " + path.string() + ": it is a folder";
-    return std::nullopt;
-  }
-  errno = 0;
-  std::optional<std::vector<uint8_t>> bytes = container::read_host_file(path);
+  std::string reason;
+  auto bytes = platform::read_regular_file(path, platform::kMaxInputFileBytes, &reason);
   if (!bytes) {
-    *error = "cannot read " + path.string() + ": " + (errno ? errno_text() : "cannot open it");
+    *error = "cannot read " + path.string() + ": " + reason;
   }
   return bytes;
 }

@@ -11,7 +11,9 @@
 
 namespace vxtool {
 
-// The file's bytes, or nothing with `error` set to "cannot read PATH: REASON".
+// The file's bytes, or nothing with `error` set to "cannot read PATH: REASON": also for a
+// FIFO, a device, a folder or a file larger than platform::kMaxInputFileBytes, which are
+// refused before anything is read (platform/regular_file.h).
 std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,
                                                     std::string* error);
 

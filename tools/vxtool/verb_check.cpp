@@ -35,7 +35,8 @@ constexpr uint8_t kSongEnd = 99;
 
 class Checker {
  public:
-  Checker(const std::string& container) : container_(container) {}
+  Checker(const std::string& container, ContainerFile file)
+      : container_(container), file_(std::move(file)) {}
 
   // Member names and link targets come from the container: printed escaped.
   void problem(const std::string& member, const std::string& text) {
@@ -51,8 +52,12 @@ class Checker {
       return it->second ? &*it->second : nullptr;
     }
     std::string error;
-    auto bytes = read_member(container_, name, &error);
-    return members_.emplace(name, std::move(bytes)).first->second ? &*members_[name] : nullptr;
+    std::optional<Bytes> bytes;
+    if (const auto span = file_.member(name, &error)) {
+      bytes.emplace(span->begin(), span->end());
+    }
+    auto& kept = members_.emplace(name, std::move(bytes)).first->second;
+    return kept ? &*kept : nullptr;
   }
 
   // The member, or a problem saying it is needed and missing.
@@ -220,21 +225,9 @@ class Checker {
     }
     std::error_code ec;
     const fs::path folder = fs::absolute(container_, ec).parent_path();
-    if (!fs::exists(folder / p, ec)) {
-      // As DOS matches it: a name differing only in case is found too.
-      bool found = false;
-      for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::string a = entry.path().filename().string();
-        std::string b = p.string();
-        for (char& c : a)
-          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (char& c : b)
-          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        found |= a == b;
-      }
-      if (!found) {
-        problem(linked_from, "program link to " + path + ", which is not beside the container");
-      }
+    // As DOS matches it: a name differing only in case is found too.
+    if (!fs::exists(folder / p, ec) && !folder_names(folder).count(upper(p.string()))) {
+      problem(linked_from, "program link to " + path + ", which is not beside the container");
     }
   }
 
@@ -242,7 +235,28 @@ class Checker {
       {320, 200, 4}, {640, 350, 4}, {640, 480, 4}, {320, 200, 8}};
 
  private:
+  static std::string upper(std::string s) {
+    for (char& c : s) {
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+  }
+
+  // The names in the container's folder, upper-cased, listed once for every program link.
+  const std::set<std::string>& folder_names(const fs::path& folder) {
+    if (!folder_names_) {
+      folder_names_.emplace();
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        folder_names_->insert(upper(entry.path().filename().string()));
+      }
+    }
+    return *folder_names_;
+  }
+
   std::string container_;
+  ContainerFile file_;
+  std::optional<std::set<std::string>> folder_names_;
   std::map<std::string, std::optional<Bytes>> members_;
   int problems_ = 0;
 };
@@ -258,7 +272,13 @@ int verb_check(const Args& args) {
   if (verify_container(container, false) != 0) {
     return 1;
   }
-  Checker c(container);
+  std::string error;
+  auto file = ContainerFile::load(container, &error);
+  if (!file) {
+    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
+    return 1;
+  }
+  Checker c(container, std::move(*file));
   const std::string music_needed = "the reader needs it whenever a music device is chosen";
   c.needed(music::kDriverMember, music_needed);
   if (const Bytes* m = c.needed(music::kModuleMember, music_needed)) {

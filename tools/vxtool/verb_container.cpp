@@ -16,6 +16,7 @@
 #include "container/container_writer.h"
 #include "container/directory_reader.h"
 #include "output_file.h"
+#include "output_folder.h"
 #include "printable.h"
 #include "verbs.h"
 
@@ -27,10 +28,11 @@ using container::Directory;
 using container::member_in_file;
 using Entry = container::DirectoryEntry;
 
-bool write_file(const fs::path& path, const uint8_t* data, size_t size) {
+bool write_file(const fs::path& path, const uint8_t* data, size_t size,
+                const OutputFolder* folder = nullptr) {
   std::string error;
   if (!write_output(path, std::span<const uint8_t>(data, size), &error)) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
+    std::fprintf(stderr, "vxtool: %s\n", (folder ? folder->as_in_target(error) : error).c_str());
     return false;
   }
   return true;
@@ -119,16 +121,18 @@ int verb_extract_all(const Args& args) {
     return 1;
   }
   const auto& [bytes, dir] = *loaded;
-  std::error_code ec;
-  fs::create_directories(args[1], ec);
-  if (ec) {
-    std::fprintf(stderr, "vxtool: cannot create %s: %s\n", args[1].c_str(), ec.message().c_str());
+  OutputFolder folder(args[1]);
+  std::string error;
+  if (!folder.open(&error)) {
+    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return 1;
   }
   // Only names the reader could find as DOS file names are written: a name with a path,
   // a drive, a control byte or anything else `verify` rejects is refused. Every file is
   // new or replaces what stood at its name (a link is replaced, never written through).
+  // The files reach DIR together, once all are written; a failed write leaves DIR as it was.
   int status = 0;
+  bool written = true;
   std::set<std::string> seen;
   for (const Entry& e : dir.entries) {
     const std::string shown = printable(e.name);
@@ -150,9 +154,16 @@ int verb_extract_all(const Args& args) {
       status = 1;
       continue;
     }
-    if (!write_file(fs::path(args[1]) / e.name, bytes.data() + e.offset, e.size)) {
-      status = 1;
+    if (!write_file(folder.path() / e.name, bytes.data() + e.offset, e.size, &folder)) {
+      written = false;
+      break;
     }
+  }
+  if (!written || !folder.commit(&error)) {
+    if (written) {
+      std::fprintf(stderr, "vxtool: %s\n", error.c_str());
+    }
+    return 1;
   }
   return status;
 }

@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "container/container.h"
 #include "issue_view.h"
+#include "output_folder.h"
 #include "site_directory.h"
 #include "site_export.h"
 #include "site_reader.h"
@@ -19,14 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // The container: ISSUE itself, or the folder's "Vx#4.exe" matched as DOS matches names
-// (exactly, else the one entry that differs only in case).
+// (exactly, else the one entry that differs only in case). Whether it is a file that can be
+// read is told when it is read.
 std::optional<fs::path> find_container(const fs::path& issue) {
   std::error_code ec;
   if (!fs::is_directory(issue, ec)) {
-    return fs::is_regular_file(issue, ec) ? std::optional<fs::path>(issue) : std::nullopt;
+    return fs::exists(fs::symlink_status(issue, ec)) ? std::optional<fs::path>(issue)
+                                                     : std::nullopt;
   }
   const fs::path exact = issue / container::kContainerFile;
-  if (fs::is_regular_file(exact, ec)) {
+  if (fs::exists(fs::symlink_status(exact, ec))) {
     return exact;
   }
   const auto lower = [](std::string s) {
@@ -37,8 +40,7 @@ std::optional<fs::path> find_container(const fs::path& issue) {
   };
   std::optional<fs::path> found;
   for (const fs::directory_entry& e : fs::directory_iterator(issue, ec)) {
-    if (lower(e.path().filename().string()) == lower(std::string(container::kContainerFile)) &&
-        e.is_regular_file(ec)) {
+    if (lower(e.path().filename().string()) == lower(std::string(container::kContainerFile))) {
       if (found) {
         return std::nullopt;  // more than one: DOS would not choose
       }
@@ -113,9 +115,14 @@ int verb_export(const Args& args) {
     }
     container_bytes = std::move(*bytes);
   }
+  // The site is written into a hidden folder beside DIR and moved into DIR when complete.
+  OutputFolder folder(out);
+  if (!folder.open(&error)) {
+    return failure("export", error);
+  }
   try {
     vxexport::IssueView issue(*container);
-    vxexport::SiteDirectory site(out);
+    vxexport::SiteDirectory site(folder.path());
     vxexport::ExportOptions options;
     if (reader) {
       options.article_actions = [](const vxexport::ArticleInfo& article) {
@@ -126,13 +133,16 @@ int verb_export(const Args& args) {
     if (reader) {
       result.files += vxexport::write_web_reader(site, *reader, container_bytes);
     }
+    if (!folder.commit(&error)) {
+      return failure("export", error);
+    }
     for (const std::string& problem : result.problems) {
       std::fprintf(stderr, "vxtool export: %s\n", problem.c_str());
     }
     std::printf("%s: %zu files\n", out.c_str(), result.files);
     return result.problems.empty() ? 0 : 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vxtool export: %s\n", e.what());
+    std::fprintf(stderr, "vxtool export: %s\n", folder.as_in_target(e.what()).c_str());
     return 1;
   }
 }

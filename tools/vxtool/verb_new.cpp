@@ -14,6 +14,7 @@
 #include "canvas_png.h"
 #include "cli.h"
 #include "output_file.h"
+#include "output_folder.h"
 #include "pieces.h"
 #include "platform/png.h"
 #include "verbs.h"
@@ -176,19 +177,28 @@ int verb_new(const Args& args) {
   if (args.size() != 1) {
     return usage_error("new", "give one folder");
   }
-  const fs::path dir = args[0];
+  const fs::path target = args[0];
   std::error_code ec;
-  if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
-    return failure("new",
-                   "cannot write into " + dir.string() + ": it exists and is not an empty folder");
+  if (fs::is_symlink(target, ec)) {
+    return failure("new", "cannot write into " + target.string() + ": it is a symbolic link");
   }
+  if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec))) {
+    return failure("new", "cannot write into " + target.string() +
+                              ": it exists and is not an empty folder");
+  }
+  // Everything is made in a hidden folder beside DIR, which becomes DIR when complete.
+  OutputFolder folder(target);
+  std::string error;
+  if (!folder.open(&error)) {
+    return failure("new", error);
+  }
+  const fs::path& dir = folder.path();
   for (const char* sub : {"articles", "pictures", "inline", "panel", "music"}) {
     fs::create_directories(dir / sub, ec);
     if (ec) {
-      return failure("new", "cannot create " + (dir / sub).string() + ": " + ec.message());
+      return failure("new", "cannot create " + (target / sub).string() + ": " + ec.message());
     }
   }
-  std::string error;
   const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   std::string script = kBuildScript;
   const std::string vxtool = this_program();
@@ -210,7 +220,7 @@ int verb_new(const Args& args) {
   };
   for (const auto& f : files) {
     if (!write_output(dir / f.name, f.bytes, &error)) {
-      return failure("new", error);
+      return failure("new", folder.as_in_target(error));
     }
   }
   chmod((dir / "build.sh").c_str(), 0755);
@@ -220,10 +230,13 @@ int verb_new(const Args& args) {
                         &error) ||
       !write_canvas_png(dir / "inline/piece-0.png", piece, inline_colour, &error) ||
       !write_canvas_png(dir / "panel/panel.png", panel_drawing(), panel_colour, &error)) {
+    return failure("new", folder.as_in_target(error));
+  }
+  if (!folder.commit(&error)) {
     return failure("new", error);
   }
-  std::printf("wrote a starter issue into %s; build it with %s/build.sh\n", dir.c_str(),
-              dir.c_str());
+  std::printf("wrote a starter issue into %s; build it with %s/build.sh\n", target.c_str(),
+              target.c_str());
   return 0;
 }
 

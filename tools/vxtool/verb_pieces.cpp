@@ -13,6 +13,7 @@
 #include "cli.h"
 #include "member_file.h"
 #include "output_file.h"
+#include "output_folder.h"
 #include "pieces.h"
 #include "platform/png.h"
 #include "screen/palette.h"
@@ -137,18 +138,26 @@ int verb_extract_pieces(const Args& args) {
     return failure("extract-pieces", parsed->positional[0] + ": VX.PIC: " + error);
   }
   const fs::path dir = parsed->value("-o");
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    return failure("extract-pieces", "cannot create " + dir.string() + ": " + ec.message());
+  OutputFolder folder(dir);
+  if (!folder.open(&error)) {
+    return failure("extract-pieces", error);
   }
+  // Written beside DIR, moved into it when all are there.
+  std::vector<std::string> names;
   for (size_t k = 0; k < pieces->size(); ++k) {
-    const fs::path out = dir / ("piece-" + std::to_string(k) + ".png");
-    if (!write_canvas_png(out, kit::piece_canvas((*pieces)[k], kit::kInlinePlanes), inline_colour,
+    const std::string name = "piece-" + std::to_string(k) + ".png";
+    if (!write_canvas_png(folder.path() / name,
+                          kit::piece_canvas((*pieces)[k], kit::kInlinePlanes), inline_colour,
                           &error)) {
-      return failure("extract-pieces", error);
+      return failure("extract-pieces", folder.as_in_target(error));
     }
-    std::printf("%s\n", out.c_str());
+    names.push_back(name);
+  }
+  if (!folder.commit(&error)) {
+    return failure("extract-pieces", error);
+  }
+  for (const std::string& name : names) {
+    std::printf("%s\n", (dir / name).c_str());
   }
   return 0;
 }

@@ -230,8 +230,11 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
   if (fd < 0) {
     return fail(errno == ELOOP ? kErrorAccessDenied : errno_to_dos(errno));
   }
+  // A file with a second name (a hard link, maybe to a file outside the folder) is never
+  // written in place.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (access != DosAccess::kRead && st.st_nlink != 1)) {
     ::close(fd);
     return fail(kErrorAccessDenied);
   }

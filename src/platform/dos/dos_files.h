@@ -6,7 +6,8 @@
 // ignored. Handles start at 5, after the five standard handles.
 //
 // The folder's files are untrusted, and the host keeps them from reaching further:
-//  - only regular files open; one opened for writing is never reached through a link;
+//  - only regular files open; one opened for writing is never reached through a link and
+//    has no second name (a hard link);
 //  - a file created new (5Bh) is written unnamed and appears under its name, whole, when
 //    it is closed, and only if no entry of that name appeared meanwhile; if a write
 //    failed it never appears, and the close reports the failure;

@@ -1,6 +1,7 @@
 #include "platform/sdl/config_fallback.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos_files.h"
+#include "platform/regular_file.h"
 #include "platform/sdl/host_settings.h"
 
 namespace platform {
@@ -69,12 +71,18 @@ std::optional<std::filesystem::path> config_fallback(const std::filesystem::path
   const DosFiles files(folder);
   const std::optional<std::filesystem::path> existing = files.resolve(config_name);
   std::error_code ec;
-  const bool has_config = existing && std::filesystem::is_regular_file(*existing, ec);
+  // The file itself, never what a link in its place points to. One with more links than its
+  // name (a hard link to a file elsewhere) is never written in place.
+  struct stat st {};
+  const bool has_config = existing && ::lstat(existing->c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (has_config) {
-    const int fd = ::open(existing->c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(existing->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd >= 0) {
+      const bool in_place = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
       ::close(fd);
-      return std::nullopt;  // read and written where it is
+      if (in_place) {
+        return std::nullopt;  // read and written where it is
+      }
     }
   } else if (folder_is_writable(folder)) {
     return std::nullopt;
@@ -88,17 +96,14 @@ std::optional<std::filesystem::path> config_fallback(const std::filesystem::path
           .lexically_normal();
   const std::filesystem::path target = *state / config_fallback_name(container);
   if (has_config && !std::filesystem::exists(target, ec)) {
-    // The folder's own answers, carried over once.
+    // The folder's own answers, carried over once: from the file itself, a regular one, not
+    // through a link that took its place meanwhile.
+    std::string reason;
+    RegularFile file;
     char bytes[kConfigBytes] = {};
-    size_t got = 0;
-    if (const int fd = ::open(existing->c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-      const ssize_t n = ::read(fd, bytes, kConfigBytes);
-      got = n > 0 ? static_cast<size_t>(n) : 0;
-      ::close(fd);
-    }
-    std::string error;
-    if (got == kConfigBytes) {
-      write_file_atomically(target, std::string_view(bytes, kConfigBytes), &error);
+    if (file.open(*existing, UINT64_MAX, &reason, true) &&
+        ::pread(file.fd(), bytes, kConfigBytes, 0) == static_cast<ssize_t>(kConfigBytes)) {
+      write_file_atomically(target, std::string_view(bytes, kConfigBytes), &reason);
     }
   }
   std::filesystem::create_directories(*state, ec);

@@ -8,15 +8,19 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
 
 constexpr int kMinBuffer = 256;
 constexpr int kMaxBuffer = 16384;
-constexpr int kMaxCoordinate = 100000;
+// Sizes and places beyond any display; the window is fitted to the display when it opens.
+constexpr int kMaxSize = 16384;
+constexpr int kMaxCoordinate = 32767;
+// A settings file is a few hundred bytes; anything far larger is no settings file.
+constexpr uint64_t kMaxSettingsBytes = 64 * 1024;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
@@ -77,9 +81,9 @@ HostSettings parse_host_settings(std::string_view text) {
     const std::string_view value = trim(line.substr(eq + 1));
     if (section == "window") {
       if (key == "width") {
-        s.window.width = to_int(value, 0, kMaxCoordinate).value_or(s.window.width);
+        s.window.width = to_int(value, 0, kMaxSize).value_or(s.window.width);
       } else if (key == "height") {
-        s.window.height = to_int(value, 0, kMaxCoordinate).value_or(s.window.height);
+        s.window.height = to_int(value, 0, kMaxSize).value_or(s.window.height);
       } else if (key == "x") {
         x = to_int(value, -kMaxCoordinate, kMaxCoordinate);
       } else if (key == "y") {
@@ -144,12 +148,13 @@ std::optional<std::filesystem::path> host_settings_path() {
 }
 
 HostSettings load_host_settings(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return {};
+  std::string reason;
+  const auto bytes = read_regular_file(path, kMaxSettingsBytes, &reason);
+  if (!bytes) {
+    return {};  // missing, or no regular file of settings' size: as if missing
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return parse_host_settings(text);
+  return parse_host_settings(std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                              bytes->size()));
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,

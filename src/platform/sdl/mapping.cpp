@@ -64,6 +64,39 @@ int default_window_scale(int avail_w, int avail_h) {
   return std::max(1, std::min(avail_w / kBaseWindowWidth, avail_h / kBaseWindowHeight));
 }
 
+WindowPlace fit_window_to_displays(WindowPlace wanted, const std::vector<ImageRect>& displays) {
+  if (displays.empty()) {
+    return wanted;
+  }
+  const ImageRect& w = wanted.rect;
+  const auto overlap = [&](const ImageRect& d) {
+    const int64_t across = std::min<int64_t>(int64_t{w.x} + w.w, int64_t{d.x} + d.w) -
+                           std::max<int64_t>(w.x, d.x);
+    const int64_t down = std::min<int64_t>(int64_t{w.y} + w.h, int64_t{d.y} + d.h) -
+                         std::max<int64_t>(w.y, d.y);
+    return across > 0 && down > 0 ? across * down : 0;
+  };
+  const ImageRect* on = &displays.front();
+  int64_t best = 0;
+  if (wanted.placed) {
+    for (const ImageRect& d : displays) {
+      if (overlap(d) > best) {
+        best = overlap(d);
+        on = &d;
+      }
+    }
+  }
+  WindowPlace fitted;
+  fitted.placed = wanted.placed && best > 0;
+  fitted.rect.w = std::clamp(w.w, 1, std::max(1, on->w));
+  fitted.rect.h = std::clamp(w.h, 1, std::max(1, on->h));
+  if (fitted.placed) {
+    fitted.rect.x = std::clamp(w.x, on->x, on->x + on->w - fitted.rect.w);
+    fitted.rect.y = std::clamp(w.y, on->y, on->y + on->h - fitted.rect.h);
+  }
+  return fitted;
+}
+
 Point window_to_mouse(const ImageRect& image, int mode_height, int wx, int wy) {
   if (image.w <= 0 || image.h <= 0) {
     return {};

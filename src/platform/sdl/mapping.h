@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/command_line.h"
 
@@ -53,6 +54,16 @@ Placement place_image(ScaleMode mode, int out_w, int out_h);
 
 // The largest integer multiple of 640x480 that fits into avail_w x avail_h; at least 1.
 int default_window_scale(int avail_w, int avail_h);
+
+// A window's size and, when `placed`, its place on the desktop.
+struct WindowPlace {
+  ImageRect rect;
+  bool placed = false;
+};
+// A kept window fitted to the displays (their usable areas; none: kept as it is): it goes on
+// the display it overlaps most, no larger than that display and wholly on it; a window on no
+// display goes to the first one, placed by the system.
+WindowPlace fit_window_to_displays(WindowPlace wanted, const std::vector<ImageRect>& displays);
 
 // A window position (pixel) inside or outside `image` -> mouse coordinates (not clamped;
 // the mouse driver clamps into its ranges).

@@ -72,8 +72,19 @@ bool SdlWindow::open(std::string& error) {
     width = kBaseWindowWidth * scale;
     height = kBaseWindowHeight * scale;
   }
-  const int x = geometry_.has_position ? geometry_.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  const int y = geometry_.has_position ? geometry_.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  // A size or place kept from another display, or edited by hand, is brought onto one.
+  std::vector<ImageRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      displays.push_back({usable.x, usable.y, usable.w, usable.h});
+    }
+  }
+  const WindowPlace place = fit_window_to_displays(
+      {{geometry_.x, geometry_.y, width, height}, geometry_.has_position}, displays);
+  width = place.rect.w;
+  height = place.rect.h;
+  const int x = place.placed ? place.rect.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = place.placed ? place.rect.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!window_) {
     error = SDL_GetError();

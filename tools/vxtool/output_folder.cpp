@@ -1,0 +1,158 @@
+#include "output_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace vxtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Closes a descriptor when it goes.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+};
+
+// A new folder called `prefix` and a random tail, inside `where`; empty on failure.
+fs::path make_hidden_folder(const fs::path& where, const std::string& prefix) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate =
+        where / (prefix + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    if (::mkdir(candidate.c_str(), 0777) == 0) {
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      break;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+OutputFolder::OutputFolder(fs::path target) : target_(std::move(target).lexically_normal()) {
+  if (!target_.has_filename() && target_.has_parent_path()) {
+    target_ = target_.parent_path();  // "out/" is "out"
+  }
+}
+
+OutputFolder::~OutputFolder() {
+  discard();
+}
+
+void OutputFolder::discard() {
+  if (!temp_.empty()) {
+    std::error_code ec;
+    fs::remove_all(temp_, ec);  // links inside are removed, never followed
+    temp_.clear();
+  }
+}
+
+std::string OutputFolder::as_in_target(std::string message) const {
+  const std::string from = temp_.string();
+  if (from.empty()) {
+    return message;
+  }
+  for (size_t at = message.find(from); at != std::string::npos;
+       at = message.find(from, at + 1)) {
+    message.replace(at, from.size(), target_.string());
+  }
+  return message;
+}
+
+bool OutputFolder::open(std::string* error) {
+  discard();
+  const auto fail = [&](const std::string& reason) {
+    *error = "cannot write into " + target_.string() + ": " + reason;
+    return false;
+  };
+  struct stat st {};
+  const bool exists = ::lstat(target_.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    return fail("it is a symbolic link");
+  }
+  if (exists && !S_ISDIR(st.st_mode)) {
+    return fail("it exists and is not a folder");
+  }
+  std::error_code ec;
+  // An existing folder holds the hidden one (the same file system, whoever owns the folder
+  // above); a new one is made beside it and renamed into place.
+  fs::path where = target_;
+  if (!exists) {
+    where = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    fs::create_directories(where, ec);
+    if (ec) {
+      return fail(ec.message());
+    }
+  }
+  const std::string name = target_.filename().string();
+  temp_ = make_hidden_folder(where, exists ? ".vxtool-" : "." + name + ".vxtool-");
+  if (temp_.empty()) {
+    return fail(std::strerror(errno));
+  }
+  return true;
+}
+
+bool OutputFolder::commit(std::string* error) {
+  const auto fail = [&](const std::string& reason) {
+    *error = "cannot write into " + target_.string() + ": " + reason;
+    discard();
+    return false;
+  };
+  if (temp_.empty()) {
+    return fail("nothing was written");
+  }
+  if (temp_.parent_path() != target_) {
+    // Beside the target: the whole folder takes its name, unless something took it since.
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+      temp_.clear();
+      return true;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) {
+      return fail(std::strerror(errno));
+    }
+  }
+  // Into the existing folder, entry by entry, never through a link standing at its name.
+  Fd target{::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (target.fd < 0) {
+    return fail(errno == ELOOP || errno == ENOTDIR ? "it is a symbolic link or no folder"
+                                                   : std::strerror(errno));
+  }
+  Fd source{::open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (source.fd < 0) {
+    return fail(std::strerror(errno));
+  }
+  std::vector<std::string> names;
+  if (DIR* dir = ::fdopendir(::dup(source.fd))) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        names.push_back(name);
+      }
+    }
+    ::closedir(dir);
+  }
+  for (const std::string& name : names) {
+    if (::renameat(source.fd, name.c_str(), target.fd, name.c_str()) != 0) {
+      return fail(name + ": " + std::strerror(errno));
+    }
+  }
+  discard();
+  return true;
+}
+
+}  // namespace vxtool
