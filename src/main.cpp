@@ -92,12 +92,19 @@ int main(int argc, char** argv) {
   if (cl.scale) {
     options.settings.scale = *cl.scale;
   }
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  // Programs of program links: the answers kept per issue live with the reader's state.
+  options.container = platform::DosFiles(folder)
+                          .resolve(container::kContainerFile)
+                          .value_or(folder / container::kContainerFile);
+  if (const auto state = platform::state_folder()) {
+    options.program_answers = *state / "programs";
+  }
   platform::SdlHost host(options);
   platform::Machine machine(host);
-  std::error_code ec;
-  if (const auto elsewhere =
-          platform::config_fallback(std::filesystem::current_path(ec),
-                                    std::string(container::kContainerFile), config::kConfigFile)) {
+  if (const auto elsewhere = platform::config_fallback(
+          folder, std::string(container::kContainerFile), config::kConfigFile)) {
     machine.dos().files().redirect(config::kConfigFile, *elsewhere);
   }
   shell::Reader reader(machine);

@@ -1,5 +1,6 @@
-// HELLO: the small program of the program links. It greets the reader and leaves
-// HELLO.RAN in the current folder with the time it ran, so one can see that it was run.
+// HELLO: the small program of the program links. It greets the reader and, where it
+// may write (not in the reader's sandbox), leaves HELLO.RAN in the current folder with the
+// time it ran, so one can see that it was run.
 
 #include <chrono>
 #include <cstdio>

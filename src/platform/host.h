@@ -16,6 +16,7 @@
 namespace platform {
 
 class InputSink;
+class ProgramFile;
 
 // One displayed frame, already converted to 8-bit RGB: width x height pixels, row-major,
 // 0xRRGGBB in the low 24 bits. `width` and `height` are the video mode's own resolution.
@@ -75,9 +76,15 @@ class Host {
   virtual bool can_run_programs() const { return true; }
   // Shows a program link's path (code page bytes, as written in the article) for a moment.
   virtual void show_program_path(std::string_view /*dos_path*/) {}
-  // Runs the program at `path` with no arguments and the host's environment, without a
-  // shell, and waits for it. Returns its exit status, or -1 when it could not be started.
-  virtual int run_program(const std::filesystem::path& path) = 0;
+  // Whether the program of a program link may run: the host asks its user (over the screen
+  // as it stands) or answers from its settings. `program` is the file, opened and checked
+  // (programs/program_file.h); `dos_path` the link's path as the article writes it (code
+  // page bytes). Asked once per launch, before run_program.
+  virtual bool confirm_program(const ProgramFile& program, std::string_view dos_path) = 0;
+  // Runs the program from its open file, with no arguments and the host's environment,
+  // without a shell, in the folder (programs/program_runner.h), and waits for it.
+  // Returns its exit status, or -1 when it could not be started.
+  virtual int run_program(const ProgramFile& program) = 0;
 
   // --- Sound ---------------------------------------------------------------------------
   // Starts the host's audio output at `rate_hz`, unsigned 8-bit mono. From then on the host

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -39,6 +41,12 @@ class NewFile {
   std::filesystem::path path_;
   std::filesystem::path temporary_;  // empty while unnamed
 };
+
+// Writes `bytes` to `path` whole or not at all, replacing what stood there: a temporary file
+// beside it, then a rename (a link at `path` is replaced, not written through). Creates the
+// missing folders (mode 0700): for the user's own settings and state.
+bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                           std::string* error);
 
 // The whole file at once. Returns 0, EEXIST when `path` names an entry already (a link
 // too, even one pointing nowhere) or one appeared meanwhile, or another errno.

@@ -194,10 +194,13 @@ void Reader::show_article() {
 }
 
 void Reader::run_program(uint16_t code_offset) {
-  palette_.fade_to_black();
-  const platform::MouseDriver::Status pointer = machine_.mouse_status();
   const std::string path =
       read_program_path(machine_.memory(), article_text_, code_offset, platform::Dos::kMaxPath);
+  // The host asks whether the program may run while the page is still shown; a "no" is a
+  // program that cannot be loaded, which changes nothing below.
+  machine_.dos().ask_before_exec(path);
+  palette_.fade_to_black();
+  const platform::MouseDriver::Status pointer = machine_.mouse_status();
   // The loader's result is not examined: whatever happened, the screen is rebuilt.
   machine_.dos().exec(path);
   screen_.build_reader_screen();

@@ -2,6 +2,7 @@
 // extract, extract-all, and what they refuse; and the music verb's WAV.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -31,15 +32,17 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs vxtool with these arguments in `dir`, after the shell commands `before`; standard
-// output is captured, errors dropped (or, with `redirect` " 2>&1 >/dev/null", the reverse).
+// Runs vxtool with these arguments in `dir`, after the shell commands `before` and through
+// `runner` (a command put in front); standard output is captured, errors dropped (or, with
+// `redirect` " 2>&1 >/dev/null", the reverse).
 ToolRun vxtool(const fs::path& dir, const std::vector<std::string>& args,
-               const std::string& before = "", const std::string& redirect = " 2>/dev/null") {
+               const std::string& before = "", const std::string& redirect = " 2>/dev/null",
+               const std::string& runner = "") {
   // ctest names the folder; run by hand, the tool lies beside this test.
   const char* bin = std::getenv("VX_BIN");
   const fs::path folder = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-  std::string cmd =
-      before + "cd " + quote(dir.string()) + " && " + quote((folder / "vxtool").string());
+  std::string cmd = before + "cd " + quote(dir.string()) + " && " + runner +
+                    quote((folder / "vxtool").string());
   for (const std::string& a : args) {
     cmd += " " + quote(a);
   }
@@ -255,6 +258,95 @@ TEST_F(VxtoolContainer, AFailedWriteLeavesNothingBehind) {
     EXPECT_EQ(files_in(dir.path()), before);
     EXPECT_EQ(dir.read("kept.pic"), bytes(10, 4));
   }
+}
+
+// Every input is read only from a regular file: a FIFO (which would hold the verb for
+// ever), a device that never ends, a folder each get one message and status 1 at once.
+TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero");
+  fs::create_symlink("/dev/urandom", dir.path() / "urandom");
+  fs::create_directory(dir.path() / "folder");
+  for (const char* input : {"fifo", "zero", "urandom", "folder"}) {
+    const std::vector<std::vector<std::string>> verbs = {
+        {"list", input},
+        {"verify", input},
+        {"check", input},
+        {"extract", input, "A.TXT", "-o", "out"},
+        {"extract-all", input, "all"},
+        {"text", input, "A.TXT"},
+        {"page", input, "A.TXT", "--width", "38", "--page", "0"},
+        {"picture", input, "BEGIN.LBM", "-o", "out.png"},
+        {"music", input, "--seconds", "1", "-o", "out.wav"},
+        {"export", input, "-o", "site"},
+        {"extract-pieces", input, "-o", "pieces"},
+        {"panel", input, "--to-png", "out.png"},
+        {"fonts", input, "-o", "out.png"},
+        {"pack", "out.exe", std::string("A.TXT=") + input},
+        {"article", input, "-o", "out"},
+        {"lbm", input, "-o", "out"},
+        {"pieces", input, "-o", "out"},
+        {"import-mod", input, "-o", "out"},
+        {"font", input, input, "-o", "out"},
+    };
+    for (const auto& args : verbs) {
+      if (args[0] == "export" && std::string(input) == "folder") {
+        continue;  // a folder is an issue's folder to export: this one has no issue in it
+      }
+      SCOPED_TRACE(std::string(input) + ": " + args[0]);
+      // Not a timing check: a verb that waited on the FIFO would be ended by `timeout`, one
+      // that read a device without end would meet the memory limit.
+      const ToolRun run = vxtool(dir.path(), args, "ulimit -v 4000000; ", " 2>&1 >/dev/null",
+                                 "timeout 60 ");
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_NE(run.out.find("not a regular file"), std::string::npos) << run.out;
+      EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    }
+  }
+  EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"VX.PIC", "a.txt", "empty", "fifo",
+                                                            "folder", "urandom", "zero"}));
+}
+
+// An output folder that is a link is refused, whatever it points to; a file of the output
+// never lands through it.
+TEST_F(VxtoolContainer, AnOutputFolderThatIsALinkIsRefused) {
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");  // the demo
+  vxtest::TempDir outside;
+  fs::create_symlink(outside.path(), dir.path() / "out");
+  fs::create_symlink(outside.path() / "new", dir.path() / "dangling");
+  for (const char* target : {"out", "dangling"}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"extract-all", "Vx#4.exe", target},
+                                               {"extract-pieces", "Vx#4.exe", "-o", target},
+                                               {"export", "Vx#4.exe", "-o", target},
+                                               {"new", target}}) {
+      SCOPED_TRACE(args[0] + " " + target);
+      const ToolRun run = vxtool(dir.path(), args, "", " 2>&1 >/dev/null");
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_NE(run.out.find("symbolic link"), std::string::npos) << run.out;
+    }
+  }
+  EXPECT_TRUE(files_in(outside.path()).empty());
+  EXPECT_FALSE(fs::exists(outside.path() / "new"));
+}
+
+// Outputs of many files reach their folder together: a failure on the way (the file size
+// limit, as a full disk) leaves the folder as it was, and nothing beside it.
+TEST_F(VxtoolContainer, AFolderOfOutputsAppearsWholeOrNotAtAll) {
+  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt", "VX.PIC"}).status, 0);
+  fs::create_directory(dir.path() / "kept");
+  dir.write("kept/A.TXT", bytes(2, 7));
+  const std::vector<std::string> before = files_in(dir.path());
+  const std::string limited = "trap '' XFSZ; ulimit -f 40; ";  // A.TXT fits, VX.PIC does not
+  for (const char* target : {"kept", "fresh"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", target}, limited).status, 1);
+    EXPECT_EQ(files_in(dir.path()), before);
+    EXPECT_EQ(dir.read("kept/A.TXT"), bytes(2, 7));
+  }
+  EXPECT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", "kept"}).status, 0);
+  EXPECT_EQ(files_in(dir.path() / "kept"), (std::vector<std::string>{"A.TXT", "VX.PIC"}));
+  EXPECT_EQ(dir.read("kept/A.TXT"), bytes(5, 1));
 }
 
 TEST_F(VxtoolContainer, UsageErrorsExitWith2) {

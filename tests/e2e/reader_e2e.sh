@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real reader in a real window: Xvfb, xdotool and ImageMagick drive and watch
 # build/bin/vellaxo on the demo issue: open an article from the contents, step a page, go
-# back, press the colour-scheme button twice, run the program link, quit. Checks the
-# configuration byte, the goodbye message and screenshots.
+# back, press the colour-scheme button twice, follow the program link (answering the
+# question over the page with Cancel, then Run), quit. Checks the configuration byte, the
+# goodbye message and screenshots.
 #   reader_e2e.sh BIN_DIR ISSUE_DIR
 set -u
 bin=$1
@@ -73,9 +74,26 @@ shot_settled back
 click 205 455 2.5        # colour scheme 1
 click 205 455 2.5        # colour scheme 2
 shot_settled schemes
+# The program link asks first, over the page; Esc (as Enter would) answers Cancel.
+greeting="Hello from Vellaxo #4!"
+xdotool mousemove "$((wx + $(line_x "$program_line")))" "$((wy + $(line_y "$program_line")))"
+sleep 0.5
+shot_settled hover       # the page, the program link lit under the pointer
 click "$(line_x "$program_line")" "$(line_y "$program_line")" 1
-for _ in $(seq 150); do [ -f "$work/HELLO.RAN" ] && break; sleep 0.1; done
-[ -f "$work/HELLO.RAN" ] || fail "the program link did not run HELLO"
+shot_settled question
+[ "$(differ hover question)" -gt 20000 ] || fail "no question over the page"
+xdotool key Escape
+sleep 4                  # the screen fades out and in again, as after a program that cannot run
+grep -q "$greeting" "$work/out" && fail "HELLO ran although the answer was Cancel"
+shot_settled cancelled
+[ "$(differ hover cancelled)" -lt 2000 ] || fail "the page did not come back after Cancel"
+# Again, and this time Tab to Run, Enter. HELLO greets on the reader's standard output (in
+# the sandbox, where there is one, it cannot leave HELLO.RAN in the read-only folder).
+click "$(line_x "$program_line")" "$(line_y "$program_line")" 1
+shot_settled question_again
+xdotool key Tab Return
+for _ in $(seq 150); do grep -q "$greeting" "$work/out" && break; sleep 0.1; done
+grep -q "$greeting" "$work/out" || fail "the program link did not run HELLO"
 sleep 4                  # the reader screen is rebuilt and fades in
 shot_settled after_program
 click 382 455 2          # quit
@@ -89,7 +107,7 @@ reader=""
 goodbye="Have a nice DOS (or other system) at least 7.0"
 [ "$(tail -c ${#goodbye} "$work/out")" = "$goodbye" ] || fail "goodbye message"
 [ "$(od -An -tu1 -N1 "$work/Vx.Cfg" | tr -d ' ')" = 2 ] || fail "scheme byte not written back"
-for s in intro contents article next_page back schemes after_program; do
+for s in intro contents article next_page back schemes question after_program; do
   awk -v m="$(mean $s)" 'BEGIN { exit !(m > 0.01) }' || fail "screenshot $s is black"
 done
 [ "$(differ contents article)" -gt 1000 ] || fail "the article looks like the contents"

@@ -231,6 +231,9 @@ TEST(DosFiles, OnlyRegularFilesOpenAndWritesFollowNoLink) {
   std::filesystem::create_symlink(outside.path() / "victim", dir.path() / "LINK");
   std::filesystem::create_directory(dir.path() / "FOLDER");
   ASSERT_EQ(::mkfifo((dir.path() / "FIFO").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "ZERO");
+  // A second name of a file elsewhere: read, never written in place.
+  std::filesystem::create_hard_link(outside.path() / "victim", dir.path() / "HARD");
   DosFiles files(dir.path());
   struct Case {
     const char* name;
@@ -241,6 +244,8 @@ TEST(DosFiles, OnlyRegularFilesOpenAndWritesFollowNoLink) {
       {"PLAIN", DosAccess::kReadWrite, true}, {"LINK", DosAccess::kRead, true},
       {"LINK", DosAccess::kReadWrite, false}, {"LINK", DosAccess::kWrite, false},
       {"FOLDER", DosAccess::kRead, false},    {"FIFO", DosAccess::kRead, false},
+      {"ZERO", DosAccess::kRead, false},      {"HARD", DosAccess::kRead, true},
+      {"HARD", DosAccess::kReadWrite, false}, {"HARD", DosAccess::kWrite, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,9 @@
 #include "platform/sdl/host_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <fstream>
 
@@ -57,6 +60,46 @@ TEST(HostSettings, WrittenOnlyWhenChanged) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);
+}
+
+// A settings file that is none (a FIFO that would hold the start, a device without end, a
+// folder) or is far too large counts as missing; sizes and places are kept in range.
+TEST(HostSettings, ASettingsFileThatIsNoFileIsMissing) {
+  vxtest::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero");
+  std::filesystem::create_directory(dir.path() / "folder");
+  dir.write("huge", std::vector<uint8_t>(100 * 1024, '#'));
+  for (const char* name : {"fifo", "zero", "folder", "huge"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(load_host_settings(dir.path() / name), HostSettings{});
+  }
+  const HostSettings s = parse_host_settings(
+      "[window]\nwidth = 100000\nheight = 90000\nx = 70000\ny = -70000\n[issue]\n"
+      "programs = always\n");
+  EXPECT_EQ(s.window.width, 0) << "out of range: the default";
+  EXPECT_EQ(s.window.height, 0);
+  EXPECT_FALSE(s.window.has_position);
+  EXPECT_EQ(s.programs, ProgramsSetting::kAlways);
+}
+
+// A Vx.Cfg with a second name (a hard link to a file elsewhere) is never written in place:
+// its answers are carried into the state folder, and the file it shares stays as it was.
+TEST(ConfigFallback, AHardLinkedFileIsNotWrittenInPlace) {
+  vxtest::TempDir dir;
+  vxtest::TempDir outside;
+  vxtest::TempDir state;
+  outside.write("victim", {2, 1, 50});
+  std::filesystem::create_hard_link(outside.path() / "victim", dir.path() / "Vx.Cfg");
+  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+  const auto elsewhere = config_fallback(dir.path(), "Vx#4.exe", "Vx.Cfg");
+  ::unsetenv("XDG_STATE_HOME");
+  ASSERT_TRUE(elsewhere.has_value());
+  EXPECT_EQ(elsewhere->parent_path(), state.path() / "vellaxo");
+  std::ifstream copy(*elsewhere, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(copy)), {});
+  EXPECT_EQ(bytes, std::string("\x02\x01\x32"));
+  EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{2, 1, 50}));
 }
 
 TEST(ConfigFallback, AWritableFolderKeepsItsOwnFile) {

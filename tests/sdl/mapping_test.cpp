@@ -71,6 +71,39 @@ TEST(default_window_scale, LargestWholeMultipleThatFits) {
   EXPECT_EQ(default_window_scale(500, 300), 1);  // a small display still gets 640x480
 }
 
+// A window kept from the settings (or from another display) is brought onto a display: no
+// larger than it, wholly on it; one on no display goes to the first, placed by the system.
+TEST(fit_window_to_displays, KeepsTheWindowOnADisplay) {
+  const std::vector<ImageRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    const char* what;
+    WindowPlace wanted;
+    WindowPlace want;
+  };
+  const Case cases[] = {
+      {"fits as it is", {{100, 60, 1280, 960}, true}, {{100, 60, 1280, 960}, true}},
+      {"on the second display", {{2000, 10, 800, 600}, true}, {{2000, 10, 800, 600}, true}},
+      {"too large", {{0, 0, 100000, 100000}, true}, {{0, 0, 1920, 1080}, true}},
+      {"too large, unplaced", {{0, 0, 16384, 16384}, false}, {{0, 0, 1920, 1080}, false}},
+      {"off every display", {{70000, -70000, 640, 480}, true}, {{0, 0, 640, 480}, false}},
+      {"partly off the bottom", {{100, 900, 640, 480}, true}, {{100, 600, 640, 480}, true}},
+      {"over both, mostly the second",
+       {{1800, 100, 1000, 480}, true},
+       {{1920, 100, 1000, 480}, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowPlace got = fit_window_to_displays(c.wanted, two);
+    EXPECT_EQ(got.placed, c.want.placed);
+    EXPECT_EQ(got.rect.w, c.want.rect.w);
+    EXPECT_EQ(got.rect.h, c.want.rect.h);
+    if (c.want.placed) {
+      EXPECT_EQ(got.rect.x, c.want.rect.x);
+      EXPECT_EQ(got.rect.y, c.want.rect.y);
+    }
+  }
+}
+
 struct MouseCase {
   const char* what;
   ImageRect image;

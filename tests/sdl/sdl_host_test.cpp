@@ -19,6 +19,7 @@
 #include "platform/machine.h"
 #include "platform/panel_keys.h"
 #include "platform/png.h"
+#include "platform/programs/program_file.h"
 #include "support/test_machine.h"
 
 namespace platform {
@@ -416,10 +417,110 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsARunningProgram) {
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
     }
-    EXPECT_EQ(host.run_program(program), 128 + SIGTERM);
+    std::string reason;
+    const auto file = ProgramFile::open(dir.path(), program, &reason);
+    ASSERT_TRUE(file) << reason;
+    EXPECT_EQ(host.run_program(*file), 128 + SIGTERM);
     machine.mouse_status();
     EXPECT_TRUE(machine.quit_requested());
   }
+}
+
+// Before a program runs, the host asks in the window (keys pushed ahead, as a user types
+// them), unless the `programs` setting or an answer kept for the issue says.
+TEST_F(SdlHostTest, AProgramRunsOnlyWithTheUsersWord) {
+  vxtest::TempDir dir;
+  dir.write("Vx#4.exe", {'M', 'Z'});
+  const std::filesystem::path program = dir.path() / "HELLO";
+  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  struct Case {
+    const char* name;
+    ProgramsSetting setting;
+    std::vector<SDL_Scancode> keys;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"enter cancels", ProgramsSetting::kAsk, {SDL_SCANCODE_RETURN}, false},
+      {"escape cancels", ProgramsSetting::kAsk, {SDL_SCANCODE_ESCAPE}, false},
+      {"tab enter runs", ProgramsSetting::kAsk, {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, true},
+      {"never asks nothing", ProgramsSetting::kNever, {}, false},
+      {"always asks nothing", ProgramsSetting::kAlways, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdlHostOptions options;
+    options.settings.programs = c.setting;
+    options.container = dir.path() / "Vx#4.exe";
+    SdlHost host(options);
+    Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (const SDL_Scancode scan : c.keys) {
+      SDL_Event down = key(SDL_KEYDOWN, scan);
+      SDL_PushEvent(&down);
+    }
+    std::string reason;
+    const auto file = ProgramFile::open(dir.path(), program, &reason);
+    ASSERT_TRUE(file) << reason;
+    EXPECT_EQ(host.confirm_program(*file, "HELLO"), c.runs);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
+  }
+}
+
+// An answer kept for the issue is not asked again, in this run or the next; closing the
+// window during the question is a "no", and the reader then ends.
+TEST_F(SdlHostTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
+  vxtest::TempDir dir;
+  vxtest::TempDir state;
+  dir.write("Vx#4.exe", {'M', 'Z'});
+  const std::filesystem::path program = dir.path() / "HELLO";
+  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  SdlHostOptions options;
+  options.container = dir.path() / "Vx#4.exe";
+  options.program_answers = state.path() / "programs";
+  std::string reason;
+  const auto file = ProgramFile::open(dir.path(), program, &reason);
+  ASSERT_TRUE(file) << reason;
+  {
+    SdlHost host(options);
+    Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Shift+Tab to the box, Space ticks it, Right to Run, Enter.
+    for (const auto& [scan, mod] :
+         {std::pair{SDL_SCANCODE_TAB, KMOD_LSHIFT}, std::pair{SDL_SCANCODE_SPACE, KMOD_NONE},
+          std::pair{SDL_SCANCODE_RIGHT, KMOD_NONE}, std::pair{SDL_SCANCODE_RETURN, KMOD_NONE}}) {
+      SDL_Event down = key(SDL_KEYDOWN, scan, static_cast<uint16_t>(mod));
+      SDL_PushEvent(&down);
+    }
+    EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
+  }
+  {
+    SdlHost host(options);
+    Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event escape = key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);  // would say no, if asked
+    SDL_PushEvent(&escape);
+    EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
+  }
+  options.program_answers.reset();
+  SdlHost host(options);
+  Machine machine(host);
+  machine.set_video_mode(0x12);
+  machine.mouse_reset();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(host.confirm_program(*file, "HELLO"));
+  machine.mouse_status();
+  EXPECT_TRUE(machine.quit_requested());
 }
 
 TEST_F(SdlHostTest, AudioPullsUntilStopped) {

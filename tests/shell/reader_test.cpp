@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "shell/reader.h"
@@ -51,7 +52,8 @@ struct ReaderRun {
     if (!config.empty()) {
       t.dir.write("Vx.Cfg", config);
     }
-    t.dir.write("HELLO", {'#', '!'});
+    t.dir.write("HELLO", vxtest::bytes_of("#!/bin/sh\nexit 0\n"));
+    std::filesystem::permissions(t.dir.path() / "HELLO", std::filesystem::perms::owner_all);
   }
 
   // Start-up with the button pressed while the intro picture waits for it.
@@ -221,6 +223,32 @@ TEST(Reader, ProgramLinkRunsThePathAndPutsThePointerBack) {
   EXPECT_EQ(pos.y, 234);
   EXPECT_TRUE(run.t.host.pointer_visible());
   EXPECT_FALSE(run.reader.screen().button_states()[0] == 0);
+}
+
+// The host asks while the page is still shown (before the fade), naming the program and the
+// folder; a "no" runs nothing and rebuilds the screen as after a program that cannot run.
+TEST(Reader, TheQuestionComesOverThePageAndANoRunsNothing) {
+  ReaderRun run;
+  run.start();
+  run.t.machine.set_mouse_position(123, 234);
+  bool page_shown = false;
+  run.t.host.set_program_answer([&](const platform::ProgramQuestion& question) {
+    const auto& pixels = run.t.host.frame_pixels();
+    page_shown = std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; });
+    EXPECT_EQ(question.program, "HELLO");
+    EXPECT_EQ(question.folder, std::filesystem::canonical(run.t.dir.path()).string());
+    return false;
+  });
+  run.reader.handle_event(run.line_zone(4));
+  EXPECT_TRUE(page_shown);
+  EXPECT_EQ(run.t.host.program_questions().size(), 1u);
+  EXPECT_TRUE(run.t.host.programs_run().empty());
+  EXPECT_EQ(run.t.machine.dos().last_exec_status(), 0);
+  const auto pos = run.t.machine.mouse_driver().status();
+  EXPECT_EQ(pos.x, 123);
+  EXPECT_EQ(pos.y, 234);
+  EXPECT_TRUE(run.t.host.pointer_visible());
+  EXPECT_EQ(run.t.machine.vga().mode(), 0x12);
 }
 
 TEST(Reader, HeldButtonFollowsTheLinkUnderThePointerOnTheNewPage) {

@@ -123,11 +123,10 @@ int verb_picture(const Args& args) {
     return usage_error("picture", error);
   }
   Scratch scratch;
-  std::error_code ec;
-  std::filesystem::copy_file(in[0], scratch.path() / container::kContainerFile, ec);
-  if (ec) {
-    std::fprintf(stderr, "vxtool picture: cannot read %s: %s\n", in[0].c_str(),
-                 ec.message().c_str());
+  const auto container_bytes = read_input_file(in[0], &error);
+  if (!container_bytes ||
+      !write_output(scratch.path() / container::kContainerFile, *container_bytes, &error)) {
+    std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
     return 1;
   }
   platform::HeadlessHost host;

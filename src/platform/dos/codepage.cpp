@@ -84,4 +84,42 @@ std::optional<uint8_t> byte_for_code_point(char32_t cp) {
   return std::nullopt;
 }
 
+char32_t next_code_point(std::string_view s, size_t& i) {
+  const auto b = static_cast<uint8_t>(s[i++]);
+  if (b < 0x80) {
+    return b;
+  }
+  int extra = 0;
+  char32_t cp = 0;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) {
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+std::string displayable_bytes(std::string_view utf8) {
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t cp = next_code_point(utf8, i);
+    const std::optional<uint8_t> byte = cp >= 0x20 ? byte_for_code_point(cp) : std::nullopt;
+    bytes.push_back(static_cast<char>(byte.value_or('?')));
+  }
+  return bytes;
+}
+
 }  // namespace platform

@@ -28,4 +28,12 @@ std::string dos_text_to_utf8(std::string_view bytes);
 // no such character.
 std::optional<uint8_t> byte_for_code_point(char32_t cp);
 
+// Decodes one UTF-8 sequence of `s` at `i` (< s.size()), advancing `i`; malformed bytes
+// give U+FFFD.
+char32_t next_code_point(std::string_view s, size_t& i);
+
+// UTF-8 text as the bytes that show it in this layout, for display only: a character the
+// layout lacks, a control character and a malformed byte each become '?'.
+std::string displayable_bytes(std::string_view utf8);
+
 }  // namespace platform

@@ -18,7 +18,32 @@ void Dos::print_string(std::string_view dollar_terminated) {
   host_.text_write(dos_text_to_utf8(dollar_terminated.substr(0, end)));
 }
 
+Dos::PreparedExec Dos::prepare_exec(std::string_view dos_path) {
+  PreparedExec prepared{std::string(dos_path), std::nullopt, false};
+  // Only a program inside the folder runs; any other path is a program that
+  // cannot be loaded.
+  const auto path = files_.resolve_inside(dos_path);
+  if (!path) {
+    return prepared;
+  }
+  std::string reason;
+  prepared.program = ProgramFile::open(files_.current_directory(), *path, &reason);
+  if (prepared.program) {
+    prepared.agreed = host_.confirm_program(*prepared.program, dos_path);
+  }
+  return prepared;
+}
+
+void Dos::ask_before_exec(std::string_view dos_path) {
+  prepared_.reset();
+  if (dos_path.size() <= kMaxPath && host_.can_run_programs()) {
+    prepared_ = prepare_exec(dos_path);
+  }
+}
+
 uint16_t Dos::exec(std::string_view dos_path) {
+  std::optional<PreparedExec> asked = std::move(prepared_);
+  prepared_.reset();
   if (dos_path.size() > kMaxPath) {
     return DosFiles::kErrorPathNotFound;
   }
@@ -28,13 +53,15 @@ uint16_t Dos::exec(std::string_view dos_path) {
     }
     return DosFiles::kErrorFileNotFound;
   }
-  // Only a program inside the folder runs; any other path is a program that
-  // cannot be loaded.
-  const auto path = files_.resolve_inside(dos_path);
-  if (!path) {
+  const PreparedExec prepared =
+      asked && asked->dos_path == dos_path ? std::move(*asked) : prepare_exec(dos_path);
+  if (!prepared.program) {
     return DosFiles::kErrorFileNotFound;
   }
-  last_exec_status_ = host_.run_program(*path);
+  if (!prepared.agreed) {
+    return DosFiles::kErrorAccessDenied;
+  }
+  last_exec_status_ = host_.run_program(*prepared.program);
   return last_exec_status_ < 0 ? DosFiles::kErrorFileNotFound : 0;
 }
 

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
+#include "platform/programs/program_file.h"
 
 namespace platform {
 
@@ -38,11 +41,19 @@ class Dos {
   // The longest path DOS takes: 128 bytes with the terminating NUL.
   static constexpr size_t kMaxPath = 127;
 
+  // Not a DOS service: the host's consent, asked before function 4Bh. Opens and checks the
+  // program the path names and asks the host whether it may run; the next exec() of the
+  // same path runs that very file, or nothing when the answer was no. The reader asks
+  // before it leaves its screen, so that the question stands over the page.
+  void ask_before_exec(std::string_view dos_path);
+
   // Function 4Bh, AL = 0: runs the program named by the DOS path with an empty command
   // line and the program's environment, and waits for it. Returns 0, or the DOS error
-  // (2: no such program; 3: a path longer than kMaxPath, which runs nothing). Only a
-  // regular file inside the current directory runs (DosFiles::resolve_inside): an absolute
-  // path, a drive, ".." leaving the folder or a link out of it is no such program.
+  // (2: no such program; 3: a path longer than kMaxPath, which runs nothing; 5: the user
+  // said no). Only a program inside the current directory runs, and only one that passes
+  // platform::ProgramFile's checks (a regular file with one name, reached without a link
+  // out of the folder, a native program or a script of a system interpreter): anything else
+  // is no such program. Asks the host first unless ask_before_exec() did.
   uint16_t exec(std::string_view dos_path);
   int last_exec_status() const { return last_exec_status_; }
 
@@ -54,9 +65,18 @@ class Dos {
   [[noreturn]] void terminate(uint8_t status);
 
  private:
+  // A program opened and asked about, waiting for its exec().
+  struct PreparedExec {
+    std::string dos_path;
+    std::optional<ProgramFile> program;  // nothing: no program there
+    bool agreed = false;
+  };
+  PreparedExec prepare_exec(std::string_view dos_path);
+
   Host& host_;
   DosMemory memory_;
   DosFiles files_;
+  std::optional<PreparedExec> prepared_;
   int last_exec_status_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_host.h"
 
-#include "platform/process_launch.h"
+#include "platform/dos/codepage.h"
+#include "platform/programs/program_file.h"
 
 namespace platform {
 
@@ -49,9 +50,14 @@ int HeadlessHost::text_read_key() {
   return c;
 }
 
-int HeadlessHost::run_program(const std::filesystem::path& path) {
-  programs_.push_back(path);
-  return really_run_ ? run_program_directly(path) : 0;
+bool HeadlessHost::confirm_program(const ProgramFile& program, std::string_view dos_path) {
+  questions_.push_back({dos_text_to_utf8(dos_path), program.folder().string(), fenced_});
+  return !program_answer_ || program_answer_(questions_.back());
+}
+
+int HeadlessHost::run_program(const ProgramFile& program) {
+  programs_.push_back(program.path());
+  return really_run_ ? runner_.run(program, fenced_) : 0;
 }
 
 bool HeadlessHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) {

@@ -13,6 +13,8 @@
 
 #include "platform/host.h"
 #include "platform/input_sink.h"
+#include "platform/programs/program_consent.h"
+#include "platform/programs/program_runner.h"
 
 namespace platform {
 
@@ -30,7 +32,8 @@ class HeadlessHost : public Host {
   void text_clear(bool home) override;
   int text_read_key() override;
   void error_write(std::string_view utf8) override { error_text_ += utf8; }
-  int run_program(const std::filesystem::path& path) override;
+  bool confirm_program(const ProgramFile& program, std::string_view dos_path) override;
+  int run_program(const ProgramFile& program) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
 
@@ -62,11 +65,21 @@ class HeadlessHost : public Host {
   int frame_height() const { return frame_height_; }
   const std::vector<uint32_t>& frame_pixels() const { return frame_; }
   bool pointer_visible() const { return pointer_visible_; }
-  // Programs the machine asked to run, as host paths.
+  // Programs the machine asked to run (and was allowed to), as their real host paths.
   const std::vector<std::filesystem::path>& programs_run() const { return programs_; }
-  // When set, programs really run (posix_spawn, no shell); otherwise they are only recorded
-  // and "succeed".
-  void set_really_run_programs(bool on) { really_run_ = on; }
+  // When set, programs really run (programs/program_runner.h); otherwise they are only
+  // recorded and "succeed". `fenced`: in the sandbox.
+  void set_really_run_programs(bool on, bool fenced = false) {
+    really_run_ = on;
+    fenced_ = fenced;
+  }
+  // The user's answer when a program is about to run (by default: yes), and the questions
+  // asked so far.
+  void set_program_answer(std::function<bool(const ProgramQuestion&)> answer) {
+    program_answer_ = std::move(answer);
+  }
+  const std::vector<ProgramQuestion>& program_questions() const { return questions_; }
+  ProgramRunner& program_runner() { return runner_; }
   void set_audio_available(bool on) { audio_available_ = on; }
   bool audio_running() const { return static_cast<bool>(pull_); }
   uint32_t audio_rate() const { return audio_rate_; }
@@ -91,6 +104,10 @@ class HeadlessHost : public Host {
   bool pointer_visible_ = false;
   std::vector<std::filesystem::path> programs_;
   bool really_run_ = false;
+  bool fenced_ = false;
+  std::function<bool(const ProgramQuestion&)> program_answer_;
+  std::vector<ProgramQuestion> questions_;
+  ProgramRunner runner_;
   bool audio_available_ = true;
   uint32_t audio_rate_ = 0;
   std::function<void(uint8_t*, size_t)> pull_;

@@ -30,6 +30,8 @@ bool folder_is_writable(const std::filesystem::path& folder) {
   return true;
 }
 
+}  // namespace
+
 std::optional<std::filesystem::path> state_folder() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state && state[0] == '/') {
@@ -40,8 +42,6 @@ std::optional<std::filesystem::path> state_folder() {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string config_fallback_name(const std::filesystem::path& container_path) {
   // FNV-1a over the path's bytes: two issues with the same folder name stay apart.

@@ -18,6 +18,10 @@ std::optional<std::filesystem::path> config_fallback(const std::filesystem::path
                                                      const std::string& container_name,
                                                      const std::string& config_name);
 
+// The reader's state folder: $XDG_STATE_HOME/vellaxo (~/.local/state/vellaxo when unset),
+// or nothing when neither variable is set.
+std::optional<std::filesystem::path> state_folder();
+
 // The state file's name for a container at `container_path` (absolute).
 std::string config_fallback_name(const std::filesystem::path& container_path);
 

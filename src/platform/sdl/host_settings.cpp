@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/new_file.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -106,6 +107,10 @@ HostSettings parse_host_settings(std::string_view text) {
           s.buffer = *n;
         }
       }
+    } else if (section == "issue") {
+      if (key == "programs") {
+        s.programs = parse_programs_setting(value).value_or(s.programs);
+      }
     }
   }
   if (x && y) {
@@ -131,6 +136,8 @@ std::string format_host_settings(const HostSettings& s) {
   out += std::string("mute = ") + yes_no(s.mute) + "\n";
   out += std::string("mute_unfocused = ") + yes_no(s.mute_unfocused) + "\n";
   out += "buffer = " + std::to_string(s.buffer) + "\n";
+  out += "[issue]\n";
+  out += "programs = " + std::string(programs_setting_name(s.programs)) + "\n";
   return out;
 }
 
@@ -155,44 +162,6 @@ HostSettings load_host_settings(const std::filesystem::path& path) {
   }
   return parse_host_settings(std::string_view(reinterpret_cast<const char*>(bytes->data()),
                                               bytes->size()));
-}
-
-bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                           std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) {
-    *error = ec.message();
-    return false;
-  }
-  ::chmod(path.parent_path().c_str(), 0700);
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 bool save_host_settings(const std::filesystem::path& path, const HostSettings& settings,

@@ -14,10 +14,15 @@
 //   mute = false
 //   mute_unfocused = false   silent while another window has the focus
 //   buffer = 0            device buffer in samples (256 to 16384); 0 chooses by itself
+//   [issue]
+//   programs = ask        ask, never or always: may program links run programs
+//                         (programs/program_consent.h)
 //
-// Unknown keys and malformed lines are ignored; a value out of range keeps the default.
-// The file is written only when a setting changed, whole or not at all. The issue's own
-// settings stay in its Vx.Cfg.
+// Unknown keys and malformed lines are ignored; a value out of range keeps the default, and
+// a window too large or placed off the displays is fitted to them when it opens. A file
+// that is no regular file (a FIFO, a device, a folder) or is larger than 64 KB counts as
+// missing. The file is written only when a setting changed, whole or not at all. The
+// issue's own settings stay in its Vx.Cfg.
 
 #include <filesystem>
 #include <optional>
@@ -25,6 +30,7 @@
 #include <string_view>
 
 #include "platform/command_line.h"
+#include "platform/programs/program_consent.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace platform {
@@ -36,6 +42,7 @@ struct HostSettings {
   bool mute = false;
   bool mute_unfocused = false;
   int buffer = 0;
+  ProgramsSetting programs = ProgramsSetting::kAsk;
 
   bool operator==(const HostSettings&) const = default;
 };
@@ -50,10 +57,5 @@ HostSettings load_host_settings(const std::filesystem::path& path);
 // Writes `settings` unless they equal `loaded`; false (with `error`) when writing failed.
 bool save_host_settings(const std::filesystem::path& path, const HostSettings& settings,
                         const HostSettings& loaded, std::string* error);
-
-// Writes `bytes` to `path` whole or not at all: a temporary file beside it, then a rename.
-// Creates the missing folders (mode 0700).
-bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                           std::string* error);
 
 }  // namespace platform

@@ -12,7 +12,11 @@
 
 #include "platform/dos/dos.h"
 #include "platform/input_sink.h"
-#include "platform/process_launch.h"
+#include "platform/dos/codepage.h"
+#include "platform/programs/program_consent.h"
+#include "platform/programs/program_file.h"
+#include "platform/programs/program_runner.h"
+#include "platform/sdl/sdl_consent.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sdl_audio.h"
@@ -75,7 +79,10 @@ bool standard_input_can_answer() {
 }
 
 struct SdlHost::State {
-  explicit State(const SdlHostOptions& o) : options(o), text_in_window(o.text_in_window) {
+  explicit State(const SdlHostOptions& o)
+      : options(o),
+        text_in_window(o.text_in_window),
+        consent(o.settings.programs, o.program_answers) {
     window.set_geometry(o.settings.window);
     window.set_scale_mode(o.settings.scale);
     audio.set_volume(o.settings.volume);
@@ -94,6 +101,8 @@ struct SdlHost::State {
   SdlWindow window;
   SdlInput input;
   SdlAudio audio;
+  ProgramConsent consent;
+  ProgramRunner programs;  // ends what programs left running when the host goes
   uint64_t start_us = monotonic_us();
   bool quit_passed_on = false;
   // VX_TRACE_FIRST_FRAME=1: the first graphics frame shown reports its time on stderr.
@@ -384,11 +393,31 @@ void SdlHost::error_write(std::string_view utf8) {
   }
 }
 
-int SdlHost::run_program(const std::filesystem::path& path) {
+bool SdlHost::confirm_program(const ProgramFile& program, std::string_view dos_path) {
+  const ProgramIssue issue{program.folder(), state_->options.container};
+  if (const std::optional<bool> decided = state_->consent.decided(issue)) {
+    return *decided;
+  }
+  if (!state_->window.is_open()) {
+    return false;  // nowhere to ask
+  }
+  const ProgramQuestion question{dos_text_to_utf8(dos_path), program.folder().string(),
+                                 state_->programs.sandbox_available()};
+  const ConsentOutcome outcome = ask_in_window(state_->window, question);
+  state_->input.let_go();
+  std::string error;
+  if (!outcome.quit && !state_->consent.note(issue, outcome.answer, &error)) {
+    write_all(STDERR_FILENO, "vellaxo: cannot keep the answer for this issue: " + error + "\n");
+  }
+  return outcome.answer.run && !outcome.quit;
+}
+
+int SdlHost::run_program(const ProgramFile& program) {
   // Closing the window, Ctrl+C and SIGTERM end the program and then the reader: the close
   // is put back into the queue for the next poll, the signal is seen there anyway.
   bool closed = false;
-  const int status = run_program_directly(path, [&] {
+  const bool fenced = state_->programs.sandbox_available();
+  const int status = state_->programs.run(program, fenced, [&] {
     if (state_->window.is_open()) {
       SDL_PumpEvents();
       SDL_Event event;

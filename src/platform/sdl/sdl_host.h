@@ -8,8 +8,13 @@
 // to end: in graphics mode the next pointer read requests the quit (the reader ends like its
 // quit button); a terminal key wait returns -1 (end of input) with the terminal restored. A
 // second signal ends the process at once. While a program of a program link runs, such a
-// signal or the window's closing ends the program (SIGTERM, SIGKILL 2 s later) and then the
-// reader.
+// signal or the window's closing ends the program's process group (SIGTERM, SIGKILL 2 s
+// later) and then the reader.
+//
+// Programs of program links run only with the user's word (programs/program_consent.h): by
+// the `programs` setting, an answer remembered for the issue, or the question asked in the
+// window over the page (sdl_consent.h). They run fenced where bubblewrap can make its
+// sandbox (programs/program_runner.h); what they leave running is ended with the host.
 //
 // Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
 // window: <reason>" on standard error and ProcessExit{1}.
@@ -32,7 +37,11 @@ namespace platform {
 
 struct SdlHostOptions {
   bool text_in_window = false;
-  HostSettings settings;  // window, scale and sound
+  HostSettings settings;  // window, scale, sound and programs
+  // The issue's container (part of the key of an answer kept for the issue), and the file
+  // that keeps such answers; none: answers hold for this run only.
+  std::filesystem::path container;
+  std::optional<std::filesystem::path> program_answers;
 };
 
 // Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the
@@ -56,7 +65,8 @@ class SdlHost : public Host {
   void text_clear(bool home) override;
   int text_read_key() override;
   void error_write(std::string_view utf8) override;
-  int run_program(const std::filesystem::path& path) override;
+  bool confirm_program(const ProgramFile& program, std::string_view dos_path) override;
+  int run_program(const ProgramFile& program) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
 

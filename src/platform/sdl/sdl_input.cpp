@@ -51,6 +51,12 @@ void SdlInput::reset() {
 }
 
 void SdlInput::poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms) {
+  if (let_go_) {
+    let_go_ = false;
+    focusing_buttons_ = 0;
+    set_buttons(input, 0);
+    set_shift(input, false, false);
+  }
   const Point now = driver_position(input);
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);

@@ -29,6 +29,9 @@ class SdlInput {
   void poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms);
   // Forgets the host pointer's place (the window closed or opened).
   void reset();
+  // The host's events went elsewhere for a while (a question in the window): the next poll
+  // lets go of the buttons and the Shift keys, whose releases the machine did not see.
+  void let_go() { let_go_ = true; }
 
  private:
   // Handles queued events, stopping before a release when a press was handled in this
@@ -53,6 +56,7 @@ class SdlInput {
   static constexpr uint32_t kFocusClickMs = 100;
   std::optional<uint32_t> focus_gained_ms_;
   uint16_t focusing_buttons_ = 0;  // buttons whose press focused the window: release ignored
+  bool let_go_ = false;
 };
 
 }  // namespace platform

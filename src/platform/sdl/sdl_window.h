@@ -77,6 +77,20 @@ class SdlWindow {
   void flush(uint64_t wait_end_us = 0);
   // Frames shown so far.
   uint64_t shown_frames() const { return shown_frames_; }
+  // A copy of the frame kept by `present` and the pointer kept with it, for a host that
+  // draws over the screen for a while (the question before a program) and gives it back.
+  struct KeptFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool pointer_visible = false;
+    int pointer_x = 0;
+    int pointer_y = 0;
+  };
+  KeptFrame kept_frame() const {
+    return {frame_w_, frame_h_, frame_, shown_.pointer_visible, shown_.pointer_x,
+            shown_.pointer_y};
+  }
 
   // The window's contents were lost (exposed, resized): the next flush draws them again.
   void invalidate() { needs_redraw_ = true; }

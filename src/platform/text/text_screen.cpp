@@ -14,35 +14,6 @@ constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCarriageReturn = 0x0D;
 
-// Decodes one UTF-8 sequence at `i`, advancing it; malformed bytes give U+FFFD.
-char32_t next_code_point(std::string_view s, size_t& i) {
-  const auto b = static_cast<uint8_t>(s[i++]);
-  if (b < 0x80) {
-    return b;
-  }
-  int extra = 0;
-  char32_t cp = 0;
-  if ((b & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = b & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) {
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
-  }
-  return cp;
-}
-
 }  // namespace
 
 void TextScreen::write(std::string_view bytes) {

@@ -460,7 +460,11 @@ void WebHost::show_program_path(std::string_view dos_path) {
   vxweb_show_program("");
 }
 
-int WebHost::run_program(const std::filesystem::path&) {
+bool WebHost::confirm_program(const ProgramFile&, std::string_view) {
+  return false;  // never asked: can_run_programs() is false
+}
+
+int WebHost::run_program(const ProgramFile&) {
   return -1;  // never asked: can_run_programs() is false
 }
 

@@ -53,7 +53,8 @@ class WebHost : public Host {
   void error_write(std::string_view utf8) override;
   bool can_run_programs() const override { return false; }
   void show_program_path(std::string_view dos_path) override;
-  int run_program(const std::filesystem::path& path) override;
+  bool confirm_program(const ProgramFile& program, std::string_view dos_path) override;
+  int run_program(const ProgramFile& program) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
 
