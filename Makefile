@@ -10,7 +10,7 @@ UNDERRUN_SECONDS ?= 600
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run web test test-asan bench fuzz soak format clean install
+.PHONY: all deps configure build run web test test-asan bench fuzz fuzz-build fuzz-smoke soak format clean install
 
 # Debian's emscripten finds its JavaScript tools (acorn) only with this.
 EM_ENV = NODE_PATH=/usr/share/nodejs
@@ -67,10 +67,17 @@ bench:
 	$(MAKE) web
 	bench/run-all $(BUILD) $(UNDERRUN_SECONDS)
 
-fuzz: deps
+# The fuzz targets, their seeds and everything they and vxtool are made of, with clang.
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_FUZZ=ON $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
 	fuzz/run-all $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# CI: the fuzz targets build, and each runs once over its seeds.
+fuzz-smoke: fuzz-build
+	fuzz/run-all $(FUZZ_BUILD) 0
 
 soak: build
 	cd $(BUILD) && VX_MONKEY_EVENTS=20000 ctest --output-on-failure -R Monkey

@@ -159,8 +159,9 @@ void Reader::follow_article_link(uint16_t line_start) {
 
 void Reader::open_article(std::string_view name, std::string_view title, uint16_t column_width) {
   previous_ = current_;
+  // All 13 bytes, as a link's name is taken: a 13-character name fills the field.
   std::memset(current_.name, 0, sizeof(current_.name));
-  name.copy(current_.name, std::min(name.size(), sizeof(current_.name) - 1));
+  name.copy(current_.name, std::min(name.size(), sizeof(current_.name)));
   std::memset(current_.title, 0, sizeof(current_.title));
   title.copy(current_.title, std::min(title.size(), sizeof(current_.title) - 1));
   current_.column_width = column_width == 80 ? 80 : 38;

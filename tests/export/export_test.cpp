@@ -151,7 +151,8 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
       "../../x.TXT", "/tmp/X.TXT", "..",  ".",        "A/B", "A\\B", "\x1b[2J",  "index.html",
       "style.css",   "a b",        "A_B", "\x90.TXT", "-rf", "CON",  "~/.bashrc"};
   const std::vector<std::string> unlinked = {std::string(200, 'A'), "../../../../etc/passwd",
-                                             "manifest.json", ".hidden", "a\nb"};
+                                             "manifest.json", ".hidden", "a\nb", "THIRTEEN.CHRS",
+                                             "FOURTEEN.CHARS"};
   std::string contents = "Contents\r\n";
   for (const std::string& name : linked) {
     contents += "Link\x06" + name + std::string(1, '\0') + "\r\n";
@@ -182,7 +183,7 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
     vxexport::SiteDirectory site(out);
     vxexport::ExportOptions options;
     options.article_actions = [](const vxexport::ArticleInfo& article) {
-      return std::vector<vxexport::ArticleAction>{vxexport::read_it_live(article)};
+      return vxexport::read_it_live(article);
     };
     const vxexport::ExportResult result = vxexport::export_site(issue, site, options);
     EXPECT_TRUE(result.problems.empty()) << result.problems.front();
@@ -219,7 +220,8 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   EXPECT_TRUE(files.count("manifest.json"));
   EXPECT_TRUE(files.count("style.css"));
 
-  // Every article's link to the reader stays a query of reader.html, and names its article.
+  // Every article's link to the reader stays a query of reader.html, and names its article;
+  // an article the reader cannot open by name (longer than its 13-byte field) has none.
   const std::regex action("class=\"action\" href=\"([^\"]*)\"");
   const std::regex live(
       "reader\\.html\\?article=([A-Za-z0-9%._~-]+)&amp;title=[A-Za-z0-9%._~-]*&amp;width=(38|80)");
@@ -232,7 +234,9 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
     const std::string html(std::istreambuf_iterator<char>(page), {});
     std::smatch link;
     std::smatch query;
-    ASSERT_TRUE(std::regex_search(html, link, action)) << f;
+    if (!std::regex_search(html, link, action)) {
+      continue;
+    }
     const std::string href = link[1];
     ASSERT_TRUE(std::regex_match(href, query, live)) << f << ": " << href;
     std::string name;
@@ -248,7 +252,9 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   std::set<std::string> names;
   for (const auto* list : {&linked, &unlinked}) {
     for (const std::string& name : *list) {
-      names.insert(vxexport::utf8_from_bytes(name));
+      if (name.size() <= 13) {
+        names.insert(vxexport::utf8_from_bytes(name));
+      }
     }
   }
   EXPECT_EQ(opened, names);

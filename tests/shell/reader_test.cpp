@@ -48,6 +48,7 @@ struct ReaderRun {
         28);
     members.push_back({"B.TXT", article(b)});
     members.push_back({"PIC13.LBM", vxtest::make_picture(320, 200, 8, 3)});
+    members.push_back({"THIRTEEN.CHRS", article("Thirteen\r\n")});
     t.write_container(members);
     if (!config.empty()) {
       t.dir.write("Vx.Cfg", config);
@@ -139,6 +140,10 @@ TEST(Reader, OpenArticleActsAsALinkFromWhereTheReaderStands) {
   EXPECT_EQ(run.reader.current_article().column_width, 38);
   run.reader.handle_event(0x82);
   EXPECT_STREQ(run.reader.current_article().name, "B.TXT");
+  // A name of 13 characters fills the record's field, as a link's does: that member opens
+  // (its first 12 characters name none, which would end the reader with "File error.").
+  EXPECT_NO_THROW(run.reader.open_article("THIRTEEN.CHRS", "Thirteen", 38));
+  EXPECT_EQ(std::string(run.reader.current_article().name, 13), "THIRTEEN.CHRS");
 }
 
 TEST(Reader, AFurtherLinkReplacesThePreviousArticle) {

@@ -2,6 +2,7 @@
 
 #include "site_reader.h"
 
+#include "shell/article_state.h"
 #include "site_text.h"
 #include "tool_files.h"
 
@@ -17,6 +18,8 @@ constexpr std::pair<const char*, const char*> kReaderFiles[] = {
 };
 
 constexpr char kReadItLive[] = "Olvasás élőben";
+// A member name as the reader holds it (the NUL behind a shorter one included).
+constexpr size_t kNameFieldBytes = sizeof(shell::ArticleState::name);
 
 // As a query value: unreserved characters kept, every other byte as %XX.
 std::string percent_encoded(std::string_view utf8) {
@@ -56,15 +59,18 @@ std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path
   return {(folder / ".." / "web").lexically_normal(), (folder / installed).lexically_normal()};
 }
 
-ArticleAction read_it_live(const ArticleInfo& article) {
+std::vector<ArticleAction> read_it_live(const ArticleInfo& article) {
   if (article.file == "index.html") {
-    return {kReaderPage, kReadItLive};  // the reader starts at the contents anyway
+    return {{kReaderPage, kReadItLive}};  // the reader starts at the contents anyway
   }
-  return {std::string(kReaderPage) +
-              "?article=" + percent_encoded(utf8_from_bytes(article.member)) +
-              "&title=" + percent_encoded(utf8_from_bytes(article.title)) +
-              "&width=" + (article.column_width == 80 ? "80" : "38"),
-          kReadItLive};
+  if (article.member.empty() || article.member.size() > kNameFieldBytes) {
+    return {};
+  }
+  return {{std::string(kReaderPage) +
+               "?article=" + percent_encoded(utf8_from_bytes(article.member)) +
+               "&title=" + percent_encoded(utf8_from_bytes(article.title)) +
+               "&width=" + (article.column_width == 80 ? "80" : "38"),
+           kReadItLive}};
 }
 
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,

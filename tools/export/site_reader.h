@@ -40,8 +40,9 @@ std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path
 // The link that opens the reader at `article`:
 // reader.html?article=NAME&title=TITLE&width=38|80, every value UTF-8 and percent-encoded,
 // so that no name from the container can make it point anywhere else; plain reader.html for
-// the contents (index.html), where the reader starts anyway.
-ArticleAction read_it_live(const ArticleInfo& article);
+// the contents (index.html), where the reader starts anyway. None for a member the reader
+// cannot open by name: one longer than the 13 bytes of its name field.
+std::vector<ArticleAction> read_it_live(const ArticleInfo& article);
 
 // Writes the reader's files and the container's bytes; returns how many files it wrote.
 // Throws std::runtime_error as SiteDirectory::write does.

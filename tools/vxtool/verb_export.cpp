@@ -126,7 +126,7 @@ int verb_export(const Args& args) {
     vxexport::ExportOptions options;
     if (reader) {
       options.article_actions = [](const vxexport::ArticleInfo& article) {
-        return std::vector<vxexport::ArticleAction>{vxexport::read_it_live(article)};
+        return vxexport::read_it_live(article);
       };
     }
     vxexport::ExportResult result = vxexport::export_site(issue, site, options);

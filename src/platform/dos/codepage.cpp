@@ -84,6 +84,18 @@ std::optional<uint8_t> byte_for_code_point(char32_t cp) {
   return std::nullopt;
 }
 
+std::optional<uint8_t> byte_for_symbol(char32_t cp) {
+  if (const auto printable = byte_for_code_point(cp)) {
+    return printable;
+  }
+  for (int b = 0x01; b < 0x20; ++b) {
+    if (kCodePage[static_cast<size_t>(b)] == cp) {
+      return static_cast<uint8_t>(b);
+    }
+  }
+  return std::nullopt;
+}
+
 char32_t next_code_point(std::string_view s, size_t& i) {
   const auto b = static_cast<uint8_t>(s[i++]);
   if (b < 0x80) {

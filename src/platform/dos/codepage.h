@@ -28,6 +28,10 @@ std::string dos_text_to_utf8(std::string_view bytes);
 // no such character.
 std::optional<uint8_t> byte_for_code_point(char32_t cp);
 
+// The same, also for the symbols of bytes 01h..1Fh: for text that stands for bytes of the
+// issue as they are (a member name), not for typed characters.
+std::optional<uint8_t> byte_for_symbol(char32_t cp);
+
 // Decodes one UTF-8 sequence of `s` at `i` (< s.size()), advancing `i`; malformed bytes
 // give U+FFFD.
 char32_t next_code_point(std::string_view s, size_t& i);

@@ -50,7 +50,8 @@ namespace {
 
 // The code page bytes of UTF-8 text; characters the code page lacks, and malformed
 // sequences, are left out.
-std::string utf8_to_code_page(std::string_view utf8) {
+// `symbols`: the characters of bytes 01h..1Fh stand for those bytes (a member name).
+std::string utf8_to_code_page(std::string_view utf8, bool symbols = false) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
@@ -65,7 +66,7 @@ std::string utf8_to_code_page(std::string_view utf8) {
       cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
     }
     i += len;
-    if (const auto b = platform::byte_for_code_point(cp)) {
+    if (const auto b = symbols ? platform::byte_for_symbol(cp) : platform::byte_for_code_point(cp)) {
       out.push_back(static_cast<char>(*b));
     }
   }
@@ -503,7 +504,7 @@ std::optional<WebHost::StartArticle> WebHost::start_article() const {
     return std::nullopt;
   }
   StartArticle article;
-  article.name = utf8_to_code_page(std::string_view(text).substr(0, first));
+  article.name = utf8_to_code_page(std::string_view(text).substr(0, first), true);
   article.column_width = text.substr(first + 1, second - first - 1) == "80" ? 80 : 38;
   article.title = utf8_to_code_page(std::string_view(text).substr(second + 1));
   if (article.name.empty()) {

@@ -3,13 +3,24 @@
 // lays the pointer over them, plays its sound through Web Audio, fetches the issue into
 // the engine's file system and keeps Vx.Cfg in the browser's storage.
 //
-// Address: index.html?issue=URL-of-the-container (default: Vx%234.exe beside the page),
+// Address: index.html?issue=PATH-of-the-container (default: Vx%234.exe beside the page),
 // and optionally &article=NAME&title=TITLE&width=38|80 to open that article after the intro.
+// Only a container of the page's own site is loaded (a relative path, or an address of the
+// same origin): anything else (another site, data:, blob:) would show anyone's container
+// under this site's name.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
-  const issueUrl = new URL(params.get('issue') || 'Vx%234.exe', location.href);
-  const configKey = 'vellaxo Vx.Cfg ' + issueUrl.href;  // one Vx.Cfg per issue
+  const asked = params.get('issue') || 'Vx%234.exe';
+  const issueUrl = (() => {
+    try {
+      const url = new URL(asked, location.href);
+      return url.origin === location.origin && url.protocol === location.protocol ? url : null;
+    } catch (e) {
+      return null;
+    }
+  })();
+  const configKey = 'vellaxo Vx.Cfg ' + (issueUrl ? issueUrl.href : '');  // one Vx.Cfg per issue
   const issueDir = '/issue';
 
   const display = document.getElementById('display');
@@ -21,7 +32,7 @@
 
   // What the tests and the benchmark look at.
   const status = window.vellaxo = {
-    firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null,
+    firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, issueError: null,
     audioRate: 0, text: () => shownText,
   };
 
@@ -197,20 +208,32 @@
   };
 
   // The issue is fetched while the engine loads; the engine starts once it is in place.
-  const issue = fetch(issueUrl).then((r) => {
-    if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
-    return r.arrayBuffer();
+  // The outcome is { bytes } or { error }: a failed load is told on the page at once, and
+  // the engine then never starts.
+  const issue = (issueUrl
+    ? fetch(issueUrl).then((r) => {
+      if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+      return r.arrayBuffer();
+    })
+    : Promise.reject(new Error('this reader opens only issues of its own site')))
+    .then((bytes) => ({ bytes }), (e) => ({ error: e.message }));
+  issue.then(({ error }) => {
+    if (error !== undefined) {
+      status.issueError = error;
+      say('Cannot load the issue ' + asked + ': ' + error);
+    }
   });
   window.Module = {
     vx,
     preRun: [() => {
       Module.addRunDependency('issue');
-      issue.then((bytes) => {
+      issue.then(({ bytes }) => {
+        if (bytes === undefined) return;
         Module.FS.mkdir(issueDir);
         Module.FS.writeFile(issueDir + '/Vx#4.exe', new Uint8Array(bytes));
         loadConfig();
         Module.removeRunDependency('issue');
-      }).catch((e) => say('Cannot load the issue ' + issueUrl.href + ': ' + e.message));
+      });
     }],
     print: (s) => console.log(s),
     printErr: (s) => console.warn(s),
