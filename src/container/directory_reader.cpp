@@ -1,6 +1,5 @@
 #include "container/directory_reader.h"
 
-
 namespace container {
 namespace {
 

@@ -57,8 +57,8 @@ bool RegularFile::open(const std::filesystem::path& path, uint64_t max_bytes, st
   }
   // O_NONBLOCK: opening a FIFO returns at once (and is then refused) instead of waiting for
   // a writer. It does not change reading a regular file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                                          (no_follow ? O_NOFOLLOW : 0));
+  const int fd = ::open(
+      path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (no_follow ? O_NOFOLLOW : 0));
   if (fd < 0) {
     *reason = no_follow && errno == ELOOP ? "a symbolic link" : std::strerror(errno);
     return false;
@@ -88,8 +88,8 @@ bool RegularFile::read_all(std::vector<uint8_t>& bytes, std::string* reason) {
   bytes.resize(size_);
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                              static_cast<off_t>(done));
+    const ssize_t n =
+        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) {
       continue;
     }

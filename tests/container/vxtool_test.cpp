@@ -41,8 +41,8 @@ ToolRun vxtool(const fs::path& dir, const std::vector<std::string>& args,
   // ctest names the folder; run by hand, the tool lies beside this test.
   const char* bin = std::getenv("VX_BIN");
   const fs::path folder = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-  std::string cmd = before + "cd " + quote(dir.string()) + " && " + runner +
-                    quote((folder / "vxtool").string());
+  std::string cmd =
+      before + "cd " + quote(dir.string()) + " && " + runner + quote((folder / "vxtool").string());
   for (const std::string& a : args) {
     cmd += " " + quote(a);
   }
@@ -296,8 +296,8 @@ TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
       SCOPED_TRACE(std::string(input) + ": " + args[0]);
       // Not a timing check: a verb that waited on the FIFO would be ended by `timeout`, one
       // that read a device without end would meet the memory limit.
-      const ToolRun run = vxtool(dir.path(), args, "ulimit -v 4000000; ", " 2>&1 >/dev/null",
-                                 "timeout 60 ");
+      const ToolRun run =
+          vxtool(dir.path(), args, "ulimit -v 4000000; ", " 2>&1 >/dev/null", "timeout 60 ");
       EXPECT_EQ(run.status, 1) << run.out;
       EXPECT_NE(run.out.find("not a regular file"), std::string::npos) << run.out;
       EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;

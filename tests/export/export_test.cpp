@@ -150,9 +150,9 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   const std::vector<std::string> linked = {
       "../../x.TXT", "/tmp/X.TXT", "..",  ".",        "A/B", "A\\B", "\x1b[2J",  "index.html",
       "style.css",   "a b",        "A_B", "\x90.TXT", "-rf", "CON",  "~/.bashrc"};
-  const std::vector<std::string> unlinked = {std::string(200, 'A'), "../../../../etc/passwd",
-                                             "manifest.json", ".hidden", "a\nb", "THIRTEEN.CHRS",
-                                             "FOURTEEN.CHARS"};
+  const std::vector<std::string> unlinked = {
+      std::string(200, 'A'), "../../../../etc/passwd", "manifest.json", ".hidden", "a\nb",
+      "THIRTEEN.CHRS",       "FOURTEEN.CHARS"};
   std::string contents = "Contents\r\n";
   for (const std::string& name : linked) {
     contents += "Link\x06" + name + std::string(1, '\0') + "\r\n";

@@ -20,9 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Issue {
-  Issue() {
-    dir.write("Vx#4.exe", {'M', 'Z', 1, 2, 3});
-  }
+  Issue() { dir.write("Vx#4.exe", {'M', 'Z', 1, 2, 3}); }
   ProgramIssue issue() const { return {dir.path(), dir.path() / "Vx#4.exe"}; }
   vxtest::TempDir dir;
 };

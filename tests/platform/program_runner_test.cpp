@@ -82,77 +82,78 @@ TEST_P(ProgramFileTest, OnlyTheIssuesOwnProgramsOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProgramFileTest,
-    testing::Values(
-        HostileCase{"shell_script",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      script(d.path(), "P", "exit 0");
-                    },
-                    true},
-        HostileCase{"script_with_argument",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      script(d.path(), "P", "exit 0", "/bin/sh -e");
-                    },
-                    true},
-        HostileCase{"native_program",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      fs::copy_file("/bin/true", d.path() / "P");
-                    },
-                    true},
-        HostileCase{"link_inside",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      script(d.path(), "Q", "exit 0");
-                      fs::create_symlink("Q", d.path() / "P");
-                    },
-                    true},
-        HostileCase{"hard_link_to_a_file_outside",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir& out) {
-                      fs::create_hard_link(script(out.path(), "GO", "exit 0"), d.path() / "P");
-                    },
-                    false},
-        HostileCase{"link_outside",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir& out) {
-                      fs::create_symlink(script(out.path(), "GO", "exit 0"), d.path() / "P");
-                    },
-                    false},
-        HostileCase{"interpreter_outside_the_system",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir& out) {
-                      fs::copy_file("/bin/sh", out.path() / "sh");
-                      script(d.path(), "P", "exit 0", (out.path() / "sh").string());
-                    },
-                    false},
-        HostileCase{"interpreter_in_the_folder",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      fs::copy_file("/bin/sh", d.path() / "sh");
-                      script(d.path(), "P", "exit 0", "./sh");
-                    },
-                    false},
-        HostileCase{"interpreter_through_env",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      script(d.path(), "P", "exit 0", "/usr/bin/env sh");
-                    },
-                    false},
-        HostileCase{"no_interpreter_line",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      std::ofstream(d.path() / "P") << "exit 0\n";
-                      fs::permissions(d.path() / "P", fs::perms::owner_all);
-                    },
-                    false},
-        HostileCase{"not_executable",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      script(d.path(), "P", "exit 0");
-                      fs::permissions(d.path() / "P", fs::perms::owner_read);
-                    },
-                    false},
-        HostileCase{"fifo",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      ::mkfifo((d.path() / "P").c_str(), 0700);
-                    },
-                    false},
-        HostileCase{"folder",
-                    [](const vxtest::TempDir& d, const vxtest::TempDir&) {
-                      fs::create_directory(d.path() / "P");
-                    },
-                    false}),
+    testing::Values(HostileCase{"shell_script",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  script(d.path(), "P", "exit 0");
+                                },
+                                true},
+                    HostileCase{"script_with_argument",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  script(d.path(), "P", "exit 0", "/bin/sh -e");
+                                },
+                                true},
+                    HostileCase{"native_program",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  fs::copy_file("/bin/true", d.path() / "P");
+                                },
+                                true},
+                    HostileCase{"link_inside",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  script(d.path(), "Q", "exit 0");
+                                  fs::create_symlink("Q", d.path() / "P");
+                                },
+                                true},
+                    HostileCase{"hard_link_to_a_file_outside",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir& out) {
+                                  fs::create_hard_link(script(out.path(), "GO", "exit 0"),
+                                                       d.path() / "P");
+                                },
+                                false},
+                    HostileCase{"link_outside",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir& out) {
+                                  fs::create_symlink(script(out.path(), "GO", "exit 0"),
+                                                     d.path() / "P");
+                                },
+                                false},
+                    HostileCase{"interpreter_outside_the_system",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir& out) {
+                                  fs::copy_file("/bin/sh", out.path() / "sh");
+                                  script(d.path(), "P", "exit 0", (out.path() / "sh").string());
+                                },
+                                false},
+                    HostileCase{"interpreter_in_the_folder",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  fs::copy_file("/bin/sh", d.path() / "sh");
+                                  script(d.path(), "P", "exit 0", "./sh");
+                                },
+                                false},
+                    HostileCase{"interpreter_through_env",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  script(d.path(), "P", "exit 0", "/usr/bin/env sh");
+                                },
+                                false},
+                    HostileCase{"no_interpreter_line",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  std::ofstream(d.path() / "P") << "exit 0\n";
+                                  fs::permissions(d.path() / "P", fs::perms::owner_all);
+                                },
+                                false},
+                    HostileCase{"not_executable",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  script(d.path(), "P", "exit 0");
+                                  fs::permissions(d.path() / "P", fs::perms::owner_read);
+                                },
+                                false},
+                    HostileCase{"fifo",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  ::mkfifo((d.path() / "P").c_str(), 0700);
+                                },
+                                false},
+                    HostileCase{"folder",
+                                [](const vxtest::TempDir& d, const vxtest::TempDir&) {
+                                  fs::create_directory(d.path() / "P");
+                                },
+                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramRunner, TheProgramGetsNoInputAndNoDescriptorOfTheReaders) {
@@ -318,10 +319,12 @@ TEST(ProgramRunner, AFencedProgramSeesOnlyTheFolderAndTheSystem) {
   std::ofstream(dir.path() / "ARTICLE") << "x";
   script(dir.path(), "P",
          "[ -e ARTICLE ] && echo sees-folder\n"
-         "[ -e '" + (home.path() / "private").string() + "' ] && echo sees-home\n"
-         "touch written 2>/dev/null && echo writes-folder\n"
-         "[ $(grep -c : /proc/net/dev) -le 1 ] && echo no-network\n"
-         "for fd in /proc/$$/fd/*; do [ ${fd##*/} -gt 2 ] && readlink $fd; done; echo end");
+         "[ -e '" +
+             (home.path() / "private").string() +
+             "' ] && echo sees-home\n"
+             "touch written 2>/dev/null && echo writes-folder\n"
+             "[ $(grep -c : /proc/net/dev) -le 1 ] && echo no-network\n"
+             "for fd in /proc/$$/fd/*; do [ ${fd##*/} -gt 2 ] && readlink $fd; done; echo end");
   // The program's standard output is the reader's: catch it in a file for the test.
   const fs::path out = dir.path().parent_path() / (dir.path().filename().string() + ".out");
   const int saved = ::dup(STDOUT_FILENO);

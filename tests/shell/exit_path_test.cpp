@@ -2,6 +2,7 @@
 // for byte, the status, and the fatal endings of the start-up's loading steps.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <ostream>
@@ -188,5 +189,24 @@ TEST_P(EndingTest, ReleasesInOrderAndPrints) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, EndingTest, testing::ValuesIn(ending_cases()),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A container that is no file (a FIFO, which would hold the open for ever; a device that
+// never ends; a folder) is a missing container, at once.
+TEST(ExitPath, AContainerThatIsNoFileIsAMissingOne) {
+  for (const char* kind : {"fifo", "/dev/zero", "/dev/urandom", "folder"}) {
+    SCOPED_TRACE(kind);
+    ReaderRun r;
+    const std::filesystem::path container = r.tm.dir.path() / "Vx#4.exe";
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(container.c_str(), 0600), 0);
+    } else if (std::string(kind) == "folder") {
+      std::filesystem::create_directory(container);
+    } else {
+      std::filesystem::create_symlink(kind, container);
+    }
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.tm.host.text(), message_text(container::kMsgFileError));
+  }
+}
 
 }  // namespace

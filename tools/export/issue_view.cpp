@@ -214,8 +214,9 @@ uint16_t IssueView::load_member(const std::string& name, uint16_t* size) {
     e.fatal.exit_with_message(container::kMsgNoMemory);
   }
   const std::vector<uint8_t>& bytes = file_.bytes();
-  const size_t available =
-      entry->offset < bytes.size() ? std::min<size_t>(entry->size, bytes.size() - entry->offset) : 0;
+  const size_t available = entry->offset < bytes.size()
+                               ? std::min<size_t>(entry->size, bytes.size() - entry->offset)
+                               : 0;
   platform::RealMemory& memory = e.machine.memory();
   for (size_t i = 0; i < available; ++i) {
     memory.write8(block.segment, static_cast<uint16_t>(i), bytes[entry->offset + i]);

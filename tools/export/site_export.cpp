@@ -105,10 +105,10 @@ class SearchIndex {
   }
   void add(const std::string& href, const std::string& title, size_t page,
            const std::string& text) {
-    const std::string entry = std::string(count_++ ? ",\n" : "\n") +
-                              "{\"href\":" + json_string(href) + ",\"title\":" +
-                              json_string(title) + ",\"page\":" + std::to_string(page) +
-                              ",\"text\":" + json_string(text) + "}";
+    const std::string entry =
+        std::string(count_++ ? ",\n" : "\n") + "{\"href\":" + json_string(href) +
+        ",\"title\":" + json_string(title) + ",\"page\":" + std::to_string(page) +
+        ",\"text\":" + json_string(text) + "}";
     json_.write(entry);
     script_.write(entry);
   }
@@ -507,26 +507,26 @@ class SiteBuilder {
     }
     html += "</nav>\n";
     // The same pages as before, laid out again for their text (the images are written).
-    issue_.lay_out_article(a.key.name, a.key.width, a.title, false, [&](LaidOutPage& page,
-                                                                          size_t p) {
-      const std::string image = page_image(a.image_stem, p);
-      const std::string n = std::to_string(p + 1);
-      html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
-      html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
-              std::to_string(2 * kPageImageWidth) + "\" height=\"" +
-              std::to_string(2 * kPageImageHeight) + "\" alt=\"" + html_escape(page_text(page)) +
-              "\">\n";
-      html += "<pre class=\"text columns-" + std::to_string(a.key.width) + "\">";
-      const size_t per_column = a.key.width == 80 ? page.lines.size() : page.lines.size() / 2;
-      for (size_t i = 0; i < page.lines.size(); ++i) {
-        if (i == per_column && i < page.lines.size()) {
-          html += "\n";  // the second column follows the first
-        }
-        html += line_html(page.lines[i]) + "\n";
-      }
-      html += "</pre>\n</section>\n";
-      search.add(a.file + "#page-" + n, title, p + 1, page_text(page));
-    });
+    issue_.lay_out_article(
+        a.key.name, a.key.width, a.title, false, [&](LaidOutPage& page, size_t p) {
+          const std::string image = page_image(a.image_stem, p);
+          const std::string n = std::to_string(p + 1);
+          html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
+          html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
+                  std::to_string(2 * kPageImageWidth) + "\" height=\"" +
+                  std::to_string(2 * kPageImageHeight) + "\" alt=\"" +
+                  html_escape(page_text(page)) + "\">\n";
+          html += "<pre class=\"text columns-" + std::to_string(a.key.width) + "\">";
+          const size_t per_column = a.key.width == 80 ? page.lines.size() : page.lines.size() / 2;
+          for (size_t i = 0; i < page.lines.size(); ++i) {
+            if (i == per_column && i < page.lines.size()) {
+              html += "\n";  // the second column follows the first
+            }
+            html += line_html(page.lines[i]) + "\n";
+          }
+          html += "</pre>\n</section>\n";
+          search.add(a.file + "#page-" + n, title, p + 1, page_text(page));
+        });
     write(a.file, html + foot());
   }
 

@@ -46,8 +46,7 @@ bool gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
       break;
     }
     out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-    if (out.size() > kMaxFontFileBytes || (status == Z_OK && z.avail_in == 0 &&
-                                           z.avail_out != 0)) {
+    if (out.size() > kMaxFontFileBytes || (status == Z_OK && z.avail_in == 0 && z.avail_out != 0)) {
       status = Z_DATA_ERROR;  // too large, or the stream ends early
       break;
     }
@@ -180,8 +179,10 @@ std::optional<BitmapFont> read_font(const std::filesystem::path& path, std::stri
   std::vector<uint8_t> data;
   if (file->size() >= 2 && (*file)[0] == 0x1F && (*file)[1] == 0x8B) {
     if (!gunzip(*file, data)) {
-      *error = "cannot read " + path.string() + ": a damaged gzip stream, or one that unpacks "
-               "to more than " + std::to_string(kMaxFontFileBytes) + " bytes";
+      *error = "cannot read " + path.string() +
+               ": a damaged gzip stream, or one that unpacks "
+               "to more than " +
+               std::to_string(kMaxFontFileBytes) + " bytes";
       return std::nullopt;
     }
   } else {

@@ -27,8 +27,7 @@ class ContainerFile {
   const container::DirectoryEntry* find(const std::string& name) const;
   // The member's bytes, or nothing with `error` set when it is not there or runs past the
   // end of the file.
-  std::optional<std::span<const uint8_t>> member(const std::string& name,
-                                                 std::string* error) const;
+  std::optional<std::span<const uint8_t>> member(const std::string& name, std::string* error) const;
 
  private:
   std::filesystem::path path_;

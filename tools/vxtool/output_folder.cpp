@@ -67,8 +67,7 @@ std::string OutputFolder::as_in_target(std::string message) const {
   if (from.empty()) {
     return message;
   }
-  for (size_t at = message.find(from); at != std::string::npos;
-       at = message.find(from, at + 1)) {
+  for (size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + 1)) {
     message.replace(at, from.size(), target_.string());
   }
   return message;

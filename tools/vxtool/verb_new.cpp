@@ -183,8 +183,8 @@ int verb_new(const Args& args) {
     return failure("new", "cannot write into " + target.string() + ": it is a symbolic link");
   }
   if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec))) {
-    return failure("new", "cannot write into " + target.string() +
-                              ": it exists and is not an empty folder");
+    return failure(
+        "new", "cannot write into " + target.string() + ": it exists and is not an empty folder");
   }
   // Everything is made in a hidden folder beside DIR, which becomes DIR when complete.
   OutputFolder folder(target);

@@ -146,9 +146,8 @@ int verb_extract_pieces(const Args& args) {
   std::vector<std::string> names;
   for (size_t k = 0; k < pieces->size(); ++k) {
     const std::string name = "piece-" + std::to_string(k) + ".png";
-    if (!write_canvas_png(folder.path() / name,
-                          kit::piece_canvas((*pieces)[k], kit::kInlinePlanes), inline_colour,
-                          &error)) {
+    if (!write_canvas_png(folder.path() / name, kit::piece_canvas((*pieces)[k], kit::kInlinePlanes),
+                          inline_colour, &error)) {
       return failure("extract-pieces", folder.as_in_target(error));
     }
     names.push_back(name);

@@ -84,6 +84,15 @@ std::optional<uint8_t> byte_for_code_point(char32_t cp) {
   return std::nullopt;
 }
 
+std::string printable_utf8(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    append_utf8(out, b < 0x20 || b == 0x7F ? U'?' : kCodePage[b]);
+  }
+  return out;
+}
+
 std::optional<uint8_t> byte_for_symbol(char32_t cp) {
   if (const auto printable = byte_for_code_point(cp)) {
     return printable;

@@ -24,6 +24,11 @@ void append_utf8(std::string& out, char32_t cp);
 // becomes its code-page character.
 std::string dos_text_to_utf8(std::string_view bytes);
 
+// Bytes of the issue (a name, a path) as UTF-8 for a message on a terminal: every byte as its
+// code-page character, except that control codes (00h..1Fh, 7Fh) become '?', so that no name
+// can send a control sequence.
+std::string printable_utf8(std::string_view bytes);
+
 // The byte that shows `cp`, for the printable range 20h..FFh; nothing when the layout has
 // no such character.
 std::optional<uint8_t> byte_for_code_point(char32_t cp);

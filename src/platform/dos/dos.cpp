@@ -28,9 +28,13 @@ Dos::PreparedExec Dos::prepare_exec(std::string_view dos_path) {
   }
   std::string reason;
   prepared.program = ProgramFile::open(files_.current_directory(), *path, &reason);
-  if (prepared.program) {
-    prepared.agreed = host_.confirm_program(*prepared.program, dos_path);
+  if (!prepared.program) {
+    // A file there that is no program of the issue: said, since nothing shows on the screen.
+    host_.error_write("vellaxo: the program link's " + printable_utf8(dos_path) +
+                      " is not run: " + reason + "\n");
+    return prepared;
   }
+  prepared.agreed = host_.confirm_program(*prepared.program, dos_path);
   return prepared;
 }
 

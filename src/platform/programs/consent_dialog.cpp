@@ -68,14 +68,13 @@ void fill(std::vector<uint32_t>& pixels, int width, int height, const ConsentDia
           uint32_t colour) {
   for (int y = std::max(0, r.y); y < std::min(height, r.y + r.h); ++y) {
     for (int x = std::max(0, r.x); x < std::min(width, r.x + r.w); ++x) {
-      pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-          colour;
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = colour;
     }
   }
 }
 
-void frame_rect(std::vector<uint32_t>& pixels, int width, int height,
-                const ConsentDialog::Rect& r, int thickness, uint32_t colour) {
+void frame_rect(std::vector<uint32_t>& pixels, int width, int height, const ConsentDialog::Rect& r,
+                int thickness, uint32_t colour) {
   fill(pixels, width, height, {r.x, r.y, r.w, thickness}, colour);
   fill(pixels, width, height, {r.x, r.y + r.h - thickness, r.w, thickness}, colour);
   fill(pixels, width, height, {r.x, r.y, thickness, r.h}, colour);
@@ -92,8 +91,8 @@ void text_at(std::vector<uint32_t>& pixels, int width, int height, TextFont font
         const int px = x + static_cast<int>(i) * kTextCellWidth + bit;
         const int py = y + row;
         if ((bits >> (7 - bit)) & 1 && px >= 0 && py >= 0 && px < width && py < height) {
-          pixels[static_cast<size_t>(py) * static_cast<size_t>(width) +
-                 static_cast<size_t>(px)] = colour;
+          pixels[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)] =
+              colour;
         }
       }
     }
@@ -102,8 +101,7 @@ void text_at(std::vector<uint32_t>& pixels, int width, int height, TextFont font
 
 }  // namespace
 
-ConsentDialog::ConsentDialog(const ProgramQuestion& question, TextFont font, int width,
-                             int height)
+ConsentDialog::ConsentDialog(const ProgramQuestion& question, TextFont font, int width, int height)
     : font_(font), fenced_(question.fenced), width_(width), height_(height) {
   const size_t columns = kColumns;
   lines_ = {kTitle, ""};
@@ -129,8 +127,7 @@ ConsentDialog::Rect ConsentDialog::rect_of(Part part) const {
   switch (part) {
     case Part::kRemember:
       return {b.x + kPad, below_text + kTextCellHeight,
-              (4 + static_cast<int>(sizeof kRememberText) - 1) * kTextCellWidth,
-              kTextCellHeight};
+              (4 + static_cast<int>(sizeof kRememberText) - 1) * kTextCellWidth, kTextCellHeight};
     case Part::kRun:
       return {inner_right - kButtonWidth, b.y + b.h - kPad - kButtonHeight, kButtonWidth,
               kButtonHeight};
@@ -240,8 +237,7 @@ void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {
   for (const Part part : {Part::kCancel, Part::kRun}) {
     const Rect r = rect_of(part);
     fill(pixels, width_, height_, r, pressed_ == part ? kButtonPressed : kButton);
-    frame_rect(pixels, width_, height_, r, focus_ == part ? 2 : 1,
-               focus_ == part ? kFocus : kEdge);
+    frame_rect(pixels, width_, height_, r, focus_ == part ? 2 : 1, focus_ == part ? kFocus : kEdge);
     const std::string label = part == Part::kRun ? "Run" : "Cancel";
     text_at(pixels, width_, height_, font_,
             r.x + (r.w - static_cast<int>(label.size()) * kTextCellWidth) / 2,

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr size_t kHeadBytes = 256;
 
 constexpr std::array<std::string_view, 9> kInterpreters = {
-    "/bin/sh",       "/usr/bin/sh",   "/bin/bash",       "/usr/bin/bash", "/bin/dash",
+    "/bin/sh",       "/usr/bin/sh",   "/bin/bash",        "/usr/bin/bash", "/bin/dash",
     "/usr/bin/dash", "/usr/bin/perl", "/usr/bin/python3", "/bin/perl",
 };
 
@@ -137,7 +137,9 @@ std::optional<ProgramFile> ProgramFile::open(const fs::path& folder, const fs::p
   const ssize_t got = ::pread(file.fd, head, sizeof head, 0);
   const std::string_view bytes(head, got > 0 ? static_cast<size_t>(got) : 0);
   ProgramFile program;
-  if (bytes.substr(0, 4) == "\x7f" "ELF") {
+  if (bytes.substr(0, 4) ==
+      "\x7f"
+      "ELF") {
     // A native program: started as it is.
   } else if (bytes.substr(0, 2) == "#!") {
     // "#!INTERPRETER [ARGUMENT]": the rest of the line, blanks trimmed, is one argument.

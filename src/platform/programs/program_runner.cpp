@@ -28,8 +28,8 @@ constexpr long kLookIntervalNs = 10'000'000;  // 10 ms
 constexpr int kTermGraceLooks = 200;          // 2 s before SIGKILL
 constexpr int kKillWaitLooks = 100;           // then at most 1 s more
 // The descriptors the child has when it starts the program (or the sandbox).
-constexpr int kProgramFd = 3;   // the program's bytes: the sandbox reads them, exec uses them
-constexpr int kReportFd = 4;    // how exec failed, if it did; closed by a successful exec
+constexpr int kProgramFd = 3;  // the program's bytes: the sandbox reads them, exec uses them
+constexpr int kReportFd = 4;   // how exec failed, if it did; closed by a successful exec
 constexpr int kFirstExtraFd = 5;
 // Descriptors the parent prepares start here, clear of those the child arranges.
 constexpr int kPreparedFdFloor = 10;
@@ -167,8 +167,7 @@ bool runs_quietly(const std::vector<std::string>& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
-                                     0);
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -187,8 +186,8 @@ bool runs_quietly(const std::vector<std::string>& command) {
 
 // The sandbox's view of the system: its folders read-only, the usual links as they are.
 void add_system(std::vector<std::string>& args) {
-  for (const char* folder : {"/usr", "/etc", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64",
-                             "/libx32"}) {
+  for (const char* folder :
+       {"/usr", "/etc", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(folder, ec);
     if (fs::is_symlink(st)) {
@@ -200,11 +199,11 @@ void add_system(std::vector<std::string>& args) {
 }
 
 std::vector<std::string> sandbox_base(const std::string& bwrap) {
-  std::vector<std::string> args = {bwrap,         "--unshare-all", "--die-with-parent",
-                                   "--new-session", "--cap-drop",  "ALL"};
+  std::vector<std::string> args = {bwrap,           "--unshare-all", "--die-with-parent",
+                                   "--new-session", "--cap-drop",    "ALL"};
   add_system(args);
-  args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs",
-                           "/run", "--dir", kSandboxProgramFolder});
+  args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs", "/run",
+                           "--dir", kSandboxProgramFolder});
   return args;
 }
 

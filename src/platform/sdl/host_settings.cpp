@@ -160,8 +160,8 @@ HostSettings load_host_settings(const std::filesystem::path& path) {
   if (!bytes) {
     return {};  // missing, or no regular file of settings' size: as if missing
   }
-  return parse_host_settings(std::string_view(reinterpret_cast<const char*>(bytes->data()),
-                                              bytes->size()));
+  return parse_host_settings(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 bool save_host_settings(const std::filesystem::path& path, const HostSettings& settings,

@@ -70,10 +70,10 @@ WindowPlace fit_window_to_displays(WindowPlace wanted, const std::vector<ImageRe
   }
   const ImageRect& w = wanted.rect;
   const auto overlap = [&](const ImageRect& d) {
-    const int64_t across = std::min<int64_t>(int64_t{w.x} + w.w, int64_t{d.x} + d.w) -
-                           std::max<int64_t>(w.x, d.x);
-    const int64_t down = std::min<int64_t>(int64_t{w.y} + w.h, int64_t{d.y} + d.h) -
-                         std::max<int64_t>(w.y, d.y);
+    const int64_t across =
+        std::min<int64_t>(int64_t{w.x} + w.w, int64_t{d.x} + d.w) - std::max<int64_t>(w.x, d.x);
+    const int64_t down =
+        std::min<int64_t>(int64_t{w.y} + w.h, int64_t{d.y} + d.h) - std::max<int64_t>(w.y, d.y);
     return across > 0 && down > 0 ? across * down : 0;
   };
   const ImageRect* on = &displays.front();

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/codepage.h"
 #include "platform/dos/dos.h"
 #include "platform/input_sink.h"
-#include "platform/dos/codepage.h"
 #include "platform/programs/program_consent.h"
 #include "platform/programs/program_file.h"
 #include "platform/programs/program_runner.h"
-#include "platform/sdl/sdl_consent.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_consent.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/terminal.h"
@@ -396,6 +396,15 @@ void SdlHost::error_write(std::string_view utf8) {
 bool SdlHost::confirm_program(const ProgramFile& program, std::string_view dos_path) {
   const ProgramIssue issue{program.folder(), state_->options.container};
   if (const std::optional<bool> decided = state_->consent.decided(issue)) {
+    if (!*decided) {
+      write_all(STDERR_FILENO,
+                "vellaxo: the program link's " + printable_utf8(dos_path) + " is not run: " +
+                    (state_->consent.setting() == ProgramsSetting::kNever
+                         ? "programs = never in the settings\n"
+                         : "the answer kept for this issue (delete " +
+                               state_->options.program_answers.value_or("").string() +
+                               " to be asked again)\n"));
+    }
     return *decided;
   }
   if (!state_->window.is_open()) {

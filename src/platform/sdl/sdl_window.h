@@ -88,8 +88,7 @@ class SdlWindow {
     int pointer_y = 0;
   };
   KeptFrame kept_frame() const {
-    return {frame_w_, frame_h_, frame_, shown_.pointer_visible, shown_.pointer_x,
-            shown_.pointer_y};
+    return {frame_w_, frame_h_, frame_, shown_.pointer_visible, shown_.pointer_x, shown_.pointer_y};
   }
 
   // The window's contents were lost (exposed, resized): the next flush draws them again.

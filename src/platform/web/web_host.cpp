@@ -66,7 +66,8 @@ std::string utf8_to_code_page(std::string_view utf8, bool symbols = false) {
       cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
     }
     i += len;
-    if (const auto b = symbols ? platform::byte_for_symbol(cp) : platform::byte_for_code_point(cp)) {
+    if (const auto b =
+            symbols ? platform::byte_for_symbol(cp) : platform::byte_for_code_point(cp)) {
       out.push_back(static_cast<char>(*b));
     }
   }
