@@ -47,8 +47,11 @@ try {
     const address = c.issue === null ? page : page + '?issue=' + encodeURIComponent(c.issue);
     await tab.goto(address);
     const what = `issue=${c.issue}`;
+    // The engine has started once it shows anything: the first-run questions (no Vx.Cfg is
+    // stored for a new issue address) or a frame.
+    const started = "window.vellaxo.text() !== '' || window.vellaxo.frames > 0";
     if (c.loads) {
-      await tab.waitFor('window.vellaxo.frames > 0', { timeoutMs: 30000 });
+      await tab.waitFor(started, { timeoutMs: 30000 });
       assert.equal(await tab.evaluate('window.vellaxo.issueError'), null, what);
     } else {
       await tab.waitFor('window.vellaxo.issueError !== null', { timeoutMs: 30000 });
@@ -58,7 +61,7 @@ try {
         assert.ok(notice.includes(c.message), `${what}: ${notice}`);
       }
       await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.equal(await tab.evaluate('window.vellaxo.frames'), 0, what);
+      assert.equal(await tab.evaluate(started), false, what);
     }
     for (const url of requested) {
       // The page's own empty icon is the one address of no site.
