@@ -263,6 +263,14 @@ TEST_F(VxtoolContainer, AFailedWriteLeavesNothingBehind) {
 // Every input is read only from a regular file: a FIFO (which would hold the verb for
 // ever), a device that never ends, a folder each get one message and status 1 at once.
 TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
+  // AddressSanitizer reserves more address space than any such limit allows; it is told the
+  // largest allocation instead.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string memory_limit =
+      "export ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=1024\"; ";
+#else
+  const std::string memory_limit = "ulimit -v 4000000; ";
+#endif
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir.path() / "zero");
   fs::create_symlink("/dev/urandom", dir.path() / "urandom");
@@ -296,8 +304,7 @@ TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
       SCOPED_TRACE(std::string(input) + ": " + args[0]);
       // Not a timing check: a verb that waited on the FIFO would be ended by `timeout`, one
       // that read a device without end would meet the memory limit.
-      const ToolRun run =
-          vxtool(dir.path(), args, "ulimit -v 4000000; ", " 2>&1 >/dev/null", "timeout 60 ");
+      const ToolRun run = vxtool(dir.path(), args, memory_limit, " 2>&1 >/dev/null", "timeout 60 ");
       EXPECT_EQ(run.status, 1) << run.out;
       EXPECT_NE(run.out.find("not a regular file"), std::string::npos) << run.out;
       EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
