@@ -1,0 +1,293 @@
+// `vxtool import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]` (alias `import-mod`):
+// a module of any tracker libxmp reads, converted to the module the reader's driver plays,
+// at the pace and pitch of the original as the driver's own arithmetic allows at the rate
+// the reader plays (speed V, default 220). Prints one pass's length of both; warns of what
+// does not survive. Everything taken from the input is printed escaped.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "driver_run.h"
+#include "driver_song.h"
+#include "music/driver/module.h"
+#include "pitch_plan.h"
+#include "printable.h"
+#include "sample_convert.h"
+#include "tracker_song.h"
+#include "verbs.h"
+
+namespace vxtool {
+namespace {
+
+namespace drv = music::driver;
+
+constexpr const char* kVerb = "import";
+constexpr long kLowestSpeed = 10;
+constexpr long kHighestSpeed = 655;  // the rate (speed x 100 Hz) fits 16 bits
+constexpr long kDefaultSpeed = 220;
+// The pitch tolerances tried in turn until the copies fit the driver's instruments.
+constexpr double kTolerancesCents[] = {2.5, 4, 5, 8, 12, 25, 50, 100, 1200};
+constexpr double kPitchGoalCents = 5;
+constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
+constexpr int kFitAttempts = 8;
+
+void warn(const std::string& text) {
+  std::fprintf(stderr, "vxtool %s: warning: %s\n", kVerb, text.c_str());
+}
+
+std::string seconds_text(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", s);
+  return buf;
+}
+
+std::string percent_text(double ratio) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%+.2f %%", (ratio - 1) * 100);
+  return buf;
+}
+
+std::string list(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& s : items) {
+    out += (out.empty() ? "" : ", ") + s;
+  }
+  return out;
+}
+
+// "a,b,c,d": 1 to 4 distinct channel numbers from 1 to `channels`, returned 0-based.
+std::optional<std::vector<int>> parse_channels(const std::string& text, int channels,
+                                               std::string* error) {
+  std::vector<int> out;
+  std::stringstream s(text);
+  for (std::string item; std::getline(s, item, ',');) {
+    const auto n = parse_number("--channels", item, 1, channels, error);
+    if (!n) {
+      return std::nullopt;
+    }
+    if (std::find(out.begin(), out.end(), *n - 1) != out.end()) {
+      *error = "--channels names channel " + item + " twice";
+      return std::nullopt;
+    }
+    out.push_back(static_cast<int>(*n - 1));
+  }
+  if (out.empty() || out.size() > import::kMaxChosenChannels || text.back() == ',') {
+    *error = "--channels takes one to four channel numbers, such as 1,2,3,5";
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::string sample_label(const import::TrackerSong& song, int index) {
+  const std::string& name = song.samples[static_cast<size_t>(index)].name;
+  return std::to_string(index + 1) + (name.empty() ? "" : " '" + printable(name) + "'");
+}
+
+struct Conversion {
+  import::PitchPlan plan;
+  std::vector<import::DriverSample> copies;
+  import::DriverSong song;
+  double tolerance_cents = 0;
+};
+
+// The plan with the smallest tolerance whose copies fit the 31 instruments, the copies
+// made and the module built; nothing when even the widest tolerance needs more.
+std::optional<Conversion> convert(const import::TrackerSong& song,
+                                  const import::NotesBySample& notes,
+                                  const import::DriverClock& clock, double size_scale) {
+  for (double tolerance : kTolerancesCents) {
+    Conversion c;
+    c.plan = import::plan_pitches(notes, song.samples, song.base_hz, clock, tolerance, size_scale);
+    if (c.plan.copies.size() > static_cast<size_t>(drv::kInstrumentCount)) {
+      continue;
+    }
+    c.tolerance_cents = tolerance;
+    for (const import::SampleCopy& copy : c.plan.copies) {
+      c.copies.push_back(
+          import::convert_sample(song.samples[static_cast<size_t>(copy.sample)], copy));
+    }
+    c.song = import::build_driver_song(song, c.plan, c.copies, clock);
+    return c;
+  }
+  return std::nullopt;
+}
+
+size_t sample_bytes(const Conversion& c) {
+  size_t total = 0;
+  for (const auto& s : c.copies) {
+    total += (s.bytes.size() + drv::kSampleAlignment - 1) / drv::kSampleAlignment *
+             drv::kSampleAlignment;
+  }
+  return total;
+}
+
+}  // namespace
+
+int verb_import(const Args& args) {
+  std::string error;
+  const auto parsed = parse_args(args, {"-o", "--speed", "--channels"}, {}, &error);
+  if (!parsed || parsed->positional.size() != 1 || !parsed->has("-o")) {
+    return usage_error(kVerb, parsed ? "give one module and -o SAXOPHO.STM" : error);
+  }
+  const auto speed =
+      parse_number("--speed", parsed->value("--speed", std::to_string(kDefaultSpeed)), kLowestSpeed,
+                   kHighestSpeed, &error);
+  if (!speed) {
+    return usage_error(kVerb, error);
+  }
+  const std::string& in = parsed->positional[0];
+  const std::string shown = printable(in);
+  const auto bytes = read_input_file(in, &error);
+  if (!bytes) {
+    return failure(kVerb, printable(error));
+  }
+  const auto module = import::TrackerModule::load(*bytes, &error);
+  if (!module) {
+    return failure(kVerb, shown + ": " + error);
+  }
+  const std::string format = module->format_name();
+  const int channels = module->channels();
+  const std::string described = printable(format) + " with " + std::to_string(channels) +
+                                " channel" + (channels == 1 ? "" : "s");
+
+  std::vector<int> chosen;
+  if (parsed->has("--channels")) {
+    const auto picked = parse_channels(parsed->value("--channels"), channels, &error);
+    if (!picked) {
+      return usage_error(kVerb, shown + ": " + described + ": " + error);
+    }
+    chosen = *picked;
+  } else {
+    chosen = module->channels_with_notes();
+    if (chosen.size() > import::kMaxChosenChannels) {
+      std::vector<std::string> numbers;
+      for (int ch : chosen) {
+        numbers.push_back(std::to_string(ch + 1));
+      }
+      return failure(kVerb, shown + ": " + described + ": channels " + list(numbers) +
+                                " hold notes; the driver plays four: pick them with "
+                                "--channels a,b,c,d");
+    }
+  }
+
+  const import::TrackerSong song = module->play(chosen);
+  if (song.rows.empty()) {
+    return failure(kVerb, shown + ": " + described + " whose song plays no rows");
+  }
+  import::NotesBySample notes;
+  for (const import::PlayedRow& row : song.rows) {
+    for (size_t k = 0; k < chosen.size(); ++k) {
+      if (row.channels[k].trigger) {
+        notes[row.channels[k].sample].push_back(row.channels[k].pitch_start);
+      }
+    }
+  }
+  if (notes.size() > static_cast<size_t>(drv::kInstrumentCount)) {
+    return failure(kVerb, shown + ": " + described + ": " + std::to_string(notes.size()) +
+                              " samples play notes; the driver has " +
+                              std::to_string(drv::kInstrumentCount) + " instruments");
+  }
+
+  const uint16_t rate = static_cast<uint16_t>(*speed * 100);
+  const import::DriverClock clock(rate);
+  // Resampled down as far as needed for the module to fit what the reader reads of it.
+  double size_scale = 1;
+  std::optional<Conversion> result;
+  for (int attempt = 0; attempt < kFitAttempts; ++attempt) {
+    result = convert(song, notes, clock, size_scale);
+    if (!result || result->song.module.size() <= drv::kMaxModuleBytes) {
+      break;
+    }
+    const size_t samples = sample_bytes(*result);
+    const size_t room = drv::kMaxModuleBytes - (result->song.module.size() - samples);
+    size_scale *= 0.98 * static_cast<double>(room) / static_cast<double>(samples);
+  }
+  if (!result) {
+    return failure(kVerb, shown + ": " + described + ": its notes need more than the driver's " +
+                              std::to_string(drv::kInstrumentCount) + " instruments");
+  }
+  if (result->song.module.size() > drv::kMaxModuleBytes) {
+    return failure(kVerb, shown + ": " + described + ": the converted module takes " +
+                              std::to_string(result->song.module.size()) +
+                              " bytes; the reader reads at most " +
+                              std::to_string(drv::kMaxModuleBytes));
+  }
+
+  // What the driver makes of it: one pass, counted in output samples.
+  import::DriverRun run(result->song.module, rate, 0x378, 1);
+  const uint64_t limit = static_cast<uint64_t>((song.seconds * 2 + 60) * run.interrupt_hz());
+  const double converted = static_cast<double>(run.samples_until_stop(limit)) / run.interrupt_hz();
+  const double original = result->song.too_long ? result->song.seconds_kept : song.seconds;
+
+  if (!song.dropped.empty()) {
+    std::vector<std::string> items;
+    for (const auto& [name, count] : song.dropped) {
+      items.push_back(name + " (" + std::to_string(count) + "x)");
+    }
+    warn("effects the driver does not play, dropped: " + list(items));
+  }
+  std::vector<std::string> shortened;
+  std::vector<std::string> scaled;
+  for (const import::SampleCopy& copy : result->plan.copies) {
+    const std::string label = sample_label(song, copy.sample);
+    if (copy.shortened && std::find(shortened.begin(), shortened.end(), label) == shortened.end()) {
+      shortened.push_back(label);
+    } else if (size_scale < 1 && copy.ratio < 1 &&
+               std::find(scaled.begin(), scaled.end(), label) == scaled.end()) {
+      scaled.push_back(label);
+    }
+  }
+  if (!shortened.empty()) {
+    warn("samples longer than " + std::to_string(drv::kMaxSampleBytes) +
+         " bytes, resampled down: " + list(shortened));
+  }
+  if (!scaled.empty()) {
+    warn("samples resampled down for the module to fit " + std::to_string(drv::kMaxModuleBytes) +
+         " bytes: " + list(scaled));
+  }
+  if (result->plan.worst_error_cents > kPitchGoalCents) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "notes are up to %.1f cents off their pitch: tuning them closer takes more "
+                  "than the driver's %d instruments",
+                  result->plan.worst_error_cents, drv::kInstrumentCount);
+    warn(buf);
+  }
+  if (song.cut) {
+    warn("the song plays on for over an hour; its first hour is converted");
+  }
+  if (result->song.too_long) {
+    warn("the driver's order list holds " + std::to_string(drv::kOrderListEntries - 1) +
+         " positions of " + std::to_string(drv::kMaxPatterns) +
+         " patterns: the song is cut after " + seconds_text(result->song.seconds_kept) + " of " +
+         seconds_text(song.seconds));
+  }
+  if (result->song.effects_given_way > 0) {
+    warn(std::to_string(result->song.effects_given_way) +
+         " slides left out where the tempo or a pattern's end needed their effect slot");
+  }
+  if (original > 0 && std::abs(converted / original - 1) > kLengthGoal) {
+    warn("the driver cannot keep the original's pace: one pass is " +
+         percent_text(converted / original) + " off");
+  }
+
+  if (!write_output(parsed->value("-o"), result->song.module, &error)) {
+    return failure(kVerb, printable(error));
+  }
+  std::printf("%s: %s; %d instruments, %d patterns, %d positions\n",
+              printable(parsed->value("-o")).c_str(), described.c_str(),
+              static_cast<int>(result->plan.copies.size()), result->song.patterns,
+              result->song.positions);
+  std::printf("one pass: %s through the driver at speed %ld (%.0f Hz), %s the original (%s)\n",
+              seconds_text(converted).c_str(), *speed, run.interrupt_hz(),
+              seconds_text(original).c_str(),
+              original > 0 ? percent_text(converted / original).c_str() : "-");
+  return 0;
+}
+
+}  // namespace vxtool
