@@ -243,7 +243,7 @@ TEST(ImportWarnings, LongSamplesAndDroppedEffects) {
   const auto r = vxtest::run_vxtool(dir.path(), {"import-mod", "long.xm", "-o", "LONG.STM"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("dropped: tremolo (1x), vibrato (2x)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("resampled down: 1 'sample"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bytes a module: 1 'sample"), std::string::npos) << r.err;
   EXPECT_TRUE(plain_text(r.err)) << r.err;
   const std::vector<uint8_t> stm = dir.read("LONG.STM");
   const size_t length = stm[0x30 + 0x10] | stm[0x30 + 0x11] << 8;

@@ -3,8 +3,11 @@
 // of the original's notes. The driver plays every instrument on one pitch scale, its period
 // table, whose semitones are unevenly tuned; a sample resampled by a ratio r sounds at the
 // table's pitch divided by r. For each sample the plan picks as few ratios as it can such
-// that every note the song plays with that sample has a note byte within the tolerance of
-// its own pitch; each ratio is one copy (one instrument of the 31).
+// that every note the song plays with that sample has a note byte within a tolerance of its
+// own pitch; each ratio is one copy (one of the driver's 31 instruments). Samples start at
+// the finest tolerance; while the copies need more instruments or bytes than the module
+// has, the sample that costs most is given a wider one, and when even one copy each is too
+// much, the longest are resampled down.
 
 #include <cstdint>
 #include <map>
@@ -29,28 +32,28 @@ struct NoteChoice {
   double error_cents = 0;  // the driver's pitch less the original's
 };
 
-class PitchPlan {
- public:
-  std::vector<SampleCopy> copies;
-  double worst_error_cents = 0;
-
-  // The copy and note byte for a note of `sample` at `pitch` (semitones, kBasePitch at the
-  // base rate); copy -1 for a pitch the plan was not made with.
-  NoteChoice choose(int sample, double pitch) const;
-
-  std::map<std::pair<int, long>, NoteChoice> choices;
-};
-
 // Rounds a pitch to the plan's resolution (1/1000 semitone).
 long pitch_key(double pitch);
 
 // The pitches (semitones) each sample is started at in the song.
 using NotesBySample = std::map<int, std::vector<double>>;
 
-// `tolerance_cents`: the pitch difference to stay within; `size_scale`: at most this many
-// bytes of copy per byte of original (below 1 to make room).
+class PitchPlan {
+ public:
+  std::vector<SampleCopy> copies;
+  std::map<std::pair<int, long>, NoteChoice> choices;
+  double worst_error_cents = 0;
+  bool fits = false;  // within the instruments and bytes it was given
+
+  // The copy and note byte for a note of `sample` at `pitch` (semitones, kBasePitch at the
+  // base rate); copy -1 for a pitch the plan was not made with.
+  NoteChoice choose(int sample, double pitch) const;
+  // The bytes the copies take in the module, each padded as the module pads it.
+  size_t bytes(const std::vector<TrackerSample>& samples) const;
+};
+
+// The plan for at most `instruments` copies of at most `bytes` bytes in all.
 PitchPlan plan_pitches(const NotesBySample& notes, const std::vector<TrackerSample>& samples,
-                       double base_hz, const DriverClock& clock, double tolerance_cents,
-                       double size_scale);
+                       double base_hz, const DriverClock& clock, size_t instruments, size_t bytes);
 
 }  // namespace import

@@ -22,7 +22,7 @@ std::vector<float> resample(const std::vector<float>& in, double ratio) {
   data.output_frames = static_cast<long>(out.size());
   data.src_ratio = ratio;
   data.end_of_input = 1;
-  if (src_simple(&data, SRC_SINC_BEST_QUALITY, 1) != 0) {
+  if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) {
     out.assign(static_cast<size_t>(std::lround(in.size() * ratio)), 0.0f);
     return out;
   }

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "tracker_tuning.h"
+
 namespace import {
 namespace {
 
@@ -283,6 +285,39 @@ bool amiga_format(const std::string& type) {
   return false;
 }
 
+TrackerFamily family_of(const std::string& type) {
+  const std::vector<std::string> w = words(type);
+  if (amiga_format(type)) {
+    return TrackerFamily::kAmiga;
+  }
+  if (std::find(w.begin(), w.end(), "S3M") != w.end()) {
+    return TrackerFamily::kScreamTracker3;
+  }
+  if (std::find(w.begin(), w.end(), "XM") != w.end()) {
+    return TrackerFamily::kFastTracker2;
+  }
+  return TrackerFamily::kOther;
+}
+
+// The pitch the note's own tracker plays it at, where it differs from libxmp's measure by
+// its rounding alone; else libxmp's.
+double note_pitch(const xmp_module* mod, TrackerFamily family, const xmp_event& e,
+                  const xmp_channel_info& ci, double measured) {
+  const int key = e.note - 1;
+  if (ci.instrument >= mod->ins || key < 0 || key >= XMP_MAX_KEYS) {
+    return measured;
+  }
+  const xmp_instrument& instrument = mod->xxi[ci.instrument];
+  const int sub = instrument.map[key].ins;
+  if (sub >= instrument.nsm || instrument.sub == nullptr) {
+    return measured;
+  }
+  const std::optional<double> tuned = tracker_pitch(
+      family, key, instrument.map[key].xpo + instrument.sub[sub].xpo, instrument.sub[sub].fin);
+  constexpr double kRoundingOnly = 0.25;  // semitones: more is another effect at work
+  return tuned && std::abs(*tuned - measured) < kRoundingOnly ? *tuned : measured;
+}
+
 xmp_context ctx(void* p) {
   return static_cast<xmp_context>(p);
 }
@@ -432,7 +467,8 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen) {
 
   TrackerSong song;
   song.title.assign(mod->name, strnlen(mod->name, sizeof mod->name));
-  song.base_hz = amiga_format(type()) ? kAmigaBaseHz : kBaseHz;
+  const TrackerFamily family = family_of(type());
+  song.base_hz = family == TrackerFamily::kAmiga ? kAmigaBaseHz : kBaseHz;
   for (int i = 0; i < mod->smp; ++i) {
     song.samples.push_back(read_sample(mod->xxs[i]));
   }
@@ -511,6 +547,9 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen) {
           }
         }
         rc.trigger = e->note >= 1 && e->note <= kLastKey && !tone_porta && rc.sample >= 0;
+        if (rc.trigger) {
+          rc.pitch_start = note_pitch(mod, family, *e, ci, rc.pitch_start);
+        }
       }
     }
     current->seconds += frame_seconds;

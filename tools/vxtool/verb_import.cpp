@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -30,8 +31,6 @@ constexpr const char* kVerb = "import";
 constexpr long kLowestSpeed = 10;
 constexpr long kHighestSpeed = 655;  // the rate (speed x 100 Hz) fits 16 bits
 constexpr long kDefaultSpeed = 220;
-// The pitch tolerances tried in turn until the copies fit the driver's instruments.
-constexpr double kTolerancesCents[] = {2.5, 4, 5, 8, 12, 25, 50, 100, 1200};
 constexpr double kPitchGoalCents = 5;
 constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
 constexpr int kFitAttempts = 8;
@@ -88,42 +87,13 @@ std::string sample_label(const import::TrackerSong& song, int index) {
   return std::to_string(index + 1) + (name.empty() ? "" : " '" + printable(name) + "'");
 }
 
-struct Conversion {
-  import::PitchPlan plan;
+std::vector<import::DriverSample> make_copies(const import::TrackerSong& song,
+                                              const import::PitchPlan& plan) {
   std::vector<import::DriverSample> copies;
-  import::DriverSong song;
-  double tolerance_cents = 0;
-};
-
-// The plan with the smallest tolerance whose copies fit the 31 instruments, the copies
-// made and the module built; nothing when even the widest tolerance needs more.
-std::optional<Conversion> convert(const import::TrackerSong& song,
-                                  const import::NotesBySample& notes,
-                                  const import::DriverClock& clock, double size_scale) {
-  for (double tolerance : kTolerancesCents) {
-    Conversion c;
-    c.plan = import::plan_pitches(notes, song.samples, song.base_hz, clock, tolerance, size_scale);
-    if (c.plan.copies.size() > static_cast<size_t>(drv::kInstrumentCount)) {
-      continue;
-    }
-    c.tolerance_cents = tolerance;
-    for (const import::SampleCopy& copy : c.plan.copies) {
-      c.copies.push_back(
-          import::convert_sample(song.samples[static_cast<size_t>(copy.sample)], copy));
-    }
-    c.song = import::build_driver_song(song, c.plan, c.copies, clock);
-    return c;
+  for (const import::SampleCopy& copy : plan.copies) {
+    copies.push_back(import::convert_sample(song.samples[static_cast<size_t>(copy.sample)], copy));
   }
-  return std::nullopt;
-}
-
-size_t sample_bytes(const Conversion& c) {
-  size_t total = 0;
-  for (const auto& s : c.copies) {
-    total += (s.bytes.size() + drv::kSampleAlignment - 1) / drv::kSampleAlignment *
-             drv::kSampleAlignment;
-  }
-  return total;
+  return copies;
 }
 
 }  // namespace
@@ -195,34 +165,43 @@ int verb_import(const Args& args) {
 
   const uint16_t rate = static_cast<uint16_t>(*speed * 100);
   const import::DriverClock clock(rate);
-  // Resampled down as far as needed for the module to fit what the reader reads of it.
-  double size_scale = 1;
-  std::optional<Conversion> result;
+  // The patterns' bytes first (a plan of any size gives them), then the plan for the bytes
+  // left; patterns that come out different are counted again.
+  const auto plan_within = [&](size_t bytes) {
+    return import::plan_pitches(notes, song.samples, song.base_hz, clock, drv::kInstrumentCount,
+                                bytes);
+  };
+  size_t room =
+      drv::kMaxModuleBytes -
+      std::min<size_t>(
+          drv::kMaxModuleBytes,
+          import::build_driver_song(song, plan_within(SIZE_MAX), {}, clock).module.size());
+  import::PitchPlan plan;
+  import::DriverSong converted;
   for (int attempt = 0; attempt < kFitAttempts; ++attempt) {
-    result = convert(song, notes, clock, size_scale);
-    if (!result || result->song.module.size() <= drv::kMaxModuleBytes) {
+    plan = plan_within(room);
+    if (!plan.fits) {
       break;
     }
-    const size_t samples = sample_bytes(*result);
-    const size_t room = drv::kMaxModuleBytes - (result->song.module.size() - samples);
-    size_scale *= 0.98 * static_cast<double>(room) / static_cast<double>(samples);
+    converted = import::build_driver_song(song, plan, make_copies(song, plan), clock);
+    if (converted.module.size() <= drv::kMaxModuleBytes) {
+      break;
+    }
+    room -= std::min(room, converted.module.size() - drv::kMaxModuleBytes);
   }
-  if (!result) {
-    return failure(kVerb, shown + ": " + described + ": its notes need more than the driver's " +
-                              std::to_string(drv::kInstrumentCount) + " instruments");
-  }
-  if (result->song.module.size() > drv::kMaxModuleBytes) {
-    return failure(kVerb, shown + ": " + described + ": the converted module takes " +
-                              std::to_string(result->song.module.size()) +
-                              " bytes; the reader reads at most " +
-                              std::to_string(drv::kMaxModuleBytes));
+  if (!plan.fits || converted.module.size() > drv::kMaxModuleBytes) {
+    return failure(kVerb, shown + ": " + described + ": its samples do not fit the " +
+                              std::to_string(drv::kInstrumentCount) + " instruments and " +
+                              std::to_string(drv::kMaxModuleBytes) +
+                              " bytes of the driver's modules");
   }
 
   // What the driver makes of it: one pass, counted in output samples.
-  import::DriverRun run(result->song.module, rate, 0x378, 1);
+  import::DriverRun run(converted.module, rate, 0x378, 1);
   const uint64_t limit = static_cast<uint64_t>((song.seconds * 2 + 60) * run.interrupt_hz());
-  const double converted = static_cast<double>(run.samples_until_stop(limit)) / run.interrupt_hz();
-  const double original = result->song.too_long ? result->song.seconds_kept : song.seconds;
+  const double pass_seconds =
+      static_cast<double>(run.samples_until_stop(limit)) / run.interrupt_hz();
+  const double original_seconds = converted.too_long ? converted.seconds_kept : song.seconds;
 
   if (!song.dropped.empty()) {
     std::vector<std::string> items;
@@ -232,61 +211,53 @@ int verb_import(const Args& args) {
     warn("effects the driver does not play, dropped: " + list(items));
   }
   std::vector<std::string> shortened;
-  std::vector<std::string> scaled;
-  for (const import::SampleCopy& copy : result->plan.copies) {
+  for (const import::SampleCopy& copy : plan.copies) {
     const std::string label = sample_label(song, copy.sample);
     if (copy.shortened && std::find(shortened.begin(), shortened.end(), label) == shortened.end()) {
       shortened.push_back(label);
-    } else if (size_scale < 1 && copy.ratio < 1 &&
-               std::find(scaled.begin(), scaled.end(), label) == scaled.end()) {
-      scaled.push_back(label);
     }
   }
   if (!shortened.empty()) {
-    warn("samples longer than " + std::to_string(drv::kMaxSampleBytes) +
-         " bytes, resampled down: " + list(shortened));
+    warn("samples resampled down to fit the driver's " + std::to_string(drv::kMaxSampleBytes) +
+         " bytes a sample and " + std::to_string(drv::kMaxModuleBytes) +
+         " bytes a module: " + list(shortened));
   }
-  if (!scaled.empty()) {
-    warn("samples resampled down for the module to fit " + std::to_string(drv::kMaxModuleBytes) +
-         " bytes: " + list(scaled));
-  }
-  if (result->plan.worst_error_cents > kPitchGoalCents) {
+  if (plan.worst_error_cents > kPitchGoalCents) {
     char buf[160];
     std::snprintf(buf, sizeof buf,
                   "notes are up to %.1f cents off their pitch: tuning them closer takes more "
-                  "than the driver's %d instruments",
-                  result->plan.worst_error_cents, drv::kInstrumentCount);
+                  "copies of their samples than the driver's %d instruments and %u bytes hold",
+                  plan.worst_error_cents, drv::kInstrumentCount, drv::kMaxModuleBytes);
     warn(buf);
   }
   if (song.cut) {
     warn("the song plays on for over an hour; its first hour is converted");
   }
-  if (result->song.too_long) {
+  if (converted.too_long) {
     warn("the driver's order list holds " + std::to_string(drv::kOrderListEntries - 1) +
          " positions of " + std::to_string(drv::kMaxPatterns) +
-         " patterns: the song is cut after " + seconds_text(result->song.seconds_kept) + " of " +
+         " patterns: the song is cut after " + seconds_text(converted.seconds_kept) + " of " +
          seconds_text(song.seconds));
   }
-  if (result->song.effects_given_way > 0) {
-    warn(std::to_string(result->song.effects_given_way) +
+  if (converted.effects_given_way > 0) {
+    warn(std::to_string(converted.effects_given_way) +
          " slides left out where the tempo or a pattern's end needed their effect slot");
   }
-  if (original > 0 && std::abs(converted / original - 1) > kLengthGoal) {
+  if (original_seconds > 0 && std::abs(pass_seconds / original_seconds - 1) > kLengthGoal) {
     warn("the driver cannot keep the original's pace: one pass is " +
-         percent_text(converted / original) + " off");
+         percent_text(pass_seconds / original_seconds) + " off");
   }
 
-  if (!write_output(parsed->value("-o"), result->song.module, &error)) {
+  if (!write_output(parsed->value("-o"), converted.module, &error)) {
     return failure(kVerb, printable(error));
   }
   std::printf("%s: %s; %d instruments, %d patterns, %d positions\n",
               printable(parsed->value("-o")).c_str(), described.c_str(),
-              static_cast<int>(result->plan.copies.size()), result->song.patterns,
-              result->song.positions);
+              static_cast<int>(plan.copies.size()), converted.patterns, converted.positions);
   std::printf("one pass: %s through the driver at speed %ld (%.0f Hz), %s the original (%s)\n",
-              seconds_text(converted).c_str(), *speed, run.interrupt_hz(),
-              seconds_text(original).c_str(),
-              original > 0 ? percent_text(converted / original).c_str() : "-");
+              seconds_text(pass_seconds).c_str(), *speed, run.interrupt_hz(),
+              seconds_text(original_seconds).c_str(),
+              original_seconds > 0 ? percent_text(pass_seconds / original_seconds).c_str() : "-");
   return 0;
 }
 
