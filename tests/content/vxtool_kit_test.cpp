@@ -167,6 +167,10 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
   module[0x410] = 200;  // order 0 names a pattern the module lacks
   std::vector<uint8_t> small_picture = dir.read("m/BEGIN.LBM");
   small_picture[20] = 1;  // BMHD width 640 -> 384 (its high byte)
+  std::vector<uint8_t> masked = dir.read("m/BEGIN.LBM");
+  masked[29] = 1;  // BMHD masking: a mask plane
+  std::vector<uint8_t> packed_otherwise = dir.read("m/BEGIN.LBM");
+  packed_otherwise[30] = 7;  // BMHD compression
   const struct {
     std::string member;
     std::vector<uint8_t> bytes;  // empty: the member is left out
@@ -190,6 +194,10 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
        "the title is 40 glyphs; the reader shows 38"},
       {"TARTALOM.TXT", contents(std::string(64 * 44, '\n')), "the text runs past page 63"},
       {"BEGIN.LBM", small_picture, "BEGIN.LBM: 384 x 480 with 4 planes"},
+      {"BEGIN.LBM", masked, "BEGIN.LBM: a mask plane follows each row (masking 1)"},
+      {"BEGIN.LBM", packed_otherwise,
+       "BEGIN.LBM: compression 7: the reader knows rows as they "
+       "stand (0) and ByteRun1 (1)"},
       {"SAXOPHO.STM", module, "SAXOPHO.STM: order 0: pattern 200, but the module has"},
       {"TARTALOM.TXT", contents("Reader\x06READER.TXT\0\r\n"s),
        "width 38, page 0, line 0, cell 0 (offset 0): inline picture 0 (640 x 64) runs past the "
