@@ -459,7 +459,7 @@ std::vector<int> TrackerModule::channels_with_notes() const {
   return {channels.begin(), channels.end()};
 }
 
-TrackerSong TrackerModule::play(const std::vector<int>& chosen) {
+TrackerSong TrackerModule::play(const std::vector<int>& chosen, double longest_seconds) {
   xmp_context c = ctx(context_);
   xmp_module_info info;
   xmp_get_module_info(c, &info);
@@ -487,7 +487,7 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen) {
     if (fi.loop_count > 0) {
       break;  // the song has come round: one pass is complete
     }
-    if (song.seconds >= kLongestPassSeconds) {
+    if (song.seconds >= longest_seconds) {
       song.cut = true;
       break;
     }
@@ -511,6 +511,9 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen) {
       }
       for (size_t k = 0; k < chosen.size() && k < kMaxChosenChannels; ++k) {
         const int ch = chosen[k];
+        if (ch < 0 || ch >= mod->chn) {
+          continue;  // no such channel: it stays silent
+        }
         RowChannel& rc = current->channels[k];
         const xmp_channel_info& ci = fi.channel_info[ch];
         rc.sample = ci.sample < mod->smp ? ci.sample : -1;
@@ -554,6 +557,9 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen) {
     }
     current->seconds += frame_seconds;
     for (size_t k = 0; k < chosen.size() && k < kMaxChosenChannels; ++k) {
+      if (chosen[k] < 0 || chosen[k] >= mod->chn) {
+        continue;
+      }
       const xmp_channel_info& ci = fi.channel_info[chosen[k]];
       RowChannel& rc = current->channels[k];
       rc.pitch_end = pitch_of_period(ci.period);

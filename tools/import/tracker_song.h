@@ -76,8 +76,9 @@ class TrackerModule {
   // The channels (0-based) with a note anywhere in the patterns the order list plays.
   std::vector<int> channels_with_notes() const;
 
-  // Walks one pass of the song, recording `chosen` (at most four channels, 0-based).
-  TrackerSong play(const std::vector<int>& chosen);
+  // Walks one pass of the song (at most `longest_seconds` of it), recording `chosen` (at
+  // most four channels, 0-based).
+  TrackerSong play(const std::vector<int>& chosen, double longest_seconds = kLongestPassSeconds);
 
  private:
   explicit TrackerModule(void* context);

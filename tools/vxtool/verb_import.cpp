@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "cli.h"
-#include "driver_run.h"
-#include "driver_song.h"
+#include "conversion.h"
 #include "music/driver/module.h"
-#include "pitch_plan.h"
 #include "printable.h"
-#include "sample_convert.h"
 #include "tracker_song.h"
 #include "verbs.h"
 
@@ -33,7 +30,6 @@ constexpr long kHighestSpeed = 655;  // the rate (speed x 100 Hz) fits 16 bits
 constexpr long kDefaultSpeed = 220;
 constexpr double kPitchGoalCents = 5;
 constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
-constexpr int kFitAttempts = 8;
 
 void warn(const std::string& text) {
   std::fprintf(stderr, "vxtool %s: warning: %s\n", kVerb, text.c_str());
@@ -87,15 +83,6 @@ std::string sample_label(const import::TrackerSong& song, int index) {
   return std::to_string(index + 1) + (name.empty() ? "" : " '" + printable(name) + "'");
 }
 
-std::vector<import::DriverSample> make_copies(const import::TrackerSong& song,
-                                              const import::PitchPlan& plan) {
-  std::vector<import::DriverSample> copies;
-  for (const import::SampleCopy& copy : plan.copies) {
-    copies.push_back(import::convert_sample(song.samples[static_cast<size_t>(copy.sample)], copy));
-  }
-  return copies;
-}
-
 }  // namespace
 
 int verb_import(const Args& args) {
@@ -145,63 +132,28 @@ int verb_import(const Args& args) {
     }
   }
 
-  const import::TrackerSong song = module->play(chosen);
-  if (song.rows.empty()) {
-    return failure(kVerb, shown + ": " + described + " whose song plays no rows");
-  }
-  import::NotesBySample notes;
-  for (const import::PlayedRow& row : song.rows) {
-    for (size_t k = 0; k < chosen.size(); ++k) {
-      if (row.channels[k].trigger) {
-        notes[row.channels[k].sample].push_back(row.channels[k].pitch_start);
-      }
-    }
-  }
-  if (notes.size() > static_cast<size_t>(drv::kInstrumentCount)) {
-    return failure(kVerb, shown + ": " + described + ": " + std::to_string(notes.size()) +
-                              " samples play notes; the driver has " +
-                              std::to_string(drv::kInstrumentCount) + " instruments");
-  }
-
-  const uint16_t rate = static_cast<uint16_t>(*speed * 100);
-  const import::DriverClock clock(rate);
-  // The patterns' bytes first (a plan of any size gives them), then the plan for the bytes
-  // left; patterns that come out different are counted again.
-  const auto plan_within = [&](size_t bytes) {
-    return import::plan_pitches(notes, song.samples, song.base_hz, clock, drv::kInstrumentCount,
-                                bytes);
-  };
-  size_t room =
-      drv::kMaxModuleBytes -
-      std::min<size_t>(
-          drv::kMaxModuleBytes,
-          import::build_driver_song(song, plan_within(SIZE_MAX), {}, clock).module.size());
-  import::PitchPlan plan;
-  import::DriverSong converted;
-  for (int attempt = 0; attempt < kFitAttempts; ++attempt) {
-    plan = plan_within(room);
-    if (!plan.fits) {
+  const import::Conversion c =
+      import::convert_module(*module, chosen, static_cast<uint16_t>(*speed * 100));
+  switch (c.outcome) {
+    case import::Conversion::Outcome::kDone:
       break;
-    }
-    converted = import::build_driver_song(song, plan, make_copies(song, plan), clock);
-    if (converted.module.size() <= drv::kMaxModuleBytes) {
-      break;
-    }
-    room -= std::min(room, converted.module.size() - drv::kMaxModuleBytes);
+    case import::Conversion::Outcome::kNoRows:
+      return failure(kVerb, shown + ": " + described + " whose song plays no rows");
+    case import::Conversion::Outcome::kTooManySamples:
+      return failure(kVerb, shown + ": " + described + ": " + std::to_string(c.samples_with_notes) +
+                                " samples play notes; the driver has " +
+                                std::to_string(drv::kInstrumentCount) + " instruments");
+    case import::Conversion::Outcome::kDoesNotFit:
+      return failure(kVerb, shown + ": " + described + ": its samples do not fit the " +
+                                std::to_string(drv::kInstrumentCount) + " instruments and " +
+                                std::to_string(drv::kMaxModuleBytes) +
+                                " bytes of the driver's modules");
   }
-  if (!plan.fits || converted.module.size() > drv::kMaxModuleBytes) {
-    return failure(kVerb, shown + ": " + described + ": its samples do not fit the " +
-                              std::to_string(drv::kInstrumentCount) + " instruments and " +
-                              std::to_string(drv::kMaxModuleBytes) +
-                              " bytes of the driver's modules");
-  }
-
-  // What the driver makes of it: one pass, counted in output samples.
-  import::DriverRun run(converted.module, rate, 0x378, 1);
-  const uint64_t limit = static_cast<uint64_t>((song.seconds * 2 + 60) * run.interrupt_hz());
-  const double pass_seconds =
-      static_cast<double>(run.samples_until_stop(limit)) / run.interrupt_hz();
-  const double original_seconds = converted.too_long ? converted.seconds_kept : song.seconds;
+  const import::TrackerSong& song = c.song;
+  const import::PitchPlan& plan = c.plan;
+  const import::DriverSong& converted = c.module;
+  const double pass_seconds = c.pass_seconds;
+  const double original_seconds = c.original_seconds;
 
   if (!song.dropped.empty()) {
     std::vector<std::string> items;
@@ -255,7 +207,7 @@ int verb_import(const Args& args) {
               printable(parsed->value("-o")).c_str(), described.c_str(),
               static_cast<int>(plan.copies.size()), converted.patterns, converted.positions);
   std::printf("one pass: %s through the driver at speed %ld (%.0f Hz), %s the original (%s)\n",
-              seconds_text(pass_seconds).c_str(), *speed, run.interrupt_hz(),
+              seconds_text(pass_seconds).c_str(), *speed, c.interrupt_hz,
               seconds_text(original_seconds).c_str(),
               original_seconds > 0 ? percent_text(pass_seconds / original_seconds).c_str() : "-");
   return 0;
