@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/tracker_modules.h"
 
 namespace {
 
@@ -68,6 +69,20 @@ std::vector<Regression> regressions() {
          std::vector<uint8_t> v(1084, 0);
          v[950] = 1;
          v[1080] = 'M', v[1081] = '.', v[1082] = 'K', v[1083] = '.';
+         return v;
+       }()},
+      // A last byte of 0 asks for 1,000 Hz, where every note byte steps faster than a byte
+      // a sample: the plan once looked for the nearest among none of them.
+      {"import_rate_below_every_note", vxfuzz::import_one_input,
+       [] {
+         using namespace vxtest::tracker;
+         Song song;
+         const int p = song.add_pattern();
+         song.orders = {p};
+         song.samples = {sine_sample(32, 4)};
+         song.at(p, 0, 0) = Event{kMiddleC, 1};
+         std::vector<uint8_t> v = write_mod(song);
+         v.push_back(0);
          return v;
        }()},
       {"article_empty_input", vxfuzz::article_one_input, {}},

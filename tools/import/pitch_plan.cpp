@@ -63,8 +63,9 @@ struct Scale {
         log_rate.begin());
   }
 
-  // The entry nearest to `value` (log2 of a rate) among the first `count`.
+  // The entry nearest to `value` (log2 of a rate) among the first `count` (at least one).
   size_t nearest(double value, size_t count) const {
+    count = std::clamp<size_t>(count, 1, log_rate.size());
     const auto end = log_rate.begin() + static_cast<std::ptrdiff_t>(count);
     size_t i =
         static_cast<size_t>(std::lower_bound(log_rate.begin(), end, value) - log_rate.begin());
@@ -136,7 +137,7 @@ SamplePlan plan_sample(const Scale& scale, int index, const TrackerSample& s,
                        const std::vector<double>& pitches, double base_hz, Level level,
                        double size_scale) {
   SamplePlan plan;
-  if (s.frames.empty()) {
+  if (s.frames.empty() || scale.log_rate.empty()) {
     return plan;
   }
   const double tolerance = level.cents / kCentsPerOctave;
@@ -166,7 +167,7 @@ SamplePlan plan_sample(const Scale& scale, int index, const TrackerSample& s,
     // place there, unless the level is compact.
     double best_x = hi;
     size_t best_count = 0;
-    size_t usable = scale.slow;
+    size_t usable = scale.log_rate.size();
     for (const size_t bytes : {scale.slow, scale.log_rate.size()}) {
       const std::vector<double> bands =
           level.compact ? std::vector<double>{hi - lo} : std::vector<double>{kNearBand, 1, hi - lo};

@@ -314,7 +314,7 @@ double note_pitch(const xmp_module* mod, TrackerFamily family, const xmp_event& 
   }
   const std::optional<double> tuned = tracker_pitch(
       family, key, instrument.map[key].xpo + instrument.sub[sub].xpo, instrument.sub[sub].fin);
-  constexpr double kRoundingOnly = 0.25;  // semitones: more is another effect at work
+  constexpr double kRoundingOnly = 0.08;  // semitones: more is another effect at work
   return tuned && std::abs(*tuned - measured) < kRoundingOnly ? *tuned : measured;
 }
 
