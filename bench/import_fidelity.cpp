@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "driver_run.h"
+#include "support/audio_measure.h"
 #include "support/tracker_modules.h"
 
 namespace {
@@ -143,7 +144,7 @@ Song song(const Variant& v) {
   s.at(c, 20, 2) = ev(-1, 0, -1, fx.extended, s3m ? 0xE2 : 0xE2);  // the row three times
   s.at(c, 36, 3) = ev(-1, 0, -1, fx.extended, s3m ? 0xB0 : 0x60);  // loop start
   s.at(c, 40, 3) = ev(-1, 0, -1, fx.extended, s3m ? 0xB1 : 0x61);  // back once
-  s.at(c, 44, 2) = ev(-1, 0, -1, fx.pattern_break, 0x08);  // on at row 8
+  s.at(c, 44, 2) = ev(-1, 0, -1, fx.pattern_break, 0x08);          // on at row 8
   // The coda, at speed 6 and 125 BPM: the other channels silenced, then single notes.
   s.at(coda, 0, 1) = ev(-1, 0, -1, fx.speed, 6);
   s.at(coda, 0, 2) = ev(-1, 0, -1, fx.tempo, 125);
@@ -188,27 +189,6 @@ const char* extension(Format f) {
   return f == Format::kMod ? "mod" : f == Format::kS3m ? "s3m" : "xm";
 }
 
-// Rising crossings of zero between two times: cycles a second.
-template <typename T>
-double frequency(const std::vector<T>& x, double rate, double from_s, double to_s, double centre) {
-  const size_t a = static_cast<size_t>(std::max(0.0, from_s * rate));
-  const size_t b = std::min(x.size(), static_cast<size_t>(to_s * rate));
-  double first = -1;
-  double last = -1;
-  int n = 0;
-  for (size_t i = a + 1; i < b; ++i) {
-    const double p = x[i - 1] - centre;
-    const double q = x[i] - centre;
-    if (p < 0 && q >= 0) {
-      const double t = static_cast<double>(i - 1) + p / (p - q);
-      first = first < 0 ? t : first;
-      last = t;
-      ++n;
-    }
-  }
-  return n > 1 ? (n - 1) * rate / (last - first) : 0;
-}
-
 struct Rendered {
   double seconds = 0;
   std::vector<double> coda_hz;
@@ -221,7 +201,9 @@ std::vector<double> coda_pitches(const std::vector<T>& x, double rate, double se
   const double start = seconds - kCodaNotes * kRowsPerCodaNote * kCodaRowSeconds;
   for (int i = 0; i < kCodaNotes; ++i) {
     const double from = start + (kRowsPerCodaNote * i + 2) * kCodaRowSeconds;
-    hz.push_back(frequency(x, rate, from, from + 5 * kCodaRowSeconds, centre));
+    hz.push_back(vxtest::crossing_frequency(
+        x, static_cast<size_t>(from * rate),
+        static_cast<size_t>((from + 5 * kCodaRowSeconds) * rate), rate, centre));
   }
   return hz;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver_run.h"
+#include "support/audio_measure.h"
 #include "support/test_machine.h"
 #include "support/tracker_modules.h"
 #include "support/vxtool_run.h"
@@ -98,24 +99,6 @@ std::vector<size_t> onsets(const std::vector<uint8_t>& out, size_t end, size_t q
   return at;
 }
 
-// Rising crossings of the centre line from `from` on, interpolated: cycles a second.
-double frequency(const std::vector<uint8_t>& out, size_t from, double rate_hz) {
-  double first = -1;
-  double last = -1;
-  int crossings = 0;
-  for (size_t i = from + 1; i < out.size(); ++i) {
-    const double a = out[i - 1] - 128.0;
-    const double b = out[i] - 128.0;
-    if (a < 0 && b >= 0) {
-      const double t = static_cast<double>(i - 1) + a / (a - b);
-      first = first < 0 ? t : first;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings > 1 ? (crossings - 1) * rate_hz / (last - first) : 0;
-}
-
 class Import : public testing::TestWithParam<ImportCase> {};
 
 TEST_P(Import, PlaysAtTheFormatsTempoAndPitch) {
@@ -143,7 +126,8 @@ TEST_P(Import, PlaysAtTheFormatsTempoAndPitch) {
   EXPECT_NEAR(measured_row / row_seconds, 1.0, 0.005) << measured_row << " s a row";
 
   // Pitch: the sine after the last click has died away.
-  const double hz = frequency(out, clicks.back() + static_cast<size_t>(rate * row_seconds), rate);
+  const double hz = vxtest::crossing_frequency(
+      out, clicks.back() + static_cast<size_t>(rate * row_seconds), out.size(), rate, 128.0);
   EXPECT_NEAR(1200 * std::log2(hz / c.sine_hz), 0.0, 5.0) << hz << " Hz, want " << c.sine_hz;
 }
 
