@@ -23,7 +23,10 @@ DriverRun::DriverRun(const std::vector<uint8_t>& module, uint16_t rate_hz, uint1
     : machine_(host_), driver_(machine_) {
   machine_.dos().memory().resize(machine_.dos().get_psp(), kReaderParagraphs);
   const auto block = machine_.dos().memory().allocate(music::kModuleParagraphs);
-  const size_t size = std::min<size_t>(module.size(), music::driver::kMaxModuleBytes);
+  // The reader's layout always has room for the module; were it ever short, the driver
+  // plays the empty block it gets.
+  const size_t size =
+      block.ok() ? std::min<size_t>(module.size(), music::driver::kMaxModuleBytes) : 0;
   std::copy(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(size),
             machine_.memory().data() + platform::RealMemory::linear(block.segment, 0));
   driver_.init_device(device_port);
