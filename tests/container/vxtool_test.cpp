@@ -294,6 +294,7 @@ TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
         {"article", input, "-o", "out"},
         {"lbm", input, "-o", "out"},
         {"pieces", input, "-o", "out"},
+        {"import", input, "-o", "out"},
         {"import-mod", input, "-o", "out"},
         {"font", input, input, "-o", "out"},
     };
