@@ -350,6 +350,7 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
 }
 
 void SdlHost::linger() {
+  state_->terminal.end_line();
   if (!state_->text_in_window || !state_->text_mode || !state_->window.is_open()) {
     return;
   }
