@@ -17,6 +17,7 @@ TEST(HostSettings, FormatAndParseRoundTrip) {
   HostSettings s;
   s.window = {1280, 960, true, -20, 45, true};
   s.scale = ScaleMode::kInteger;
+  s.screenshot_43 = true;
   s.volume = 35;
   s.mute = true;
   s.mute_unfocused = true;

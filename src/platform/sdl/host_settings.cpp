@@ -88,6 +88,8 @@ HostSettings parse_host_settings(std::string_view text) {
         s.window.fullscreen = to_bool(value).value_or(s.window.fullscreen);
       } else if (key == "scale") {
         s.scale = parse_scale_mode(value).value_or(s.scale);
+      } else if (key == "screenshot_43") {
+        s.screenshot_43 = to_bool(value).value_or(s.screenshot_43);
       }
     } else if (section == "sound") {
       if (key == "volume") {
@@ -122,6 +124,7 @@ std::string format_host_settings(const HostSettings& s) {
   }
   out += std::string("fullscreen = ") + yes_no(s.window.fullscreen) + "\n";
   out += "scale = " + std::string(scale_mode_name(s.scale)) + "\n";
+  out += std::string("screenshot_43 = ") + yes_no(s.screenshot_43) + "\n";
   out += "[sound]\n";
   out += "volume = " + std::to_string(s.volume) + "\n";
   out += std::string("mute = ") + yes_no(s.mute) + "\n";

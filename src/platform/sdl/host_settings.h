@@ -9,6 +9,7 @@
 //   y = 60
 //   fullscreen = false
 //   scale = sharp         sharp, integer or nearest
+//   screenshot_43 = false true: each screenshot also as a 4:3 copy (screenshots.h)
 //   [sound]
 //   volume = 100          0 to 100 percent
 //   mute = false
@@ -32,6 +33,7 @@ namespace platform {
 struct HostSettings {
   WindowGeometry window;
   ScaleMode scale = ScaleMode::kSharp;
+  bool screenshot_43 = false;
   int volume = 100;
   bool mute = false;
   bool mute_unfocused = false;

@@ -78,6 +78,7 @@ struct SdlHost::State {
   explicit State(const SdlHostOptions& o) : options(o), text_in_window(o.text_in_window) {
     window.set_geometry(o.settings.window);
     window.set_scale_mode(o.settings.scale);
+    window.set_screenshot_43(o.settings.screenshot_43);
     audio.set_volume(o.settings.volume);
     audio.set_muted(o.settings.mute);
     audio.set_mute_unfocused(o.settings.mute_unfocused);

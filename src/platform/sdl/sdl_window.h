@@ -53,6 +53,8 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   void set_scale_mode(ScaleMode mode) { scale_ = mode; }
+  // Screenshots also get a 4:3 copy (screenshots.h).
+  void set_screenshot_43(bool on) { screenshot_43_ = on; }
   // Used by the next open; after a close, what the window had.
   void set_geometry(const WindowGeometry& g) { geometry_ = g; }
   const WindowGeometry& geometry() const { return geometry_; }
@@ -84,8 +86,8 @@ class SdlWindow {
 
   void toggle_fullscreen();
   bool fullscreen() const;
-  // Writes the last presented frame (without the pointer) as the first free
-  // vellaxo-NNNN.png in the current directory; reports on standard error.
+  // Saves the last presented frame (without the pointer) as a screenshot (screenshots.h);
+  // reports on standard error.
   void save_screenshot() const;
 
   // A window position -> mouse coordinates.
@@ -113,6 +115,7 @@ class SdlWindow {
   std::vector<uint32_t> canvas_;     // the window's pixels, when its format is not 0xRRGGBB
   int mode_height_ = 480;
   ScaleMode scale_ = ScaleMode::kSharp;
+  bool screenshot_43_ = false;
   WindowGeometry geometry_;
   int frame_w_ = 0;
   int frame_h_ = 0;
