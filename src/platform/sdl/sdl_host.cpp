@@ -260,6 +260,7 @@ void SdlHost::poll_input(InputSink& input, bool idle) {
     input.request_quit();
     idle = false;
   }
+  state_->audio.retry_lost_device();
   const int wait_ms = idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
