@@ -103,7 +103,18 @@ WindowGeometry SdlWindow::current_geometry() const {
   if (!g.fullscreen && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
     SDL_GetWindowSize(window_, &g.width, &g.height);
     SDL_GetWindowPosition(window_, &g.x, &g.y);
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      g.x -= left;  // the frame's place, as the window manager places it
+      g.y -= top;
+    }
     g.has_position = true;
+    if (const char* name = SDL_GetDisplayName(SDL_GetWindowDisplayIndex(window_))) {
+      g.display = name;
+    }
   }
   return g;
 }
