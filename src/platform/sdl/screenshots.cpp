@@ -81,15 +81,14 @@ std::optional<std::filesystem::path> user_dirs_pictures(std::string_view text, c
 }
 
 // The frame with each pixel repeated `r.across` times across and `r.down` times down.
-std::vector<uint32_t> repeat_pixels(const uint32_t* pixels, int width, int height,
-                                    PixelRepeats r) {
+std::vector<uint32_t> repeat_pixels(const uint32_t* pixels, int width, int height, PixelRepeats r) {
   const size_t out_w = static_cast<size_t>(width) * static_cast<size_t>(r.across);
   std::vector<uint32_t> out(out_w * static_cast<size_t>(height) * static_cast<size_t>(r.down));
   for (int y = 0; y < height; ++y) {
     uint32_t* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(r.down) * out_w;
     for (int x = 0; x < width; ++x) {
-      const uint32_t c = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                static_cast<size_t>(x)];
+      const uint32_t c =
+          pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
       for (int i = 0; i < r.across; ++i) {
         row[static_cast<size_t>(x) * static_cast<size_t>(r.across) + static_cast<size_t>(i)] = c;
       }
@@ -212,7 +211,8 @@ std::string save_screenshot(const uint32_t* pixels, int width, int height,
     }
     return report;
   }
-  return "vellaxo: cannot save a screenshot" + (refusals.empty() ? ": no folder to put it in" : refusals) + "\n";
+  return "vellaxo: cannot save a screenshot" +
+         (refusals.empty() ? ": no folder to put it in" : refusals) + "\n";
 }
 
 }  // namespace platform

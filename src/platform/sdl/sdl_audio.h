@@ -90,7 +90,7 @@ class SdlAudio {
   bool muted_ = false;
   bool focused_ = true;
   bool mute_unfocused_ = false;
-  bool had_device_ = false;    // a device was open at some time in this run
+  bool had_device_ = false;     // a device was open at some time in this run
   uint64_t lost_since_us_ = 0;  // monotonic; 0: no lost device being replaced
   uint64_t next_try_us_ = 0;
   std::atomic<int> gain_{256};  // 0 to 256, read on the audio thread

@@ -316,9 +316,8 @@ void SdlWindow::save_screenshot() const {
   if (frame_.empty()) {
     return;
   }
-  write_all(STDERR_FILENO,
-            platform::save_screenshot(frame_.data(), frame_w_, frame_h_, screenshot_folders(),
-                                      screenshot_43_));
+  write_all(STDERR_FILENO, platform::save_screenshot(frame_.data(), frame_w_, frame_h_,
+                                                     screenshot_folders(), screenshot_43_));
 }
 
 ImageRect SdlWindow::image_in_window() const {
