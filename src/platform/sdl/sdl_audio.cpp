@@ -198,6 +198,13 @@ bool SdlAudio::reopen_device() {
   return open_device();
 }
 
+void SdlAudio::say_once(bool& said, std::string_view message) {
+  if (!said) {
+    said = true;
+    write_all(STDERR_FILENO, message);
+  }
+}
+
 void SdlAudio::start_replacing() {
   lost_since_us_ = std::max<uint64_t>(clock_ns(CLOCK_MONOTONIC) / 1000u, 1);
   next_try_us_ = lost_since_us_ + kRetryIntervalUs;
@@ -213,16 +220,16 @@ void SdlAudio::retry_lost_device() {
   }
   if (reopen_device()) {
     lost_since_us_ = 0;
-    write_all(STDERR_FILENO, "vellaxo: the audio device went away; playing on the default one.\n");
+    say_once(said_replaced_, "vellaxo: the audio device went away; playing on the default one.\n");
     return;
   }
   next_try_us_ = now + kRetryIntervalUs;
   if (now - lost_since_us_ >= kRetryForUs) {
     lost_since_us_ = 0;
     pull_ = nullptr;
-    write_all(STDERR_FILENO,
-              "vellaxo: the audio device went away and none came back; the music stays silent "
-              "(switching it off and on tries again).\n");
+    say_once(said_not_replaced_,
+             "vellaxo: the audio device went away and none came back; the music stays silent "
+             "(switching it off and on tries again).\n");
   }
 }
 
@@ -234,7 +241,7 @@ void SdlAudio::device_removed(uint32_t id) {
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   if (open_device()) {
-    write_all(STDERR_FILENO, "vellaxo: the audio device went away; playing on the default one.\n");
+    say_once(said_replaced_, "vellaxo: the audio device went away; playing on the default one.\n");
     return;
   }
   start_replacing();

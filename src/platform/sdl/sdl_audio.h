@@ -8,14 +8,16 @@
 // at once whatever the buffer. A device that goes away is replaced by the
 // default one, going on where the song was; when none can be opened at once (a sound server
 // restarting), the default one is tried again every kRetryIntervalUs for kRetryForUs, and
-// again for as long when the music is next switched on. Each loss is reported once on
-// standard error, when it is known whether the sound came back. Volume and mute scale the
+// again for as long when the music is next switched on. Whether the sound came back is said
+// on standard error once it is known, each outcome once per run (a device that comes and
+// goes does not fill the terminal). Volume and mute scale the
 // samples on their way out; the song goes on while muted.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "platform/sdl/audio_stats.h"
@@ -90,6 +92,9 @@ class SdlAudio {
   bool muted_ = false;
   bool focused_ = true;
   bool mute_unfocused_ = false;
+  static void say_once(bool& said, std::string_view message);
+  bool said_replaced_ = false;
+  bool said_not_replaced_ = false;
   bool had_device_ = false;     // a device was open at some time in this run
   uint64_t lost_since_us_ = 0;  // monotonic; 0: no lost device being replaced
   uint64_t next_try_us_ = 0;
