@@ -51,8 +51,15 @@ bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vec
   std::vector<uint8_t> colormap;  // RGB, one triple per palette entry
   std::vector<uint8_t> indices(count);
   std::unordered_map<uint32_t, uint8_t> index_of;
+  uint32_t last_rgb = 0;
+  uint8_t last_index = 0;
+  bool have_last = false;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t rgb = pixels[i] & 0xFFFFFFu;
+    if (have_last && rgb == last_rgb) {
+      indices[i] = last_index;  // runs of one colour are the common case
+      continue;
+    }
     auto [at, added] = index_of.try_emplace(rgb, static_cast<uint8_t>(index_of.size()));
     if (added) {
       if (index_of.size() > 256) {
@@ -62,6 +69,9 @@ bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vec
                                        static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
     }
     indices[i] = at->second;
+    last_rgb = rgb;
+    last_index = at->second;
+    have_last = true;
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

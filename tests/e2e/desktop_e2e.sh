@@ -66,7 +66,8 @@ shot page1_again
 [ "$(differ page1 page1_again)" -lt 500 ] || fail "PgUp did not come back to the first page"
 
 # F12: the page at its own size, paletted, and the 4:3 copy, named with their full paths.
-key F12 1
+key F12 0
+for _ in $(seq 100); do grep -q 'screenshot .*-4x3.png$' "$work/err" && break; sleep 0.1; done
 [ "$(identify -format '%w %h %r' "$work/issue/vellaxo-0001.png")" = "640 480 PseudoClass sRGB " ] ||
   fail "screenshot: $(identify -format '%w %h %r' "$work/issue/vellaxo-0001.png")"
 [ "$(identify -format '%w %h' "$work/issue/vellaxo-0001-4x3.png")" = "1920 1440" ] || fail "4:3 screenshot"
