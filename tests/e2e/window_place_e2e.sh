@@ -18,13 +18,14 @@ settings=$work/config/vellaxo/vellaxo.conf
 printf '[window]\nwidth = 640\nheight = 480\nx = 200\ny = 150\n' >"$settings"
 
 start_xvfb 1920x1080
-HOME=$work/home openbox --sm-disable >/dev/null 2>&1 &
+HOME=$work/home openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+  fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # One run: the reader until its window is placed, then SIGTERM; prints the window's inside
 # place as "X Y".
