@@ -4,7 +4,8 @@
 #                 entry, the icons, the AppStream metadata and the reader in the browser;
 #   vellaxo-demo  component "demo": the demo issue (issue/CMakeLists.txt).
 # Dependencies are computed from the binaries by dpkg-shlibdeps. deb-staging.cmake finishes
-# each staged tree as Debian expects it: manual pages compressed, copyright and changelog.
+# each staged tree as Debian expects it: programs stripped, manual pages compressed,
+# copyright and changelog.
 
 set(VX_PACKAGE_MAINTAINER "Vellaxo reader maintainers <maintainers@users.noreply.c-seed-6ad4d5b8.example>"
     CACHE STRING "The Maintainer field of the Debian packages")
@@ -19,11 +20,11 @@ set(CPACK_PACKAGE_VENDOR "The Vellaxo reader authors")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${VX_HOMEPAGE})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/deb)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-staging.cmake)
 # Read by deb-staging.cmake.
+set(CPACK_VX_STRIP ${CMAKE_STRIP})
 set(CPACK_VX_COPYRIGHT ${CMAKE_CURRENT_LIST_DIR}/copyright)
 set(CPACK_VX_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
 
