@@ -30,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenWidth = 640;
 constexpr int kPageRows = 400;  // title band, the gap below it and the text area
 constexpr uint16_t kLinesPerColumn = 22;
 
