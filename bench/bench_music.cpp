@@ -1,7 +1,9 @@
 // Rendering speed of the music driver against libxmp and libopenmpt, in interleaved rounds:
 //   - in this process, on two modules (the demo song and a busy one made for this
 //     benchmark), each renderer given the same bytes from memory, at the driver's rate for
-//     speed 220 (22,096 Hz), 8-bit mono without interpolation;
+//     speed 220 (22,096 Hz), 8-bit mono without interpolation; the driver both as a block
+//     renderer (a part: what `vxtool music` runs) and on the path the reader plays it (the
+//     emulated timer interrupt once per sample, on the machine's audio pull);
 //   - as whole processes rendering the demo module file to a WAV file: `vxtool music`,
 //     `openmpt123` and xmp_render (our small renderer on libxmp);
 //   - the peak memory of `vxtool music` for 60, 600 and 3,600 seconds.
@@ -118,16 +120,34 @@ void in_process(const Module& m) {
   bench::Rounds rounds(std::string("music, ") + m.name + " module, in process", kRounds);
   const size_t ours = rounds.add_in_thread(
       "driver", [&] { driver.driver.render(out.data(), out.size()); }, units, kTurnSeconds);
+  // The reader's path: the audio device pulls samples, each one running the timer
+  // interrupt, which runs the mixer and sends the sample to the converter port.
+  DriverRig playing(m.bytes);
+  playing.driver.start_playback();
+  const size_t reader = rounds.add_in_thread(
+      "timer interrupt per sample",
+      [&] {
+        const std::vector<uint8_t> heard = playing.host.pull_audio(kChunk);
+        out[0] = heard[0];
+      },
+      units, kTurnSeconds);
   const size_t lx = rounds.add_in_thread(
       "libxmp", [&] { xmp.render(out.data(), out.size()); }, units, kTurnSeconds);
   const size_t lm = rounds.add_in_thread(
       "libopenmpt", [&] { mpt.render(out.data(), out.size()); }, units, kTurnSeconds);
   rounds.run();
-  const std::string what = std::string("music: ") + m.name + " module, driver vs ";
+  const std::string what =
+      std::string("music, a part (in process): ") + m.name + " module, the driver's block path vs ";
   row(what + "libxmp, Msamples per CPU second", rounds.rate(ours), rounds.rate(lx), rounds,
       rounds.ratio(ours, lx), ">= 3x");
   row(what + "libopenmpt, Msamples per CPU second", rounds.rate(ours), rounds.rate(lm), rounds,
       rounds.ratio(ours, lm), ">= 6x");
+  const std::string path = std::string("music, a part (in process): ") + m.name +
+                           " module, the reader's path (timer interrupt per sample) vs ";
+  row(path + "libxmp, Msamples per CPU second", rounds.rate(reader), rounds.rate(lx), rounds,
+      rounds.ratio(reader, lx), "");
+  row(path + "libopenmpt, Msamples per CPU second", rounds.rate(reader), rounds.rate(lm), rounds,
+      rounds.ratio(reader, lm), "");
 }
 
 void whole_processes(const Module& m, const std::filesystem::path& dir) {
@@ -178,28 +198,36 @@ void whole_processes(const Module& m, const std::filesystem::path& dir) {
   const size_t lx = rounds.add("xmp_render (libxmp)", process(xmp));
   const size_t lm = rounds.add("openmpt123", process(mpt));
   rounds.run();
-  const std::string what = std::string("music: ") + m.name + " module, " + seconds +
-                           " s to a WAV file, whole process, vxtool music vs ";
+  const std::string what = std::string("music, whole processes: ") + m.name + " module, " +
+                           seconds + " s to a WAV file, whole process, vxtool music vs ";
   row(what + "xmp_render (libxmp), Msamples per CPU second", rounds.rate(vx), rounds.rate(lx),
       rounds, rounds.ratio(vx, lx), ">= 2.5x");
   row(what + "openmpt123, Msamples per CPU second", rounds.rate(vx), rounds.rate(lm), rounds,
       rounds.ratio(vx, lm), "");
 }
 
+// The peak resident memory of `vxtool music` itself, as /usr/bin/time reports it: a child's
+// own peak cannot be had from this process, whose size a spawned child inherits in its
+// rusage until it has replaced itself by the program.
 void peak_memory(const std::filesystem::path& dir) {
+  const std::string report = (dir / "time.txt").string();
   for (const long seconds : {60L, 600L, 3600L}) {
     const std::string s = std::to_string(seconds);
     const bench::ProcessRun run =
-        bench::run_process({VX_VXTOOL, "music", std::string(VX_ISSUE_DIR) + "/Vx#4.exe",
-                            "--seconds", s, "-o", (dir / "peak.wav").string()},
+        bench::run_process({"/usr/bin/time", "-f", "%M", "-o", report, VX_VXTOOL, "music",
+                            std::string(VX_ISSUE_DIR) + "/Vx#4.exe", "--seconds", s, "-o",
+                            (dir / "peak.wav").string()},
                            0);
-    if (!run.ok) {
-      std::printf("vxtool music --seconds %ld failed\n", seconds);
+    long kb = 0;
+    std::ifstream(report) >> kb;
+    if (!run.ok || kb <= 0) {
+      std::printf("vxtool music --seconds %ld failed (or /usr/bin/time is missing)\n", seconds);
       continue;
     }
     std::printf(
-        "VXBENCH|music: vxtool music --seconds %ld, peak resident memory, MB|%.1f||||one run\n",
-        seconds, static_cast<double>(run.max_rss_kb) / 1024);
+        "VXBENCH|music: vxtool music --seconds %ld, peak resident memory, MB|%.1f||||one run, "
+        "/usr/bin/time\n",
+        seconds, static_cast<double>(kb) / 1024);
   }
 }
 

@@ -51,7 +51,6 @@ ProcessRun run_process(const std::vector<std::string>& argv, double units) {
   run.turn.wall_seconds = monotonic_seconds() - wall0;
   run.turn.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   run.turn.units = units;
-  run.max_rss_kb = usage.ru_maxrss;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a child process, its output to /dev/null, and measures it as a whole:
-// CPU time (user + system), elapsed time and peak resident memory.
+// CPU time (user + system) and elapsed time. (Not its peak memory: the rusage of a child
+// spawned here counts this process's size too; /usr/bin/time in front of it tells its own.)
 
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@ namespace bench {
 struct ProcessRun {
   bool ok = false;  // started and exited with status 0
   Turn turn;
-  long max_rss_kb = 0;
 };
 
 // `units` is what the run counts as work done (for rates).

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
   for (const auto& p : pages) {
     const double t = us(p.name);
     std::printf(
-        "VXBENCH|pages: lay out and compose the %s: title, layout, plain copy, us|%.0f|"
+        "VXBENCH|pages, a part (in process): lay out and compose the %s: title, layout, plain "
+        "copy, us|%.0f|"
         "%.0f (frame)|%.1fx|< 16,667 us\n",
         p.measure, t, kFrameBudgetUs, t > 0 ? kFrameBudgetUs / t : 0.0);
   }
@@ -147,10 +148,12 @@ int main(int argc, char** argv) {
                      {"column wipe", "transition/column_wipe", kWipeSteps}};
   for (const auto& t : transitions) {
     const double whole = us(t.name);
-    std::printf("VXBENCH|pages: %s, pacing off, us per transition|%.0f|||\n", t.measure, whole);
+    std::printf("VXBENCH|pages, a part (in process): %s, pacing off, us per transition|%.0f|||\n",
+                t.measure, whole);
     const double step = whole / t.steps;
     std::printf(
-        "VXBENCH|pages: %s, pacing off, us per step (%d steps)|%.0f|%.0f (frame)|%.1fx|"
+        "VXBENCH|pages, a part (in process): %s, pacing off, us per step (%d steps)|%.0f|%.0f "
+        "(frame)|%.1fx|"
         "< 16,667 us\n",
         t.measure, t.steps, step, kFrameBudgetUs, step > 0 ? kFrameBudgetUs / step : 0.0);
   }

@@ -3,6 +3,9 @@
 //   - a plain decoder (bench/plain_decoder.h): the same bytes from memory, rows unpacked
 //     with memcpy and memset into planar memory;
 //   - SDL2_image's IFF reader, given the same bytes from memory.
+// Every contender ends with the picture as one byte per pixel, the shape SDL2_image gives:
+// the planar pictures of the loader and the plain decoder are turned into pixels afterwards
+// (a part of the turn), a mode 13h picture is that shape already.
 // The loader reads the container as the reader does, through its DOS file reads (the file
 // stays in the page cache), so it alone pays for system calls.
 // Prints the figures and "VXBENCH|" lines for bench/run-all's table.
@@ -37,12 +40,14 @@ struct Picture {
   const char* name;
   const char* kind;
   const char* goal;
+  int width;
+  int height;
 };
-constexpr Picture kPictures[] = {{"BEGIN.LBM", "640x480 ILBM, mode 12h, intro", ">= 8x"},
-                                 {"PIC0D.LBM", "320x200 ILBM, mode 0Dh", ""},
-                                 {"PIC10.LBM", "640x350 ILBM, mode 10h", ""},
-                                 {"PIC12.LBM", "640x480 ILBM, mode 12h", ">= 8x"},
-                                 {"PIC13.LBM", "320x200 PBM, mode 13h", ">= 2x"}};
+constexpr Picture kPictures[] = {{"BEGIN.LBM", "640x480 ILBM, mode 12h, intro", ">= 8x", 640, 480},
+                                 {"PIC0D.LBM", "320x200 ILBM, mode 0Dh", "", 320, 200},
+                                 {"PIC10.LBM", "640x350 ILBM, mode 10h", "", 640, 350},
+                                 {"PIC12.LBM", "640x480 ILBM, mode 12h", ">= 8x", 640, 480},
+                                 {"PIC13.LBM", "320x200 PBM, mode 13h", ">= 2x", 320, 200}};
 
 std::vector<uint8_t> read_file(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
   }
   Reader reader(members);
   auto plain = std::make_unique<bench::PlainPicture>();
+  std::vector<uint8_t> pixels(640 * 480);  // the planar contenders' pictures, one byte per pixel
   for (size_t i = 0; i < std::size(kPictures); ++i) {
     const Picture& p = kPictures[i];
     if (argc > 1 && std::find(argv + 1, argv + argc, std::string(p.name)) == argv + argc) {
@@ -93,10 +99,29 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t>& bytes = members[i].bytes;
     bool failed = false;
     bench::Rounds rounds(std::string("pictures, ") + p.name, kRounds);
+    const auto& vga = reader.tm.machine.vga().memory();
     const size_t ours = rounds.add_in_thread(
-        "loader", [&] { reader.loader.decode(p.name); }, 1, kTurnSeconds);
+        "loader",
+        [&] {
+          reader.loader.decode(p.name);
+          if (!vga.chunky()) {
+            bench::planes_to_pixels({vga.plane_bytes(0).data(), vga.plane_bytes(1).data(),
+                                     vga.plane_bytes(2).data(), vga.plane_bytes(3).data()},
+                                    p.width, p.height, pixels.data());
+          }
+        },
+        1, kTurnSeconds);
     const size_t yardstick = rounds.add_in_thread(
-        "plain decoder", [&] { failed |= !bench::plain_decode(bytes, *plain); }, 1, kTurnSeconds);
+        "plain decoder",
+        [&] {
+          failed |= !bench::plain_decode(bytes, *plain);
+          if (plain->planes == 4) {
+            bench::planes_to_pixels({plain->memory[0].data(), plain->memory[1].data(),
+                                     plain->memory[2].data(), plain->memory[3].data()},
+                                    p.width, p.height, pixels.data());
+          }
+        },
+        1, kTurnSeconds);
     const size_t sdl = rounds.add_in_thread(
         "SDL2_image",
         [&] {
@@ -114,7 +139,8 @@ int main(int argc, char** argv) {
     }
     // Rates are pictures per CPU second; the table shows microseconds per picture.
     const double us = 1e6 / rounds.rate(ours);
-    const std::string what = std::string("pictures: ") + p.name + " " + p.kind + ", loader vs ";
+    const std::string what = std::string("pictures, a part (the loader in process): ") + p.name +
+                             " " + p.kind + " to one byte per pixel, loader vs ";
     row(what + "SDL2_image from memory, us CPU", us, 1e6 / rounds.rate(sdl), rounds,
         rounds.ratio(ours, sdl), p.goal);
     row(what + "plain memcpy/memset decoder, us CPU", us, 1e6 / rounds.rate(yardstick), rounds,

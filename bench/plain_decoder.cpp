@@ -72,4 +72,19 @@ bool plain_decode(std::span<const uint8_t> file, PlainPicture& out) {
   return false;
 }
 
+void planes_to_pixels(const std::array<const uint8_t*, 4>& planes, int width, int height,
+                      uint8_t* pixels) {
+  const size_t row_bytes = static_cast<size_t>(width) / 8;
+  for (size_t i = 0; i < row_bytes * static_cast<size_t>(height); ++i) {
+    const uint8_t p0 = planes[0][i];
+    const uint8_t p1 = planes[1][i];
+    const uint8_t p2 = planes[2][i];
+    const uint8_t p3 = planes[3][i];
+    for (int bit = 7; bit >= 0; --bit) {
+      *pixels++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
+                                       (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
+    }
+  }
+}
+
 }  // namespace bench

@@ -22,4 +22,10 @@ struct PlainPicture {
 // False when the bytes hold no picture this decoder takes (what was decoded stays).
 bool plain_decode(std::span<const uint8_t> file, PlainPicture& out);
 
+// Pixels of `width` x `height`, one byte each, from four planes of `width` / 8 bytes per row
+// (bit 7 the leftmost pixel, plane k giving bit k): how the planar pictures end up in the
+// shape a one-byte-per-pixel decoder gives.
+void planes_to_pixels(const std::array<const uint8_t*, 4>& planes, int width, int height,
+                      uint8_t* pixels);
+
 }  // namespace bench

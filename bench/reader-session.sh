@@ -15,11 +15,11 @@ median_range() {
 }
 
 # The demo issue of BUILD_DIR in $work/issue with its configuration: scheme 0, music
-# device 1 (the converter), speed 220.
+# device 1 (the converter), speed SPEED (default 220).
 prepare_issue() {
   mkdir "$work/issue"
   cp -r "$1/issue/." "$work/issue/"
-  printf '\x00\x01\xdc' >"$work/issue/Vx.Cfg"
+  printf '\x00\x01\x'"$(printf %02x "${2:-220}")" >"$work/issue/Vx.Cfg"
 }
 
 # One X display (WIDTHxHEIGHT) for every run; Xvfb picks a free number and tells it on a

@@ -128,8 +128,24 @@ Spread Rounds::ratio(size_t ours, size_t anchor) const {
   return spread(ratios);
 }
 
+std::string cpu_model() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos && colon + 2 <= line.size()) {
+        return line.substr(colon + 2);
+      }
+    }
+  }
+  return "unknown CPU";
+}
+
 std::string Rounds::basis(const Spread& s) const {
-  std::string text = "median of " + std::to_string(rounds_) + " interleaved rounds, CPU time";
+  // Ratios differ from one processor to another: each one says where it was taken.
+  std::string text =
+      "median of " + std::to_string(rounds_) + " interleaved rounds, CPU time, " + cpu_model();
   if (s.width() > 0.25) {
     char warning[96];
     std::snprintf(warning, sizeof warning, "; WARNING: range %.0f %% of the median (> 25 %%)",

@@ -33,6 +33,9 @@ Spread spread(std::vector<double> values);
 // The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
 std::string load_average();
 
+// The processor's model name, as /proc/cpuinfo gives it.
+std::string cpu_model();
+
 // Runs `body` `repeat` times on this thread and measures its CPU time.
 Turn timed_in_thread(const std::function<void()>& body, int repeat, double units_each);
 
@@ -56,7 +59,7 @@ class Rounds {
   // Per round: how many times more units per CPU second `ours` does than `anchor`.
   Spread ratio(size_t ours, size_t anchor) const;
 
-  // "median of N interleaved rounds, CPU time", with a warning when the range of `s` is
+  // "median of N interleaved rounds, CPU time, CPU MODEL", with a warning when the range of `s` is
   // wider than 25 % (also printed).
   std::string basis(const Spread& s) const;
   // "3.12x (2.95-3.30x)".

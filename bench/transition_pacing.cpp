@@ -1,7 +1,9 @@
 // The page wipe and a palette fade on the real host, in a window of a given size, with a
 // sound stream running and the other core busy: how long each takes on the wall clock
 // against its nominal time (wipe: 80 columns x SpeedValue x 20 us; fade: one step per
-// 60 Hz frame). Run under a display by bench/pacing-metrics; prints "VXBENCH|" lines.
+// 60 Hz frame). A part: the screen's own calls back to back, never through the reader's
+// input loop (bench/transition-metrics measures the reader itself). Run under a display by
+// bench/pacing-metrics; prints "VXBENCH|" lines.
 //   transition_pacing WIDTH HEIGHT
 
 #include <algorithm>
@@ -47,7 +49,8 @@ void row(const char* what, int w, int h, const std::vector<double>& runs, double
   const double ours = median(runs);
   const double off = ours / nominal - 1.0;
   std::printf(
-      "VXBENCH|pacing: %s, %dx%d window, music on, other core busy, ms|%.0f|%.0f "
+      "VXBENCH|pacing, a part (the screen's calls back to back, no input loop): %s, %dx%d "
+      "window, music on, other core busy, ms|%.0f|%.0f "
       "(nominal)|%+.1f %%|within 10 %%|%s; median of %zu runs (range %.0f-%.0f), %.0f frames "
       "shown (median)\n",
       what, w, h, ours, nominal, off * 100.0, std::abs(off) <= kAllowed ? "met" : "MISSED",

@@ -15,9 +15,26 @@
 //     the time the X server gave the event (XInput 2 raw events, which every client may
 //     watch, XTEST's included), converted from the server's monotonic milliseconds to
 //     the realtime clock, then ends. Prints "ready" once it is watching.
+//
+//   x_watch changes WINDOW
+//     Until killed, prints one line per key press ("key MONO_US"), button release
+//     ("release MONO_US") and change of the window's contents ("change MONO_US") on the
+//     monotonic clock in microseconds. Input times are the X server's own (XInput 2 raw
+//     events, millisecond resolution); a change is a damage report of the X server's
+//     Damage extension, taken as its region goes from empty to not empty: the watcher
+//     empties it after each report, so every drawing the program hands the server after
+//     that is one change. Prints "ready" once it is watching.
+//
+//   x_watch first-pixel RUNS FOLDER PROGRAM
+//     Like startup, but times the first pixel that is not black read back from the
+//     program's window (at each change of its contents): prints "first-pixel MAPPED_MS
+//     MAPS PIXEL_MS" per run, MAPS being how many times a window of the program was
+//     mapped.
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -45,6 +63,19 @@ Display* open_display() {
     std::exit(1);
   }
   return d;
+}
+
+// Ends the program as a closed window would end it; kills it if that takes over two seconds.
+void end_program(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 40 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    usleep(50'000);
+  }
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
 }
 
 // One run: the two times in ms, negative when not seen within the time limit.
@@ -107,16 +138,7 @@ StartupRun one_startup(Display* d, const char* folder, const char* program) {
       }
     }
   }
-  // Ended as a closed window would end it; killed if that takes over two seconds.
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 40 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
-    usleep(50'000);
-  }
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  end_program(pid);
   close(err[0]);
   if (run.first_frame_ms < 0) {
     std::fprintf(stderr, "x_watch: no first frame; the program said:\n%s", text.c_str());
@@ -138,44 +160,214 @@ int startup(int runs, const char* folder, const char* program) {
   return 0;
 }
 
-int release() {
-  Display* d = open_display();
-  int opcode = 0, event = 0, error = 0;
-  if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error)) {
-    std::fprintf(stderr, "x_watch: no XInput extension\n");
-    return 1;
+// The server stamps input events with its monotonic clock in milliseconds (32 bits, the
+// same clock as ours): the full time in microseconds of a stamp that is not in the future.
+int64_t server_time_us(Time stamp) {
+  const int64_t now_ms = clock_ns(CLOCK_MONOTONIC) / 1000000;
+  const int64_t age_ms = static_cast<uint32_t>(static_cast<uint32_t>(now_ms) - stamp);
+  return (now_ms - age_ms) * 1000;
+}
+
+// The Damage extension, or exit.
+int damage_event_base(Display* d) {
+  int event_base = 0;
+  int error_base = 0;
+  if (!XDamageQueryExtension(d, &event_base, &error_base)) {
+    std::fprintf(stderr, "x_watch: no Damage extension\n");
+    std::exit(1);
   }
-  int major = 2, minor = 2;  // 2.1 and later: raw events reach every client, grabs or not
-  if (XIQueryVersion(d, &major, &minor) != Success) {
+  return event_base;
+}
+
+// XInput 2.2 raw events of the given types on the whole display (raw events reach every
+// client, grabs or not, XTEST's included); returns the extension's opcode, or exits.
+int watch_raw_input(Display* d, std::initializer_list<int> types) {
+  int opcode = 0, event = 0, error = 0;
+  int major = 2, minor = 2;
+  if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error) ||
+      XIQueryVersion(d, &major, &minor) != Success) {
     std::fprintf(stderr, "x_watch: no XInput 2.2\n");
-    return 1;
+    std::exit(1);
   }
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  XISetMask(bits, XI_RawButtonRelease);
+  for (const int type : types) {
+    XISetMask(bits, type);
+  }
   XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
   XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  return opcode;
+}
+
+// Once the server has taken every request so far: the caller may start its inputs.
+void say_ready(Display* d) {
   XSync(d, False);
   std::printf("ready\n");
   std::fflush(stdout);
+}
+
+int release() {
+  Display* d = open_display();
+  const int opcode = watch_raw_input(d, {XI_RawButtonRelease});
+  say_ready(d);
   for (;;) {
     XEvent e;
     XNextEvent(d, &e);
     if (e.xcookie.type == GenericEvent && e.xcookie.extension == opcode &&
         XGetEventData(d, &e.xcookie)) {
-      if (e.xcookie.evtype == XI_RawButtonRelease) {
-        const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
-        // The server stamps events with its monotonic clock in milliseconds (32 bits).
-        const int64_t mono_ns = clock_ns(CLOCK_MONOTONIC);
-        const int64_t real_ns = clock_ns(CLOCK_REALTIME);
-        const int64_t now_ms = mono_ns / 1000000;
-        const int64_t age_ms = static_cast<uint32_t>(static_cast<uint32_t>(now_ms) - raw->time);
-        const int64_t event_real_ns = real_ns - (mono_ns - (now_ms - age_ms) * 1000000);
-        std::printf("release %lld\n", static_cast<long long>(event_real_ns));
-        XFreeEventData(d, &e.xcookie);
-        break;
-      }
+      const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
+      const int64_t event_mono_ns = server_time_us(raw->time) * 1000;
+      const int64_t event_real_ns =
+          clock_ns(CLOCK_REALTIME) - (clock_ns(CLOCK_MONOTONIC) - event_mono_ns);
+      XFreeEventData(d, &e.xcookie);
+      std::printf("release %lld\n", static_cast<long long>(event_real_ns));
+      break;
+    }
+  }
+  XCloseDisplay(d);
+  return 0;
+}
+
+int changes(Window window) {
+  Display* d = open_display();
+  const int damage_base = damage_event_base(d);
+  const int xi_opcode = watch_raw_input(d, {XI_RawKeyPress, XI_RawButtonRelease});
+  const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+  say_ready(d);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == damage_base + XDamageNotify) {
+      const int64_t at = clock_ns(CLOCK_MONOTONIC) / 1000;
+      XDamageSubtract(d, damage, None, None);
+      XFlush(d);
+      std::printf("change %lld\n", static_cast<long long>(at));
+    } else if (e.xcookie.type == GenericEvent && e.xcookie.extension == xi_opcode &&
+               XGetEventData(d, &e.xcookie)) {
+      const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
+      const char* what = e.xcookie.evtype == XI_RawKeyPress ? "key" : "release";
+      std::printf("%s %lld\n", what, static_cast<long long>(server_time_us(raw->time)));
       XFreeEventData(d, &e.xcookie);
     }
+    std::fflush(stdout);
+  }
+}
+
+// True when some pixel of the window is not black.
+bool shows_a_pixel(Display* d, Window w) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) {
+    return false;
+  }
+  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return false;
+  }
+  bool lit = false;
+  for (int y = 0; y < a.height && !lit; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) {
+        lit = true;
+        break;
+      }
+    }
+  }
+  XDestroyImage(image);
+  return lit;
+}
+
+// One run of first-pixel: ms from just before the process is created to the first mapping
+// of a window and to the first lit pixel read back, and the number of mappings then.
+struct FirstPixelRun {
+  double mapped_ms = -1;
+  int maps = 0;
+  double pixel_ms = -1;
+};
+
+int ignore_x_errors(Display*, XErrorEvent*) {
+  return 0;  // a window of the program may go away between an event and our look at it
+}
+
+FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder,
+                              const char* program) {
+  FirstPixelRun run;
+  const int64_t start_ns = clock_ns(CLOCK_MONOTONIC);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (chdir(folder) != 0) {
+      _exit(127);
+    }
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto ms_since_start = [start_ns] {
+    return static_cast<double>(clock_ns(CLOCK_MONOTONIC) - start_ns) / 1e6;
+  };
+  Damage damage = 0;
+  Window shown = 0;
+  const int64_t deadline = clock_ns(CLOCK_MONOTONIC) + 20'000'000'000;
+  while (run.pixel_ms < 0 && clock_ns(CLOCK_MONOTONIC) < deadline) {
+    while (XPending(d) > 0 && run.pixel_ms < 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(d)) {
+        if (run.mapped_ms < 0) {
+          run.mapped_ms = ms_since_start();
+        }
+        ++run.maps;
+        if (damage != 0) {
+          XDamageDestroy(d, damage);
+        }
+        shown = e.xmap.window;
+        damage = XDamageCreate(d, shown, XDamageReportNonEmpty);
+        if (shows_a_pixel(d, shown)) {
+          run.pixel_ms = ms_since_start();
+        }
+      } else if (e.type == damage_base + XDamageNotify && shown != 0) {
+        XDamageSubtract(d, damage, None, None);
+        if (shows_a_pixel(d, shown)) {
+          run.pixel_ms = ms_since_start();
+        }
+      }
+    }
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, 20);
+  }
+  // A second mapping shortly after the first would still count: give it a moment.
+  const int64_t settle = clock_ns(CLOCK_MONOTONIC) + 300'000'000;
+  while (clock_ns(CLOCK_MONOTONIC) < settle) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(d)) {
+        ++run.maps;
+      }
+    }
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, 20);
+  }
+  if (damage != 0) {
+    XDamageDestroy(d, damage);
+  }
+  end_program(pid);
+  return run;
+}
+
+int first_pixel(int runs, const char* folder, const char* program) {
+  Display* d = open_display();
+  XSetErrorHandler(ignore_x_errors);
+  const int damage_base = damage_event_base(d);
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, True);
+  for (int i = 0; i < runs; ++i) {
+    const FirstPixelRun run = one_first_pixel(d, damage_base, folder, program);
+    std::printf("first-pixel %.1f %d %.1f\n", run.mapped_ms, run.maps, run.pixel_ms);
+    std::fflush(stdout);
+    XSync(d, True);
   }
   XCloseDisplay(d);
   return 0;
@@ -184,12 +376,20 @@ int release() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "changes") == 0) {
+    return changes(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+  }
+  if (argc == 5 && std::strcmp(argv[1], "first-pixel") == 0) {
+    return first_pixel(std::atoi(argv[2]), argv[3], argv[4]);
+  }
   if (argc == 5 && std::strcmp(argv[1], "startup") == 0) {
     return startup(std::atoi(argv[2]), argv[3], argv[4]);
   }
   if (argc == 2 && std::strcmp(argv[1], "release") == 0) {
     return release();
   }
-  std::fprintf(stderr, "usage: x_watch startup RUNS FOLDER PROGRAM | x_watch release\n");
+  std::fprintf(stderr,
+               "usage: x_watch startup RUNS FOLDER PROGRAM | x_watch release |\n"
+               "       x_watch changes WINDOW | x_watch first-pixel RUNS FOLDER PROGRAM\n");
   return 2;
 }

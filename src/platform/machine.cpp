@@ -49,10 +49,14 @@ void Machine::clear_text_window() {
 
 MouseDriver::Status Machine::mouse_status() {
   const bool idle = input_.generation() == input_generation_seen_;
-  const uint64_t before = host_.now_us();
   host_.poll_input(input_, idle);
-  host_us_ += host_.now_us() - before;
   input_generation_seen_ = input_.generation();
+  // A pointer read means the program is back in its input loop: no transition or fade polls
+  // the pointer between its steps. The time it now spends waiting for the user (the idle
+  // host sleeps here) is never time to catch up on, so the next delay or retrace starts a
+  // new run from the clock as it then stands.
+  delay_deadline_us_ = 0;
+  last_retrace_frame_ = UINT64_MAX;
   present_if_due();
   return mouse_.status();
 }
@@ -132,7 +136,7 @@ uint8_t Machine::read_input_status() {
   // A retrace owed for a frame that passed while the program was busy (or the host was
   // showing a frame) is seen at once, so that one load per frame keeps its pace on the
   // monotonic clock instead of drifting; after a pause of the program's own (not the
-  // host's showing or input) the count starts afresh.
+  // host's showing) or a pointer read the count starts afresh.
   const uint64_t period = frame_period_us();
   const uint64_t now = host_.now_us();
   const uint64_t frame = now / period;

@@ -145,10 +145,10 @@ class Machine {
   // The end of the last delay: the next one counts from it while the program is behind.
   uint64_t delay_deadline_us_ = 0;
   // A run of retraces or delays catches up on the clock however far behind it fell while
-  // the host showed frames or took input, as long as the program itself came back to the
-  // next wait within this time; after a longer pause of its own the count starts afresh.
+  // the host showed frames, as long as the program itself came back to the next wait within
+  // this time; after a longer pause of its own, or any pointer read, the count starts afresh.
   static constexpr uint64_t kBackToBackUs = 100000;
-  // Time spent in the host's showing and input calls, in all: not the program's own time.
+  // Time spent in the host's showing calls, in all: not the program's own time.
   uint64_t host_us_ = 0;
   // When the last wait of one kind (delay, retrace) returned, and `host_us_` then.
   struct WaitMark {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/screen_rig.h"
@@ -125,6 +126,43 @@ TEST(Transitions, TheMusicStateChoosesTheTransition) {
     EXPECT_EQ(sleeps.size(), c.sleeps);
     expect_whole_page_in_fifteen(rig);
   }
+}
+
+TEST(Transitions, AfterTheReaderIdledTheWipeAndTheFadeKeepTheirPace) {
+  // The idle reader waits for the user inside its pointer reads. That wait is no time the
+  // machine owes its next transition: a wipe or fade after it takes its nominal steps, one
+  // per delay or frame, instead of catching up at once with the time spent idle.
+  ScreenRig rig;
+  visible_screen(rig);
+  rig.music_playing = true;
+  rig.speed_value = 180;
+  PatternPage page(rig.screen);
+  const auto idle_two_seconds = [&rig] {
+    // The real host sleeps inside an idle pointer read, until the next frame.
+    rig.host.set_poll_hook([&rig](platform::InputSink&) { rig.host.advance_us(16000); });
+    for (int poll = 0; poll < 125; ++poll) {
+      rig.machine.mouse_status();
+    }
+    rig.host.set_poll_hook(nullptr);
+  };
+  rig.screen.show_page(page);
+  idle_two_seconds();
+
+  std::vector<uint64_t> sleeps;
+  rig.host.on_sleep = [&](uint64_t us) { sleeps.push_back(us); };
+  uint64_t start = rig.host.now_us();
+  rig.screen.show_page(page);
+  EXPECT_EQ(rig.host.now_us() - start, 80u * 180 * 20);
+  ASSERT_EQ(sleeps.size(), 80u);
+  EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), uint64_t{180 * 20}), 80);
+
+  idle_two_seconds();
+  const uint64_t period = rig.machine.frame_period_us();
+  const uint32_t loads = rig.machine.vga().dac().loads();
+  start = rig.host.now_us();
+  rig.palette.fade_to_black();  // from scheme 0, whose largest component is 63
+  EXPECT_EQ(rig.machine.vga().dac().loads() - loads, 64u);
+  EXPECT_EQ(rig.host.now_us() / period - start / period, 63u) << "one load per frame";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/new_file.h"
@@ -60,6 +61,11 @@ bool SdlWindow::open(std::string& error) {
       error = "no display found";
       return false;
     }
+    // On X11 the window's pixels are a shared-memory image put to the server by the
+    // rectangle; elsewhere (Wayland, KMS) SDL keeps them in a texture of its renderer.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
   }
   int width = geometry_.width;
   int height = geometry_.height;
@@ -74,19 +80,12 @@ bool SdlWindow::open(std::string& error) {
   }
   const int x = geometry_.has_position ? geometry_.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   const int y = geometry_.has_position ? geometry_.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  // Drawn through the window's own pixels, not a GPU renderer: the window is made once with
+  // the flags it keeps (a renderer would make it again for OpenGL), and a change is handed
+  // to the display as the rectangle that changed.
   window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!window_) {
     error = SDL_GetError();
-    return false;
-  }
-  // No vsync: the machine paces its frames by its own clock and presenting never waits.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  }
-  if (!renderer_) {
-    error = SDL_GetError();
-    close();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWindowWidth / 2, kBaseWindowHeight / 2);
@@ -95,9 +94,6 @@ bool SdlWindow::open(std::string& error) {
   if (geometry_.fullscreen) {
     set_fullscreen(true);
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
   needs_redraw_ = true;
   return true;
 }
@@ -123,21 +119,11 @@ void SdlWindow::remember_geometry() {
 
 void SdlWindow::close() {
   remember_geometry();
-  for (SDL_Texture** t : {&texture_, &prescaled_}) {
-    if (*t) {
-      SDL_DestroyTexture(*t);
-      *t = nullptr;
-    }
-  }
-  if (renderer_) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
   if (window_) {
-    SDL_DestroyWindow(window_);
+    SDL_DestroyWindow(window_);  // its pixels go with it
     window_ = nullptr;
   }
-  texture_w_ = texture_h_ = prescaled_w_ = prescaled_h_ = 0;
+  painter_ = WindowPainter{};
   needs_redraw_ = true;
 }
 
@@ -187,12 +173,11 @@ void SdlWindow::flush(uint64_t wait_end_us) {
       return;  // would hold the machine past its wait: shown at a later one
     }
   }
-  if (frame_pending_ && !upload()) {
+  if (!draw()) {
     return;
   }
   frame_pending_ = false;
   needs_redraw_ = false;
-  draw();
   ++shown_frames_;
   const uint64_t done = monotonic_us();
   const uint64_t took = done - now;
@@ -200,41 +185,6 @@ void SdlWindow::flush(uint64_t wait_end_us) {
   last_shown_us_ = done;
   // At least one refresh apart, and never more than half the time spent showing.
   next_show_us_ = done + std::max(refresh_period_us(), took);
-}
-
-bool SdlWindow::upload() {
-  if (!texture_ || texture_w_ != frame_w_ || texture_h_ != frame_h_) {
-    if (texture_) {
-      SDL_DestroyTexture(texture_);
-    }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 frame_w_, frame_h_);
-    texture_w_ = texture_ ? frame_w_ : 0;
-    texture_h_ = texture_ ? frame_h_ : 0;
-    if (!texture_) {
-      return false;
-    }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  }
-  void* locked = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) {
-    return false;
-  }
-  auto* pixels = static_cast<uint32_t*>(locked);
-  const int stride = pitch / static_cast<int>(sizeof(uint32_t));
-  for (int y = 0; y < frame_h_; ++y) {
-    std::memcpy(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                frame_.data() + static_cast<size_t>(y) * static_cast<size_t>(frame_w_),
-                static_cast<size_t>(frame_w_) * sizeof(uint32_t));
-  }
-  if (shown_.pointer_visible) {
-    const Point hot =
-        mouse_to_frame(frame_w_, frame_h_, mode_height_, shown_.pointer_x, shown_.pointer_y);
-    draw_pointer(pixels, frame_w_, frame_h_, stride, hot.x, hot.y);
-  }
-  SDL_UnlockTexture(texture_);
-  return true;
 }
 
 uint64_t SdlWindow::show_cost_us(uint64_t now) const {
@@ -249,44 +199,63 @@ uint64_t SdlWindow::show_cost_us(uint64_t now) const {
   return halvings >= 63 ? 0 : cost >> halvings;
 }
 
-void SdlWindow::draw() {
-  int out_w = 0;
-  int out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  if (out_w != cost_w_ || out_h != cost_h_) {
-    cost_w_ = out_w;  // another size costs another time: measured afresh
-    cost_h_ = out_h;
+bool SdlWindow::draw() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) {
+    return false;
+  }
+  if (surface->w != cost_w_ || surface->h != cost_h_) {
+    cost_w_ = surface->w;  // another size costs another time: measured afresh
+    cost_h_ = surface->h;
     show_count_ = 0;
   }
-  const Placement place = place_image(scale_, out_w, out_h);
-  const SDL_Rect dest{place.image.x, place.image.y, place.image.w, place.image.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Texture* source = texture_;
-  if (place.prescale > 0) {
-    // Enlarged by whole multiples first (each pixel repeated), then smoothed down.
-    const int w = kBaseWindowWidth * place.prescale;
-    const int h = kBaseWindowHeight * place.prescale;
-    if (!prescaled_ || prescaled_w_ != w || prescaled_h_ != h) {
-      if (prescaled_) {
-        SDL_DestroyTexture(prescaled_);
-      }
-      prescaled_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-      prescaled_w_ = prescaled_ ? w : 0;
-      prescaled_h_ = prescaled_ ? h : 0;
-      if (prescaled_) {
-        SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-      }
+  // The window's pixels were made anew (resized, fullscreen): painted whole.
+  const bool whole = needs_redraw_ || surface != surface_ || surface->pixels != surface_pixels_;
+  surface_ = surface;
+  surface_pixels_ = surface->pixels;
+
+  // The frame with the pointer drawn into it at the mode's own resolution, as the mouse
+  // driver draws it into display memory.
+  composite_ = frame_;
+  if (shown_.pointer_visible) {
+    const Point hot =
+        mouse_to_frame(frame_w_, frame_h_, mode_height_, shown_.pointer_x, shown_.pointer_y);
+    draw_pointer(composite_.data(), frame_w_, frame_h_, frame_w_, hot.x, hot.y);
+  }
+
+  const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000u &&
+                      surface->format->Gmask == 0x00FF00u && surface->format->Bmask == 0x0000FFu;
+  std::optional<ImageRect> painted;
+  if (direct) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      return false;
     }
-    if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      source = prescaled_;
+    const PaintTarget target{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                             surface->pitch / 4};
+    painted = painter_.paint(composite_.data(), frame_w_, frame_h_, scale_, target, whole);
+    if (SDL_MUSTLOCK(surface)) {
+      SDL_UnlockSurface(surface);
+    }
+  } else {
+    // Another pixel format: painted into pixels of our own and converted by SDL.
+    canvas_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+    const PaintTarget target{canvas_.data(), surface->w, surface->h, surface->w};
+    painted = painter_.paint(composite_.data(), frame_w_, frame_h_, scale_, target, whole);
+    if (painted) {
+      SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(
+          canvas_.data(), surface->w, surface->h, 32, surface->w * 4, SDL_PIXELFORMAT_RGB888);
+      if (canvas) {
+        SDL_Rect r{painted->x, painted->y, painted->w, painted->h};
+        SDL_BlitSurface(canvas, &r, surface, &r);
+        SDL_FreeSurface(canvas);
+      }
     }
   }
-  SDL_RenderCopy(renderer_, source, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+  if (painted) {
+    const SDL_Rect r{painted->x, painted->y, painted->w, painted->h};
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  }
+  return true;
 }
 
 void SdlWindow::toggle_fullscreen() {

@@ -3,15 +3,16 @@
 // text mode in the window) and closes when the host is done with it. The frame is shown at
 // 4:3, placed by the scale mode (mapping.h); the pointer is drawn into the frame at the
 // mode's own resolution, as the mouse driver draws it into display memory, so it scales
-// with the picture.
+// with the picture. The window's own pixels are painted by window_painter.h, only where
+// the frame changed, and only that rectangle is handed to the display: a wipe step costs
+// its band of columns at any window size, a fade step one painting of the picture.
 //
 // Showing never holds the machine: `present` only keeps the newest frame; `flush` shows it,
 // at most once per display refresh (and never more than half the time spent showing).
 // Called from one of the machine's timed waits, `flush` is given the wait's end and shows
 // the frame only when that fits in the time left, give or take kOverrunUs (judged by how
 // long the last showings took); a frame not shown is shown at a later wait or when the host
-// next looks at its events, intermediate frames being skipped. A window too large to draw
-// within a wait so shows a transition's end, not its steps, and the transition keeps its
+// next looks at its events, intermediate frames being skipped, and the transition keeps its
 // time.
 // Lost contents (exposed, resized, restored, fullscreen changed) are drawn again at once
 // from the kept frame, with no input needed.
@@ -25,10 +26,10 @@
 #include "platform/command_line.h"
 #include "platform/host.h"
 #include "platform/sdl/mapping.h"
+#include "platform/sdl/window_painter.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -98,18 +99,18 @@ class SdlWindow {
   void set_fullscreen(bool on);
   ImageRect image_in_window() const;
   void remember_geometry();
-  void draw();
-  bool upload();
+  // Paints what changed into the window's pixels and hands that to the display; false when
+  // the window has no pixels to paint.
+  bool draw();
   uint64_t refresh_period_us() const;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;    // the frame at its own size
-  SDL_Texture* prescaled_ = nullptr;  // the frame enlarged, for `sharp` between multiples
-  int texture_w_ = 0;
-  int texture_h_ = 0;
-  int prescaled_w_ = 0;
-  int prescaled_h_ = 0;
+  // The window's pixels as last painted, to tell when SDL has made them anew.
+  SDL_Surface* surface_ = nullptr;
+  void* surface_pixels_ = nullptr;
+  WindowPainter painter_;
+  std::vector<uint32_t> composite_;  // the frame with the pointer drawn in
+  std::vector<uint32_t> canvas_;     // the window's pixels, when its format is not 0xRRGGBB
   int mode_height_ = 480;
   ScaleMode scale_ = ScaleMode::kSharp;
   WindowGeometry geometry_;
@@ -124,7 +125,7 @@ class SdlWindow {
   };
   Shown shown_;
   bool covering_display_ = false;  // fullscreen made by hand (no window manager)
-  bool frame_pending_ = false;     // `frame_` is newer than the texture
+  bool frame_pending_ = false;     // `frame_` is newer than the window's pixels
   bool needs_redraw_ = true;
   uint64_t next_show_us_ = 0;  // the earliest time the next frame may be shown
   // How long the last showings at the present output size took; the least of them is the
