@@ -4,13 +4,15 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 UNDERRUN_SECONDS ?= 600
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run web test test-asan bench fuzz fuzz-build fuzz-smoke soak format clean install
+.PHONY: all deps configure build run web test test-asan release-builds deb bench fuzz fuzz-build \
+        fuzz-smoke soak format clean install
 
 # Debian's emscripten finds its JavaScript tools (acorn) only with this.
 EM_ENV = NODE_PATH=/usr/share/nodejs
@@ -34,6 +36,33 @@ run: build
 # DESTDIR, when set, is put in front of PREFIX (for packaging).
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# `make deb`: the Debian packages vellaxo and vellaxo-demo (packaging/debian.cmake) in
+# $(DEB_BUILD)/deb/, built as Debian builds its packages: build type None with the flags of
+# dpkg-buildflags (all hardening on), only what the packages hold; the reader in the
+# browser is the one `make web` built.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: web
+	test -s $(BUILD)/web/vellaxo.wasm
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None \
+	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DVX_WEB_READER_DIR=$(abspath $(BUILD))/web $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target vellaxo vxtool icons demo_issue
+	cd $(DEB_BUILD) && cpack
+	@ls $(DEB_BUILD)/deb/*.deb
+
+# Release builds with GCC and with clang, each in its own folder, compiled only (the suite
+# runs in `make test`): what a packager's plain `-DCMAKE_BUILD_TYPE=Release` meets. CI runs it.
+RELEASE_COMPILERS = gcc:g++ clang:clang++
+release-builds: deps
+	set -e; for pair in $(RELEASE_COMPILERS); do \
+	  cc=$${pair%%:*}; cxx=$${pair##*:}; \
+	  cmake -S . -B build-release-$$cc -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_C_COMPILER=$$cc -DCMAKE_CXX_COMPILER=$$cxx $(CMAKE_FLAGS); \
+	  cmake --build build-release-$$cc -j $(JOBS); \
+	done
 
 # The reader in the browser: $(BUILD)/web/ holds the page, the host script, the engine as
 # WebAssembly and the demo issue. The web build has its own folder and builds incrementally.
@@ -86,4 +115,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(DEB_BUILD) build-release-*

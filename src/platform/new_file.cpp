@@ -47,9 +47,15 @@ bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed
   if (fd < 0 && (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // ".NAME.new-PID-N", a name nobody uses; O_EXCL never opens what stands there.
     for (int n = 0; n < 100 && fd < 0; ++n) {
+      // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on `"." + std::string`.
+      std::string name = ".";
+      name += path.filename().string();
+      name += ".new-";
+      name += std::to_string(::getpid());
+      name += '-';
+      name += std::to_string(n);
       std::filesystem::path candidate = path;
-      candidate.replace_filename("." + path.filename().string() + ".new-" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(n));
+      candidate.replace_filename(name);
       fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd >= 0) {
         temporary_ = std::move(candidate);

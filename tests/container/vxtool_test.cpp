@@ -44,7 +44,8 @@ ToolRun vxtool(const fs::path& dir, const std::vector<std::string>& args,
   std::string cmd =
       before + "cd " + quote(dir.string()) + " && " + runner + quote((folder / "vxtool").string());
   for (const std::string& a : args) {
-    cmd += " " + quote(a);
+    cmd += ' ';  // not `" " + quote(a)`: GCC 12 at -O3 warns (-Wrestrict) on that
+    cmd += quote(a);
   }
   cmd += redirect;
   ToolRun r{0, ""};

@@ -96,10 +96,15 @@ TEST_F(FontFile, TitleFontHasItsOwnPositions) {
 
 TEST(Psf, ReadsVersionTwoWithItsUnicodeTable) {
   // Two 8 x 2 glyphs: glyph 0 for 'A' and U+0151, glyph 1 for U+2500 and a sequence.
-  std::vector<uint8_t> d = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
-                            2,    0,    0,    0,    2, 0, 0, 0, 2,  0, 0, 0, 8, 0, 0, 0};
-  d.insert(d.end(), {0x81, 0x42, 0xFF, 0x00});
-  d.insert(d.end(), {'A', 0xC5, 0x91, 0xFF, 0xE2, 0x94, 0x80, 0xFE, 'e', 0xCC, 0x81, 0xFF});
+  // One list (GCC 12 at -O3 warns, -Warray-bounds, on inserting lists behind the header);
+  // a line per part, which the formatter would reflow.
+  // clang-format off
+  const std::vector<uint8_t> d = {
+      0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+      2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0,                   // the header
+      0x81, 0x42, 0xFF, 0x00,                                           // the glyphs
+      'A', 0xC5, 0x91, 0xFF, 0xE2, 0x94, 0x80, 0xFE, 'e', 0xCC, 0x81, 0xFF};  // their table
+  // clang-format on
   std::string error;
   const auto font = kit::parse_psf(d, &error);
   ASSERT_TRUE(font) << error;

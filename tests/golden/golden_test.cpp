@@ -2,16 +2,20 @@
 // is written and the test fails, so that it can be looked at and committed; a mismatch
 // writes NAME-ACTUAL.png into the build's golden-actual/ folder beside the reference's name.
 // To regenerate after a deliberate change: delete tests/golden/NAME.png and run the test.
+// The software centres' screenshots (desktop/screenshots/) are kept the same way.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/png.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
 #include "platform/text/vga_text_font.h"
 #include "platform/vga/render.h"
+#include "screen/screen.h"
 #include "shell/reader.h"
 #include "support/test_machine.h"
 
@@ -19,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void expect_golden(const std::string& name, const platform::Frame& frame) {
-  const fs::path reference = fs::path(VX_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
+void expect_image(const fs::path& reference, const platform::Frame& frame) {
+  const std::string name = reference.stem().string();
   const fs::path actual_dir = fs::path(VX_BIN_DIR).parent_path() / "golden-actual";
   if (!fs::exists(reference)) {
     platform::write_png_rgb(reference, frame.width, frame.height, frame.pixels);
@@ -42,6 +46,36 @@ void expect_golden(const std::string& name, const platform::Frame& frame) {
   }
 }
 
+void expect_golden(const std::string& name, const platform::Frame& frame) {
+  expect_image(fs::path(VX_SOURCE_DIR) / "tests" / "golden" / (name + ".png"), frame);
+}
+
+// A frame with every pixel doubled both ways: the 640 x 480 screen as a 1280 x 960 window
+// shows it.
+struct DoubledFrame {
+  explicit DoubledFrame(const platform::Frame& f) : width(2 * f.width), height(2 * f.height) {
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+            f.pixels[static_cast<size_t>(y / 2) * static_cast<size_t>(f.width) +
+                     static_cast<size_t>(x / 2)];
+      }
+    }
+  }
+  platform::Frame frame() const { return {width, height, pixels.data()}; }
+
+  int width;
+  int height;
+  std::vector<uint32_t> pixels;
+};
+
+void expect_screenshot(const std::string& name, const platform::Frame& frame) {
+  const DoubledFrame doubled(frame);
+  expect_image(fs::path(VX_SOURCE_DIR) / "desktop" / "screenshots" / (name + ".png"),
+               doubled.frame());
+}
+
 // The demo issue's contents page as the reader shows it after the intro, in each scheme.
 TEST(Golden, DemoContentsPage) {
   vxtest::TestMachine t;
@@ -52,6 +86,31 @@ TEST(Golden, DemoContentsPage) {
   reader.start_up();
   platform::VgaRenderer renderer;
   expect_golden("contents", renderer.render(t.machine.vga()));
+}
+
+// The screenshots the AppStream metadata names: the intro picture as it waits for the
+// button, the contents, and an article in one column in the second colour scheme.
+TEST(Golden, Screenshots) {
+  vxtest::TestMachine t;
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", t.dir.path() / "Vx#4.exe");
+  t.dir.write("Vx.Cfg", {0, 0, 220});
+  shell::Reader reader(t.machine);
+  platform::VgaRenderer renderer;
+  std::optional<DoubledFrame> intro;
+  t.host.set_poll_hook([&](platform::InputSink& input) {
+    const platform::Frame frame = renderer.render(t.machine.vga());
+    if (!intro && frame.width != 0) {  // the first look at the pointer in a graphics mode
+      intro.emplace(frame);
+    }
+    input.set_buttons(1);
+  });
+  reader.start_up();
+  ASSERT_TRUE(intro);
+  expect_image(fs::path(VX_SOURCE_DIR) / "desktop" / "screenshots" / "picture.png", intro->frame());
+  expect_screenshot("contents", renderer.render(t.machine.vga()));
+  reader.handle_event(screen::kZoneScheme);
+  reader.open_article("READER.TXT", "How to use the reader", 80);
+  expect_screenshot("article", renderer.render(t.machine.vga()));
 }
 
 // The first-run dialog's first question as a host that draws text mode shows it (the

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make install` into a staging folder: both programs, the manual pages, a desktop entry that
-# desktop-file-validate accepts and the icon in every size, and the installed reader runs.
+# desktop-file-validate accepts and the icon in every size, the demo issue, and the
+# installed reader runs.
 #   install_tree.sh BUILD_DIR
 set -u
 build=$1
@@ -12,7 +13,8 @@ DESTDIR=$stage cmake --install "$build" --prefix /opt/vx >"$stage.log" 2>&1 || {
 rm -f "$stage.log"
 root=$stage/opt/vx
 for f in bin/vellaxo bin/vxtool share/man/man1/vellaxo.1 share/man/man1/vxtool.1 \
-         share/applications/vellaxo.desktop share/icons/hicolor/scalable/apps/vellaxo.svg; do
+         share/applications/vellaxo.desktop share/icons/hicolor/scalable/apps/vellaxo.svg \
+         "share/vellaxo/demo/Vx#4.exe" share/vellaxo/demo/HELLO; do
   [ -s "$root/$f" ] || fail "missing $f"
 done
 [ -x "$root/bin/vellaxo" ] && [ -x "$root/bin/vxtool" ] || fail "programs not executable"

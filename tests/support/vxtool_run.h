@@ -33,7 +33,8 @@ inline VxtoolResult run_vxtool(const std::filesystem::path& dir,
   std::string cmd = "cd " + shell_quote(dir.string()) + " && " +
                     shell_quote((std::filesystem::path(VX_BIN_DIR) / "vxtool").string());
   for (const std::string& a : args) {
-    cmd += " " + shell_quote(a);
+    cmd += ' ';  // not `" " + shell_quote(a)`: GCC 12 at -O3 warns (-Wrestrict) on that
+    cmd += shell_quote(a);
   }
   cmd += " 2>" + shell_quote(err_file.string());
   VxtoolResult r;

@@ -74,7 +74,7 @@ std::string FileNames::stem_for(std::string_view member_name) {
     }
   }
   if (stem.empty()) {
-    stem = "_";
+    stem += '_';
   }
   std::string name = stem;
   for (int n = 2; !taken_.insert(name).second; ++n) {

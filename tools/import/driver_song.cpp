@@ -13,6 +13,10 @@ namespace {
 
 namespace drv = music::driver;
 
+// One pattern's bytes. Of fixed size: GCC 12 at -O3 warns (-Wstringop-overread) on the
+// comparisons of a map keyed by vectors.
+using Pattern = std::array<uint8_t, drv::kPatternBytes>;
+
 constexpr int kEffectTicks = drv::kTicksPerRow - 1;  // the row tick runs no slide
 constexpr int kPeriodStep = 10;                      // E and F move the period 10 p a tick
 constexpr int kMaxSlideNibble = 15;
@@ -250,7 +254,7 @@ class Builder {
         slot->parameter = 0;
       }
     }
-    std::vector<uint8_t> bytes(drv::kPatternBytes);
+    Pattern bytes{};
     for (size_t r = 0; r < drv::kRowsPerPattern; ++r) {
       for (size_t ch = 0; ch < drv::kChannelsPerRow; ++ch) {
         const auto entry = drv::encode_entry(r < rows_.size() ? rows_[r][ch] : drv::PatternEntry{});
@@ -335,8 +339,8 @@ class Builder {
   double seconds_kept_ = 0;
   int given_way_ = 0;
   bool full_ = false;
-  std::vector<std::vector<uint8_t>> patterns_;
-  std::map<std::vector<uint8_t>, int> pattern_numbers_;
+  std::vector<Pattern> patterns_;
+  std::map<Pattern, int> pattern_numbers_;
   std::vector<int> positions_;
 };
 

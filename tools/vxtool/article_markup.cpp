@@ -311,7 +311,11 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
       const std::optional<std::string> name = title_fits ? link_name(bytes, k, b) : std::nullopt;
       if (name) {
         constexpr const char* kTags[] = {"program", "link2", "link1", "picture"};
-        out += "{" + std::string(kTags[b - kProgramLink]) + " " + *name + "}";
+        out += '{';
+        out += kTags[b - kProgramLink];
+        out += ' ';
+        out += *name;
+        out += '}';
         k += name->size() + 1;
       } else {
         out += "{x" + hex_byte(b) + "}";

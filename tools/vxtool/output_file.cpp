@@ -31,9 +31,15 @@ bool OutputFile::open(std::string* error) {
   // A hidden name beside the target that nobody else picks; it exists only between the
   // file's completion and the rename.
   std::random_device random;
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on `"." + std::string`.
+  std::string name = ".";
+  name += target_.filename().string();
+  name += ".vxtool-";
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(random());
   temp_ = target_;
-  temp_.replace_filename("." + target_.filename().string() + ".vxtool-" +
-                         std::to_string(::getpid()) + "-" + std::to_string(random()));
+  temp_.replace_filename(name);
   if (!file_.start(temp_, 0666)) {
     const int err = errno;
     temp_.clear();

@@ -73,6 +73,7 @@ void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 // first sample is rendered, so the header goes first and the samples stream behind it.
 std::vector<uint8_t> wav_header(uint32_t samples, uint32_t rate_hz) {
   std::vector<uint8_t> out;
+  out.reserve(44);  // the header's size; also spares GCC 12 at -O3 a false -Wstringop-overflow
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
   put(out, 36 + samples + (samples & 1), 4);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});

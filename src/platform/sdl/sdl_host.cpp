@@ -39,7 +39,6 @@ constexpr int kIdleWaitMs = 5;
 constexpr int kTextWaitMs = 20;
 // How long the last text screen stays in the window when nothing is pressed.
 constexpr uint64_t kLingerUs = 3000000;
-constexpr uint8_t kTextMode = 0x03;
 constexpr uint64_t kNoTrace = UINT64_MAX;
 
 uint64_t monotonic_us() {
