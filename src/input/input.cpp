@@ -89,9 +89,12 @@ bool Input::is_button_down() {
 }
 
 void Input::wait_button_down() {
+  // The host may take the keys that mean "go on" for the button, during this wait only.
+  machine_.set_button_awaited(true);
   // A request to end (window closed) also ends the wait; the next poll then quits.
   while (!is_button_down() && !machine_.quit_requested()) {
   }
+  machine_.set_button_awaited(false);
   // Panel keys typed meanwhile belonged to nothing on screen; they must not turn a page now.
   machine_.panel_keys().clear();
 }

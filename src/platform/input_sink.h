@@ -40,6 +40,12 @@ class InputSink {
   void request_quit();
   bool quit_requested() const { return quit_requested_; }
 
+  // Whether the program waits for the button to go on (a picture on screen): a host may
+  // then take the keys that mean "go on" (Enter, Space, Esc) for a press of the button.
+  // Set by the machine around the wait; never while the reader screen takes its keys.
+  bool button_awaited() const { return button_awaited_; }
+  void set_button_awaited(bool awaited) { button_awaited_ = awaited; }
+
   // The frame period of the current video mode: an idle host waits no longer than this.
   uint64_t frame_period_us() const;
 
@@ -52,6 +58,7 @@ class InputSink {
   PanelKeyQueue& panel_keys_;
   const Vga& vga_;
   bool quit_requested_ = false;
+  bool button_awaited_ = false;
   uint64_t generation_ = 0;
 };
 

@@ -111,6 +111,8 @@ class Machine {
   // as its quit button does at its next poll.
   void request_quit() { input_.request_quit(); }
   bool quit_requested() const { return input_.quit_requested(); }
+  // The program waits for the button (InputSink::button_awaited), from now until it is down.
+  void set_button_awaited(bool awaited) { input_.set_button_awaited(awaited); }
 
  private:
   uint8_t read_input_status();

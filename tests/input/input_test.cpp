@@ -416,6 +416,22 @@ TEST(poll_input, PanelKeyWaitsWhileTheButtonIsHeld) {
   EXPECT_EQ(rig.poll_at(200, 450, false), 0x81);
 }
 
+TEST(wait_button_down, TellsTheHostItWaitsUntilTheButtonIsDown) {
+  // The host may take Enter, Space and Esc for the button only while the program waits.
+  InputRig rig;
+  std::vector<bool> awaited_at_polls;
+  rig.t.host.set_poll_hook([&](platform::InputSink& sink) {
+    awaited_at_polls.push_back(sink.button_awaited());
+    if (awaited_at_polls.size() == 3) {
+      sink.set_buttons(1);  // a key taken for the button at the third look
+    }
+  });
+  EXPECT_FALSE(rig.t.machine.input().button_awaited());
+  rig.input.wait_button_down();
+  EXPECT_EQ(awaited_at_polls, (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(rig.t.machine.input().button_awaited()) << "the reader screen's keys are its own";
+}
+
 TEST(wait_button_down, DropsPanelKeysTypedMeanwhile) {
   InputRig rig;
   rig.t.machine.panel_keys().push(platform::PanelKey::kNextPage);

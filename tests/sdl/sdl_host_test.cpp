@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -75,6 +76,7 @@ class SdlHostTest : public testing::Test {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = scan;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(scan);  // the US layout's key on that position
     e.key.keysym.mod = mod;
     return e;
   }
@@ -200,6 +202,40 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_TRUE(machine.quit_requested());
 }
 
+// The host's own keys go by what the layout puts on a key, not by its position; while the
+// program waits for the button, Enter, Space and Esc are a tap of it, never a hold.
+TEST_F(SdlHostTest, OwnKeysFollowTheLayoutAndPicturesGoOnWithEnter) {
+  SdlHost host;
+  Machine machine(host);
+  machine.set_video_mode(0x12);
+  auto on_layout = [](SDL_Scancode scan, SDL_Keycode sym) {
+    SDL_Event e = key(SDL_KEYDOWN, scan);
+    e.key.keysym.sym = sym;
+    return e;
+  };
+  deliver(machine, on_layout(SDL_SCANCODE_SEMICOLON, SDLK_m));  // M on a French keyboard
+  EXPECT_TRUE(host.settings().mute);
+  deliver(machine, on_layout(SDL_SCANCODE_M, SDLK_COMMA));  // what a French keyboard has there
+  EXPECT_TRUE(host.settings().mute);
+  deliver(machine, on_layout(SDL_SCANCODE_SLASH, SDLK_MINUS));  // - on a German keyboard
+  EXPECT_EQ(host.settings().volume, 90);
+  deliver(machine, on_layout(SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS));  // + on a German keyboard
+  EXPECT_EQ(host.settings().volume, 100);
+
+  for (const SDL_Scancode go_on : {SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE}) {
+    SCOPED_TRACE(SDL_GetScancodeName(go_on));
+    machine.set_button_awaited(true);
+    EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, go_on)).buttons, 1);
+    machine.set_button_awaited(false);  // the wait saw the press and is over
+    EXPECT_EQ(machine.mouse_status().buttons, 0) << "let go though the key is still held";
+    EXPECT_TRUE(machine.panel_keys().empty());
+  }
+  // On the reader screen Enter is no button, and Space its next-page key.
+  EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN)).buttons, 0);
+  EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)).buttons, 0);
+  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kNextPage);
+}
+
 // Screenshots are new files: names taken by links the folder holds (to a file outside, or
 // to nowhere) are skipped, and nothing is written through them.
 TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
@@ -300,7 +336,13 @@ TEST_F(SdlHostTest, TextModeInTheWindowAnswersFromTheWindow) {
     host.text_write("Hááát...: ");
     SDL_Event shift = key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
     SDL_PushEvent(&shift);  // no character: not an answer
-    SDL_Event seven = key(SDL_KEYDOWN, SDL_SCANCODE_7);
+    // The key where a US keyboard has its 7 is no answer by itself: the character it typed
+    // is (on a French keyboard that key types è, and 7 only with Shift).
+    SDL_Event seven_key = key(SDL_KEYDOWN, SDL_SCANCODE_7);
+    SDL_PushEvent(&seven_key);
+    SDL_Event seven{};
+    seven.type = SDL_TEXTINPUT;
+    std::strcpy(seven.text.text, "7");
     SDL_PushEvent(&seven);
     keys[0] = host.text_read_key();
     SDL_Event ctrl_c = key(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);

@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/terminal.h"
+#include "platform/sdl/window_manager.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
 #include "platform/text/vga_text_font.h"
@@ -37,6 +38,10 @@ constexpr uint64_t kPumpIntervalUs = 10000;
 constexpr int kIdleWaitMs = 5;
 // How long text mode in the window waits for an event before it redraws the cursor.
 constexpr int kTextWaitMs = 20;
+// How long any wait for an event lasts while the window is minimised or fully covered:
+// nothing needs drawing then, and the reader wakes a few times a second only (it stays
+// quick to answer a signal or a closing).
+constexpr int kHiddenWaitMs = 150;
 // How long the last text screen stays in the window when nothing is pressed.
 constexpr uint64_t kLingerUs = 3000000;
 constexpr uint64_t kNoTrace = UINT64_MAX;
@@ -99,7 +104,8 @@ struct SdlHost::State {
   QuitSignals signals;
   Terminal terminal;
   SdlWindow window;
-  SdlInput input;
+  KeyBindings keys;
+  SdlInput input{keys};
   SdlAudio audio;
   ProgramConsent consent;
   ProgramRunner programs;  // ends what programs left running when the host goes
@@ -182,6 +188,10 @@ void SdlHost::note_shown() {
                                " us after start (" + std::to_string(state_->slept_us) +
                                " us of it paced waits), at realtime " +
                                std::to_string(realtime_ns()) + " ns\n");
+}
+
+int SdlHost::text_wait_ms() const {
+  return state_->window.hidden() ? kHiddenWaitMs : kTextWaitMs;
 }
 
 bool SdlHost::open_text_window() {
@@ -269,7 +279,9 @@ void SdlHost::poll_input(InputSink& input, bool idle) {
     idle = false;
   }
   state_->audio.retry_lost_device();
-  const int wait_ms = idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
+  const int wait_ms = state_->window.hidden()
+                          ? kHiddenWaitMs
+                          : idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
     note_shown();
@@ -317,13 +329,22 @@ int SdlHost::text_read_key() {
     }
     show_text();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kTextWaitMs) == 0) {
+    if (SDL_WaitEventTimeout(&event, text_wait_ms()) == 0) {
       continue;
     }
     if (const std::optional<int> key = text_window_key(event)) {
       return *key;
     }
   }
+}
+
+bool SdlHost::is_host_key(const SDL_Event& key_down) const {
+  const SDL_Scancode scan = key_down.key.keysym.scancode;
+  const uint16_t mod = key_down.key.keysym.mod;
+  if ((scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
+    return true;
+  }
+  return (mod & (KMOD_CTRL | KMOD_ALT)) == 0 && state_->keys.action(key_down.key.keysym.sym);
 }
 
 std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
@@ -333,23 +354,44 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       state_->window.invalidate();
       return std::nullopt;
+    case SDL_SYSWMEVENT:
+      if (const auto covered = fully_covered(event)) {
+        state_->window.set_covered(*covered);
+      }
+      return std::nullopt;
+    case SDL_TEXTINPUT: {
+      // The characters typed, as the keyboard's layout makes them: a French keyboard's
+      // digits come with Shift, and its unshifted & is no 1.
+      const unsigned char c = static_cast<unsigned char>(event.text.text[0]);
+      if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0') {
+        return c;
+      }
+      return std::nullopt;
+    }
     case SDL_KEYDOWN: {
       const SDL_Scancode scan = event.key.keysym.scancode;
       const uint16_t mod = event.key.keysym.mod;
-      if (scan == SDL_SCANCODE_F11 ||
-          ((scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT))) {
+      if (is_host_key(event)) {
         if (event.key.repeat == 0) {
-          state_->window.toggle_fullscreen();
+          if (mod & KMOD_ALT) {
+            state_->window.toggle_fullscreen();  // Alt+Enter
+          } else {
+            run_host_action(*state_->keys.action(event.key.keysym.sym), state_->window,
+                            state_->audio);
+          }
         }
         return std::nullopt;
       }
       if ((mod & KMOD_CTRL) && (scan == SDL_SCANCODE_C || scan == SDL_SCANCODE_D)) {
         return -1;  // as at a terminal
       }
+      // Keys that type no character of their own (Enter, Esc, Backspace, Tab) come as
+      // keys; every other character comes as text.
       const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
                                    (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
                                    (mod & KMOD_NUM) != 0};
-      if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers)) {
+      if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers);
+          key && key->character != 0 && key->character < 0x20) {
         return key->character;
       }
       return std::nullopt;
@@ -359,28 +401,46 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
   }
 }
 
+void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
+  while ((!until_us || now_us() < *until_us) && !QuitSignals::received() &&
+         state_->window.is_open()) {
+    show_text();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, text_wait_ms()) == 0) {
+      continue;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
+      return;
+    }
+    // Any key ends it, but not Shift, Ctrl or Alt alone, nor the host's own keys (which
+    // text_window_key carries out).
+    const bool own_key = event.type == SDL_KEYDOWN && is_host_key(event);
+    if (text_window_key(event) || event.type == SDL_TEXTINPUT ||
+        (event.type == SDL_KEYDOWN && event.key.repeat == 0 && !own_key &&
+         pc_key_for_usage(static_cast<int>(event.key.keysym.scancode), {}))) {
+      return;
+    }
+  }
+}
+
+void SdlHost::show_message(std::string_view utf8) {
+  state_->text_in_window = true;
+  state_->text_screen.clear(true);
+  std::string lines;
+  for (const char c : utf8) {
+    lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  state_->text_screen.write_utf8(lines);
+  show_text();
+  wait_for_any_key(std::nullopt);
+}
+
 void SdlHost::linger() {
   state_->terminal.end_line();
   if (!state_->text_in_window || !state_->text_mode || !state_->window.is_open()) {
     return;
   }
-  const uint64_t until = now_us() + kLingerUs;
-  while (now_us() < until && !QuitSignals::received()) {
-    show_text();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kTextWaitMs) == 0) {
-      continue;
-    }
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
-      break;
-    }
-    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && text_window_key(event)) {
-      break;
-    }
-    if (event.type == SDL_WINDOWEVENT) {
-      state_->window.invalidate();
-    }
-  }
+  wait_for_any_key(now_us() + kLingerUs);
   state_->window.close();
 }
 

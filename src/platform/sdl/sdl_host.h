@@ -79,6 +79,10 @@ class SdlHost : public Host {
 
   // Whether the window is open (a graphics mode is set, or text mode is in the window).
   bool window_open() const;
+  // For a start with nothing to read (no issue found) and no terminal to say it on: shows
+  // `utf8` (lines ended by \n, already written to standard error) on the text screen in
+  // the window until a key, a click or the window's closing. Nothing when no window opens.
+  void show_message(std::string_view utf8);
   // At the end of a run: a line the terminal was left in is ended (Terminal::end_line);
   // text mode shown in the window stays there until a key, a click, closing the window,
   // or three seconds.
@@ -91,11 +95,19 @@ class SdlHost : public Host {
   void note_window_events();
   // Draws the text screen into the window when text mode is shown there.
   void show_text();
+  // How long text mode in the window waits for an event: until the cursor blinks, or
+  // longer while the window is hidden.
+  int text_wait_ms() const;
   // Reports the first graphics frame shown (VX_TRACE_FIRST_FRAME=1) once it is.
   void note_shown();
   // A window event during a key wait of text mode: the character code of a key, -1 for the
   // end of input, nothing for other events.
   std::optional<int> text_window_key(const SDL_Event& event);
+  // Shows the text screen in the window until a key, a click, the window's closing, a quit
+  // signal or `until_us`.
+  void wait_for_any_key(std::optional<uint64_t> until_us);
+  // Whether a key pressed is one of the host's own (Alt+Enter, key_bindings.h).
+  bool is_host_key(const SDL_Event& key_down) const;
 
   struct State;
   std::unique_ptr<State> state_;

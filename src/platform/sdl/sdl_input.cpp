@@ -7,6 +7,7 @@
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/window_manager.h"
 
 namespace platform {
 namespace {
@@ -40,6 +41,12 @@ bool is_release(const SDL_Event& event) {
                                      event.key.keysym.scancode == SDL_SCANCODE_RSHIFT);
 }
 
+// The keys that go on from a picture, as a click does, while the program waits for one.
+bool goes_on(SDL_Scancode scan) {
+  return scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER ||
+         scan == SDL_SCANCODE_SPACE || scan == SDL_SCANCODE_ESCAPE || scan == SDL_SCANCODE_PAGEDOWN;
+}
+
 Point driver_position(const InputSink& input) {
   return {input.pointer_x(), input.pointer_y()};
 }
@@ -63,6 +70,13 @@ void SdlInput::poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool i
   }
   if (reads_since_press_ < kPressReads) {
     ++reads_since_press_;
+  }
+  // A key that stood for the button is a tap: let go once the wait it ended is over (or
+  // the press has been seen), whether or not the key is still held, so that it never
+  // presses on the reader screen, where a press fires the line under the pointer.
+  if (key_tap_ && (!input.button_awaited() || reads_since_press_ >= kPressReads)) {
+    key_tap_ = false;
+    apply_buttons(input);
   }
   SDL_PumpEvents();
   if (!drain(input, window, audio) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
@@ -107,12 +121,38 @@ bool SdlInput::drain(InputSink& input, SdlWindow& window, SdlAudio& audio) {
 }
 
 void SdlInput::set_buttons(InputSink& input, uint16_t buttons) {
-  if (buttons != buttons_) {
-    if ((buttons & ~buttons_) != 0) {
+  buttons_ = buttons;
+  apply_buttons(input);
+}
+
+void SdlInput::apply_buttons(InputSink& input) {
+  const uint16_t buttons = static_cast<uint16_t>(buttons_ | (key_tap_ ? 1 : 0));
+  if (buttons != applied_buttons_) {
+    if ((buttons & ~applied_buttons_) != 0) {
       reads_since_press_ = 0;
     }
-    buttons_ = buttons;
+    applied_buttons_ = buttons;
     input.set_buttons(buttons);
+  }
+}
+
+void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
+  switch (action) {
+    case HostKeyAction::kMute:
+      audio.set_muted(!audio.muted());
+      break;
+    case HostKeyAction::kLouder:
+      audio.set_volume(audio.volume() + kVolumeStep);
+      break;
+    case HostKeyAction::kSofter:
+      audio.set_volume(audio.volume() - kVolumeStep);
+      break;
+    case HostKeyAction::kFullscreen:
+      window.toggle_fullscreen();
+      break;
+    case HostKeyAction::kScreenshot:
+      window.save_screenshot();
+      break;
   }
 }
 
@@ -172,8 +212,14 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         audio.set_focused(false);
         // Releases that happen elsewhere never reach us: let go of everything.
+        key_tap_ = false;
         set_buttons(input, 0);
         set_shift(input, false, false);
+      }
+      break;
+    case SDL_SYSWMEVENT:
+      if (const auto covered = fully_covered(event)) {
+        window.set_covered(*covered);
       }
       break;
     case SDL_AUDIODEVICEREMOVED:
@@ -192,32 +238,24 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
       const SDL_Scancode scan = event.key.keysym.scancode;
       const uint16_t mod = event.key.keysym.mod;
       const bool first = event.key.repeat == 0;
+      const bool plain = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
       if ((scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
         if (first) {
           window.toggle_fullscreen();
         }
         break;
       }
-      if (scan == SDL_SCANCODE_F11) {
+      // The host's own keys, by what the layout puts on them (M is M on every keyboard).
+      if (const auto action = plain ? keys_.action(event.key.keysym.sym) : std::nullopt) {
         if (first) {
-          window.toggle_fullscreen();
+          run_host_action(*action, window, audio);
         }
         break;
       }
-      if (scan == SDL_SCANCODE_F12) {
-        if (first) {
-          window.save_screenshot();
-        }
+      if (plain && first && input.button_awaited() && goes_on(scan)) {
+        key_tap_ = true;  // a press as a click's, let go once it has been seen
+        apply_buttons(input);
         break;
-      }
-      if ((mod & (KMOD_CTRL | KMOD_ALT)) == 0 && first) {
-        if (scan == SDL_SCANCODE_M) {
-          audio.set_muted(!audio.muted());
-        } else if (scan == SDL_SCANCODE_KP_PLUS || scan == SDL_SCANCODE_EQUALS) {
-          audio.set_volume(audio.volume() + kVolumeStep);
-        } else if (scan == SDL_SCANCODE_KP_MINUS || scan == SDL_SCANCODE_MINUS) {
-          audio.set_volume(audio.volume() - kVolumeStep);
-        }
       }
       if (scan == SDL_SCANCODE_LSHIFT) {
         set_shift(input, true, right_shift_);

@@ -2,16 +2,21 @@
 // Host input -> the emulated machine, at every pointer read: the window's mouse position
 // moves the driver's pointer one to one, the mouse buttons and the Shift keys are the
 // reader's button, other keys are queued in the BIOS keyboard ring as PC keys; PgDn, PgUp,
-// Space, Backspace, Esc and the wheel are also queued as panel keys (panel_keys.h). Alt+Enter
-// and F11 toggle fullscreen, F12 saves a screenshot, M mutes and + and - change the volume;
-// those stay with the host.
+// Space, Backspace, Esc and the wheel are also queued as panel keys (panel_keys.h). While
+// the program waits for the button (a picture on screen), Enter, Space, Esc and PgDn press
+// the button instead, and let go of it once the press has been seen (a tap, never a hold). The
+// host's own keys stay with the host: Alt+Enter, and those of key_bindings.h (M mutes, + and -
+// change the volume, F11 fullscreen, F12 a screenshot), found by what the layout puts on a key;
+// everything else goes by the key's position.
 // A press and its release that arrive between two reads are seen in two reads.
 // When the program moved the pointer itself (the arrow keys), the host pointer is moved
 // there too, so that the two agree. The click that focuses the window does nothing.
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "platform/sdl/key_bindings.h"
 #include "platform/sdl/mapping.h"
 
 union SDL_Event;
@@ -22,8 +27,12 @@ class InputSink;
 class SdlWindow;
 class SdlAudio;
 
+// Carries out one of the host's own keys (key_bindings.h).
+void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio);
+
 class SdlInput {
  public:
+  explicit SdlInput(KeyBindings keys = {}) : keys_(std::move(keys)) {}
   // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
   // first event when none is pending.
   void poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms);
@@ -39,10 +48,15 @@ class SdlInput {
   bool drain(InputSink& input, SdlWindow& window, SdlAudio& audio);
   void handle(const SDL_Event& event, InputSink& input, SdlWindow& window, SdlAudio& audio);
   void set_buttons(InputSink& input, uint16_t buttons);
+  // Hands the mouse buttons and a key standing for the button on to the machine.
+  void apply_buttons(InputSink& input);
   void set_shift(InputSink& input, bool left, bool right);
   bool is_focusing_click(const SDL_Event& press) const;
 
-  uint16_t buttons_ = 0;
+  KeyBindings keys_;
+  uint16_t buttons_ = 0;          // the mouse's
+  bool key_tap_ = false;          // a key stands for the button until the press is seen
+  uint16_t applied_buttons_ = 0;  // what the machine was last given
   bool left_shift_ = false;
   bool right_shift_ = false;
   // Reads of the pointer since the last press (button or Shift) was applied; its release

@@ -95,6 +95,8 @@ bool SdlWindow::open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWindowWidth / 2, kBaseWindowHeight / 2);
+  watch_visibility(window_);
+  covered_ = false;
   SDL_ShowCursor(SDL_DISABLE);
   covering_display_ = false;
   if (geometry_.fullscreen) {
@@ -144,6 +146,18 @@ void SdlWindow::close() {
   needs_redraw_ = true;
 }
 
+bool SdlWindow::hidden() const {
+  return window_ != nullptr && (covered_ || (SDL_GetWindowFlags(window_) &
+                                             (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0);
+}
+
+void SdlWindow::set_covered(bool covered) {
+  if (covered_ && !covered) {
+    needs_redraw_ = true;  // seen again: drawn whole
+  }
+  covered_ = covered;
+}
+
 uint32_t SdlWindow::id() const {
   return window_ ? SDL_GetWindowID(window_) : 0;
 }
@@ -177,7 +191,7 @@ void SdlWindow::present(const Frame& frame, bool pointer_visible, int pointer_x,
 }
 
 void SdlWindow::flush(uint64_t wait_end_us) {
-  if (!window_ || (!frame_pending_ && !needs_redraw_) || frame_.empty()) {
+  if (!window_ || (!frame_pending_ && !needs_redraw_) || frame_.empty() || hidden()) {
     return;
   }
   const uint64_t now = monotonic_us();

@@ -101,6 +101,12 @@ class SdlWindow {
   // The window's contents were lost (exposed, resized): the next flush draws them again.
   void invalidate() { needs_redraw_ = true; }
 
+  // Whether nothing of the window can be seen: minimised, or fully under other windows
+  // (window_manager.h). Nothing is drawn then; what changed is drawn when it shows again.
+  bool hidden() const;
+  // A window-system event said whether the window is fully covered.
+  void set_covered(bool covered);
+
   void toggle_fullscreen();
   bool fullscreen() const;
   // Saves the last presented frame (without the pointer) as a screenshot (screenshots.h);
@@ -145,6 +151,7 @@ class SdlWindow {
   };
   Shown shown_;
   bool covering_display_ = false;  // fullscreen made by hand (no window manager)
+  bool covered_ = false;           // fully under other windows
   bool frame_pending_ = false;     // `frame_` is newer than the window's pixels
   bool needs_redraw_ = true;
   uint64_t next_show_us_ = 0;  // the earliest time the next frame may be shown

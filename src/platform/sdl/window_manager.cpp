@@ -40,4 +40,41 @@ bool has_window_manager(SDL_Window* window) {
 #endif
 }
 
+void watch_visibility(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  // Added to the events SDL asked for, never in their place.
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+    return;
+  }
+  XSelectInput(info.info.x11.display, info.info.x11.window,
+               attributes.your_event_mask | VisibilityChangeMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+  (void)window;
+#endif
+}
+
+std::optional<bool> fully_covered(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type != VisibilityNotify) {
+    return std::nullopt;
+  }
+  return x.xvisibility.state == VisibilityFullyObscured;
+#else
+  (void)event;
+  return std::nullopt;
+#endif
+}
+
 }  // namespace platform
