@@ -92,13 +92,14 @@ TEST(ExportView, LinksAreFollowedAsTheMainLoopFollowsThem) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), "2 HELLO 38 "), seen.end());
 }
 
-TEST(ExportView, OnePassOfTheSongEndsWhereTheSongComesBackToItsStart) {
+TEST(ExportView, OnePassOfTheSongEndsWhereTheSecondPassStarts) {
   IssueView issue(demo_container());
   const vxexport::SongPass pass = issue.song_pass(220, 1200);
   ASSERT_TRUE(pass.ended);
   EXPECT_EQ(pass.rate_hz, 22096u);
-  // The same driver playing for ever gives the same bytes and stands at the song's start
-  // right after them.
+  EXPECT_EQ(pass.song_name, "Vellaxo saxophone");
+  // The same driver playing for ever gives the same bytes, and then stands where it stood
+  // before its first sample: the next sample is the one after which the first row is read.
   std::string error;
   const auto module = vxtool::read_member(demo_container(), "SAXOPHO.STM", &error);
   ASSERT_TRUE(module);
@@ -113,11 +114,16 @@ TEST(ExportView, OnePassOfTheSongEndsWhereTheSongComesBackToItsStart) {
   driver.load_module(block.segment, 0);
   driver.set_rate(22000);
   driver.start_playback();
+  const music::driver::SequencerState& state = driver.sequencer().state();
+  const auto position = [&] {
+    return std::vector<int>{state.order_index, state.row, state.ticks_left, state.samples_to_tick};
+  };
+  const std::vector<int> start = position();
+  EXPECT_EQ(start, (std::vector<int>{0, 0, 1, 1}));
   std::vector<uint8_t> forever(pass.samples.size());
   driver.render(forever.data(), forever.size());
   EXPECT_EQ(forever, pass.samples);
-  EXPECT_EQ(driver.sequencer().state().order_index, 0);
-  EXPECT_EQ(driver.sequencer().state().row, 0);
+  EXPECT_EQ(position(), start);
   driver.stop_playback();
 }
 

@@ -321,7 +321,7 @@ class SiteBuilder {
       problem(music::kModuleMember, "no sound rendered");
       return;
     }
-    write(kMusicFile, encode_flac(pass.samples, pass.rate_hz));
+    write(kMusicFile, encode_flac(pass.samples, pass.rate_hz, music_tags(pass)));
     music_ = true;
     song_samples_ = pass.samples.size();
     song_rate_ = pass.rate_hz;
@@ -336,6 +336,23 @@ class SiteBuilder {
     if (!pass.ended) {
       problem(music::kModuleMember, "the song does not come back to its start; cut");
     }
+  }
+
+  // Title, issue, and how the pass was made.
+  FlacTags music_tags(const SongPass& pass) const {
+    std::string title = utf8_from_bytes(pass.song_name);
+    while (!title.empty() && title.back() == ' ') {
+      title.pop_back();
+    }
+    char how[400];
+    std::snprintf(how, sizeof(how),
+                  "One pass of %s, from its first sample to the last before it starts again, so "
+                  "that it loops as the reader plays it: the reader's own music driver on the "
+                  "D/A converter at %u Hz (speed value %u), unsigned 8-bit mono. Rendered by %s.",
+                  music::kModuleMember, pass.rate_hz, options_.speed_value, options_.tool.c_str());
+    return {{"TITLE", title.empty() ? std::string(kSiteName) : title},
+            {"ALBUM", kSiteName},
+            {"DESCRIPTION", how}};
   }
 
   // --- Pages --------------------------------------------------------------------------

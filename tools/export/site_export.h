@@ -32,6 +32,7 @@ struct ArticleInfo {
 struct ExportOptions {
   uint8_t speed_value = 220;         // the song's sample rate in hundreds of Hz
   uint32_t max_song_seconds = 1200;  // a song that never comes back to its start is cut here
+  std::string tool = "vxtool";       // the program and its version, named in what it writes
   // Extra links above each article's pages (none by default).
   std::function<std::vector<ArticleAction>(const ArticleInfo&)> article_actions;
 };

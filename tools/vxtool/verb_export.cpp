@@ -117,6 +117,7 @@ int verb_export(const Args& args) {
     vxexport::IssueView issue(*container);
     vxexport::SiteDirectory site(out);
     vxexport::ExportOptions options;
+    options.tool = std::string("vxtool ") + VX_VERSION;
     if (reader) {
       options.article_actions = [](const vxexport::ArticleInfo& article) {
         return std::vector<vxexport::ArticleAction>{vxexport::read_it_live(article)};

@@ -16,6 +16,9 @@
 
 namespace music::driver {
 
+// The song's name, NUL-padded; the driver never reads it, tools show it.
+inline constexpr uint32_t kSongNameOffset = 0x00;
+inline constexpr uint32_t kSongNameBytes = 20;
 inline constexpr uint32_t kPatternCountOffset = 0x21;
 inline constexpr uint32_t kInstrumentsOffset = 0x30;
 inline constexpr uint32_t kInstrumentRecordBytes = 0x20;
