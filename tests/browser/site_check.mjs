@@ -4,13 +4,14 @@
 // the pass the manifest names, the search finds words across articles, and index.html looks
 // like its golden image. Exported again with the reader in the browser (when WEB_DIR has
 // been built by make web) and served over HTTP, an article's "read it live" link opens the
-// reader at that article, showing the very pixels of the site's image of its first page.
+// reader at that article, showing the very pixels of the site's image of its first page;
+// a copy of that site opened from disk reads live too.
 //
 //   node --experimental-websocket site_check.mjs VXTOOL ISSUE_DIR GOLDEN.png WEB_DIR
 //   (VX_UPDATE_GOLDEN=1 writes the screenshot as the new golden image)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -283,4 +284,20 @@ async function readItLive(browser) {
   } finally {
     server.close();
   }
+
+  // A copy of the site folder, opened from disk: the live link still reads.
+  const copy = join(work, 'copied');
+  cpSync(live, copy, { recursive: true });
+  const page = await browser.newPage({ width: 800, height: 600 });
+  await page.goto(pathToFileURL(join(copy, 'article-charset.txt.html')).href);
+  await page.evaluate(() => {
+    localStorage.setItem('vellaxo Vx.Cfg ' + new URL('Vx%234.exe', location.href).href, '0,0,220');
+    document.querySelector('nav a.action').click();
+  });
+  await page.waitFor('window.vellaxo && window.vellaxo.graphics && window.vellaxo.frames > 0', {
+    timeoutMs: 30000,
+  });
+  assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
+  await page.close();
+  console.log('read it live from disk: the reader reached its first frame');
 }

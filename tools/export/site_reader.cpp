@@ -2,6 +2,7 @@
 
 #include "site_reader.h"
 
+#include "digest.h"
 #include "site_text.h"
 #include "tool_files.h"
 
@@ -14,6 +15,7 @@ constexpr std::pair<const char*, const char*> kReaderFiles[] = {
     {"host.js", "host.js"},
     {"vellaxo.js", "vellaxo.js"},
     {"vellaxo.wasm", "vellaxo.wasm"},
+    {"vellaxo.wasm.js", "vellaxo.wasm.js"},
 };
 
 constexpr char kReadItLive[] = "Olvasás élőben";
@@ -67,6 +69,10 @@ ArticleAction read_it_live(const ArticleInfo& article) {
           kReadItLive};
 }
 
+std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes) {
+  return "vellaxoCarried(\"" + std::string(kind) + "\", \"" + base64(bytes) + "\");\n";
+}
+
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
                         std::span<const uint8_t> container) {
   for (const auto& [name, bytes] : reader.files) {
@@ -74,7 +80,8 @@ size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
   }
   site.write(kReaderContainer,
              std::string_view(reinterpret_cast<const char*>(container.data()), container.size()));
-  return reader.files.size() + 1;
+  site.write(kReaderContainerScript, carrier_script("issue", container));
+  return reader.files.size() + 2;
 }
 
 }  // namespace vxexport

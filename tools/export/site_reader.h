@@ -1,8 +1,9 @@
 #pragma once
 // The reader in the browser, carried by an exported site (`vxtool export --with-reader`):
 // the files `make web` builds, its page written as reader.html beside the site's pages, the
-// container as Vx#4.exe beside it (where the page looks for its issue), and on every
-// article page a link that opens the reader at that article. The site's own pages are named
+// container as Vx#4.exe beside it (where the page looks for its issue) and again as a
+// script for a site opened from disk, and on every article page a link that opens the
+// reader at that article. The site's own pages are named
 // "index.html", "search…", "style.css", "manifest.json", "music.flac" or behind the
 // prefixes "article-" and "picture-", so no member can take one of these names.
 
@@ -21,13 +22,17 @@ namespace vxexport {
 
 inline constexpr char kReaderPage[] = "reader.html";
 inline constexpr char kReaderContainer[] = "Vx#4.exe";
+// The container's bytes as a script, which browsers load from disk where they refuse to
+// fetch (see src/platform/web/page/host.js).
+inline constexpr char kReaderContainerScript[] = "vellaxo-issue.js";
 
 // The reader's files, each under its name in the site.
 struct WebReader {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
 };
 
-// The reader `make web` built into `dir` (index.html, host.js, vellaxo.js, vellaxo.wasm).
+// The reader `make web` built into `dir` (index.html, host.js, vellaxo.js, vellaxo.wasm and
+// vellaxo.wasm.js).
 // Nothing, with `error` set, when a file is missing or cannot be read.
 std::optional<WebReader> load_web_reader(const std::filesystem::path& dir, std::string* error);
 
@@ -43,7 +48,11 @@ std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path
 // the contents (index.html), where the reader starts anyway.
 ArticleAction read_it_live(const ArticleInfo& article);
 
-// Writes the reader's files and the container's bytes; returns how many files it wrote.
+// `bytes` as a script that hands them to the page: vellaxoCarried("KIND", "BASE64");
+std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes);
+
+// Writes the reader's files, the container's bytes and their script; returns how many files
+// it wrote.
 // Throws std::runtime_error as SiteDirectory::write does.
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
                         std::span<const uint8_t> container);

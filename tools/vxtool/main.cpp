@@ -112,7 +112,7 @@ constexpr Verb kVerbs[] = {
      "became of each member. Reading needs no script, from file:// or any web server.\n"
      "--with-reader also puts the reader in the browser into DIR (reader.html, its scripts\n"
      "and the container) and gives every article page a link that opens it at that\n"
-     "article; it runs from a web server, not from file://. The reader comes from WEB, the\n"
+     "article, from a web server or from file://. The reader comes from WEB, the\n"
      "folder `make web` builds (default: build/web beside the program's folder, else the\n"
      "installed share/vellaxo/web); without it nothing is written and the status is 2."},
     {"help", vxtool::verb_help, "help [VERB]", "Lists the verbs, or says what one does."},
