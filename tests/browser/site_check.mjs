@@ -290,10 +290,11 @@ async function readItLive(browser) {
   cpSync(live, copy, { recursive: true });
   const page = await browser.newPage({ width: 800, height: 600 });
   await page.goto(pathToFileURL(join(copy, 'article-charset.txt.html')).href);
-  await page.evaluate(() => {
+  const liveLink = await page.evaluate(() => {
     localStorage.setItem('vellaxo Vx.Cfg ' + new URL('Vx%234.exe', location.href).href, '0,0,220');
-    document.querySelector('nav a.action').click();
+    return document.querySelector('nav a.action').href;
   });
+  await page.goto(liveLink);
   await page.waitFor('window.vellaxo && window.vellaxo.graphics && window.vellaxo.frames > 0', {
     timeoutMs: 30000,
   });

@@ -263,7 +263,8 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
 TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   const fs::path web = dir.path() / "web";
   fs::create_directories(web);
-  const char* const built[] = {"index.html", "host.js", "vellaxo.js", "vellaxo.wasm"};
+  const char* const built[] = {"index.html", "host.js", "vellaxo.js", "vellaxo.wasm",
+                               "vellaxo.wasm.js"};
   std::string error;
   for (const char* name : built) {
     EXPECT_FALSE(vxexport::load_web_reader(web, &error)) << "loaded without " << name;
@@ -276,10 +277,14 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   const fs::path out = dir.path() / "site";
   vxexport::SiteDirectory site(out);
   const std::vector<uint8_t> container = demo_member("VX.CHR");
-  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container), 5u);
+  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container), 7u);
   EXPECT_EQ(read_text(out / "reader.html"), "bytes of index.html");
   EXPECT_EQ(read_text(out / "vellaxo.wasm"), "bytes of vellaxo.wasm");
   EXPECT_EQ(read_text(out / "Vx#4.exe"), std::string(container.begin(), container.end()));
+  // The container again as a script, for a site opened from disk.
+  EXPECT_EQ(read_text(out / "vellaxo-issue.js"), vxexport::carrier_script("issue", container));
+  const std::vector<uint8_t> abc = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(vxexport::carrier_script("issue", abc), "vellaxoCarried(\"issue\", \"YWJjZA==\");\n");
   EXPECT_FALSE(fs::exists(out / "index.html"));  // the site's own contents page goes there
 
   // The build's folder beside the program's, then the installed one.

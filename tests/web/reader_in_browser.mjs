@@ -221,8 +221,9 @@ try {
   await page.evaluate(() => {
     localStorage.setItem('vellaxo Vx.Cfg ' + new URL('Vx%234.exe', location.href).href, '2,0,220');
   });
-  await page.goto(server.url('host.js'));
+  await page.goto(url);
   assert.equal(await stored(), '2,0,220');
+  await page.waitFor('window.vellaxo.graphics', { timeoutMs: 20000 });  // no setup this time
 
   // Second visit: Vx.Cfg was kept, so the intro comes at once, and with music configured
   // the sound runs at the timer's rate.
