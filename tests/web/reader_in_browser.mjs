@@ -214,16 +214,6 @@ try {
   assert.match(s.text, /\S/);
   assert.equal(await stored(), '1,0,220');
 
-  // A tab that shows the setup dialog and is left keeps what another tab stored meanwhile.
-  await page.evaluate(() => localStorage.clear());
-  await page.goto(url);
-  await page.waitFor("window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
-  await page.evaluate(() => {
-    localStorage.setItem('vellaxo Vx.Cfg ' + new URL('Vx%234.exe', location.href).href, '2,0,220');
-  });
-  await page.goto(url);
-  assert.equal(await stored(), '2,0,220');
-  await page.waitFor('window.vellaxo.graphics', { timeoutMs: 20000 });  // no setup this time
 
   // Second visit: Vx.Cfg was kept, so the intro comes at once, and with music configured
   // the sound runs at the timer's rate.
@@ -245,6 +235,17 @@ try {
   await settle();
   await key('Escape', 'Escape');
   await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
+
+  // A tab that shows the setup dialog and is left keeps what another tab stored meanwhile.
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(url);
+  await page.waitFor("window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
+  await page.evaluate(() => {
+    localStorage.setItem('vellaxo Vx.Cfg ' + new URL('Vx%234.exe', location.href).href, '0,0,220');
+  });
+  await page.goto(url);
+  assert.equal(await stored(), '0,0,220');
+  await page.waitFor('window.vellaxo.graphics', { timeoutMs: 20000 });  // no setup this time
 
   // An address that names an article opens it after the intro, with the contents behind
   // the back button, as the "read it live" links of an exported site do.
