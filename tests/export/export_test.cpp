@@ -209,6 +209,13 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   const std::regex plain("[a-z0-9._-]+");
   for (const auto& e : fs::directory_iterator(out)) {
     const std::string name = e.path().filename().string();
+    if (name == vxexport::kOriginalFolder) {
+      // The original issue: the container alone (no program links here).
+      EXPECT_TRUE(e.is_directory() && !e.is_symlink());
+      EXPECT_EQ(std::distance(fs::directory_iterator(e.path()), fs::directory_iterator()), 1);
+      EXPECT_TRUE(fs::is_regular_file(e.path() / "Vx#4.exe"));
+      continue;
+    }
     EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << name;
     EXPECT_TRUE(std::regex_match(name, plain)) << name;
     EXPECT_NE(name.front(), '.') << name;
@@ -269,7 +276,8 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   for (const char* name : built) {
     EXPECT_FALSE(vxexport::load_web_reader(web, &error)) << "loaded without " << name;
     EXPECT_NE(error.find(name), std::string::npos) << error;
-    std::ofstream(web / name) << "bytes of " << name;
+    std::ofstream(web / name) << (std::string(name) == "index.html" ? "<html lang=\"hu\">" : "")
+                              << "bytes of " << name;
   }
   const auto reader = vxexport::load_web_reader(web, &error);
   ASSERT_TRUE(reader) << error;
@@ -277,10 +285,11 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   const fs::path out = dir.path() / "site";
   vxexport::SiteDirectory site(out);
   const std::vector<uint8_t> container = demo_member("VX.CHR");
-  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container), 7u);
-  EXPECT_EQ(read_text(out / "reader.html"), "bytes of index.html");
+  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container, "eredeti/Vx%234.exe"), 6u);
+  // The page is told where the site keeps the issue.
+  EXPECT_EQ(read_text(out / "reader.html"),
+            "<html lang=\"hu\" data-issue=\"eredeti/Vx%234.exe\">bytes of index.html");
   EXPECT_EQ(read_text(out / "vellaxo.wasm"), "bytes of vellaxo.wasm");
-  EXPECT_EQ(read_text(out / "Vx#4.exe"), std::string(container.begin(), container.end()));
   // The container again as a script, for a site opened from disk.
   EXPECT_EQ(read_text(out / "vellaxo-issue.js"), vxexport::carrier_script("issue", container));
   const std::vector<uint8_t> abc = {'a', 'b', 'c', 'd'};

@@ -17,6 +17,7 @@
 #include "music/driver/driver.h"
 #include "music/music.h"
 #include "picture/picture_loader.h"
+#include "picture/picture_modes.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/vga/render.h"
@@ -276,6 +277,13 @@ Image IssueView::picture(const std::string& name) {
   image.width = frame.width;
   image.height = frame.height;
   image.pixels.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
+  image.video_mode = e.machine.vga().mode();
+  image.colours = 16;
+  for (const picture::PictureMode& m : picture::kPictureModeTable) {
+    if (m.video_mode == image.video_mode) {
+      image.colours = 1 << m.planes;
+    }
+  }
   return image;
 }
 

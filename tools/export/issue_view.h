@@ -29,6 +29,9 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // 0xRRGGBB
+  // Pictures: the video mode the loader chose, and how many colours it shows.
+  uint8_t video_mode = 0;
+  int colours = 0;
 };
 
 struct Cell {

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <utility>
+
+#include "digest.h"
 
 namespace vxexport {
 namespace {
@@ -33,6 +36,43 @@ SiteDirectory::~SiteDirectory() {
   if (fd_ >= 0) {
     ::close(fd_);
   }
+}
+
+SiteDirectory::SiteDirectory(SiteDirectory&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      counter_(other.counter_),
+      prefix_(std::move(other.prefix_)),
+      written_(std::move(other.written_)) {}
+
+SiteDirectory SiteDirectory::subfolder(std::string_view name) {
+  if (!plain_name(name)) {
+    throw std::runtime_error("refused folder name '" + std::string(name) + "'");
+  }
+  const std::string folder(name);
+  if (::mkdirat(fd_, folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw failure("cannot make the folder " + (path_ / folder).string());
+  }
+  const int fd = ::openat(fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    throw failure("cannot open the folder " + (path_ / folder).string());
+  }
+  return SiteDirectory(path_ / folder, fd, prefix_ + folder + "/", written_);
+}
+
+std::vector<SiteFile> SiteDirectory::files() const {
+  std::vector<SiteFile> files;
+  for (const auto& [path, file] : *written_) {
+    files.push_back(file);
+  }
+  return files;
+}
+
+void SiteDirectory::record(const std::string& name, std::string_view bytes) {
+  Sha256 digest;
+  digest.add(bytes);
+  const std::string path = prefix_ + name;
+  (*written_)[path] = {path, bytes.size(), digest.hex()};
 }
 
 bool SiteDirectory::plain_name(std::string_view name) {
@@ -91,6 +131,7 @@ void SiteDirectory::write(std::string_view name, std::string_view bytes) {
     ::unlinkat(fd_, temp.c_str(), 0);
     throw error;
   }
+  record(final_name, bytes);
 }
 
 }  // namespace vxexport

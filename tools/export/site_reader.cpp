@@ -2,6 +2,8 @@
 
 #include "site_reader.h"
 
+#include <stdexcept>
+
 #include "digest.h"
 #include "site_text.h"
 #include "tool_files.h"
@@ -74,14 +76,27 @@ std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes
 }
 
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
-                        std::span<const uint8_t> container) {
+                        std::span<const uint8_t> container, std::string_view issue_href) {
   for (const auto& [name, bytes] : reader.files) {
-    site.write(name, bytes);
+    if (name != kReaderPage) {
+      site.write(name, bytes);
+      continue;
+    }
+    // The page reads its issue where the site keeps it.
+    constexpr std::string_view kRoot = "<html lang=\"hu\">";
+    std::string page(bytes.begin(), bytes.end());
+    const size_t at = page.find(kRoot);
+    if (at == std::string::npos) {
+      throw std::runtime_error(
+          "the web reader's page has no <html lang=\"hu\"> to tell it where "
+          "the issue is");
+    }
+    page.replace(at, kRoot.size(),
+                 "<html lang=\"hu\" data-issue=\"" + html_escape(issue_href) + "\">");
+    site.write(name, page);
   }
-  site.write(kReaderContainer,
-             std::string_view(reinterpret_cast<const char*>(container.data()), container.size()));
   site.write(kReaderContainerScript, carrier_script("issue", container));
-  return reader.files.size() + 2;
+  return reader.files.size() + 1;
 }
 
 }  // namespace vxexport

@@ -1,11 +1,11 @@
 #pragma once
 // The reader in the browser, carried by an exported site (`vxtool export --with-reader`):
-// the files `make web` builds, its page written as reader.html beside the site's pages, the
-// container as Vx#4.exe beside it (where the page looks for its issue) and again as a
-// script for a site opened from disk, and on every article page a link that opens the
-// reader at that article. The site's own pages are named
-// "index.html", "search…", "style.css", "manifest.json", "music.flac" or behind the
-// prefixes "article-" and "picture-", so no member can take one of these names.
+// the files `make web` builds, its page written as reader.html beside the site's pages and
+// told where the site keeps the container (the original issue's folder), the container
+// again as a script for a site opened from disk, and on every article page a link that
+// opens the reader at that article. The site's own files are named "index.html",
+// "search…", "style.css", "manifest.json", "music.flac", "music.js", "eredeti…" or behind
+// the prefixes "article-" and "picture-", so no member can take one of these names.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +21,6 @@
 namespace vxexport {
 
 inline constexpr char kReaderPage[] = "reader.html";
-inline constexpr char kReaderContainer[] = "Vx#4.exe";
 // The container's bytes as a script, which browsers load from disk where they refuse to
 // fetch (see src/platform/web/page/host.js).
 inline constexpr char kReaderContainerScript[] = "vellaxo-issue.js";
@@ -51,10 +50,10 @@ ArticleAction read_it_live(const ArticleInfo& article);
 // `bytes` as a script that hands them to the page: vellaxoCarried("KIND", "BASE64");
 std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes);
 
-// Writes the reader's files, the container's bytes and their script; returns how many files
-// it wrote.
-// Throws std::runtime_error as SiteDirectory::write does.
+// Writes the reader's files, its page reading the container at `issue_href` (a relative
+// URL), and the container's bytes as a script; returns how many files it wrote. Throws
+// std::runtime_error as SiteDirectory::write does.
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
-                        std::span<const uint8_t> container);
+                        std::span<const uint8_t> container, std::string_view issue_href);
 
 }  // namespace vxexport
