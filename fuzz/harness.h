@@ -23,6 +23,10 @@ void picture_one_input(const uint8_t* data, size_t size);
 // The bytes are a module: loaded as the reader loads it and played for three seconds on a
 // device chosen by the input, once sample by sample and once in blocks; the two must agree.
 void music_one_input(const uint8_t* data, size_t size);
+// The bytes are a module of another tracker, converted as `vxtool import` converts it (the
+// channels holding notes, at most four; the rate from the last byte), one pass of at most
+// 20 s; the result must fit the reader's limits.
+void import_one_input(const uint8_t* data, size_t size);
 // Bytes 0-1 and 2-3 (little-endian) give the lengths of the font member and of the inline
 // picture member that follow; the rest is an article text. Every page of the article is laid
 // out in both column widths, the first through Screen::show_page.

@@ -29,6 +29,23 @@ class BodyReader {
 
   uint16_t offset = 0;
 
+  // Rows as they stand: exactly `row_bytes` bytes.
+  void copy_segment(uint16_t row_bytes) {
+    for (uint32_t left = row_bytes; left > 0;) {
+      const uint16_t count = static_cast<uint16_t>(std::min<uint32_t>(left, literal_.size()));
+      const uint8_t* src = stream_.take_inline(count);
+      if (src == nullptr) {
+        for (uint32_t i = 0; i < count; ++i) {
+          literal_[i] = next();
+        }
+        src = literal_.data();
+      }
+      memory_.copy(offset, src, count);
+      offset = static_cast<uint16_t>(offset + count);
+      left -= count;
+    }
+  }
+
   // ByteRun1 until at least `row_bytes` bytes have been written since the segment began.
   // A run is not cut at the row's end: an overshoot lands in the following memory.
   void decode_segment(uint16_t row_bytes) {
@@ -133,9 +150,16 @@ class BodyReader {
 }  // namespace
 
 void decode_body(container::MemberStream& stream, platform::Machine& machine,
-                 const PictureGeometry& geometry, container::Fatal& fatal) {
+                 const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal) {
   BodyReader reader(stream, machine.vga().memory(), fatal);
   const bool planar = geometry.planes != 8;
+  const auto segment = [&reader, coding](uint16_t row_bytes) {
+    if (coding == BodyCoding::kStored) {
+      reader.copy_segment(row_bytes);
+    } else {
+      reader.decode_segment(row_bytes);
+    }
+  };
   for (;;) {
     const uint16_t row_start = reader.offset;
     if (planar) {
@@ -143,10 +167,10 @@ void decode_body(container::MemberStream& stream, platform::Machine& machine,
         machine.out(0x3C4, 2);  // sequencer map mask
         machine.out(0x3C5, static_cast<uint8_t>(1u << p));
         reader.offset = row_start;
-        reader.decode_segment(geometry.row_bytes);
+        segment(geometry.row_bytes);
       }
     } else {
-      reader.decode_segment(geometry.row_bytes);
+      segment(geometry.row_bytes);
     }
     // The next row starts where the last segment ended.
     if (reader.offset >= geometry.frame_bytes) {

@@ -1,6 +1,7 @@
 #pragma once
-// The ByteRun1 body decoder: reads the picture body from the member stream and writes it
-// straight into display memory, row by row and (in the planar modes) plane by plane.
+// The body decoder: reads the picture body from the member stream (ByteRun1, or rows as they
+// stand) and writes it straight into display memory, row by row and (in the planar modes)
+// plane by plane.
 
 #include "picture/picture_modes.h"
 
@@ -18,6 +19,6 @@ namespace picture {
 // wraps at 64 KB, so every write stays inside display memory. A body that runs past the end
 // of the container file ends the program with message 1.
 void decode_body(container::MemberStream& stream, platform::Machine& machine,
-                 const PictureGeometry& geometry, container::Fatal& fatal);
+                 const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal);
 
 }  // namespace picture

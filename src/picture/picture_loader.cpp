@@ -35,8 +35,8 @@ void PictureLoader::decode(std::string_view name) {
 }
 
 const PictureMode& PictureLoader::read_header(std::string_view name) {
-  // The search starts at the member's first byte; the FORM type, masking and compression
-  // are not looked at.
+  // The search starts at the member's first byte; the FORM type and the masking are not
+  // looked at.
   stream_.open(name);
   stream_.find_tag("BMHD");
   const uint16_t width = stream_.next_word();
@@ -44,6 +44,13 @@ const PictureMode& PictureLoader::read_header(std::string_view name) {
   stream_.next_word();  // x origin
   stream_.next_word();  // y origin
   const uint8_t planes = stream_.next_byte();
+  // The compression byte is looked at where it lies, in the stream's buffer, without
+  // reading on: the search for CMAP starts right behind the planes, as it always has. A
+  // header that the buffer cuts there is taken for ByteRun1, as every body once was.
+  const std::span<const uint8_t> ahead = stream_.inline_bytes();
+  constexpr size_t kCompressionAhead = kBmhdCompressionOffset - kBmhdPlanesOffset - 1;
+  coding_ = ahead.size() > kCompressionAhead ? body_coding(ahead[kCompressionAhead])
+                                             : BodyCoding::kByteRun1;
   // Refused before anything on screen changes.
   const PictureMode* mode = find_picture_mode(width, height, planes);
   if (mode == nullptr) {
@@ -66,7 +73,7 @@ void PictureLoader::read_colour_map() {
 
 void PictureLoader::read_body() {
   stream_.find_tag("BODY");
-  decode_body(stream_, machine_, geometry_, fatal_);
+  decode_body(stream_, machine_, geometry_, coding_, fatal_);
   machine_.dos().files().close(stream_.handle());
 }
 

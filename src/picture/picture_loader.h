@@ -48,6 +48,7 @@ class PictureLoader {
   screen::Palette& palette_;
   container::Fatal& fatal_;
   PictureGeometry geometry_;
+  BodyCoding coding_ = BodyCoding::kByteRun1;
 };
 
 }  // namespace picture

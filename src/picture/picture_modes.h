@@ -31,6 +31,22 @@ constexpr const PictureMode* find_picture_mode(uint16_t width, uint16_t height, 
   return nullptr;
 }
 
+// How the body's rows are stored, from the BMHD's compression byte: 1 is ByteRun1, the
+// only one the format's own pictures use; 0 is rows as they stand, which several other
+// writers save. Any other value is decoded as ByteRun1, as every body once was.
+enum class BodyCoding : uint8_t { kStored = 0, kByteRun1 = 1 };
+
+constexpr BodyCoding body_coding(uint8_t compression) {
+  return compression == 0 ? BodyCoding::kStored : BodyCoding::kByteRun1;
+}
+
+// The BMHD's bytes after the tag and length: the number of planes, then the masking and
+// compression bytes.
+inline constexpr uint32_t kBmhdPlanesOffset = 8;
+inline constexpr uint32_t kBmhdMaskingOffset = 9;
+inline constexpr uint32_t kBmhdCompressionOffset = 10;
+inline constexpr uint8_t kMaskPlane = 1;  // masking 1: a mask plane follows each row's planes
+
 // Where the body goes: bytes per row (of one plane, or of the whole row in 256 colours) and
 // the bytes of one frame, both 16-bit as the loader keeps them.
 struct PictureGeometry {

@@ -167,6 +167,10 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
   module[0x410] = 200;  // order 0 names a pattern the module lacks
   std::vector<uint8_t> small_picture = dir.read("m/BEGIN.LBM");
   small_picture[20] = 1;  // BMHD width 640 -> 384 (its high byte)
+  std::vector<uint8_t> masked = dir.read("m/BEGIN.LBM");
+  masked[29] = 1;  // BMHD masking: a mask plane
+  std::vector<uint8_t> packed_otherwise = dir.read("m/BEGIN.LBM");
+  packed_otherwise[30] = 7;  // BMHD compression
   const struct {
     std::string member;
     std::vector<uint8_t> bytes;  // empty: the member is left out
@@ -190,6 +194,10 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
        "the title is 40 glyphs; the reader shows 38"},
       {"TARTALOM.TXT", contents(std::string(64 * 44, '\n')), "the text runs past page 63"},
       {"BEGIN.LBM", small_picture, "BEGIN.LBM: 384 x 480 with 4 planes"},
+      {"BEGIN.LBM", masked, "BEGIN.LBM: a mask plane follows each row (masking 1)"},
+      {"BEGIN.LBM", packed_otherwise,
+       "BEGIN.LBM: compression 7: the reader knows rows as they "
+       "stand (0) and ByteRun1 (1)"},
       {"SAXOPHO.STM", module, "SAXOPHO.STM: order 0: pattern 200, but the module has"},
       {"TARTALOM.TXT", contents("Reader\x06READER.TXT\0\r\n"s),
        "width 38, page 0, line 0, cell 0 (offset 0): inline picture 0 (640 x 64) runs past the "
@@ -221,66 +229,6 @@ TEST_F(VxtoolCheck, LaysPagesOutAsTheReaderDoes) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("(offset 13): the link names nothing"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("NOPE.TXT"), std::string::npos) << r.out;
-}
-
-// A small four-channel module: one looped sample, one pattern played twice.
-std::vector<uint8_t> tiny_mod() {
-  std::vector<uint8_t> m(1084 + 1024, 0);
-  const std::string title = "tiny";
-  std::copy(title.begin(), title.end(), m.begin());
-  m[20 + 22 + 1] = 16;  // sample 1: 16 words
-  m[20 + 25] = 40;      // volume 40
-  m[20 + 28 + 1] = 16;  // loop: from 0, 16 words
-  m[950] = 2;           // song length
-  const std::string tag = "M.K.";
-  std::copy(tag.begin(), tag.end(), m.begin() + 1080);
-  const auto cell = [&m](int row, int ch, int sample, int period, int effect, int param) {
-    uint8_t* e = &m[1084 + 16 * row + 4 * ch];
-    e[0] = static_cast<uint8_t>((sample & 0xF0) | period >> 8);
-    e[1] = static_cast<uint8_t>(period);
-    e[2] = static_cast<uint8_t>((sample & 15) << 4 | effect);
-    e[3] = static_cast<uint8_t>(param);
-  };
-  cell(0, 0, 1, 428, 0xC, 32);    // C-2, volume 32
-  cell(1, 1, 0, 856, 0x4, 0x44);  // C-1 without a sample, vibrato (dropped)
-  cell(2, 0, 0, 0, 0xF, 3);       // speed 3
-  cell(3, 2, 0, 0, 0xA, 0x0F);    // volume slide down
-  cell(4, 3, 0, 0, 0x7, 0x11);    // tremolo (dropped)
-  for (int i = 0; i < 32; ++i) {
-    m.push_back(static_cast<uint8_t>(i * 8));
-  }
-  return m;
-}
-
-TEST_F(VxtoolKit, ImportsATrackerModule) {
-  dir.write("tiny.mod", tiny_mod());
-  const auto r = run_vxtool(dir.path(), {"import-mod", "tiny.mod", "-o", "TINY.STM"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("dropped: 4 vibrato (1x), 7 tremolo (1x)"), std::string::npos) << r.err;
-  const std::vector<uint8_t> stm = dir.read("TINY.STM");
-  ASSERT_EQ(stm.size(), 0x490u + 0x400u + 32u);
-  EXPECT_EQ(stm[0x21], 1);  // patterns
-  EXPECT_EQ((std::vector<uint8_t>(stm.begin() + 0x410, stm.begin() + 0x413)),
-            (std::vector<uint8_t>{0, 0, 99}));
-  // Instrument 1: 32 bytes, looped 0 to 32, volume 40.
-  EXPECT_EQ((std::vector<uint8_t>(stm.begin() + 0x40, stm.begin() + 0x47)),
-            (std::vector<uint8_t>{32, 0, 0, 0, 32, 0, 40}));
-  const auto entry = [&stm](int row, int ch) {
-    const size_t at = 0x490 + 16 * static_cast<size_t>(row) + 4 * static_cast<size_t>(ch);
-    return std::vector<uint8_t>(stm.begin() + static_cast<std::ptrdiff_t>(at),
-                                stm.begin() + static_cast<std::ptrdiff_t>(at + 4));
-  };
-  // Note 20h, instrument 1, volume 32, and the MOD's pace (A 95) on the first row.
-  EXPECT_EQ(entry(0, 0), (std::vector<uint8_t>{0x20, 0x08, 0x41, 95}));
-  EXPECT_EQ(entry(1, 1), (std::vector<uint8_t>{0x10, 0x01, 0x80, 0}));   // keeps the volume
-  EXPECT_EQ(entry(2, 0), (std::vector<uint8_t>{0xFF, 0x01, 0x81, 47}));  // speed 3: A 47
-  EXPECT_EQ(entry(3, 2), (std::vector<uint8_t>{0xFF, 0x01, 0x84, 0x0F}));
-  EXPECT_EQ(entry(4, 3), (std::vector<uint8_t>{0xFF, 0x01, 0x80, 0}));
-  EXPECT_EQ(stm[0x890 + 5], 40);
-  EXPECT_EQ(
-      run_vxtool(dir.path(), {"music", "--module", "TINY.STM", "--seconds", "1", "-o", "t.wav"})
-          .status,
-      0);
 }
 
 TEST_F(VxtoolKit, LbmNamesTheColourLimitOfTheSize) {

@@ -11,6 +11,7 @@ using vxtest::build_picture;
 using vxtest::LoaderRig;
 using vxtest::RawPicture;
 using vxtest::solid_body;
+using vxtest::stored_body;
 
 std::vector<uint8_t> grey_cmap(size_t entries) {
   return std::vector<uint8_t>(entries * 3, 0x80);
@@ -81,7 +82,16 @@ struct BodyCase {
   uint8_t planes;
   std::vector<uint8_t> body;  // followed by zero rows until the frame is full
   std::vector<Expect> expect;
+  uint8_t compression = 1;
 };
+
+std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) {
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  return out;
+}
 
 TEST(PictureLoader, BodyDecoding) {
   const BodyCase cases[] = {
@@ -108,6 +118,32 @@ TEST(PictureLoader, BodyDecoding) {
        {0x81, 0x05, 0x81, 0x05, 0x81, 0x05,  // 384 bytes for a 320-byte row
         0x00, 0x06},
        {{-1, 383, 0x05}, {-1, 384, 0x06}, {-1, 385, 0x00}}},
+      // Compression 0: rows as they stand, control bytes and all.
+      {"stored rows, plane by plane",
+       4,
+       concat({stored_body(40, 1, 0x81),
+               stored_body(40, 1, 0x02),
+               stored_body(40, 1, 0x80),
+               stored_body(40, 1, 0xFF),
+               {0x11}}),
+       {{0, 0, 0x81},
+        {0, 39, 0x81},
+        {1, 39, 0x02},
+        {2, 0, 0x80},
+        {3, 39, 0xFF},
+        {0, 40, 0x11},
+        {0, 41, 0x00}},
+       0},
+      {"stored rows, 256 colours",
+       8,
+       concat({stored_body(320, 1, 0xC7), {0x01, 0x02}}),
+       {{-1, 0, 0xC7}, {-1, 319, 0xC7}, {-1, 320, 0x01}, {-1, 321, 0x02}},
+       0},
+      {"an unknown compression byte is read as ByteRun1",
+       4,
+       {0x02, 0x10, 0x20, 0x30, 0xDC, 0x40},
+       {{0, 0, 0x10}, {0, 3, 0x40}, {0, 39, 0x40}},
+       2},
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,8 +151,11 @@ TEST(PictureLoader, BodyDecoding) {
     RawPicture p;
     p.planes = c.planes;
     p.cmap = grey_cmap(c.planes == 8 ? 256 : 16);
+    p.compression = c.compression;
     p.body = c.body;
-    const auto rest = solid_body(c.planes == 8 ? 320 : 40, c.planes == 8 ? 200 : 800, 0);
+    const auto rest = c.compression == 0
+                          ? stored_body(c.planes == 8 ? 320 : 40, c.planes == 8 ? 200 : 800, 0)
+                          : solid_body(c.planes == 8 ? 320 : 40, c.planes == 8 ? 200 : 800, 0);
     p.body.insert(p.body.end(), rest.begin(), rest.end());
     ASSERT_EQ(rig.load({{"P.LBM", build_picture(p)}}, "P.LBM"), -1);
     for (const Expect& e : c.expect) {
@@ -153,7 +192,7 @@ TEST(PictureLoader, EveryModeOfTheTable) {
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << int(c.planes));
     LoaderRig rig;
-    RawPicture p{c.width, c.height, c.planes, grey_cmap(c.planes == 8 ? 256 : 16), {}, {}};
+    RawPicture p{c.width, c.height, c.planes, grey_cmap(c.planes == 8 ? 256 : 16), {}, {}, 1, 0};
     p.body = solid_body(c.row_bytes, static_cast<uint16_t>(c.planes == 8 ? c.height : c.height * 4),
                         0x3C);
     ASSERT_EQ(rig.load({{"P.LBM", build_picture(p)}}, "P.LBM"), -1);
@@ -238,6 +277,9 @@ TEST(PictureLoader, MalformedMembersEndWithAFileError) {
   no_body.body.clear();
   RawPicture short_body = whole;
   short_body.body.resize(whole.body.size() / 2);
+  RawPicture short_stored = whole;
+  short_stored.compression = 0;
+  short_stored.body = stored_body(40, 400, 0x33);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -247,6 +289,7 @@ TEST(PictureLoader, MalformedMembersEndWithAFileError) {
       {"no CMAP chunk", build_picture(no_cmap), "P.LBM"},
       {"no BODY chunk", build_picture(no_body), "P.LBM"},
       {"a body cut short at the end of the container", build_picture(short_body), "P.LBM"},
+      {"stored rows cut short at the end of the container", build_picture(short_stored), "P.LBM"},
       {"no such member", build_picture(whole), "OTHER.LBM"},
   };
   for (const Case& c : cases) {

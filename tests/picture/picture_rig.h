@@ -48,6 +48,8 @@ struct RawPicture {
   std::vector<uint8_t> cmap;
   std::vector<uint8_t> extra;  // chunk bytes between CMAP and BODY, as given
   std::vector<uint8_t> body;
+  uint8_t compression = 1;  // the BMHD's: 1 ByteRun1, 0 rows as they stand
+  uint8_t masking = 0;
 };
 
 inline std::vector<uint8_t> build_picture(const RawPicture& p) {
@@ -56,7 +58,7 @@ inline std::vector<uint8_t> build_picture(const RawPicture& p) {
   put_u16(bmhd, p.width);
   put_u16(bmhd, p.height);
   put_u32(bmhd, 0);
-  bmhd.insert(bmhd.end(), {p.planes, 0, 1, 0, 0, 0, 1, 1});
+  bmhd.insert(bmhd.end(), {p.planes, p.masking, p.compression, 0, 0, 0, 1, 1});
   put_u16(bmhd, p.width);
   put_u16(bmhd, p.height);
   put_chunk(inner, "BMHD", bmhd);
@@ -88,6 +90,11 @@ inline std::vector<uint8_t> solid_body(uint16_t row_bytes, uint16_t segments, ui
     }
   }
   return out;
+}
+
+// A body of rows as they stand: every row segment `value`.
+inline std::vector<uint8_t> stored_body(uint16_t row_bytes, uint16_t segments, uint8_t value) {
+  return std::vector<uint8_t>(static_cast<size_t>(row_bytes) * segments, value);
 }
 
 // The loader and what it stands on, over a headless machine in a temporary folder.

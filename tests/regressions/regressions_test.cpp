@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/tracker_modules.h"
 
 namespace {
 
@@ -61,6 +62,29 @@ std::vector<Regression> regressions() {
        bytes(std::string("\x02") + "BMHD" + std::string(20, '\0') + "CMAP" + "BODY")},
       {"picture_empty_member", vxfuzz::picture_one_input, {}},
       {"music_empty_module", vxfuzz::music_one_input, {}},
+      {"import_empty_input", vxfuzz::import_one_input, {}},
+      // The tag of a four-channel MOD on a file too short to hold one.
+      {"import_tag_alone", vxfuzz::import_one_input,
+       [] {
+         std::vector<uint8_t> v(1084, 0);
+         v[950] = 1;
+         v[1080] = 'M', v[1081] = '.', v[1082] = 'K', v[1083] = '.';
+         return v;
+       }()},
+      // A last byte of 0 asks for 1,000 Hz, where every note byte steps faster than a byte
+      // a sample: the plan once looked for the nearest among none of them.
+      {"import_rate_below_every_note", vxfuzz::import_one_input,
+       [] {
+         using namespace vxtest::tracker;
+         Song song;
+         const int p = song.add_pattern();
+         song.orders = {p};
+         song.samples = {sine_sample(32, 4)};
+         song.at(p, 0, 0) = Event{kMiddleC, 1};
+         std::vector<uint8_t> v = write_mod(song);
+         v.push_back(0);
+         return v;
+       }()},
       {"article_empty_input", vxfuzz::article_one_input, {}},
       // Every control code, a link name and a piece number that run into the end of the text.
       {"article_codes_at_the_end", vxfuzz::article_one_input,

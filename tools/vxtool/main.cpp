@@ -92,13 +92,19 @@ constexpr Verb kVerbs[] = {
      "Renders the module through the reader's driver: device D (1-4, default 1), rate V x\n"
      "100 Hz (1-655, default 220), S seconds (0-3600, default 60), as unsigned 8-bit mono\n"
      "WAV at the timer's own rate (default music.wav)."},
-    {"import-mod", vxtool::verb_import_mod, "import-mod IN.mod -o SAXOPHO.STM",
-     "A four-channel tracker module (31 samples; tag M.K., M!K!, 4CHN or FLT4) converted to\n"
-     "the module the reader plays: notes (octaves 0-4), samples and loops (at most 65,520\n"
-     "bytes each), and the effects the driver has: arpeggio, slides up and down, volume\n"
-     "slide, position jump, pattern break (always to row 0), set volume (into the volume\n"
-     "column) and speed/tempo (as the row length). Every other effect is dropped, listed in\n"
-     "one warning. The first row played gets speed 6 at 125 BPM unless it sets its own."},
+    {"import", vxtool::verb_import, "import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
+     "A module of another tracker (MOD, S3M, XM, IT and the other formats libxmp reads)\n"
+     "converted to the module the reader plays, at the rate it plays (speed V, 10-655,\n"
+     "default 220): each row as long as the original's as the driver's tempo effect allows,\n"
+     "each sample resampled (and copied where needed) so that every note sounds at its own\n"
+     "pitch, 8-bit mono, loops kept, at most 65,520 bytes. Volumes, slides and arpeggios\n"
+     "follow as the driver's effects can; what does not survive (vibrato, tremolo, sample\n"
+     "offset, ...) is listed in one warning. A module with notes in more than four channels\n"
+     "is refused unless --channels picks four. Prints one pass's length of the converted\n"
+     "song and of the original."},
+    {"import-mod", vxtool::verb_import,
+     "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
+     "The same as `vxtool import`."},
     {"new", vxtool::verb_new, "new DIR",
      "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
      "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"

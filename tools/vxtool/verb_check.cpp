@@ -112,24 +112,35 @@ class Checker {
       return size_t{0};
     };
     const size_t header = find("BMHD", 0);
-    if (header == 0 || header + 9 > m->size()) {
+    if (header == 0 || header + picture::kBmhdPlanesOffset >= m->size()) {
       problem(name, "no BMHD chunk: the reader stops with \"File error.\"");
       return;
     }
     const auto be16 = [m](size_t at) { return (*m)[at] << 8 | (*m)[at + 1]; };
     const int width = be16(header);
     const int height = be16(header + 2);
-    const int planes = (*m)[header + 8];
-    bool known = false;
-    for (const auto& mode : kPictureSizes) {
-      known |= mode[0] == width && mode[1] == height && mode[2] == planes;
-    }
-    if (!known) {
+    const int planes = (*m)[header + picture::kBmhdPlanesOffset];
+    if (picture::find_picture_mode(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                                   static_cast<uint8_t>(planes)) == nullptr) {
       problem(name, std::to_string(width) + " x " + std::to_string(height) + " with " +
                         std::to_string(planes) +
                         " planes: the reader stops with \"Unknown LBM format.\" (it shows 320 x "
                         "200 with 4 or 8 planes, 640 x 350 and 640 x 480 with 4)");
       return;
+    }
+    if (header + picture::kBmhdCompressionOffset < m->size()) {
+      const int masking = (*m)[header + picture::kBmhdMaskingOffset];
+      const int compression = (*m)[header + picture::kBmhdCompressionOffset];
+      if (masking == picture::kMaskPlane) {
+        problem(name,
+                "a mask plane follows each row (masking 1): the reader takes it for "
+                "picture data and shows the picture garbled");
+      }
+      if (compression > static_cast<int>(picture::BodyCoding::kByteRun1)) {
+        problem(name, "compression " + std::to_string(compression) +
+                          ": the reader knows rows as they stand (0) and ByteRun1 (1), and "
+                          "decodes this body as ByteRun1");
+      }
     }
     const size_t colours = find("CMAP", header);
     if (colours == 0) {
@@ -237,9 +248,6 @@ class Checker {
       }
     }
   }
-
-  static constexpr int kPictureSizes[4][3] = {
-      {320, 200, 4}, {640, 350, 4}, {640, 480, 4}, {320, 200, 8}};
 
  private:
   std::string container_;

@@ -11,11 +11,10 @@
 
 #include "cli.h"
 #include "container/directory_reader.h"
+#include "driver_run.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
 #include "output_file.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
 #include "tool_files.h"
 #include "verbs.h"
 
@@ -56,7 +55,8 @@ std::optional<std::vector<uint8_t>> module_as_loaded(const std::vector<uint8_t>&
       if (offset >= file.size()) {
         return std::vector<uint8_t>();  // the reads find nothing; the block keeps zeros
       }
-      const size_t end = std::min<size_t>(file.size(), static_cast<size_t>(offset) + 4 * 0xFFF0u);
+      const size_t end = std::min<size_t>(
+          file.size(), static_cast<size_t>(offset) + music::driver::kMaxModuleBytes);
       return std::vector<uint8_t>(file.begin() + offset, file.begin() + static_cast<long>(end));
     }
   }
@@ -153,22 +153,9 @@ int verb_music(const Args& args) {
     }
   }
 
-  platform::HeadlessHost host;
-  platform::Machine machine(host);
-  machine.dos().memory().resize(machine.dos().get_psp(), 4096);  // as the reader's start-up
-  const auto block = machine.dos().memory().allocate(music::kModuleParagraphs);
-  if (!block.ok()) {
-    return fail("no memory for the module");
-  }
-  // As the reader loads it: at most 262,080 bytes from the module's start.
-  const size_t size = std::min<size_t>(module->size(), 4 * 0xFFF0u);
-  std::copy(module->begin(), module->begin() + static_cast<long>(size),
-            machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
-
-  music::driver::Driver driver(machine);
-  driver.init_device(music::kDevicePorts[static_cast<size_t>(*device - 1)]);
-  driver.load_module(block.segment, 0);
-  driver.set_rate(static_cast<uint16_t>(*speed * 100));
+  import::DriverRun run(*module, static_cast<uint16_t>(*speed * 100),
+                        music::kDevicePorts[static_cast<size_t>(*device - 1)]);
+  music::driver::Driver& driver = run.driver();
   driver.start_playback();
   const uint32_t rate = driver.interrupt_rate_hz();
   const uint32_t samples = static_cast<uint32_t>(*seconds) * rate;

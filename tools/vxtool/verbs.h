@@ -33,7 +33,7 @@ int verb_pieces(const Args& args);       // pieces IN.png... -o VX.PIC
 int verb_extract_pieces(const Args& args);  // extract-pieces CONTAINER|VX.PIC -o DIR
 int verb_panel(const Args& args);           // panel IN.png -o MENU.PIC | panel X --to-png OUT
 int verb_music(const Args& args);           // music CONTAINER [--device D] [--speed V] ...
-int verb_import_mod(const Args& args);      // import-mod IN.mod -o SAXOPHO.STM
+int verb_import(const Args& args);          // import IN -o SAXOPHO.STM [--speed V] ...
 int verb_new(const Args& args);             // new DIR
 int verb_export(const Args& args);          // export ISSUE -o DIR
 int verb_verify_site(const Args& args);     // verify-site DIR

@@ -13,10 +13,10 @@ InstrumentTable build_instrument_table(const ModuleImage& module) {
         kInstrumentsOffset + kInstrumentRecordBytes * static_cast<uint32_t>(i - 1);
     Instrument& entry = table[static_cast<size_t>(i)];
     entry.sample = running;
-    entry.length = module.word(record + 0x10);
-    entry.loop_start = module.word(record + 0x12);
-    entry.loop_end = module.word(record + 0x14);
-    const uint8_t volume = module.byte(record + 0x16);
+    entry.length = module.word(record + kInstrumentLengthField);
+    entry.loop_start = module.word(record + kInstrumentLoopStartField);
+    entry.loop_end = module.word(record + kInstrumentLoopEndField);
+    const uint8_t volume = module.byte(record + kInstrumentVolumeField);
     entry.volume = volume > kMaxVolume ? kMaxVolume : volume;
     // The length rounded up to whole paragraphs (a length of 0 takes no space).
     running = static_cast<uint16_t>(running + ((static_cast<uint32_t>(entry.length) + 15) >> 4));

@@ -4,19 +4,8 @@ namespace music::driver {
 namespace {
 
 constexpr uint32_t kPeriodClock = 36072500;
-constexpr uint16_t kLowestPeriod = 551;
-constexpr uint16_t kLastRow = 63 * kRowBytes;
-constexpr uint16_t kRowsEnd = 64 * kRowBytes;
-
-enum Effect : uint8_t {
-  kTempo = 1,           // A
-  kPositionJump = 2,    // B
-  kPatternBreak = 3,    // C
-  kVolumeSlide = 4,     // D
-  kPortamentoDown = 5,  // E
-  kPortamentoUp = 6,    // F
-  kArpeggio = 10,       // J
-};
+constexpr uint16_t kLastRow = (kRowsPerPattern - 1) * kRowBytes;
+constexpr uint16_t kRowsEnd = kRowsPerPattern * kRowBytes;
 
 }  // namespace
 
@@ -58,8 +47,8 @@ void Sequencer::load_module(uint16_t module_segment, uint16_t play_count) {
 
 void Sequencer::set_rate(uint16_t rate_hz) {
   rate_hz_ = rate_hz;
-  state_.k = static_cast<uint8_t>(rate_hz / 790);
-  state_.default_samples_per_tick = static_cast<uint16_t>(20 * state_.k);
+  state_.k = tick_unit(rate_hz);
+  state_.default_samples_per_tick = static_cast<uint16_t>(kDefaultTickUnits * state_.k);
   state_.samples_per_tick = state_.default_samples_per_tick;
 }
 
@@ -133,7 +122,7 @@ void Sequencer::process_entry(int channel, uint32_t entry) {
     c.note = b0;
     c.period = period_of(b0);  // 80h-FEh: period 0, the voice stands still
     s.step = period_to_step(c.period, rate_hz_);
-    if (b1 == 0x01) {
+    if (b1 == kKeepVolumeByte1) {
       keep_volume = true;
     }
     v.position = 0;  // the note restarts the sample, the channel's current one without i
@@ -157,23 +146,23 @@ void Sequencer::process_entry(int channel, uint32_t entry) {
   // Effect.
   const uint8_t effect = b2 & 0x0F;
   switch (effect) {
-    case kTempo:
+    case kEffectTempo:
       if (!state_.tempo_set) {
         state_.tempo_set = true;
-        state_.samples_per_tick = static_cast<uint16_t>(b3 * state_.k / 5);
+        state_.samples_per_tick = tempo_samples_per_tick(b3, state_.k);
       }
       break;
-    case kPositionJump:
+    case kEffectPositionJump:
       state_.order_index = static_cast<uint16_t>(b3 - 1);
       state_.row = kLastRow;
       break;
-    case kPatternBreak:
+    case kEffectPatternBreak:
       state_.row = kLastRow;
       break;
-    case kVolumeSlide:
-    case kPortamentoDown:
-    case kPortamentoUp:
-    case kArpeggio:
+    case kEffectVolumeSlide:
+    case kEffectPortamentoDown:
+    case kEffectPortamentoUp:
+    case kEffectArpeggio:
       c.tick_effect = effect;
       c.tick_parameter = b3;
       break;
@@ -214,7 +203,7 @@ void Sequencer::effect_tick() {
     const uint8_t p = c.tick_parameter;
     c.dirty = true;
     switch (c.tick_effect) {
-      case kVolumeSlide:
+      case kEffectVolumeSlide:
         if ((p & 0x0F) != 0) {
           const int down = s.volume - (p & 0x0F);
           s.volume = static_cast<uint8_t>(down < 0 ? 0 : down);
@@ -223,15 +212,15 @@ void Sequencer::effect_tick() {
           s.volume = static_cast<uint8_t>(up > kMaxVolume ? kMaxVolume : up);
         }
         break;
-      case kPortamentoUp:
+      case kEffectPortamentoUp:
         c.period = static_cast<uint16_t>(c.period - 10 * p);
         s.step = period_to_step(c.period, rate_hz_);
         break;
-      case kPortamentoDown:
+      case kEffectPortamentoDown:
         c.period = static_cast<uint16_t>(c.period + 10 * p);
         s.step = period_to_step(c.period, rate_hz_);
         break;
-      case kArpeggio: {
+      case kEffectArpeggio: {
         const uint16_t phase = state_.ticks_left / 3;
         const uint32_t offset = phase == 2 ? 0 : phase == 1 ? (p >> 4) : (p & 0x0F);
         uint32_t semitone = (c.note & 0x0Fu) + offset;

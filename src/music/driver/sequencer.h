@@ -18,7 +18,19 @@ namespace music::driver {
 inline constexpr uint16_t kTicksPerRow = 5;
 inline constexpr uint16_t kDefaultRateHz = 8000;  // the rate until set_rate
 inline constexpr uint8_t kDefaultMasterVolume = 64;
-inline constexpr uint8_t kNoNote = 0xFF;
+inline constexpr uint16_t kDefaultTickUnits = 20;  // the default tick is 20 x k samples
+// Periods below this stand still: their frequency would not fit 16 bits.
+inline constexpr uint16_t kLowestPeriod = 551;
+
+// The driver's timing unit for a rate: k = floor(rate / 790).
+constexpr uint8_t tick_unit(uint16_t rate_hz) {
+  return static_cast<uint8_t>(rate_hz / 790);
+}
+// The tick length an A with parameter p gives: floor(p x k / 5) samples. 0 counts 65,536:
+// the countdown is decremented before it is tested.
+constexpr uint16_t tempo_samples_per_tick(uint8_t parameter, uint8_t k) {
+  return static_cast<uint16_t>(parameter * k / 5);
+}
 
 // Periods by note byte (octave x 16 + semitone); semitone slots 12-15 and octaves 5-7
 // hold 0. Each octave halves the one before, the remainder dropped.

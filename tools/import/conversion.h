@@ -1,0 +1,37 @@
+#pragma once
+// A whole conversion: one pass of the song walked on the chosen channels, the pitch plan
+// fitted into the driver's 31 instruments and what the module has room for after its
+// patterns, the copies made, the module built, and one pass of it measured through the
+// driver.
+
+#include <cstdint>
+#include <vector>
+
+#include "driver_song.h"
+#include "pitch_plan.h"
+#include "tracker_song.h"
+
+namespace import {
+
+struct Conversion {
+  enum class Outcome {
+    kDone,
+    kNoRows,          // the song plays no rows
+    kTooManySamples,  // more samples play notes than the driver has instruments
+    kDoesNotFit,      // the copies fit neither the instruments nor the bytes
+  };
+  Outcome outcome = Outcome::kDone;
+  TrackerSong song;
+  size_t samples_with_notes = 0;
+  PitchPlan plan;
+  DriverSong module;
+  double pass_seconds = 0;      // one pass of the converted song through the driver
+  double original_seconds = 0;  // of the original: the part the module holds
+  double interrupt_hz = 0;
+};
+
+// `chosen`: at most four channels (0-based); `rate_hz`: the rate the reader plays at.
+Conversion convert_module(TrackerModule& module, const std::vector<int>& chosen, uint16_t rate_hz,
+                          double longest_pass_seconds = kLongestPassSeconds);
+
+}  // namespace import

@@ -1,0 +1,216 @@
+// `vxtool import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]` (alias `import-mod`):
+// a module of any tracker libxmp reads, converted to the module the reader's driver plays,
+// at the pace and pitch of the original as the driver's own arithmetic allows at the rate
+// the reader plays (speed V, default 220). Prints one pass's length of both; warns of what
+// does not survive. Everything taken from the input is printed escaped.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "conversion.h"
+#include "music/driver/module.h"
+#include "printable.h"
+#include "tracker_song.h"
+#include "verbs.h"
+
+namespace vxtool {
+namespace {
+
+namespace drv = music::driver;
+
+constexpr const char* kVerb = "import";
+constexpr long kLowestSpeed = 10;
+constexpr long kHighestSpeed = 655;  // the rate (speed x 100 Hz) fits 16 bits
+constexpr long kDefaultSpeed = 220;
+constexpr double kPitchGoalCents = 5;
+constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
+
+void warn(const std::string& text) {
+  std::fprintf(stderr, "vxtool %s: warning: %s\n", kVerb, text.c_str());
+}
+
+std::string seconds_text(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", s);
+  return buf;
+}
+
+std::string percent_text(double ratio) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%+.2f %%", (ratio - 1) * 100);
+  return buf;
+}
+
+std::string list(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& s : items) {
+    out += (out.empty() ? "" : ", ") + s;
+  }
+  return out;
+}
+
+// "a,b,c,d": 1 to 4 distinct channel numbers from 1 to `channels`, returned 0-based.
+std::optional<std::vector<int>> parse_channels(const std::string& text, int channels,
+                                               std::string* error) {
+  std::vector<int> out;
+  std::stringstream s(text);
+  for (std::string item; std::getline(s, item, ',');) {
+    const auto n = parse_number("--channels", item, 1, channels, error);
+    if (!n) {
+      return std::nullopt;
+    }
+    if (std::find(out.begin(), out.end(), *n - 1) != out.end()) {
+      *error = "--channels names channel " + item + " twice";
+      return std::nullopt;
+    }
+    out.push_back(static_cast<int>(*n - 1));
+  }
+  if (out.empty() || out.size() > import::kMaxChosenChannels || text.back() == ',') {
+    *error = "--channels takes one to four channel numbers, such as 1,2,3,5";
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::string sample_label(const import::TrackerSong& song, int index) {
+  const std::string& name = song.samples[static_cast<size_t>(index)].name;
+  return std::to_string(index + 1) + (name.empty() ? "" : " '" + printable(name) + "'");
+}
+
+}  // namespace
+
+int verb_import(const Args& args) {
+  std::string error;
+  const auto parsed = parse_args(args, {"-o", "--speed", "--channels"}, {}, &error);
+  if (!parsed || parsed->positional.size() != 1 || !parsed->has("-o")) {
+    return usage_error(kVerb, parsed ? "give one module and -o SAXOPHO.STM" : error);
+  }
+  const auto speed =
+      parse_number("--speed", parsed->value("--speed", std::to_string(kDefaultSpeed)), kLowestSpeed,
+                   kHighestSpeed, &error);
+  if (!speed) {
+    return usage_error(kVerb, error);
+  }
+  const std::string& in = parsed->positional[0];
+  const std::string shown = printable(in);
+  const auto bytes = read_input_file(in, &error);
+  if (!bytes) {
+    return failure(kVerb, printable(error));
+  }
+  const auto module = import::TrackerModule::load(*bytes, &error);
+  if (!module) {
+    return failure(kVerb, shown + ": " + error);
+  }
+  const std::string format = module->format_name();
+  const int channels = module->channels();
+  const std::string described = printable(format) + " with " + std::to_string(channels) +
+                                " channel" + (channels == 1 ? "" : "s");
+
+  std::vector<int> chosen;
+  if (parsed->has("--channels")) {
+    const auto picked = parse_channels(parsed->value("--channels"), channels, &error);
+    if (!picked) {
+      return usage_error(kVerb, shown + ": " + described + ": " + error);
+    }
+    chosen = *picked;
+  } else {
+    chosen = module->channels_with_notes();
+    if (chosen.size() > import::kMaxChosenChannels) {
+      std::vector<std::string> numbers;
+      for (int ch : chosen) {
+        numbers.push_back(std::to_string(ch + 1));
+      }
+      return failure(kVerb, shown + ": " + described + ": channels " + list(numbers) +
+                                " hold notes; the driver plays four: pick them with "
+                                "--channels a,b,c,d");
+    }
+  }
+
+  const import::Conversion c =
+      import::convert_module(*module, chosen, static_cast<uint16_t>(*speed * 100));
+  switch (c.outcome) {
+    case import::Conversion::Outcome::kDone:
+      break;
+    case import::Conversion::Outcome::kNoRows:
+      return failure(kVerb, shown + ": " + described + " whose song plays no rows");
+    case import::Conversion::Outcome::kTooManySamples:
+      return failure(kVerb, shown + ": " + described + ": " + std::to_string(c.samples_with_notes) +
+                                " samples play notes; the driver has " +
+                                std::to_string(drv::kInstrumentCount) + " instruments");
+    case import::Conversion::Outcome::kDoesNotFit:
+      return failure(kVerb, shown + ": " + described + ": its samples do not fit the " +
+                                std::to_string(drv::kInstrumentCount) + " instruments and " +
+                                std::to_string(drv::kMaxModuleBytes) +
+                                " bytes of the driver's modules");
+  }
+  const import::TrackerSong& song = c.song;
+  const import::PitchPlan& plan = c.plan;
+  const import::DriverSong& converted = c.module;
+  const double pass_seconds = c.pass_seconds;
+  const double original_seconds = c.original_seconds;
+
+  if (!song.dropped.empty()) {
+    std::vector<std::string> items;
+    for (const auto& [name, count] : song.dropped) {
+      items.push_back(name + " (" + std::to_string(count) + "x)");
+    }
+    warn("effects the driver does not play, dropped: " + list(items));
+  }
+  std::vector<std::string> shortened;
+  for (const import::SampleCopy& copy : plan.copies) {
+    const std::string label = sample_label(song, copy.sample);
+    if (copy.shortened && std::find(shortened.begin(), shortened.end(), label) == shortened.end()) {
+      shortened.push_back(label);
+    }
+  }
+  if (!shortened.empty()) {
+    warn("samples resampled down to fit the driver's " + std::to_string(drv::kMaxSampleBytes) +
+         " bytes a sample and " + std::to_string(drv::kMaxModuleBytes) +
+         " bytes a module: " + list(shortened));
+  }
+  if (plan.worst_error_cents > kPitchGoalCents) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "notes are up to %.1f cents off their pitch: tuning them closer takes more "
+                  "copies of their samples than the driver's %d instruments and %u bytes hold",
+                  plan.worst_error_cents, drv::kInstrumentCount, drv::kMaxModuleBytes);
+    warn(buf);
+  }
+  if (song.cut) {
+    warn("the song plays on for over an hour; its first hour is converted");
+  }
+  if (converted.too_long) {
+    warn("the driver's order list holds " + std::to_string(drv::kOrderListEntries - 1) +
+         " positions of " + std::to_string(drv::kMaxPatterns) +
+         " patterns: the song is cut after " + seconds_text(converted.seconds_kept) + " of " +
+         seconds_text(song.seconds));
+  }
+  if (converted.effects_given_way > 0) {
+    warn(std::to_string(converted.effects_given_way) +
+         " slides left out where the tempo or a pattern's end needed their effect slot");
+  }
+  if (original_seconds > 0 && std::abs(pass_seconds / original_seconds - 1) > kLengthGoal) {
+    warn("the driver cannot keep the original's pace: one pass is " +
+         percent_text(pass_seconds / original_seconds) + " off");
+  }
+
+  if (!write_output(parsed->value("-o"), converted.module, &error)) {
+    return failure(kVerb, printable(error));
+  }
+  std::printf("%s: %s; %d instruments, %d patterns, %d positions\n",
+              printable(parsed->value("-o")).c_str(), described.c_str(),
+              static_cast<int>(plan.copies.size()), converted.patterns, converted.positions);
+  std::printf("one pass: %s through the driver at speed %ld (%.0f Hz), %s the original (%s)\n",
+              seconds_text(pass_seconds).c_str(), *speed, c.interrupt_hz,
+              seconds_text(original_seconds).c_str(),
+              original_seconds > 0 ? percent_text(pass_seconds / original_seconds).c_str() : "-");
+  return 0;
+}
+
+}  // namespace vxtool
