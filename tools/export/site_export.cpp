@@ -654,7 +654,7 @@ class SiteBuilder {
       if (f.path.rfind(prefix, 0) != 0) {
         continue;
       }
-      html += "<tr><td><a href=\"" + url_path(f.path) + "\">" +
+      html += "<tr><td><a href=\"" + percent_encoded(f.path, true) + "\">" +
               html_escape(f.path.substr(prefix.size())) + "</a></td><td>" + std::to_string(f.size) +
               "</td><td><code>" + f.sha256 + "</code></td></tr>\n";
     }
@@ -698,24 +698,6 @@ class SiteBuilder {
       return std::nullopt;
     }
     return found;
-  }
-
-  // A site path as a relative URL: every byte but unreserved ones and '/' as %XX.
-  static std::string url_path(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : path) {
-      const auto c = static_cast<uint8_t>(ch);
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-          c == '.' || c == '_' || c == '~' || c == '/') {
-        out += ch;
-      } else {
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-      }
-    }
-    return out;
   }
 
   // What became of every member, and every file of the site with its size and SHA-256: the

@@ -22,24 +22,6 @@ constexpr std::pair<const char*, const char*> kReaderFiles[] = {
 
 constexpr char kReadItLive[] = "Olvasás élőben";
 
-// As a query value: unreserved characters kept, every other byte as %XX.
-std::string percent_encoded(std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : utf8) {
-    const auto c = static_cast<uint8_t>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<WebReader> load_web_reader(const std::filesystem::path& dir, std::string* error) {

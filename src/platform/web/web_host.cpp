@@ -399,11 +399,7 @@ bool WebHost::on_key(bool down, const char* code_c, const char* key_c, bool shif
     if (c < 0) {
       return false;
     }
-    text_keys_.push_back(c);
-    if (waiting_) {
-      waiting_ = false;
-      EM_ASM({ Module.vx.wake(); });
-    }
+    type_text_key(c);
     return true;
   }
   if (code == "ShiftLeft" || code == "ShiftRight") {
@@ -504,11 +500,15 @@ void WebHost::tap_text(double css_x, double css_y) {
   const Point p = css_to_mouse(css_x, css_y);
   const int row = p.y * TextScreen::kRows / std::max(mode_height_, 1);
   if (const auto digit = answer_on_row(text_screen_, row)) {
-    text_keys_.push_back(static_cast<uint8_t>(*digit));
-    if (waiting_) {
-      waiting_ = false;
-      EM_ASM({ Module.vx.wake(); });
-    }
+    type_text_key(static_cast<uint8_t>(*digit));
+  }
+}
+
+void WebHost::type_text_key(int c) {
+  text_keys_.push_back(c);
+  if (waiting_) {
+    waiting_ = false;
+    EM_ASM({ Module.vx.wake(); });
   }
 }
 

@@ -116,6 +116,8 @@ class WebHost : public Host {
   // A tap on a graphics screen: the pointer there, the button pressed and released.
   void tap_graphics(double css_x, double css_y);
   void push_panel_key(PanelKey key);
+  // A character for the text screen's reader (text_read_key), waking it.
+  void type_text_key(int c);
   // Waits for a page event for at most `ms` milliseconds.
   void wait_for_event(int ms);
   // Gives the browser its turn if the flow has not slept for a while.
