@@ -27,6 +27,16 @@ uint16_t ArticlePage::next_page_entry() const {
 }
 
 void PageLayout::lay_out_page(const PageSource& source) {
+  if (observer_ != nullptr) {
+    observer_->page_started();
+  }
+  lay_out(source);
+  if (observer_ != nullptr) {
+    observer_->page_done();
+  }
+}
+
+void PageLayout::lay_out(const PageSource& source) {
   links_.fill(0);
   const uint16_t p = static_cast<uint16_t>(source.page / 2);
   if (source.page_table == nullptr || p > kLastPage) {

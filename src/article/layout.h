@@ -30,9 +30,10 @@ struct PageSource {
   uint16_t text_size = 0xFFFF;
 };
 
-// Told what the layout puts where, for tools that turn a page into text or check an article
-// (the reader sets none). `line` is the LinkTable's line index (0-21 the first column, 22-43
-// the second); `cell` is the character cell within the column; offsets are the text's.
+// Told what the layout puts where, for tools that turn a page into text or check an article,
+// and for a host that tells assistive technology the page's text. `line` is the LinkTable's line
+// index (0-21 the first column, 22-43 the second); `cell` is the character cell within the column;
+// offsets are the text's.
 class LayoutObserver {
  public:
   virtual ~LayoutObserver() = default;
@@ -45,6 +46,10 @@ class LayoutObserver {
                     uint16_t /*recorded*/) {}
   // The page is full; the next one would start at `position`.
   virtual void page_full(uint16_t /*position*/) {}
+  // Before a page's first glyph, and after its last: everything told between the two is one
+  // page.
+  virtual void page_started() {}
+  virtual void page_done() {}
 };
 
 class PageLayout {
@@ -61,6 +66,9 @@ class PageLayout {
   LinkTable& links() { return links_; }
 
  private:
+  // lay_out_page between the observer's page_started and page_done.
+  void lay_out(const PageSource& source);
+
   platform::Machine& machine_;
   Fonts& fonts_;
   screen::Screen& screen_;

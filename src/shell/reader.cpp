@@ -9,7 +9,7 @@
 
 namespace shell {
 
-Reader::Reader(platform::Machine& machine)
+Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_observer)
     : machine_(machine),
       container_(machine, *this),
       stream_(machine, container_, *this),
@@ -27,6 +27,7 @@ Reader::Reader(platform::Machine& machine)
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
   current_.page = 0;
+  layout_.set_observer(layout_observer);
 }
 
 void Reader::run() {

@@ -5,6 +5,7 @@
 // `exit_with_message`, which ends by the DOS terminate service (platform::ProcessExit).
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "article/fonts.h"
@@ -35,7 +36,9 @@ inline constexpr uint16_t kProgramParagraphs = 4096;
 
 class Reader : public container::Fatal {
  public:
-  explicit Reader(platform::Machine& machine);
+  // `layout_observer`, when given, is told every page the reader lays out (a host that
+  // tells assistive technology what the screen shows).
+  explicit Reader(platform::Machine& machine, article::LayoutObserver* layout_observer = nullptr);
 
   // Start-up, then the main loop. Never returns: the program ends by throwing
   // platform::ProcessExit.
@@ -71,6 +74,11 @@ class Reader : public container::Fatal {
   uint16_t inline_picture_block() const { return blocks_.inline_pictures; }
   uint16_t panel_block() const { return blocks_.panel; }
   uint8_t scheme_index() const { return palette_.scheme_index(); }
+  // The byte an ending would write back into Vx.Cfg now: the scheme in use, or nothing
+  // while the file is not open for the write-back (no file, or one too short).
+  std::optional<uint8_t> scheme_written_back() const {
+    return config_handle_ != 0 ? std::optional<uint8_t>(palette_.scheme_index()) : std::nullopt;
+  }
   const screen::Screen& screen() const { return screen_; }
   const article::PageLayout& layout() const { return layout_; }
   const music::Music& music() const { return music_; }

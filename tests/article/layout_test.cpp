@@ -346,3 +346,34 @@ TEST(lay_out_page, ArticlePageReportsItsNextEntry) {
 }
 
 }  // namespace
+
+// An observer hears one page at a time: its start, its glyphs, its end, on every way the
+// page ends (a full page, the end of the text, a name running into the end).
+TEST(lay_out_page, TheObserverHearsEachPageFromStartToDone) {
+  class Record : public article::LayoutObserver {
+   public:
+    void page_started() override { events += '['; }
+    void glyph(uint16_t, uint16_t, uint8_t glyph, uint8_t) override {
+      events += static_cast<char>(glyph);
+    }
+    void page_done() override { events += ']'; }
+    std::string events;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string events;
+  };
+  const Case cases[] = {
+      {"the end of the text", "AB\r\nC", "[ABC]"},
+      {"a full page, then the rest", k22Lines + "Y", "[" + repeat("X", 22) + "][Y]"},
+      {"a link name into the end", "AB\x06NAME", "[AB]"},
+  };
+  for (const Case& c : cases) {
+    ScreenRig rig;
+    Record record;
+    rig.layout.set_observer(&record);
+    lay_out(rig, c.text, 80, c.text.size() > 60 ? 1 : 0);
+    EXPECT_EQ(record.events, c.events) << c.name;
+  }
+}

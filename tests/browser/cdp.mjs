@@ -42,6 +42,11 @@
 //   paints only once after a load, and a later screenshot never comes (the command then
 //   fails after the command timeout).
 //   waitFor(predicateExpression, { timeoutMs, intervalMs }): polls until truthy.
+//   emulatePhone({ width, height, deviceScaleFactor }): a phone's viewport (default 360 x 800
+//   CSS pixels, 2 device pixels each) with touch events.
+//   touch(x0, y0, { to: [x1, y1], ms }): one finger down at (x0, y0), moved to `to` (default:
+//   where it came down) and lifted after `ms` milliseconds (default 60): a tap, a swipe or
+//   a long press.
 //   send(method, params) / on(event, fn): CDP commands and events of this tab's session.
 //   problems: what went wrong in the tab so far; clearProblems() empties the list.
 //   close(): closes the tab.
@@ -248,6 +253,30 @@ class Page {
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${predicate}`);
       await sleep(intervalMs);
     }
+  }
+
+  async emulatePhone({ width = 360, height = 800, deviceScaleFactor = 2 } = {}) {
+    await this.send('Emulation.setDeviceMetricsOverride', {
+      width,
+      height,
+      deviceScaleFactor,
+      mobile: true,
+    });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
+
+  async touch(x0, y0, { to = [x0, y0], ms = 60 } = {}) {
+    const steps = 4;
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x0, y: y0 }] });
+    for (let i = 1; i <= steps; i++) {
+      await sleep(ms / steps);
+      const x = x0 + ((to[0] - x0) * i) / steps;
+      const y = y0 + ((to[1] - y0) * i) / steps;
+      if (to[0] !== x0 || to[1] !== y0) {
+        await this.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y }] });
+      }
+    }
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
   async screenshot({ clip } = {}) {

@@ -1,16 +1,21 @@
 // Exports the demo issue and reads the site in headless Chromium: every page loads without
 // a console error or a failed load, every local link, fragment and image resolves, every
 // image decodes, nothing links outside the site or to a program, the music's duration is
-// the pass the manifest names, the search finds words across articles, and index.html looks
-// like its golden image. Exported again with the reader in the browser (when WEB_DIR has
+// the pass the manifest names and it goes on across a link, the search finds whole words
+// and their starts, ranked, and keeps the query in the address, page images say only
+// which page they are and picture pages what they show and where they are linked from, a
+// phone of 360 x 800 gets every heading, page link and 38-column line, a 2-page article
+// prints on 2 sheets in black on white, verify-site finds the site whole and one changed
+// byte in a copy, and index.html looks like its golden image. Exported again with the reader in the browser (when WEB_DIR has
 // been built by make web) and served over HTTP, an article's "read it live" link opens the
-// reader at that article, showing the very pixels of the site's image of its first page.
+// reader at that article, showing the very pixels of the site's image of its first page;
+// a copy of that site opened from disk reads live too.
 //
 //   node --experimental-websocket site_check.mjs VXTOOL ISSUE_DIR GOLDEN.png WEB_DIR
 //   (VX_UPDATE_GOLDEN=1 writes the screenshot as the new golden image)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -87,7 +92,11 @@ try {
       assert.ok(path.startsWith(site + '/'), `${name} links outside the site: ${ref}`);
       assert.ok(existsSync(path), `${name}: ${ref} does not exist`);
       const file = path.slice(site.length + 1);
-      assert.match(file, /^[a-z0-9._-]+\.(html|png|flac|css|js)$/, `${name}: ${file}`);
+      assert.match(
+        file,
+        /^([a-z0-9._-]+\.(html|png|flac|css|js|json)|eredeti\/[^/]+)$/,
+        `${name}: ${file}`,
+      );
       if (target.hash) fragments.push([file, target.hash.slice(1), name]);
       if (file.endsWith('.html') && !seen.has(file)) {
         seen.add(file);
@@ -114,6 +123,98 @@ try {
   });
   assert.deepEqual(program, { path: 'HELLO', inLink: false });
 
+  // verify-site finds the site as its manifest lists it, and one changed byte in a copy.
+  const verified = spawnSync(vxtool, ['verify-site', site], { encoding: 'utf8' });
+  assert.equal(verified.status, 0, verified.stderr);
+  assert.match(verified.stdout, /^ok \d+ files, \d+ members/);
+  const spoiled = join(work, 'spoiled');
+  cpSync(site, spoiled, { recursive: true });
+  const png = readFileSync(join(spoiled, 'index-1.png'));
+  png[png.length - 20] ^= 1;
+  writeFileSync(join(spoiled, 'index-1.png'), png);
+  const refused = spawnSync(vxtool, ['verify-site', spoiled], { encoding: 'utf8' });
+  assert.equal(refused.status, 1);
+  assert.match(refused.stderr, /index-1\.png: changed/);
+
+  // A page image says which page it is; the text below it is the page.
+  await page.goto(url('article-keys.txt.html'));
+  const alts = await page.evaluate(() => [...document.querySelectorAll('img.screen')].map((i) => i.alt));
+  assert.deepEqual(alts, ['1. oldal, ahogy az olvasó mutatja', '2. oldal, ahogy az olvasó mutatja']);
+  // A picture page describes the picture and leads back to the pages that link to it.
+  await page.goto(url('picture-pic13.lbm.html'));
+  const picture = await page.evaluate(() => ({
+    alt: document.querySelector('img.picture').alt,
+    back: [...document.querySelectorAll('nav.back a')].map((a) => a.getAttribute('href')),
+  }));
+  assert.match(picture.alt, /^Kép: PIC13\.LBM, 320 × 200 képpont, 256 szín \(VGA 13h mód\)$/);
+  assert.ok(picture.back.length > 0 && picture.back.every((h) => /^article-.*#page-\d+$/.test(h)),
+            JSON.stringify(picture.back));
+
+  // On a phone: headings and page links wrap, a 38-column page fits, nothing is cut.
+  const phone = await browser.newPage({ width: 800, height: 600 });
+  await phone.emulatePhone({ width: 360, height: 800 });
+  for (const name of ['index.html', 'article-charset.txt.html', 'article-magyar.txt.html']) {
+    await phone.goto(url(name));
+    const fit = await phone.evaluate(() => {
+      const out = (e) => e.getBoundingClientRect().right > window.innerWidth + 0.5;
+      const h1 = document.querySelector('h1');
+      return {
+        page: document.documentElement.scrollWidth,
+        h1: h1.scrollWidth <= h1.clientWidth && !out(h1),
+        links: [...document.querySelectorAll('nav.pages a')].filter(out).map((a) => a.textContent),
+        columns38: [...document.querySelectorAll('pre.columns-38')].filter(
+          (p) => p.scrollWidth > p.clientWidth || out(p)).length,
+      };
+    });
+    assert.deepEqual(fit, { page: 360, h1: true, links: [], columns38: 0 }, name);
+  }
+  await phone.close();
+
+  // On paper: black on white, one article page per sheet.
+  await page.goto(url('article-keys.txt.html'));
+  await page.send('Emulation.setEmulatedMedia', { media: 'print' });
+  const printed = await page.evaluate(() => {
+    const style = (s) => getComputedStyle(document.querySelector(s));
+    return { text: style('pre.text').color, paper: style('body').backgroundColor,
+             image: style('img.screen').display };
+  });
+  assert.deepEqual(printed, { text: 'rgb(0, 0, 0)', paper: 'rgb(255, 255, 255)', image: 'none' });
+  await page.send('Emulation.setEmulatedMedia', { media: '' });
+  const { data: pdf } = await page.send('Page.printToPDF', { paperWidth: 8.27, paperHeight: 11.69 });
+  const sheets = (Buffer.from(pdf, 'base64').toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
+  assert.equal(sheets, 2, 'a 2-page article prints on 2 sheets');
+
+  // The music goes on across a link, from where it was, and loops.
+  await page.goto(url('index.html'));
+  const playing = () => page.evaluate(() => {
+    const audio = document.querySelector('audio');
+    return { paused: audio.paused, at: audio.currentTime, loop: audio.loop };
+  });
+  await page.evaluate(() => document.querySelector('audio').play());
+  await page.waitFor("document.querySelector('audio').currentTime > 1", { timeoutMs: 10000 });
+  const before = await playing();
+  assert.equal(before.loop, true);
+  const link = await page.evaluate(() => {
+    const a = document.querySelector('pre.text a');
+    a.scrollIntoView({ block: 'center' });
+    const r = a.getBoundingClientRect();
+    return { x: r.x + 5, y: r.y + r.height / 2 };
+  });
+  await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...link, button: 'left', clickCount: 1 });
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...link, button: 'left', clickCount: 1 });
+  // Until the linked page plays (evaluations fail while the tab navigates).
+  for (let i = 0; ; ++i) {
+    const state = await page
+      .evaluate("location.pathname.endsWith('/index.html') ? 'before' : " +
+                "document.readyState === 'complete' && !document.querySelector('audio').paused")
+      .catch(() => 'navigating');
+    if (state === true) break;
+    assert.ok(i < 200, `the linked page's music does not play (${state})`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const after = await playing();
+  assert.ok(after.at >= before.at, `the music started again at ${after.at} s after ${before.at} s`);
+
   // One pass of the song.
   const duration = await page.evaluate(async () => {
     const audio = document.querySelector('audio');
@@ -131,17 +232,37 @@ try {
   assert.ok(expected > 60 && expected < 120, `one pass of the demo song: ${expected} s`);
 
   // The search finds words across articles, with and without accents.
+  // Whole words and their starts, not pieces inside words; the pages with most hits first.
   for (const [query, least] of [
     ['ékezet', 1],
     ['ekezet', 1],
     ['vxtool', 2],
+    ['VXTOO', 2],
+    ['ezet', 0],
     ['qqqnothing', 0],
   ]) {
     await page.goto(`${url('search.html')}?q=${encodeURIComponent(query)}`);
-    const hits = await page.evaluate(() => document.querySelectorAll('#results li').length);
-    if (least === 0) assert.equal(hits, 0, query);
-    else assert.ok(hits >= least, `search for ${query}: ${hits} results`);
+    const counts = await page.evaluate(() =>
+      [...document.querySelectorAll('#results li')].map((li) => Number(/\((\d+)\)/.exec(li.textContent)[1])));
+    if (least === 0) assert.equal(counts.length, 0, query);
+    else assert.ok(counts.length >= least, `search for ${query}: ${counts.length} results`);
+    assert.deepEqual(counts, [...counts].sort((a, b) => b - a), `${query}: ranked by hits`);
   }
+  // A two-letter start finds far fewer pages than the letters anywhere would.
+  const pairs = await page.evaluate(() =>
+    window.vxSearchIndex.pages.filter((p) => p.text.toLowerCase().includes('ab')).length);
+  await page.goto(`${url('search.html')}`);
+  await page.evaluate(() => {
+    const input = document.getElementById('q');
+    input.value = 'ab';
+    input.dispatchEvent(new Event('input'));
+  });
+  const typed = await page.evaluate(() => ({
+    address: location.search,
+    hits: document.querySelectorAll('#results li').length,
+  }));
+  assert.equal(typed.address, '?q=ab', 'the typed query is in the address');
+  assert.ok(typed.hits < pairs, `'ab' found ${typed.hits} pages, as a piece of words ${pairs}`);
   assert.deepEqual(page.problems, []);
 
   // index.html against its golden image: the page image exactly, the rest (text in the
@@ -222,7 +343,7 @@ async function readItLive(browser) {
     // Answered setup questions in the browser's storage (scheme 0, no music, speed 220), so
     // that the reader comes up without its first-run dialog.
     await page.evaluate(() => {
-      const issue = new URL('Vx%234.exe', location.href).href;
+      const issue = new URL('eredeti/Vx%234.exe', location.href).href;
       localStorage.setItem('vellaxo Vx.Cfg ' + issue, '0,0,220');
     });
     const href = await page.evaluate(() => {
@@ -283,4 +404,21 @@ async function readItLive(browser) {
   } finally {
     server.close();
   }
+
+  // A copy of the site folder, opened from disk: the live link still reads.
+  const copy = join(work, 'copied');
+  cpSync(live, copy, { recursive: true });
+  const page = await browser.newPage({ width: 800, height: 600 });
+  await page.goto(pathToFileURL(join(copy, 'article-charset.txt.html')).href);
+  const liveLink = await page.evaluate(() => {
+    localStorage.setItem('vellaxo Vx.Cfg ' + new URL('eredeti/Vx%234.exe', location.href).href, '0,0,220');
+    return document.querySelector('nav a.action').href;
+  });
+  await page.goto(liveLink);
+  await page.waitFor('window.vellaxo && window.vellaxo.graphics && window.vellaxo.frames > 0', {
+    timeoutMs: 30000,
+  });
+  assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
+  await page.close();
+  console.log('read it live from disk: the reader reached its first frame');
 }

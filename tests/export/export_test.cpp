@@ -92,13 +92,14 @@ TEST(ExportView, LinksAreFollowedAsTheMainLoopFollowsThem) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), "2 HELLO 38 "), seen.end());
 }
 
-TEST(ExportView, OnePassOfTheSongEndsWhereTheSongComesBackToItsStart) {
+TEST(ExportView, OnePassOfTheSongEndsWhereTheSecondPassStarts) {
   IssueView issue(demo_container());
   const vxexport::SongPass pass = issue.song_pass(220, 1200);
   ASSERT_TRUE(pass.ended);
   EXPECT_EQ(pass.rate_hz, 22096u);
-  // The same driver playing for ever gives the same bytes and stands at the song's start
-  // right after them.
+  EXPECT_EQ(pass.song_name, "Vellaxo saxophone");
+  // The same driver playing for ever gives the same bytes, and then stands where it stood
+  // before its first sample: the next sample is the one after which the first row is read.
   std::string error;
   const auto module = vxtool::read_member(demo_container(), "SAXOPHO.STM", &error);
   ASSERT_TRUE(module);
@@ -113,11 +114,16 @@ TEST(ExportView, OnePassOfTheSongEndsWhereTheSongComesBackToItsStart) {
   driver.load_module(block.segment, 0);
   driver.set_rate(22000);
   driver.start_playback();
+  const music::driver::SequencerState& state = driver.sequencer().state();
+  const auto position = [&] {
+    return std::vector<int>{state.order_index, state.row, state.ticks_left, state.samples_to_tick};
+  };
+  const std::vector<int> start = position();
+  EXPECT_EQ(start, (std::vector<int>{0, 0, 1, 1}));
   std::vector<uint8_t> forever(pass.samples.size());
   driver.render(forever.data(), forever.size());
   EXPECT_EQ(forever, pass.samples);
-  EXPECT_EQ(driver.sequencer().state().order_index, 0);
-  EXPECT_EQ(driver.sequencer().state().row, 0);
+  EXPECT_EQ(position(), start);
   driver.stop_playback();
 }
 
@@ -204,6 +210,13 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   const std::regex plain("[a-z0-9._-]+");
   for (const auto& e : fs::directory_iterator(out)) {
     const std::string name = e.path().filename().string();
+    if (name == vxexport::kOriginalFolder) {
+      // The original issue: the container alone (no program links here).
+      EXPECT_TRUE(e.is_directory() && !e.is_symlink());
+      EXPECT_EQ(std::distance(fs::directory_iterator(e.path()), fs::directory_iterator()), 1);
+      EXPECT_TRUE(fs::is_regular_file(e.path() / "Vx#4.exe"));
+      continue;
+    }
     EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << name;
     EXPECT_TRUE(std::regex_match(name, plain)) << name;
     EXPECT_NE(name.front(), '.') << name;
@@ -263,12 +276,14 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
 TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   const fs::path web = dir.path() / "web";
   fs::create_directories(web);
-  const char* const built[] = {"index.html", "host.js", "vellaxo.js", "vellaxo.wasm"};
+  const char* const built[] = {"index.html", "host.js", "vellaxo.js", "vellaxo.wasm",
+                               "vellaxo.wasm.js"};
   std::string error;
   for (const char* name : built) {
     EXPECT_FALSE(vxexport::load_web_reader(web, &error)) << "loaded without " << name;
     EXPECT_NE(error.find(name), std::string::npos) << error;
-    std::ofstream(web / name) << "bytes of " << name;
+    std::ofstream(web / name) << (std::string(name) == "index.html" ? "<html lang=\"hu\">" : "")
+                              << "bytes of " << name;
   }
   const auto reader = vxexport::load_web_reader(web, &error);
   ASSERT_TRUE(reader) << error;
@@ -276,10 +291,15 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   const fs::path out = dir.path() / "site";
   vxexport::SiteDirectory site(out);
   const std::vector<uint8_t> container = demo_member("VX.CHR");
-  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container), 5u);
-  EXPECT_EQ(read_text(out / "reader.html"), "bytes of index.html");
+  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container, "eredeti/Vx%234.exe"), 6u);
+  // The page is told where the site keeps the issue.
+  EXPECT_EQ(read_text(out / "reader.html"),
+            "<html lang=\"hu\" data-issue=\"eredeti/Vx%234.exe\">bytes of index.html");
   EXPECT_EQ(read_text(out / "vellaxo.wasm"), "bytes of vellaxo.wasm");
-  EXPECT_EQ(read_text(out / "Vx#4.exe"), std::string(container.begin(), container.end()));
+  // The container again as a script, for a site opened from disk.
+  EXPECT_EQ(read_text(out / "vellaxo-issue.js"), vxexport::carrier_script("issue", container));
+  const std::vector<uint8_t> abc = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(vxexport::carrier_script("issue", abc), "vellaxoCarried(\"issue\", \"YWJjZA==\");\n");
   EXPECT_FALSE(fs::exists(out / "index.html"));  // the site's own contents page goes there
 
   // The build's folder beside the program's, then the installed one.

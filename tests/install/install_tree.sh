@@ -34,11 +34,13 @@ grep -qF 'text\-window' "$root/share/man/man1/vellaxo.1" || fail "vellaxo.1 lack
 "$root/bin/vellaxo" --version | grep -q '^vellaxo [0-9]' || fail "installed vellaxo --version"
 # The reader in the browser, when make web has built it, and the installed vxtool finds it.
 if [ -s "$build/web/index.html" ]; then
-  for f in index.html host.js vellaxo.js vellaxo.wasm; do
+  for f in index.html host.js vellaxo.js vellaxo.wasm vellaxo.wasm.js; do
     cmp -s "$build/web/$f" "$root/share/vellaxo/web/$f" || fail "web reader: $f not installed"
   done
   "$root/bin/vxtool" export "$build/issue" -o "$stage/site" --with-reader >/dev/null ||
     fail "the installed vxtool does not find the installed web reader"
-  [ -s "$stage/site/reader.html" ] && [ -s "$stage/site/Vx#4.exe" ] || fail "site without its reader"
+  [ -s "$stage/site/reader.html" ] && [ -s "$stage/site/vellaxo-issue.js" ] &&
+    [ -s "$stage/site/eredeti/Vx#4.exe" ] || fail "site without its reader"
+  "$root/bin/vxtool" verify-site "$stage/site" >/dev/null || fail "the site is not as its manifest says"
 fi
 echo "install tree: ok"

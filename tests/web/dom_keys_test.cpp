@@ -51,19 +51,32 @@ TEST(DomKeys, ArrowsReachTheReaderAsPcArrows) {
 TEST(WebDisplay, WholeMultiplesWhenTheyFitElseTheLargest43Fit) {
   struct Case {
     int w, h;
+    double device_pixel_ratio;
     platform::ImageRect expected;
   };
   const Case cases[] = {
-      {640, 480, {0, 0, 640, 480}},       {800, 600, {80, 60, 640, 480}},
-      {1920, 1080, {320, 60, 1280, 960}}, {1280, 2000, {0, 520, 1280, 960}},
-      {320, 480, {0, 120, 320, 240}},     {0, 0, {}},
+      {640, 480, 1, {0, 0, 640, 480}},
+      {800, 600, 1, {80, 60, 640, 480}},
+      {1920, 1080, 1, {320, 60, 1280, 960}},
+      {1280, 2000, 1, {0, 520, 1280, 960}},
+      {320, 480, 1, {0, 120, 320, 240}},
+      {0, 0, 1, {}},
+      // A laptop's window at two device pixels to the CSS pixel: whole multiples still.
+      {2560, 1800, 2, {320, 180, 1920, 1440}},
+      {1280, 960, 2, {0, 0, 1280, 960}},
+      // A phone of 360 x 800 CSS pixels, upright and turned: as large as it fits.
+      {720, 1600, 2, {0, 530, 720, 540}},
+      {1600, 720, 2, {320, 0, 960, 720}},
+      {1080, 2400, 3, {0, 795, 1080, 810}},
   };
   for (const Case& c : cases) {
-    const platform::ImageRect r = platform::web_display_rect(c.w, c.h);
-    EXPECT_EQ(r.x, c.expected.x) << c.w << "x" << c.h;
-    EXPECT_EQ(r.y, c.expected.y) << c.w << "x" << c.h;
-    EXPECT_EQ(r.w, c.expected.w) << c.w << "x" << c.h;
-    EXPECT_EQ(r.h, c.expected.h) << c.w << "x" << c.h;
+    const platform::ImageRect r = platform::web_display_rect(c.w, c.h, c.device_pixel_ratio);
+    const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
+                             std::to_string(c.device_pixel_ratio);
+    EXPECT_EQ(r.x, c.expected.x) << name;
+    EXPECT_EQ(r.y, c.expected.y) << name;
+    EXPECT_EQ(r.w, c.expected.w) << name;
+    EXPECT_EQ(r.h, c.expected.h) << name;
   }
 }
 

@@ -56,7 +56,7 @@ try {
     } else {
       await tab.waitFor('window.vellaxo.issueError !== null', { timeoutMs: 30000 });
       const notice = await tab.evaluate("document.getElementById('notice').textContent");
-      assert.match(notice, /^Cannot load the issue /, what);
+      assert.match(notice, /^Nem sikerült betölteni a lapszámot /, what);
       if (c.message) {
         assert.ok(notice.includes(c.message), `${what}: ${notice}`);
       }

@@ -1,14 +1,19 @@
 // The reader in headless Chromium, driven as a user drives it: the first-run dialog answered
 // by keys (drawn in the VGA text font), the intro passed by a click, a contents link
-// followed, pages turned by the panel's button, the page keys and the wheel, back, quit,
-// and a second visit that finds its Vx.Cfg in the browser's storage. The canvas must show
-// the very pixels of the desktop's golden frames: the same engine, the same frames.
+// followed, pages turned by the panel's button, the page keys and the wheel, back, the
+// colour scheme changed and kept over a reload, quit, and a second visit that finds its
+// Vx.Cfg in the browser's storage. The canvas must show the very pixels of the desktop's
+// golden frames: the same engine, the same frames; the live region holds the text of the
+// page on screen. Then from disk (file://) on a phone of 360 x 800 with touch: the setup
+// answered by taps, the first frame, a swipe turning the page and a long press doing
+// nothing; and an address the disk cannot serve says how to serve the folder.
 //
 //   node --experimental-websocket reader_in_browser.mjs WEB_DIR GOLDEN_DIR
 // Exit status 77 (skipped) when WEB_DIR has not been built (make web).
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { comparePngs, decodePng, launchChromium } from '../browser/cdp.mjs';
 import { serveFolder } from '../browser/static_server.mjs';
 
@@ -119,6 +124,11 @@ try {
   await settle();
   await expectGolden('contents');
   const contents = await canvasPng();
+  // The live region holds the page's text as the reader laid it out, headed by its title.
+  const liveText = () => page.evaluate("document.getElementById('page-text').textContent");
+  let spoken = await liveText();
+  assert.match(spoken, /^Vellaxo #4 - Tartalomjegyzék és hírek – 1\. oldal\n/);
+  assert.match(spoken, /\n +VELLAXO #4 - TARTALOM\n/);
 
   // Backspace stands for the back button, which is disabled while there is nothing to go
   // back to: nothing happens.
@@ -139,6 +149,8 @@ try {
   await settle();
   const second = await canvasPng();
   assert.notEqual(comparePngs(second, article).differing, 0, 'no page turned');
+  spoken = await liveText();
+  assert.match(spoken, /^The character layout, glyph by glyph – 2\. oldal\n/);
   const wheel = (deltaY) =>
     page.send('Input.dispatchMouseEvent',
               { type: 'mouseWheel', x: kLeft + 320, y: kTop + 200, deltaX: 0, deltaY });
@@ -174,6 +186,25 @@ try {
   await settle();
   assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
 
+  // The scheme button: the new scheme is in the storage at once, and a reload (which gives
+  // the reader no ending) starts with it.
+  const stored = () => page.evaluate(() => {
+    const k = Object.keys(localStorage).find((name) => name.startsWith('vellaxo Vx.Cfg '));
+    return k === undefined ? null : localStorage.getItem(k);
+  });
+  assert.equal(await stored(), '0,0,220');
+  await click(204, 455);  // colour scheme
+  for (let i = 0; i < 100 && (await stored()) !== '1,0,220'; ++i) await sleep(50);
+  assert.equal(await stored(), '1,0,220', 'the new scheme is not stored');
+  await page.goto(url);
+  await page.waitFor('window.vellaxo.graphics && window.vellaxo.frames > 0', { timeoutMs: 20000 });
+  await settle();
+  await click(320, 10);
+  await sleep(300);
+  await settle();
+  assert.equal(await stored(), '1,0,220');
+  assert.ok((await differingIn(contents)).above > 0, 'the reload forgot the scheme');
+
   // Esc ends the reader as its quit button does: the goodbye in the text screen.
   await key('Escape', 'Escape');
   await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
@@ -181,6 +212,8 @@ try {
   assert.equal(s.exitStatus, 0);
   assert.equal(s.graphics, false);
   assert.match(s.text, /\S/);
+  assert.equal(await stored(), '1,0,220');
+
 
   // Second visit: Vx.Cfg was kept, so the intro comes at once, and with music configured
   // the sound runs at the timer's rate.
@@ -203,6 +236,17 @@ try {
   await key('Escape', 'Escape');
   await page.waitFor('window.vellaxo.ended', { timeoutMs: 20000 });
 
+  // A tab that shows the setup dialog and is left keeps what another tab stored meanwhile.
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(url);
+  await page.waitFor("window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
+  await page.evaluate(() => {
+    localStorage.setItem('vellaxo Vx.Cfg ' + new URL('Vx%234.exe', location.href).href, '0,0,220');
+  });
+  await page.goto(url);
+  assert.equal(await stored(), '0,0,220');
+  await page.waitFor('window.vellaxo.graphics', { timeoutMs: 20000 });  // no setup this time
+
   // An address that names an article opens it after the intro, with the contents behind
   // the back button, as the "read it live" links of an exported site do.
   await page.goto(`${url}?article=CHARSET.TXT&width=80&title=The%20character%20layout`);
@@ -218,8 +262,76 @@ try {
   assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
 
   assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
+  await page.close();
+  await fromDiskOnAPhone(browser);
   console.log('ok');
 } finally {
   await browser.stop();
   server.close();
+}
+
+// The folder opened from disk on a phone: everything comes in scripts, the setup is answered
+// by tapping its lines, a swipe turns the page and a long press does nothing.
+async function fromDiskOnAPhone(browser) {
+  const page = await browser.newPage({ width: 800, height: 600 });
+  await page.emulatePhone({ width: 360, height: 800, deviceScaleFactor: 2 });
+  const fileUrl = pathToFileURL(resolve(webDir, 'index.html')).href;
+  await page.goto(fileUrl);
+  await page.waitFor("window.vellaxo && window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
+  // The largest 4:3 fit: the whole width.
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height };
+  });
+  assert.deepEqual(rect, { x: 0, y: 265, w: 360, h: 270 });
+  const tapLine = async (start) => {
+    const rows = (await page.evaluate('window.vellaxo.text()')).split('\n');
+    const row = rows.findIndex((line) => line.startsWith(start));
+    assert.ok(row >= 0, `no line ${start}`);
+    await page.touch(rect.x + 60, rect.y + ((row + 0.5) * rect.h) / 25);
+  };
+  await tapLine('3. SoundBlaster');  // a line of this question answers it...
+  await page.waitFor("window.vellaxo.text().includes('Sebess')");
+  await tapLine('3. SoundBlaster');  // ...and no longer the next one
+  await sleep(300);
+  assert.ok(!(await page.evaluate('window.vellaxo.graphics')));
+  await tapLine('8. 486');
+  await page.waitFor('window.vellaxo.graphics && window.vellaxo.frames > 0', { timeoutMs: 20000 });
+  assert.ok((await page.evaluate('window.vellaxo.firstFrameMs')) > 0);
+  const settle = async () => {
+    for (let last = -1; ; ) {
+      const frames = await page.evaluate('window.vellaxo.frames');
+      if (frames === last) return;
+      last = frames;
+      await sleep(600);
+    }
+  };
+  // Mouse coordinates (640 x 480) to the phone's page.
+  const at = (x, y) => [rect.x + (x * rect.w) / 640, rect.y + (y * rect.h) / 480];
+  const liveText = () => page.evaluate("document.getElementById('page-text').textContent");
+  await settle();
+  await page.touch(...at(320, 10));  // past the intro
+  await page.waitFor("document.getElementById('page-text').textContent.includes('1. oldal')", { timeoutMs: 10000 });
+  await settle();
+  await page.touch(...at(90, 343));  // a link to a long article
+  await page.waitFor("document.getElementById('page-text').textContent.startsWith('The character')", { timeoutMs: 10000 });
+  await settle();
+  const [x, y] = at(400, 200);
+  await page.touch(x, y, { to: [x - 150, y + 10], ms: 200 });  // to the left: the next page
+  await page.waitFor("document.getElementById('page-text').textContent.includes(' – 2. oldal')", { timeoutMs: 10000 });
+  await settle();
+  await page.touch(...at(88, 455), { ms: 900 });  // a long press on the next-page button
+  await sleep(500);
+  await settle();
+  assert.match(await liveText(), / – 2\. oldal\n/, 'a long press turned the page');
+  await page.touch(x - 150, y, { to: [x, y], ms: 200 });  // to the right: the previous page
+  await page.waitFor("document.getElementById('page-text').textContent.includes(' – 1. oldal')", { timeoutMs: 10000 });
+  assert.deepEqual(page.problems, []);
+
+  // An issue named in the address cannot come from disk: the page says how to serve it.
+  await page.goto(`${fileUrl}?issue=elsewhere/Vx%234.exe`);
+  await page.waitFor('window.vellaxo.failed !== null', { timeoutMs: 20000 });
+  const notice = await page.evaluate("document.getElementById('notice').textContent");
+  assert.match(notice, /python3 -m http\.server 8000/);
+  await page.close();
 }

@@ -160,6 +160,13 @@ TEST(WebInput, PageKeysAndTheWheelAreThePanelsButtons) {
   read(input, t.machine);
   EXPECT_EQ(t.machine.panel_keys().take(), PanelKey::kQuit);
   EXPECT_FALSE(t.machine.quit_requested()) << "Esc is the quit button, not a request to end";
+  // A swipe is the page button it stands for.
+  WebInputEvent swipe;
+  swipe.kind = Kind::kPanel;
+  swipe.panel = PanelKey::kPreviousPage;
+  input.push(swipe);
+  read(input, t.machine);
+  EXPECT_EQ(t.machine.panel_keys().take(), PanelKey::kPreviousPage);
 }
 
 TEST(WheelNotches, ANotchIsAMouseWheelsStepOrATouchpadsSwipe) {

@@ -3,9 +3,11 @@
 
 #include "flac_writer.h"
 
+#include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -47,9 +49,35 @@ struct EncoderDeleter {
   void operator()(FLAC__StreamEncoder* e) const { FLAC__stream_encoder_delete(e); }
 };
 
+struct MetadataDeleter {
+  void operator()(FLAC__StreamMetadata* m) const { FLAC__metadata_object_delete(m); }
+};
+
+std::unique_ptr<FLAC__StreamMetadata, MetadataDeleter> vorbis_comment(const FlacTags& tags) {
+  std::unique_ptr<FLAC__StreamMetadata, MetadataDeleter> block(
+      FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT));
+  if (!block) {
+    throw std::runtime_error("FLAC: no memory for the tags");
+  }
+  for (const auto& [name, value] : tags) {
+    FLAC__StreamMetadata_VorbisComment_Entry entry{};
+    if (!FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, name.c_str(),
+                                                                        value.c_str())) {
+      throw std::runtime_error("FLAC: the tag " + name + " was refused");
+    }
+    // The block takes the entry's bytes over, unless it refuses them.
+    if (!FLAC__metadata_object_vorbiscomment_append_comment(block.get(), entry, false)) {
+      std::free(entry.entry);
+      throw std::runtime_error("FLAC: the tag " + name + " was refused");
+    }
+  }
+  return block;
+}
+
 }  // namespace
 
-std::vector<uint8_t> encode_flac(const std::vector<uint8_t>& samples, uint32_t rate_hz) {
+std::vector<uint8_t> encode_flac(const std::vector<uint8_t>& samples, uint32_t rate_hz,
+                                 const FlacTags& tags) {
   std::unique_ptr<FLAC__StreamEncoder, EncoderDeleter> encoder(FLAC__stream_encoder_new());
   if (!encoder) {
     throw std::runtime_error("FLAC: no encoder");
@@ -60,6 +88,9 @@ std::vector<uint8_t> encode_flac(const std::vector<uint8_t>& samples, uint32_t r
             FLAC__stream_encoder_set_sample_rate(e, rate_hz) &&
             FLAC__stream_encoder_set_compression_level(e, 5) &&
             FLAC__stream_encoder_set_total_samples_estimate(e, samples.size());
+  const auto comments = vorbis_comment(tags);
+  FLAC__StreamMetadata* metadata[1] = {comments.get()};
+  ok = ok && FLAC__stream_encoder_set_metadata(e, metadata, 1);
   Sink sink;
   ok = ok && FLAC__stream_encoder_init_stream(e, write_bytes, seek, tell, nullptr, &sink) ==
                  FLAC__STREAM_ENCODER_INIT_STATUS_OK;

@@ -16,6 +16,7 @@
 #include "music/driver/driver.h"
 #include "music/music.h"
 #include "picture/picture_loader.h"
+#include "picture/picture_modes.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/vga/render.h"
@@ -305,6 +306,13 @@ Image IssueView::picture(const std::string& name) {
   image.width = frame.width;
   image.height = frame.height;
   image.pixels.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
+  image.video_mode = e.machine.vga().mode();
+  image.colours = 16;
+  for (const picture::PictureMode& m : picture::kPictureModeTable) {
+    if (m.video_mode == image.video_mode) {
+      image.colours = 1 << m.planes;
+    }
+  }
   return image;
 }
 
@@ -342,6 +350,11 @@ SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
   if (!module) {
     return pass;
   }
+  const size_t name_end = std::min<size_t>(
+      module->size(), music::driver::kSongNameOffset + music::driver::kSongNameBytes);
+  for (size_t i = music::driver::kSongNameOffset; i < name_end && (*module)[i] != 0; ++i) {
+    pass.song_name.push_back(static_cast<char>((*module)[i]));
+  }
   // A machine of its own, laid out as the reader's: the module in a block of its size.
   platform::HeadlessHost host;
   platform::Machine machine(host);
@@ -355,21 +368,35 @@ SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
             machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
   music::driver::Driver driver(machine);
   driver.init_device(music::kDevicePorts[0]);
-  driver.load_module(block.segment, 1);  // one pass: playback stops when the song wraps
+  // Two passes, so that playback goes on through the end of the first: the song's last row
+  // still has its effect ticks to play when the sequencer reads past it and counts the pass.
+  constexpr uint16_t kPasses = 2;
+  driver.load_module(block.segment, kPasses);
   driver.set_rate(static_cast<uint16_t>(speed_value * 100));
   driver.start_playback();
   pass.rate_hz = driver.interrupt_rate_hz();
   const size_t limit = static_cast<size_t>(max_seconds) * pass.rate_hz;
+  const music::driver::SequencerState& state = driver.sequencer().state();
+  bool first_pass_counted = false;
   while (driver.playing() && pass.samples.size() < limit) {
-    // Up to and including the sample after which the next tick runs: the song ends there.
-    const uint16_t countdown = driver.sequencer().state().samples_to_tick;
-    const size_t n =
-        std::min<size_t>(countdown == 0 ? 65536u : countdown, limit - pass.samples.size());
+    // Up to and including the sample after which the next tick runs.
+    size_t n = state.samples_to_tick == 0 ? 65536u : state.samples_to_tick;
+    // A pass starts with the sample after which its first row is read; the second one
+    // starts with the sample before the next row tick, once the first pass is counted.
+    const bool ends_here = first_pass_counted && state.ticks_left == 1;
+    if (ends_here) {
+      --n;
+    }
+    n = std::min<size_t>(n, limit - pass.samples.size());
     const size_t at = pass.samples.size();
     pass.samples.resize(at + n);
     driver.render(pass.samples.data() + at, n);
+    if (ends_here && pass.samples.size() < limit) {
+      pass.ended = true;
+      break;
+    }
+    first_pass_counted = state.play_count < kPasses;
   }
-  pass.ended = !driver.playing();
   driver.stop_playback();
   return pass;
 }

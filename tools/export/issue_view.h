@@ -31,6 +31,9 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // 0xRRGGBB
+  // Pictures: the video mode the loader chose, and how many colours it shows.
+  uint8_t video_mode = 0;
+  int colours = 0;
 };
 
 struct Cell {
@@ -72,7 +75,8 @@ struct MemberEntry {
 struct SongPass {
   std::vector<uint8_t> samples;  // unsigned 8-bit mono, as the converter receives them
   uint32_t rate_hz = 0;
-  bool ended = false;  // false: the song never came back to its start within the limit
+  bool ended = false;     // false: the song never came back to its start within the limit
+  std::string song_name;  // as the module's header holds it (bytes), NULs dropped
 };
 
 class IssueView {
@@ -111,7 +115,9 @@ class IssueView {
   std::optional<Image> inline_picture(uint8_t piece);
 
   // One pass of the song through the driver on the converter at `speed_value` (the sample
-  // rate in hundreds of Hz): until it comes back to its start, at most `max_seconds`.
+  // rate in hundreds of Hz), from the first sample to the last one before the song, played
+  // on, starts again: played in a loop, it sounds as the reader's music does. At most
+  // `max_seconds`.
   SongPass song_pass(uint8_t speed_value, uint32_t max_seconds);
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
-// The site's style sheet and its search page: fixed texts, the same for every issue.
+// The site's style sheet, its search page and the script that carries the music across
+// pages: fixed texts, the same for every issue.
 
 namespace vxexport {
 
@@ -9,22 +10,27 @@ inline constexpr char kStyleSheet[] = R"(:root { color-scheme: dark; }
 body { margin: 0; background: #101010; color: #e0e0e0;
   font-family: "DejaVu Sans", "Liberation Sans", sans-serif; font-size: 16px; }
 a { color: #9cd0ff; }
-header.site { display: flex; align-items: center; gap: 24px; height: 48px; padding: 0 16px;
-  background: #202020; overflow: hidden; }
+:focus-visible { outline: 3px solid #ffd080; outline-offset: 2px; }
+header.site { display: flex; flex-wrap: wrap; align-items: center; column-gap: 24px;
+  min-height: 48px; padding: 0 16px; background: #202020; }
 header.site nav a { margin-right: 16px; }
-header.site audio { height: 32px; }
+header.site audio { height: 32px; max-width: 100%; }
 main { padding: 0 16px 32px; }
-h1 { height: 40px; line-height: 40px; margin: 8px 0; font-size: 24px; overflow: hidden;
-  white-space: nowrap; }
+h1 { min-height: 40px; line-height: 40px; margin: 8px 0; font-size: 24px;
+  overflow-wrap: anywhere; }
 h2 { height: 28px; line-height: 28px; margin: 8px 0; font-size: 18px; }
-nav.pages { height: 24px; line-height: 24px; overflow: hidden; white-space: nowrap; }
-nav.pages a { margin-right: 12px; }
+nav.pages { min-height: 24px; line-height: 24px; }
+nav.pages a { display: inline-block; margin-right: 12px; }
 img.screen { display: block; width: 1280px; max-width: 100%; height: auto;
   image-rendering: pixelated; background: #000; }
 pre.text { font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; font-size: 16px;
   line-height: 1.25; margin: 16px 0 32px; white-space: pre; overflow-x: auto; }
+/* A column of 38 cells always fits the width (328 px on a phone 360 px wide); 80 cells
+   shrink a little and scroll where they still do not fit. */
+pre.text.columns-38 { font-size: min(16px, calc((100vw - 32px) / 23)); }
+pre.text.columns-80 { font-size: min(16px, max(11px, calc((100vw - 32px) / 48.5))); }
 pre.text em { font-style: italic; }
-img.inline { vertical-align: top; image-rendering: pixelated; }
+img.inline { vertical-align: top; image-rendering: pixelated; max-width: 100%; }
 .program { color: #e0e0e0; }
 code.path { color: #ffd080; }
 .broken { text-decoration: line-through; }
@@ -33,6 +39,28 @@ img.picture { display: block; width: 960px; max-width: 100%; height: auto; aspec
   image-rendering: pixelated; background: #000; }
 form.search input { font-size: 18px; width: 24em; max-width: 90%; }
 ol.results li { margin: 8px 0; }
+table.files { border-collapse: collapse; }
+table.files td, table.files th { padding: 4px 12px 4px 0; text-align: left; }
+table.files code { overflow-wrap: anywhere; }
+@media (max-width: 600px) {
+  h1 { font-size: 20px; line-height: 1.3; }
+}
+/* On paper: black on white, the text of each page on a sheet of its own; the page images
+   (the same text as the screen draws it) are left out, the pictures printed as drawn. */
+@media print {
+  :root { color-scheme: light; }
+  body { background: #fff; color: #000; font-size: 11pt; }
+  a, .program, code.path, .broken { color: #000; }
+  header.site, nav.pages, img.screen { display: none; }
+  main { padding: 0; }
+  h1 { min-height: 0; line-height: 1.3; font-size: 16pt; margin: 0 0 6pt; }
+  h2 { height: auto; line-height: 1.3; font-size: 12pt; margin: 0 0 4pt; }
+  section.page { break-inside: avoid; }
+  section.page + section.page { break-before: page; }
+  pre.text, pre.text.columns-38, pre.text.columns-80 { font-size: 9pt; line-height: 1.2;
+    margin: 0; overflow: visible; }
+  img.inline, img.picture { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
+}
 )";
 
 inline constexpr char kSearchBody[] = R"(<h1>Keresés</h1>
@@ -49,32 +77,52 @@ inline constexpr char kSearchBody[] = R"(<h1>Keresés</h1>
 )";
 
 inline constexpr char kSearchScript[] = R"('use strict';
-// Finds the pages that hold every word asked for, ignoring case and accents.
+// Finds the pages that hold every word asked for, as a whole word or the start of one,
+// ignoring case and accents; the pages with the most hits come first. The query stays in
+// the address (search.html?q=...), so that a search can be kept and sent.
 (function () {
   const fold = (s) => s.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
-  const pages = ((window.vxSearchIndex || {}).pages || []).map((p) =>
-    Object.assign({ folded: fold(p.text + '\n' + p.title) }, p));
+  const split = (s) => fold(s).split(/[^\p{L}\p{N}]+/u).filter(Boolean);
+  const pages = ((window.vxSearchIndex || {}).pages || []).map((p, order) =>
+    Object.assign({ words: split(p.text + '\n' + p.title), order }, p));
   const form = document.getElementById('search');
   const input = document.getElementById('q');
   const list = document.getElementById('results');
   const status = document.getElementById('status');
 
+  // How often the page holds a word starting with `asked`.
+  const hits = (words, asked) => words.reduce((n, w) => n + (w.startsWith(asked) ? 1 : 0), 0);
+
+  function keepInAddress(query) {
+    const address = query === '' ? location.pathname : '?q=' + encodeURIComponent(query);
+    try {
+      history.replaceState(null, '', address);
+    } catch (e) { /* some browsers refuse it from disk */ }
+  }
+
   function run(query) {
     list.replaceChildren();
-    const words = fold(query).split(/\s+/).filter(Boolean);
-    if (words.length === 0) {
+    const asked = split(query);
+    if (asked.length === 0) {
       status.textContent = '';
       return;
     }
-    const hits = pages.filter((p) => words.every((w) => p.folded.includes(w)));
-    status.textContent = hits.length === 0 ? 'Nincs találat.' : hits.length + ' találat';
-    for (const p of hits) {
+    const found = [];
+    for (const p of pages) {
+      const counts = asked.map((a) => hits(p.words, a));
+      if (counts.every((n) => n > 0)) {
+        found.push({ page: p, hits: counts.reduce((a, b) => a + b, 0) });
+      }
+    }
+    found.sort((a, b) => b.hits - a.hits || a.page.order - b.page.order);
+    status.textContent = found.length === 0 ? 'Nincs találat.' : found.length + ' találat';
+    for (const { page: p, hits: n } of found) {
       const item = document.createElement('li');
       const link = document.createElement('a');
       link.href = p.href;
       link.textContent = p.title + ' – ' + p.page + '. oldal';
-      item.append(link);
-      const line = p.text.split('\n').find((l) => words.some((w) => fold(l).includes(w)));
+      item.append(link, ' (' + n + ')');
+      const line = p.text.split('\n').find((l) => split(l).some((w) => asked.some((a) => w.startsWith(a))));
       if (line) {
         const quote = document.createElement('q');
         quote.textContent = line.trim();
@@ -86,14 +134,49 @@ inline constexpr char kSearchScript[] = R"('use strict';
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
+    keepInAddress(input.value.trim());
     run(input.value);
   });
-  input.addEventListener('input', () => run(input.value));
+  input.addEventListener('input', () => {
+    keepInAddress(input.value.trim());
+    run(input.value);
+  });
   const asked = new URLSearchParams(window.location.search).get('q');
   if (asked) {
     input.value = asked;
     run(asked);
   }
+})();
+)";
+
+// On every page: the music goes on across the site. Leaving a page notes where the song
+// stands and whether it plays; the next page's player starts at that very place, playing
+// if it played (where the browser allows it; else paused there, a press away). Without
+// script each page's player starts at the beginning.
+inline constexpr char kMusicScript[] = R"('use strict';
+(function () {
+  const audio = document.querySelector('audio.music');
+  if (!audio) return;
+  const key = 'vellaxo music ' + new URL(audio.getAttribute('src'), location.href).href;
+  function remember() {
+    try {
+      sessionStorage.setItem(key, JSON.stringify({ at: audio.currentTime, playing: !audio.paused }));
+    } catch (e) { /* no storage: the next page starts at the beginning */ }
+  }
+  let saved = null;
+  try {
+    saved = JSON.parse(sessionStorage.getItem(key));
+  } catch (e) { /* nothing kept */ }
+  audio.addEventListener('play', remember);
+  audio.addEventListener('pause', remember);
+  window.addEventListener('pagehide', remember);
+  if (!saved || !(saved.at >= 0)) return;
+  const resume = () => {
+    audio.currentTime = saved.at;
+    if (saved.playing) audio.play().catch(() => { /* the browser wants a press first */ });
+  };
+  if (audio.readyState >= 1) resume();
+  else audio.addEventListener('loadedmetadata', resume, { once: true });
 })();
 )";
 

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "digest.h"
+
 namespace vxexport {
 namespace {
 
@@ -34,6 +36,41 @@ SiteDirectory::~SiteDirectory() {
   if (fd_ >= 0) {
     ::close(fd_);
   }
+}
+
+SiteDirectory::SiteDirectory(SiteDirectory&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      counter_(other.counter_),
+      prefix_(std::move(other.prefix_)),
+      written_(std::move(other.written_)) {}
+
+SiteDirectory SiteDirectory::subfolder(std::string_view name) {
+  if (!plain_name(name)) {
+    throw std::runtime_error("refused folder name '" + std::string(name) + "'");
+  }
+  const std::string folder(name);
+  if (::mkdirat(fd_, folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw failure("cannot make the folder " + (path_ / folder).string());
+  }
+  const int fd = ::openat(fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    throw failure("cannot open the folder " + (path_ / folder).string());
+  }
+  return SiteDirectory(path_ / folder, fd, prefix_ + folder + "/", written_);
+}
+
+std::vector<SiteFile> SiteDirectory::files() const {
+  std::vector<SiteFile> files;
+  for (const auto& [path, file] : *written_) {
+    files.push_back(file);
+  }
+  return files;
+}
+
+void SiteDirectory::record(const std::string& name, uint64_t size, std::string sha256) {
+  const std::string path = prefix_ + name;
+  (*written_)[path] = {path, size, std::move(sha256)};
 }
 
 bool SiteDirectory::plain_name(std::string_view name) {
@@ -106,6 +143,9 @@ void SiteDirectory::write(std::string_view name, std::string_view bytes) {
   const int out = create_temporary(temp);
   write_all(out, temp, final_name, bytes);
   name_file(out, temp, final_name);
+  Sha256 digest;
+  digest.add(bytes);
+  record(final_name, bytes.size(), digest.hex());
 }
 
 SiteDirectory::Stream SiteDirectory::open_stream(std::string_view name) {
@@ -121,7 +161,9 @@ SiteDirectory::Stream::Stream(Stream&& other) noexcept
     : site_(other.site_),
       name_(std::move(other.name_)),
       temp_(std::move(other.temp_)),
-      fd_(std::exchange(other.fd_, -1)) {}
+      fd_(std::exchange(other.fd_, -1)),
+      digest_(std::move(other.digest_)),
+      size_(other.size_) {}
 
 SiteDirectory::Stream::~Stream() {
   if (fd_ >= 0) {
@@ -137,6 +179,8 @@ void SiteDirectory::Stream::write(std::string_view bytes) {
   const int out = std::exchange(fd_, -1);  // write_all closes and removes it on failure
   site_->write_all(out, temp_, name_, bytes);
   fd_ = out;
+  digest_.add(bytes);
+  size_ += bytes.size();
 }
 
 void SiteDirectory::Stream::commit() {
@@ -144,6 +188,7 @@ void SiteDirectory::Stream::commit() {
     throw std::runtime_error("cannot write " + name_ + ": already failed or finished");
   }
   site_->name_file(std::exchange(fd_, -1), temp_, name_);
+  site_->record(name_, size_, digest_.hex());
 }
 
 }  // namespace vxexport

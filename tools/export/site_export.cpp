@@ -10,12 +10,15 @@
 #include <sstream>
 #include <tuple>
 
+#include "container/directory_reader.h"
+#include "digest.h"
 #include "flac_writer.h"
 #include "music/music.h"
 #include "png_bytes.h"
 #include "shell/reader.h"
 #include "site_assets.h"
 #include "site_text.h"
+#include "tool_files.h"
 
 namespace vxexport {
 namespace {
@@ -25,6 +28,8 @@ constexpr char kMusicFile[] = "music.flac";
 // The page images: screen rows 0-399 (the title band and the text area).
 constexpr int kPageImageWidth = 640;
 constexpr int kPageImageHeight = 400;
+constexpr char kMusicScriptFile[] = "music.js";
+constexpr char kContainerName[] = "Vx#4.exe";
 
 bool ends_with_txt(std::string_view name) {
   if (name.size() < 4) {
@@ -52,12 +57,22 @@ struct Article {
   std::string error;  // why it could not be laid out
 };
 
+// A page of an article that links to a picture.
+struct LinkingPage {
+  size_t article = 0;
+  size_t page = 0;  // 0-based
+  auto operator<=>(const LinkingPage&) const = default;
+};
+
 struct Picture {
   std::string name;
   std::string file;  // the HTML page
   std::string image;
   int width = 0;
   int height = 0;
+  uint8_t video_mode = 0;
+  int colours = 0;
+  std::set<LinkingPage> linked_from;
   std::string error;
 };
 
@@ -158,6 +173,13 @@ class SiteBuilder {
     result_.files += 2;
     write_search_page();
     write("style.css", kStyleSheet);
+    if (music_) {
+      write(kMusicScriptFile, kMusicScript);
+    }
+    write_original();
+    if (options_.more_files) {
+      result_.files += options_.more_files(site_);
+    }
     write_manifest();
     return result_;
   }
@@ -260,10 +282,13 @@ class SiteBuilder {
                 if (!line.link) {
                   continue;
                 }
-                if (line.link->kind == shell::LinkKind::kArticle) {
+                if (line.link->kind == shell::LinkKind::kProgram) {
+                  programs_.insert(line.link->target);
+                } else if (line.link->kind == shell::LinkKind::kArticle) {
                   article_for({line.link->target, line.link->column_width}, line.link->title);
                 } else if (line.link->kind == shell::LinkKind::kPicture) {
-                  picture_for(line.link->target);
+                  const size_t p = picture_for(line.link->target);
+                  pictures_[p].linked_from.insert({i, number});
                 }
               }
             });
@@ -325,6 +350,8 @@ class SiteBuilder {
         const Image image = issue_.picture(p.name);
         p.width = image.width;
         p.height = image.height;
+        p.video_mode = image.video_mode;
+        p.colours = image.colours;
         write(p.image, encode_png(image));
         use.became = {p.file, p.image};
       } catch (const EngineError& e) {
@@ -356,7 +383,7 @@ class SiteBuilder {
       problem(music::kModuleMember, "no sound rendered");
       return;
     }
-    write(kMusicFile, encode_flac(pass.samples, pass.rate_hz));
+    write(kMusicFile, encode_flac(pass.samples, pass.rate_hz, music_tags(pass)));
     music_ = true;
     song_samples_ = pass.samples.size();
     song_rate_ = pass.rate_hz;
@@ -373,6 +400,23 @@ class SiteBuilder {
     }
   }
 
+  // Title, issue, and how the pass was made.
+  FlacTags music_tags(const SongPass& pass) const {
+    std::string title = utf8_from_bytes(pass.song_name);
+    while (!title.empty() && title.back() == ' ') {
+      title.pop_back();
+    }
+    char how[400];
+    std::snprintf(how, sizeof(how),
+                  "One pass of %s, from its first sample to the last before it starts again, so "
+                  "that it loops as the reader plays it: the reader's own music driver on the "
+                  "D/A converter at %u Hz (speed value %u), unsigned 8-bit mono. Rendered by %s.",
+                  music::kModuleMember, pass.rate_hz, options_.speed_value, options_.tool.c_str());
+    return {{"TITLE", title.empty() ? std::string(kSiteName) : title},
+            {"ALBUM", kSiteName},
+            {"DESCRIPTION", how}};
+  }
+
   // --- Pages --------------------------------------------------------------------------
 
   std::string head(const std::string& title_utf8) const {
@@ -385,10 +429,14 @@ class SiteBuilder {
         "</title>\n<link rel=\"icon\" href=\"data:,\">\n"
         "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
         "<header class=\"site\">\n<nav aria-label=\"Navigáció\"><a href=\"index.html\">"
-        "Tartalom</a> <a href=\"search.html\">Keresés</a></nav>\n";
+        "Tartalom</a> <a href=\"search.html\">Keresés</a> <a href=\"" +
+        std::string(kOriginalPage) + "\">Eredeti</a></nav>\n";
     if (music_) {
-      h += "<audio controls preload=\"metadata\" src=\"" + std::string(kMusicFile) +
-           "\" title=\"Zene\"></audio>\n";
+      // One pass of the song, played in a loop as the reader plays it; music.js carries it
+      // on from page to page.
+      h += "<audio class=\"music\" controls loop preload=\"metadata\" src=\"" +
+           std::string(kMusicFile) + "\" title=\"Zene\"></audio>\n<script src=\"" +
+           kMusicScriptFile + "\" defer></script>\n";
     }
     return h + "</header>\n<main>\n";
   }
@@ -514,8 +562,8 @@ class SiteBuilder {
           html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
           html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
                   std::to_string(2 * kPageImageWidth) + "\" height=\"" +
-                  std::to_string(2 * kPageImageHeight) + "\" alt=\"" +
-                  html_escape(page_text(page)) + "\">\n";
+                  std::to_string(2 * kPageImageHeight) + "\" alt=\"" + n +
+                  ". oldal, ahogy az olvasó mutatja\">\n";
           html += "<pre class=\"text columns-" + std::to_string(a.key.width) + "\">";
           const size_t per_column = a.key.width == 80 ? page.lines.size() : page.lines.size() / 2;
           for (size_t i = 0; i < page.lines.size(); ++i) {
@@ -552,12 +600,34 @@ class SiteBuilder {
 
   void write_picture_page(const Picture& p) {
     const std::string name = utf8_from_bytes(p.name);
+    // What the picture is, for those who do not see it: its size and its video mode.
+    char mode[32];
+    std::snprintf(mode, sizeof(mode), "%02Xh", p.video_mode);
+    const std::string described = std::to_string(p.width) + " × " + std::to_string(p.height) +
+                                  " képpont, " + std::to_string(p.colours) + " szín (VGA " + mode +
+                                  " mód)";
     std::string html = head(name);
     html += "<h1>" + html_escape(name) +
             "</h1>\n<figure class=\"picture\">\n<img class=\"picture\" src=\"" + p.image +
             "\" width=\"" + std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) +
-            "\" alt=\"Kép: " + html_escape(name) + "\">\n<figcaption>" + std::to_string(p.width) +
-            " × " + std::to_string(p.height) + "</figcaption>\n</figure>\n";
+            "\" alt=\"Kép: " + html_escape(name) + ", " + described + "\">\n<figcaption>" +
+            described + "</figcaption>\n</figure>\n";
+    // Back to every page that links here.
+    std::string back;
+    for (const LinkingPage& from : p.linked_from) {
+      const Article& a = articles_[from.article];
+      if (!a.error.empty()) {
+        continue;
+      }
+      const std::string page = std::to_string(from.page + 1);
+      back += "<li><a href=\"" + a.file + "#page-" + page + "\">" +
+              html_escape(utf8_from_bytes(a.title.empty() ? a.key.name : a.title)) + ", " + page +
+              ". oldal</a></li>\n";
+    }
+    if (!back.empty()) {
+      html += "<nav class=\"back\" aria-label=\"Vissza\">\n<p>Vissza ide:</p>\n<ul>\n" + back +
+              "</ul>\n</nav>\n";
+    }
     write(p.file, html + foot());
   }
 
@@ -568,37 +638,143 @@ class SiteBuilder {
     write("search.html", html + foot());
   }
 
+  // The issue as it came, in a folder of its own: the container and the programs its links
+  // name (found beside the container as the reader finds them: exactly, else the one name
+  // that differs only in case; plain files only, never through a link), with a page that
+  // lists them.
+  void write_original() {
+    SiteDirectory original = site_.subfolder(kOriginalFolder);
+    original.write(kContainerName, issue_.bytes());
+    ++result_.files;
+    std::set<std::string> copied;
+    for (const std::string& link : programs_) {
+      const auto file = program_file(link);
+      if (!file) {
+        problem(link, "the program a link names is not beside the container");
+        continue;
+      }
+      const std::string name = file->filename().string();
+      if (!copied.insert(name).second) {
+        continue;
+      }
+      std::string error;
+      const auto bytes = vxtool::read_input_file(*file, &error);
+      if (!bytes) {
+        problem(link, error);
+        continue;
+      }
+      original.write(name, *bytes);
+      ++result_.files;
+    }
+    std::string html = head("Az eredeti lapszám");
+    html +=
+        "<h1>Az eredeti lapszám</h1>\n<p>A lapszám úgy, ahogy megjelent: a program a "
+        "cikkekkel, képekkel és a zenével, meg a programok, amelyeket a hivatkozásai "
+        "indítanak. Egy mappába másolva az olvasó innen olvassa.</p>\n"
+        "<table class=\"files\">\n<tr><th>Fájl</th><th>Méret (bájt)</th><th>SHA-256</th></tr>\n";
+    const std::string prefix = std::string(kOriginalFolder) + "/";
+    for (const SiteFile& f : site_.files()) {
+      if (f.path.rfind(prefix, 0) != 0) {
+        continue;
+      }
+      html += "<tr><td><a href=\"" + percent_encoded(f.path, true) + "\">" +
+              html_escape(f.path.substr(prefix.size())) + "</a></td><td>" + std::to_string(f.size) +
+              "</td><td><code>" + f.sha256 + "</code></td></tr>\n";
+    }
+    html +=
+        "</table>\n<p>A webhely minden fájljának méretét és SHA-256 összegét a "
+        "<a href=\"manifest.json\">manifest.json</a> sorolja fel; a "
+        "<code>vxtool verify-site MAPPA</code> parancs ellenőrzi őket.</p>\n";
+    write(kOriginalPage, html + foot());
+  }
+
+  // The file a program link names in the issue's folder, as the reader resolves it there:
+  // one name, no folders; the entry of that name, else the one that differs only in case.
+  std::optional<std::filesystem::path> program_file(const std::string& link) const {
+    namespace fs = std::filesystem;
+    if (options_.original_folder.empty() || link.empty() ||
+        link.find_first_of("\\/:") != std::string::npos || link == "." || link == "..") {
+      return std::nullopt;
+    }
+    const auto lower = [](std::string t) {
+      for (char& c : t) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      }
+      return t;
+    };
+    std::error_code ec;
+    std::optional<fs::path> found;
+    if (fs::exists(fs::symlink_status(options_.original_folder / link, ec))) {
+      found = options_.original_folder / link;
+    } else {
+      for (const fs::directory_entry& e : fs::directory_iterator(options_.original_folder, ec)) {
+        if (lower(e.path().filename().string()) == lower(link)) {
+          if (found) {
+            return std::nullopt;  // two names differ only in case: none is the one
+          }
+          found = e.path();
+        }
+      }
+    }
+    if (!found || !fs::is_regular_file(fs::symlink_status(*found, ec)) ||
+        !SiteDirectory::plain_name(found->filename().string())) {
+      return std::nullopt;
+    }
+    return found;
+  }
+
+  // What became of every member, and every file of the site with its size and SHA-256: the
+  // last file written, listing all the others.
   void write_manifest() {
     SiteDirectory::Stream out = site_.open_stream("manifest.json");
-    std::string json = "{\n\"site\":" + json_string(kSiteName) + ",\n\"members\":[";
+    const std::vector<uint8_t>& bytes = issue_.bytes();
+    const container::Directory directory = container::read_directory(bytes);
+    std::string json =
+        "{\n\"site\":" + json_string(kSiteName) + ",\n\"tool\":" + json_string(options_.tool) +
+        ",\n\"options\":{\"with_reader\":" + (options_.with_reader ? "true" : "false") +
+        ",\"speed_value\":" + std::to_string(options_.speed_value) +
+        ",\"max_song_seconds\":" + std::to_string(options_.max_song_seconds) + "}";
+    if (!options_.date.empty()) {
+      json += ",\n\"date\":" + json_string(options_.date);
+    }
+    json += ",\n\"container\":{\"file\":" +
+            json_string(std::string(kOriginalFolder) + "/" + kContainerName) +
+            ",\"size\":" + std::to_string(bytes.size()) +
+            ",\"sha256\":" + json_string(sha256_hex(bytes)) + "},\n\"members\":[";
     std::map<std::string, std::vector<size_t>> articles_of;
     for (size_t i = 0; i < articles_.size(); ++i) {
       if (articles_[i].error.empty()) {
         articles_of[articles_[i].key.name].push_back(i);
       }
     }
-    bool first = true;
-    for (const MemberEntry& m : issue_.members()) {
+    for (size_t i = 0; i < issue_.members().size(); ++i) {
+      const MemberEntry& m = issue_.members()[i];
       MemberUse use = uses_.count(m.name) ? uses_[m.name] : MemberUse{"other", {}, "not exported"};
-      for (const size_t i : articles_of[m.name]) {
-        use.became.push_back(articles_[i].file);
-        for (size_t p = 0; p < articles_[i].pages; ++p) {
-          use.became.push_back(page_image(articles_[i].image_stem, p));
+      for (const size_t a : articles_of[m.name]) {
+        use.became.push_back(articles_[a].file);
+        for (size_t p = 0; p < articles_[a].pages; ++p) {
+          use.became.push_back(page_image(articles_[a].image_stem, p));
         }
       }
-      json += std::string(first ? "\n" : ",\n") +
-              "{\"name\":" + json_string(utf8_from_bytes(m.name)) +
-              ",\"size\":" + std::to_string(m.size) + ",\"kind\":" + json_string(use.kind) +
+      json += std::string(i ? ",\n" : "\n") + "{\"name\":" + json_string(utf8_from_bytes(m.name));
+      // Where the directory places it, and its bytes' digest when they lie in the file.
+      if (i < directory.entries.size() && directory.entries[i].name == m.name) {
+        const container::DirectoryEntry& e = directory.entries[i];
+        json += ",\"offset\":" + std::to_string(e.offset);
+        if (const auto member = container::member_bytes(bytes, e)) {
+          json += ",\"sha256\":" + json_string(sha256_hex(*member));
+        }
+      }
+      json += ",\"size\":" + std::to_string(m.size) + ",\"kind\":" + json_string(use.kind) +
               ",\"became\":[";
-      for (size_t i = 0; i < use.became.size(); ++i) {
-        json += (i ? "," : "") + json_string(use.became[i]);
+      for (size_t k = 0; k < use.became.size(); ++k) {
+        json += (k ? "," : "") + json_string(use.became[k]);
       }
       json += "]";
       if (!use.note.empty()) {
         json += ",\"note\":" + json_string(use.note);
       }
       json += "}";
-      first = false;
       out.write(json);
       json.clear();
     }
@@ -614,8 +790,15 @@ class SiteBuilder {
     for (size_t i = 0; i < result_.problems.size(); ++i) {
       json += std::string(i ? "," : "") + "\n" + json_string(result_.problems[i]);
     }
-    json += "]\n}\n";
+    json += "],\n\"files\":[";
     out.write(json);
+    const std::vector<SiteFile> files = site_.files();
+    for (size_t i = 0; i < files.size(); ++i) {
+      out.write(std::string(i ? ",\n" : "\n") + "{\"path\":" + json_string(files[i].path) +
+                ",\"size\":" + std::to_string(files[i].size) +
+                ",\"sha256\":" + json_string(files[i].sha256) + "}");
+    }
+    out.write("\n]\n}\n");
     out.commit();
     ++result_.files;
   }
@@ -634,6 +817,7 @@ class SiteBuilder {
   std::vector<Picture> pictures_;
   std::map<std::string, size_t> picture_index_;
   std::set<uint8_t> pieces_;
+  std::set<std::string> programs_;  // what program links name
   std::map<uint8_t, std::tuple<std::string, int, int>> inline_;
   bool music_ = false;
   size_t song_samples_ = 0;

@@ -2,10 +2,14 @@
 // `vxtool export`: the issue as a static website. index.html is the contents article; one
 // page per article (its pages as the reader shows them, as images, and as text with real
 // links), one per picture, the music as one pass of the song in FLAC with a player on every
-// page, a search page over a JSON index, and manifest.json saying what became of each
-// member. Reading needs no script and works from file:// and any static server.
+// page, a search page over a JSON index, the original container and the programs its
+// links name in a folder of their own, and manifest.json saying what became of each member,
+// with the size and SHA-256 of every file, the container and each member, so that the site
+// can be checked (`vxtool verify-site`). Reading needs no script and works from file:// and
+// any static server.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,9 +36,23 @@ struct ArticleInfo {
 struct ExportOptions {
   uint8_t speed_value = 220;         // the song's sample rate in hundreds of Hz
   uint32_t max_song_seconds = 1200;  // a song that never comes back to its start is cut here
+  std::string tool = "vxtool";       // the program and its version, named in what it writes
+  // The issue's folder: the programs its links name are copied from here into the original
+  // issue's folder of the site (empty: none are).
+  std::filesystem::path original_folder;
+  std::string date;          // YYYY-MM-DD for the manifest; empty: none, so runs are identical
+  bool with_reader = false;  // recorded in the manifest: the site carries the reader
   // Extra links above each article's pages (none by default).
   std::function<std::vector<ArticleAction>(const ArticleInfo&)> article_actions;
+  // More files of the site (the reader in the browser), written before the manifest that
+  // lists them; returns how many.
+  std::function<size_t(SiteDirectory&)> more_files;
 };
+
+// The site's folder with the issue as it came: the container (as Vx#4.exe, the name the
+// reader opens) and the programs its links name, so that the site alone rebuilds the issue.
+inline constexpr char kOriginalFolder[] = "eredeti";
+inline constexpr char kOriginalPage[] = "eredeti.html";
 
 struct ExportResult {
   std::vector<std::string> problems;  // members that could not be exported, and why (UTF-8)

@@ -2,6 +2,9 @@
 
 #include "site_reader.h"
 
+#include <stdexcept>
+
+#include "digest.h"
 #include "shell/article_state.h"
 #include "site_text.h"
 #include "tool_files.h"
@@ -15,29 +18,12 @@ constexpr std::pair<const char*, const char*> kReaderFiles[] = {
     {"host.js", "host.js"},
     {"vellaxo.js", "vellaxo.js"},
     {"vellaxo.wasm", "vellaxo.wasm"},
+    {"vellaxo.wasm.js", "vellaxo.wasm.js"},
 };
 
 constexpr char kReadItLive[] = "Olvasás élőben";
 // A member name as the reader holds it (the NUL behind a shorter one included).
 constexpr size_t kNameFieldBytes = sizeof(shell::ArticleState::name);
-
-// As a query value: unreserved characters kept, every other byte as %XX.
-std::string percent_encoded(std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : utf8) {
-    const auto c = static_cast<uint8_t>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -73,13 +59,31 @@ std::vector<ArticleAction> read_it_live(const ArticleInfo& article) {
            kReadItLive}};
 }
 
+std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes) {
+  return "vellaxoCarried(\"" + std::string(kind) + "\", \"" + base64(bytes) + "\");\n";
+}
+
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
-                        std::span<const uint8_t> container) {
+                        std::span<const uint8_t> container, std::string_view issue_href) {
   for (const auto& [name, bytes] : reader.files) {
-    site.write(name, bytes);
+    if (name != kReaderPage) {
+      site.write(name, bytes);
+      continue;
+    }
+    // The page reads its issue where the site keeps it.
+    constexpr std::string_view kRoot = "<html lang=\"hu\">";
+    std::string page(bytes.begin(), bytes.end());
+    const size_t at = page.find(kRoot);
+    if (at == std::string::npos) {
+      throw std::runtime_error(
+          "the web reader's page has no <html lang=\"hu\"> to tell it where "
+          "the issue is");
+    }
+    page.replace(at, kRoot.size(),
+                 "<html lang=\"hu\" data-issue=\"" + html_escape(issue_href) + "\">");
+    site.write(name, page);
   }
-  site.write(kReaderContainer,
-             std::string_view(reinterpret_cast<const char*>(container.data()), container.size()));
+  site.write(kReaderContainerScript, carrier_script("issue", container));
   return reader.files.size() + 1;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The reader in the browser, carried by an exported site (`vxtool export --with-reader`):
-// the files `make web` builds, its page written as reader.html beside the site's pages, the
-// container as Vx#4.exe beside it (where the page looks for its issue), and on every
-// article page a link that opens the reader at that article. The site's own pages are named
-// "index.html", "search…", "style.css", "manifest.json", "music.flac" or behind the
-// prefixes "article-" and "picture-", so no member can take one of these names.
+// the files `make web` builds, its page written as reader.html beside the site's pages and
+// told where the site keeps the container (the original issue's folder), the container
+// again as a script for a site opened from disk, and on every article page a link that
+// opens the reader at that article. The site's own files are named "index.html",
+// "search…", "style.css", "manifest.json", "music.flac", "music.js", "eredeti…" or behind
+// the prefixes "article-" and "picture-", so no member can take one of these names.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,14 +21,17 @@
 namespace vxexport {
 
 inline constexpr char kReaderPage[] = "reader.html";
-inline constexpr char kReaderContainer[] = "Vx#4.exe";
+// The container's bytes as a script, which browsers load from disk where they refuse to
+// fetch (see src/platform/web/page/host.js).
+inline constexpr char kReaderContainerScript[] = "vellaxo-issue.js";
 
 // The reader's files, each under its name in the site.
 struct WebReader {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
 };
 
-// The reader `make web` built into `dir` (index.html, host.js, vellaxo.js, vellaxo.wasm).
+// The reader `make web` built into `dir` (index.html, host.js, vellaxo.js, vellaxo.wasm and
+// vellaxo.wasm.js).
 // Nothing, with `error` set, when a file is missing or cannot be read.
 std::optional<WebReader> load_web_reader(const std::filesystem::path& dir, std::string* error);
 
@@ -44,9 +48,13 @@ std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path
 // cannot open by name: one longer than the 13 bytes of its name field.
 std::vector<ArticleAction> read_it_live(const ArticleInfo& article);
 
-// Writes the reader's files and the container's bytes; returns how many files it wrote.
-// Throws std::runtime_error as SiteDirectory::write does.
+// `bytes` as a script that hands them to the page: vellaxoCarried("KIND", "BASE64");
+std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes);
+
+// Writes the reader's files, its page reading the container at `issue_href` (a relative
+// URL), and the container's bytes as a script; returns how many files it wrote. Throws
+// std::runtime_error as SiteDirectory::write does.
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
-                        std::span<const uint8_t> container);
+                        std::span<const uint8_t> container, std::string_view issue_href);
 
 }  // namespace vxexport

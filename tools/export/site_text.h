@@ -14,6 +14,8 @@ namespace vxexport {
 std::string utf8_from_bytes(std::string_view bytes);
 
 std::string html_escape(std::string_view utf8);
+// For a URL: unreserved characters (and '/', when `keep_slash`) kept, every other byte as %XX.
+std::string percent_encoded(std::string_view bytes, bool keep_slash = false);
 // A JSON string literal, quotes included.
 std::string json_string(std::string_view utf8);
 

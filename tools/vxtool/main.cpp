@@ -110,17 +110,26 @@ constexpr Verb kVerbs[] = {
      "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"
      "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
      "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others)."},
-    {"export", vxtool::verb_export, "export ISSUE -o DIR [--with-reader [--reader-dir WEB]]",
+    {"export", vxtool::verb_export,
+     "export ISSUE -o DIR [--date] [--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"
      "index.html is the contents; one page per article with each page as the reader shows\n"
      "it (image) and as text with real links; one page per picture; one pass of the song\n"
-     "as music.flac with a player on every page; a search page; manifest.json saying what\n"
-     "became of each member. Reading needs no script, from file:// or any web server.\n"
+     "as music.flac with a player on every page; a search page; the original container and\n"
+     "the programs its links name in DIR/eredeti; manifest.json saying what became of each\n"
+     "member, with the size and SHA-256 of every file, the container and each member (see\n"
+     "verify-site), the tool's version and the options; --date adds today's date (or\n"
+     "SOURCE_DATE_EPOCH's). Reading needs no script, from file:// or any web server.\n"
      "--with-reader also puts the reader in the browser into DIR (reader.html, its scripts\n"
      "and the container) and gives every article page a link that opens it at that\n"
-     "article; it runs from a web server, not from file://. The reader comes from WEB, the\n"
+     "article, from a web server or from file://. The reader comes from WEB, the\n"
      "folder `make web` builds (default: build/web beside the program's folder, else the\n"
      "installed share/vellaxo/web); without it nothing is written and the status is 2."},
+    {"verify-site", vxtool::verb_verify_site, "verify-site DIR",
+     "Checks a site `vxtool export` wrote against its manifest.json: every file it lists is\n"
+     "there, a plain file of its size and SHA-256, nothing else is, and each member of the\n"
+     "original container has its size and SHA-256 at its offset. Prints each problem and\n"
+     "exits 1, or prints 'ok N files, M members'."},
     {"help", vxtool::verb_help, "help [VERB]", "Lists the verbs, or says what one does."},
 };
 

@@ -1,6 +1,8 @@
 // `vxtool export ISSUE -o DIR`: the issue as a static website (see tools/export/).
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,11 +81,29 @@ std::optional<vxexport::WebReader> find_web_reader(const ParsedArgs& parsed, std
   return std::nullopt;
 }
 
+// Today's date (UTC) as YYYY-MM-DD, or the day of SOURCE_DATE_EPOCH when that is set, so
+// that a dated export can still be made again byte for byte.
+std::string export_date() {
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (end != epoch && *end == '\0' && seconds >= 0) {
+      now = static_cast<std::time_t>(seconds);
+    }
+  }
+  std::tm day{};
+  gmtime_r(&now, &day);
+  char text[16];
+  std::strftime(text, sizeof(text), "%Y-%m-%d", &day);
+  return text;
+}
+
 }  // namespace
 
 int verb_export(const Args& args) {
   std::string error;
-  const auto parsed = parse_args(args, {"-o", "--reader-dir"}, {"--with-reader"}, &error);
+  const auto parsed = parse_args(args, {"-o", "--reader-dir"}, {"--with-reader", "--date"}, &error);
   if (!parsed) {
     return usage_error("export", error);
   }
@@ -124,15 +144,25 @@ int verb_export(const Args& args) {
     vxexport::IssueView issue(*container);
     vxexport::SiteDirectory site(folder.path());
     vxexport::ExportOptions options;
+    options.tool = std::string("vxtool ") + VX_VERSION;
+    options.original_folder = container->parent_path();
+    if (options.original_folder.empty()) {
+      options.original_folder = ".";
+    }
+    if (parsed->flags.count("--date")) {
+      options.date = export_date();
+    }
     if (reader) {
+      options.with_reader = true;
       options.article_actions = [](const vxexport::ArticleInfo& article) {
         return vxexport::read_it_live(article);
       };
+      options.more_files = [&](vxexport::SiteDirectory& into) {
+        return vxexport::write_web_reader(into, *reader, container_bytes,
+                                          std::string(vxexport::kOriginalFolder) + "/Vx%234.exe");
+      };
     }
     vxexport::ExportResult result = vxexport::export_site(issue, site, options);
-    if (reader) {
-      result.files += vxexport::write_web_reader(site, *reader, container_bytes);
-    }
     if (!folder.commit(&error)) {
       return failure("export", error);
     }

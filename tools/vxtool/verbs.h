@@ -36,6 +36,7 @@ int verb_music(const Args& args);           // music CONTAINER [--device D] [--s
 int verb_import(const Args& args);          // import IN -o SAXOPHO.STM [--speed V] ...
 int verb_new(const Args& args);             // new DIR
 int verb_export(const Args& args);          // export ISSUE -o DIR
+int verb_verify_site(const Args& args);     // verify-site DIR
 int verb_help(const Args& args);            // help [VERB]
 
 }  // namespace vxtool

@@ -93,9 +93,11 @@ std::optional<int> usb_usage_for_dom_code(std::string_view code) {
   return std::nullopt;
 }
 
-ImageRect web_display_rect(int avail_w, int avail_h) {
+ImageRect web_display_rect(int avail_w, int avail_h, double device_pixel_ratio) {
   const int scale = std::min(avail_w / kBaseWindowWidth, avail_h / kBaseWindowHeight);
-  if (scale < 1) {
+  const bool small = !(device_pixel_ratio > 0) || avail_w < device_pixel_ratio * kBaseWindowWidth ||
+                     avail_h < device_pixel_ratio * kBaseWindowHeight;
+  if (scale < 1 || small) {
     return fit_image_4_3(avail_w, avail_h);
   }
   const int w = kBaseWindowWidth * scale;

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -33,7 +34,10 @@ EM_JS(void, vxweb_show_program, (const char* utf8), { Module.vx.showProgram(UTF8
 EM_JS(int, vxweb_start_audio, (void* host, int rate), { return Module.vx.startAudio(host, rate); });
 EM_JS(void, vxweb_stop_audio, (), { Module.vx.stopAudio(); });
 EM_JS(void, vxweb_ended, (int status), { Module.vx.ended(status); });
-EM_JS(void, vxweb_save_config, (), { Module.vx.saveConfig(); });
+EM_JS(void, vxweb_save_config, (int scheme), { Module.vx.saveConfig(scheme); });
+EM_JS(void, vxweb_attach, (void* host), { Module.vx.attach(host); });
+EM_JS(void, vxweb_await_key, (int waiting), { Module.vx.awaitKey(waiting); });
+EM_JS(void, vxweb_page_text, (const char* utf8), { Module.vx.pageText(UTF8ToString(utf8)); });
 EM_JS(char*, vxweb_start_article, (), {
   const a = Module.vx.startArticle();
   if (!a) return 0;
@@ -136,6 +140,27 @@ EM_BOOL on_resize(int, const EmscriptenUiEvent*, void* user_data) {
   return false;
 }
 
+// Every finger that came or went. True: the browser makes no mouse events of the touch and
+// neither scrolls nor zooms nor opens a menu on a long press.
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user_data) {
+  using Phase = platform::WebHost::TouchPhase;
+  if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+    return true;
+  }
+  const Phase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? Phase::kStart
+                      : type == EMSCRIPTEN_EVENT_TOUCHEND ? Phase::kEnd
+                                                          : Phase::kCancel;
+  for (int i = 0; i < e->numTouches && i < 32; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (t.isChanged) {
+      host_of(user_data)->on_touch(phase, static_cast<int>(t.identifier),
+                                   static_cast<double>(t.targetX), static_cast<double>(t.targetY),
+                                   e->numTouches);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // Called by the page's audio node while the main flow sleeps.
@@ -143,6 +168,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vxweb_audio_pull(void* host, uint8_t* out, 
   if (n > 0) {
     host_of(host)->pull_audio(out, static_cast<size_t>(n));
   }
+}
+
+// Called by the page when it is hidden or left, while the main flow sleeps: the scheme to
+// keep in Vx.Cfg, -1 for none.
+extern "C" EMSCRIPTEN_KEEPALIVE int vxweb_scheme_to_keep(void* host) {
+  return host_of(host)->scheme_to_keep();
 }
 
 namespace platform {
@@ -156,6 +187,11 @@ WebHost::WebHost() : start_ms_(emscripten_get_now()) {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_key);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &::on_blur);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &::on_resize);
+  emscripten_set_touchstart_callback(kDisplay, this, true, &::on_touch);
+  emscripten_set_touchmove_callback(kDisplay, this, true, &::on_touch);
+  emscripten_set_touchend_callback(kDisplay, this, true, &::on_touch);
+  emscripten_set_touchcancel_callback(kDisplay, this, true, &::on_touch);
+  vxweb_attach(this);
 
   // The mouse driver's arrow, as the desktop draws it.
   std::vector<uint8_t> sprite(static_cast<size_t>(kPointerWidth * kPointerHeight) * 4, 0);
@@ -176,6 +212,7 @@ WebHost::WebHost() : start_ms_(emscripten_get_now()) {
 }
 
 WebHost::~WebHost() {
+  vxweb_attach(nullptr);
   emscripten_html5_remove_all_event_listeners();
   vxweb_stop_audio();
 }
@@ -221,7 +258,7 @@ void WebHost::video_mode_changed(uint8_t mode) {
     show_text();
   }
   // The first-run answers are in Vx.Cfg by the time the first picture shows.
-  vxweb_save_config();
+  vxweb_save_config(scheme_to_keep());
 }
 
 void WebHost::present(const Frame& frame, bool pointer_visible, int pointer_x, int pointer_y) {
@@ -279,6 +316,12 @@ void WebHost::wait_for_event(int ms) {
 }
 
 void WebHost::poll_input(InputSink& input, bool idle) {
+  // A scheme changed by its button is kept at once: the tab may be closed at any time.
+  const int scheme = scheme_to_keep();
+  if (scheme != kept_scheme_ && scheme >= 0) {
+    kept_scheme_ = scheme;
+    vxweb_save_config(scheme);
+  }
   input_.start_read();
   bool fed = input_.drain(input);
   // A release held back for the next read is no reason to wait.
@@ -297,17 +340,22 @@ void WebHost::poll_input(InputSink& input, bool idle) {
   }
 }
 
-void WebHost::on_pointer(double css_x, double css_y) {
-  if (!graphics_) {
-    return;
-  }
+Point WebHost::css_to_mouse(double css_x, double css_y) const {
   const double dpr = emscripten_get_device_pixel_ratio();
   double w = 0;
   double h = 0;
   emscripten_get_element_css_size(kDisplay, &w, &h);
-  const ImageRect rect = web_display_rect(static_cast<int>(w * dpr), static_cast<int>(h * dpr));
-  const Point p = window_to_mouse(rect, mode_height_, static_cast<int>(css_x * dpr),
-                                  static_cast<int>(css_y * dpr));
+  const ImageRect rect =
+      web_display_rect(static_cast<int>(w * dpr), static_cast<int>(h * dpr), dpr);
+  return window_to_mouse(rect, mode_height_, static_cast<int>(css_x * dpr),
+                         static_cast<int>(css_y * dpr));
+}
+
+void WebHost::on_pointer(double css_x, double css_y) {
+  if (!graphics_) {
+    return;
+  }
+  const Point p = css_to_mouse(css_x, css_y);
   WebInputEvent event;
   event.kind = WebInputEvent::Kind::kMove;
   event.x = p.x;
@@ -353,11 +401,7 @@ bool WebHost::on_key(bool down, const char* code_c, const char* key_c, bool shif
     if (c < 0) {
       return false;
     }
-    text_keys_.push_back(c);
-    if (waiting_) {
-      waiting_ = false;
-      EM_ASM({ Module.vx.wake(); });
-    }
+    type_text_key(c);
     return true;
   }
   if (code == "ShiftLeft" || code == "ShiftRight") {
@@ -417,12 +461,91 @@ void WebHost::on_resize() {
   place_screen();
 }
 
+void WebHost::on_touch(TouchPhase phase, int id, double css_x, double css_y, int fingers) {
+  const double now_ms = emscripten_get_now();
+  if (phase == TouchPhase::kStart) {
+    touch_.start(id, css_x, css_y, now_ms, fingers);
+    return;
+  }
+  const TouchGesture::Result gesture =
+      touch_.end(id, css_x, css_y, now_ms, phase == TouchPhase::kCancel);
+  switch (gesture.kind) {
+    case TouchGesture::Kind::kTap:
+      if (graphics_) {
+        tap_graphics(gesture.x, gesture.y);
+      } else {
+        tap_text(gesture.x, gesture.y);
+      }
+      break;
+    case TouchGesture::Kind::kSwipeLeft:
+      push_panel_key(PanelKey::kNextPage);
+      break;
+    case TouchGesture::Kind::kSwipeRight:
+      push_panel_key(PanelKey::kPreviousPage);
+      break;
+    case TouchGesture::Kind::kNone:
+      break;
+  }
+}
+
+void WebHost::tap_graphics(double css_x, double css_y) {
+  on_pointer(css_x, css_y);
+  // Held until the machine has read the press twice, as a quick click (web_input.h).
+  on_buttons(1);
+  on_buttons(0);
+}
+
+void WebHost::tap_text(double css_x, double css_y) {
+  if (!awaiting_key_) {
+    return;
+  }
+  const Point p = css_to_mouse(css_x, css_y);
+  const int row = p.y * TextScreen::kRows / std::max(mode_height_, 1);
+  if (const auto digit = answer_on_row(text_screen_, row)) {
+    type_text_key(static_cast<uint8_t>(*digit));
+  }
+}
+
+void WebHost::type_text_key(int c) {
+  text_keys_.push_back(c);
+  if (waiting_) {
+    waiting_ = false;
+    EM_ASM({ Module.vx.wake(); });
+  }
+}
+
+void WebHost::push_panel_key(PanelKey key) {
+  if (!graphics_) {
+    return;
+  }
+  WebInputEvent event;
+  event.kind = WebInputEvent::Kind::kPanel;
+  event.panel = key;
+  push(event);
+}
+
+void WebHost::keep_scheme(std::function<std::optional<uint8_t>()> scheme) {
+  scheme_ = std::move(scheme);
+}
+
+int WebHost::scheme_to_keep() const {
+  if (!scheme_) {
+    return -1;
+  }
+  const std::optional<uint8_t> scheme = scheme_();
+  return scheme ? *scheme : -1;
+}
+
+void WebHost::show_page_text(std::string_view utf8) {
+  vxweb_page_text(std::string(utf8).c_str());
+}
+
 void WebHost::place_screen() {
   const double dpr = emscripten_get_device_pixel_ratio();
   double w = 0;
   double h = 0;
   emscripten_get_element_css_size(kDisplay, &w, &h);
-  const ImageRect r = web_display_rect(static_cast<int>(w * dpr), static_cast<int>(h * dpr));
+  const ImageRect r = web_display_rect(static_cast<int>(w * dpr), static_cast<int>(h * dpr), dpr);
   vxweb_place_screen(r.x / dpr, r.y / dpr, r.w / dpr, r.h / dpr);
 }
 
@@ -437,12 +560,21 @@ void WebHost::text_clear(bool home) {
 }
 
 int WebHost::text_read_key() {
+  if (!text_keys_.empty()) {
+    const int c = text_keys_.front();
+    text_keys_.erase(text_keys_.begin());
+    return c;
+  }
+  awaiting_key_ = true;
+  vxweb_await_key(1);
   while (text_keys_.empty()) {
     show_text();
     // Until the cursor's next blink, when the screen changes again.
     const uint64_t blink_in_us = kCursorBlinkUs - now_us() % kCursorBlinkUs;
     wait_for_event(static_cast<int>(blink_in_us / 1000) + 1);
   }
+  awaiting_key_ = false;
+  vxweb_await_key(0);
   const int c = text_keys_.front();
   text_keys_.erase(text_keys_.begin());
   return c;
@@ -516,7 +648,7 @@ std::optional<WebHost::StartArticle> WebHost::start_article() const {
 
 void WebHost::ended(int status) {
   stop_audio();
-  vxweb_save_config();
+  vxweb_save_config(-1);  // the ending has written the scheme into the file
   vxweb_ended(status);
 }
 

@@ -9,13 +9,19 @@
 //    Keys and the wheel are handed on as the desktop hands them: PgDn, Space and the wheel
 //    down turn to the next page, PgUp and the wheel up to the previous one, Backspace goes
 //    back and Esc quits, each as its panel button pressed and released (panel_keys.h).
+//    Touch (touch.h): a tap is a click there, a swipe across turns the page, a long press
+//    does nothing; on the setup's text screen a tap on an answer's line types its digit.
 //  - Text mode (setup dialog, goodbye message) is drawn as the desktop's window draws it:
 //    80 x 25 cells in the VGA text font and the sixteen text colours, with the blinking
 //    cursor (platform/text), into the same canvas; its keys come from the page's keyboard.
 //  - Sound: the page pulls samples from the timer interrupt through Web Audio at the
 //    timer's own rate; browsers start it at the first click or key.
 //  - Files: the issue lives in the in-memory file system at /issue; the page keeps Vx.Cfg
-//    in the browser's storage, one per issue.
+//    in the browser's storage, one per issue: once the setup has made it, and again with
+//    the scheme an ending would write back whenever that changes and when the page is
+//    hidden, since a closed tab gives the reader no ending of its own.
+//  - Assistive technology: the page keeps the text of the page on screen (as the layout
+//    placed it) or of the text screen in a live region.
 //  - Programs cannot run: a program link shows the program's path for a moment.
 //
 // Nothing is requested from the browser while nothing changes: an idle reader waits for
@@ -28,9 +34,11 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sdl/mapping.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
 #include "platform/text/vga_text_font.h"
+#include "platform/web/touch.h"
 #include "platform/web/web_input.h"
 
 namespace platform {
@@ -71,6 +79,15 @@ class WebHost : public Host {
   // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg.
   void ended(int status);
 
+  // Where the scheme an ending would write back into Vx.Cfg comes from (nothing: none would
+  // be written); kept in the page's storage when it changes. Cleared (nullptr) before the
+  // reader it asks goes away.
+  void keep_scheme(std::function<std::optional<uint8_t>()> scheme);
+  // -1 when no scheme would be written back.
+  int scheme_to_keep() const;
+  // The text of the page the reader has laid out (UTF-8 lines), for the page's live region.
+  void show_page_text(std::string_view utf8);
+
   // --- Called by the page (through the html5 callbacks and the exported functions) ---
   void on_pointer(double css_x, double css_y);
   void on_buttons(uint16_t buttons);
@@ -82,6 +99,8 @@ class WebHost : public Host {
   bool on_wheel(double delta_y, int mode);
   void on_blur();
   void on_resize();
+  enum class TouchPhase { kStart, kEnd, kCancel };
+  void on_touch(TouchPhase phase, int id, double css_x, double css_y, int fingers);
   void pull_audio(uint8_t* out, size_t n);
 
  private:
@@ -91,6 +110,15 @@ class WebHost : public Host {
   // Draws the text screen when it or the cursor's blink changed since it was last drawn.
   void show_text();
   void place_screen();
+  // A position over the page's display area (CSS pixels) in mouse coordinates.
+  Point css_to_mouse(double css_x, double css_y) const;
+  // A tap on the text screen: the answer whose line it touched, when a key is awaited.
+  void tap_text(double css_x, double css_y);
+  // A tap on a graphics screen: the pointer there, the button pressed and released.
+  void tap_graphics(double css_x, double css_y);
+  void push_panel_key(PanelKey key);
+  // A character for the text screen's reader (text_read_key), waking it.
+  void type_text_key(int c);
   // Waits for a page event for at most `ms` milliseconds.
   void wait_for_event(int ms);
   // Gives the browser its turn if the flow has not slept for a while.
@@ -98,6 +126,10 @@ class WebHost : public Host {
 
   WebInput input_;
   WheelNotches wheel_;
+  TouchGesture touch_;
+  std::function<std::optional<uint8_t>()> scheme_;
+  int kept_scheme_ = -1;  // what the page's storage was last given
+  bool awaiting_key_ = false;
   std::function<void(uint8_t*, size_t)> pull_;
   std::vector<uint8_t> rgba_;
   std::vector<int> text_keys_;

@@ -76,6 +76,9 @@ void WebInput::apply(const WebInputEvent& event, InputSink& input) {
     case WebInputEvent::Kind::kWheel:
       hand_on_wheel(input, event.notches);
       break;
+    case WebInputEvent::Kind::kPanel:
+      input.panel_key(event.panel);
+      break;
     case WebInputEvent::Kind::kReleaseAll:
       set_buttons(input, 0);
       set_shift(input, false, false);

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/panel_keys.h"
+
 namespace platform {
 
 class InputSink;
 
 struct WebInputEvent {
-  enum class Kind : uint8_t { kMove, kButtons, kShift, kKey, kWheel, kReleaseAll };
+  enum class Kind : uint8_t { kMove, kButtons, kShift, kKey, kWheel, kPanel, kReleaseAll };
   Kind kind = Kind::kMove;
   int x = 0;  // kMove: mouse coordinates
   int y = 0;
@@ -26,6 +28,7 @@ struct WebInputEvent {
   int usage = 0;       // kKey: the key's USB HID usage (pc_keys.h), pressed with Shift
   bool shift = false;  //   or not (the page hands on no key with Ctrl or Alt)
   int notches = 0;     // kWheel: > 0 away from the user (up), < 0 towards
+  PanelKey panel = PanelKey::kNextPage;  // kPanel: a panel button (a swipe)
 };
 
 // The page's wheel deltas as notches: a mouse wheel's notch is one, a touchpad's small

@@ -1,17 +1,25 @@
 // The page's side of the reader in the browser. The engine (vellaxo.js and vellaxo.wasm)
 // calls these functions as Module.vx; this script draws its frames (the text screen too),
-// lays the pointer over them, plays its sound through Web Audio, fetches the issue into
-// the engine's file system and keeps Vx.Cfg in the browser's storage.
+// lays the pointer over them, plays its sound through Web Audio, loads the issue into the
+// engine's file system, keeps Vx.Cfg in the browser's storage and tells screen readers the
+// text on the screen.
 //
-// Address: index.html?issue=PATH-of-the-container (default: Vx%234.exe beside the page),
-// and optionally &article=NAME&title=TITLE&width=38|80 to open that article after the intro.
-// Only a container of the page's own site is loaded (a relative path, or an address of the
-// same origin): anything else (another site, data:, blob:) would show anyone's container
-// under this site's name.
+// Address: index.html?issue=PATH-of-the-container (default: the page's data-issue, else
+// Vx%234.exe beside the page), and optionally &article=NAME&title=TITLE&width=38|80 to open
+// that article after the intro. Only a container of the page's own site is loaded (a
+// relative path, or an address of the same origin): anything else (another site, data:,
+// blob:) would show anyone's container under this site's name.
+//
+// From a web server the engine fetches vellaxo.wasm and the page fetches the issue. Opened
+// from disk (file://), where browsers refuse to fetch, both come in scripts instead, which
+// browsers do load from disk: vellaxo.wasm.js and vellaxo-issue.js carry the bytes as
+// base64 (`vellaxoCarried(KIND, BASE64)`), and the module is instantiated from them.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
-  const asked = params.get('issue') || 'Vx%234.exe';
+  const page = document.documentElement.dataset;
+  const askedIssue = params.get('issue');
+  const asked = askedIssue || page.issue || 'Vx%234.exe';
   const issueUrl = (() => {
     try {
       const url = new URL(asked, location.href);
@@ -21,24 +29,63 @@
     }
   })();
   const configKey = 'vellaxo Vx.Cfg ' + (issueUrl ? issueUrl.href : '');  // one Vx.Cfg per issue
+  // The asked address as a reader would type it; malformed escapes stay as they are.
+  function shownAddress(address) {
+    try {
+      return decodeURI(address);
+    } catch (e) {
+      return address;
+    }
+  }
   const issueDir = '/issue';
+  const fromDisk = location.protocol === 'file:';
+
+  // The page's own words, in the issue's language.
+  const words = {
+    program: 'Programot a böngészőben nem lehet futtatni.',
+    again: 'Az újraolvasáshoz kattintson, koppintson vagy nyomjon le egy billentyűt.',
+    choose: 'Koppintson a választott sorra, vagy nyomja le a számát.',
+    noIssue: (why) => 'Nem sikerült betölteni a lapszámot (' + shownAddress(asked) + '): ' + why,
+    foreign: 'az olvasó csak a saját webhelyének lapszámait nyitja meg',
+    noEngine: (why) => 'Az olvasó nem indult el: ' + why,
+    noWasm: 'Ez a böngésző nem futtat WebAssemblyt, ezért az olvasó nem indulhat el.',
+    // Where a browser refuses to load the reader from disk: the one command that serves the
+    // folder, and the address to open then.
+    serve: () => {
+      const name = location.pathname.slice(location.pathname.lastIndexOf('/') + 1) || 'index.html';
+      return 'A böngésző a lemezről nem engedi betölteni az olvasót.\n' +
+             'Indítsa el ebben a mappában ezt a parancsot:\n\n' +
+             'python3 -m http.server 8000\n\n' +
+             'majd nyissa meg: http://localhost:8000/' + name + location.search;
+    },
+  };
 
   const display = document.getElementById('display');
   const screen = document.getElementById('screen');
   const overlay = document.getElementById('pointer');
   const notice = document.getElementById('notice');
+  const live = document.getElementById('page-text');
   const ctx = screen.getContext('2d', { alpha: false });
   const pctx = overlay.getContext('2d');
 
   // What the tests and the benchmark look at.
   const status = window.vellaxo = {
     firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, issueError: null,
-    audioRate: 0, text: () => shownText,
+    audioRate: 0, failed: null, text: () => shownText,
   };
 
   function say(message) {
     notice.textContent = message;
     notice.hidden = message === '';
+    notice.classList.remove('failure');
+  }
+  // A failure stays, and its words can be selected and copied (the command to serve).
+  function fail(message) {
+    if (status.failed !== null) return;
+    status.failed = message;
+    say(message);
+    notice.classList.add('failure');
+    live.textContent = message;
   }
 
   // --- Text mode: the engine draws its cells in the VGA font like any frame; the page keeps
@@ -94,16 +141,22 @@
     audioNode = null;
     status.audioRate = 0;
   }
-  // Browsers let a page make sound only after the user has clicked or typed.
+  // Browsers let a page make sound only after the user has clicked, tapped or typed (a tap
+  // counts when the finger lifts).
   function onGesture() {
     gestured = true;
     if (audioContext && audioContext.state !== 'running') audioContext.resume();
   }
-  document.addEventListener('pointerdown', onGesture, true);
-  document.addEventListener('keydown', onGesture, true);
+  for (const type of ['pointerdown', 'pointerup', 'touchend', 'keydown']) {
+    document.addEventListener(type, onGesture, true);
+  }
   display.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // --- Vx.Cfg in the browser's storage ------------------------------------------------
+  // Kept as the desktop keeps the file: it appears when the setup has both answers (never
+  // before, and it is never removed), and its first byte is the scheme an ending would write
+  // back, stored whenever that changes and when the page is hidden or left.
+  let host = 0;  // the engine's host, while it lives
   function loadConfig() {
     try {
       const stored = localStorage.getItem(configKey);
@@ -113,25 +166,29 @@
       }
     } catch (e) { /* no storage: asked again next time */ }
   }
-  function saveConfig() {
+  function saveConfig(scheme) {
     try {
       const path = issueDir + '/Vx.Cfg';
-      if (Module.FS.analyzePath(path).exists) {
-        localStorage.setItem(configKey, Array.from(Module.FS.readFile(path).slice(0, 64)).join(','));
-      } else {
-        localStorage.removeItem(configKey);
-      }
+      if (!Module.FS.analyzePath(path).exists) return;  // the setup is not answered yet
+      const bytes = Module.FS.readFile(path).slice(0, 64);
+      if (scheme >= 0 && bytes.length > 0) bytes[0] = scheme;
+      localStorage.setItem(configKey, Array.from(bytes).join(','));
     } catch (e) { /* no storage */ }
   }
-  // Leaving while the reader runs keeps what the setup wrote (an ended reader saved already).
-  window.addEventListener('pagehide', () => {
-    if (!status.ended && window.Module && Module.FS) saveConfig();
+  function keepOnLeaving() {
+    if (status.ended || !host || !window.Module || !Module.FS) return;
+    saveConfig(Module._vxweb_scheme_to_keep(host));
+  }
+  window.addEventListener('pagehide', keepOnLeaving);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepOnLeaving();
   });
 
   // --- The engine's entries -----------------------------------------------------------
   let wakeUp = null;
   let wakeTimer = 0;
   const vx = {
+    attach(engineHost) { host = engineHost; },
     present(rgba, w, h) {
       if (screen.width !== w || screen.height !== h) { screen.width = w; screen.height = h; }
       if (overlay.width !== w || overlay.height !== h) {
@@ -168,10 +225,13 @@
     textShown(text) {
       shownText = text;
       screen.setAttribute('aria-label', text.trim());
+      live.textContent = text.trim();
     },
+    pageText(text) { live.textContent = text; },
+    awaitKey(waiting) { if (status.failed === null) say(waiting ? words.choose : ''); },
     errorWrite(s) { console.warn(s.trimEnd()); },
     showProgram(path) {
-      say(path === '' ? '' : path + '\nPrograms cannot run in the browser.');
+      say(path === '' ? '' : path + '\n' + words.program);
     },
     startArticle() {
       const name = params.get('article');
@@ -198,7 +258,7 @@
     ended(exitStatus) {
       status.ended = true;
       status.exitStatus = exitStatus;
-      say('Click or press a key to read again.');
+      say(words.again);
       const again = () => location.reload();
       setTimeout(() => {
         display.addEventListener('pointerdown', again);
@@ -207,35 +267,73 @@
     },
   };
 
-  // The issue is fetched while the engine loads; the engine starts once it is in place.
-  // The outcome is { bytes } or { error }: a failed load is told on the page at once, and
-  // the engine then never starts.
-  const issue = (issueUrl
+  // --- Loading ------------------------------------------------------------------------
+  const carried = new Map();
+  window.vellaxoCarried = (kind, base64) => carried.set(kind, base64);
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(src));
+      document.body.append(script);
+    });
+  }
+  async function carriedBytes(src, kind) {
+    await loadScript(src);
+    const base64 = carried.get(kind);
+    carried.delete(kind);
+    if (base64 === undefined) throw new Error(src);
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // The issue, loaded while the engine loads; the engine starts once it is in place. From
+  // disk only the page's own issue is carried: another address needs a server. A failed
+  // load is told on the page at once, and the engine then never starts.
+  class FromDisk extends Error {}
+  const issue = !issueUrl
+    ? Promise.reject(new Error(words.foreign))
+    : !fromDisk
     ? fetch(issueUrl).then((r) => {
       if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
       return r.arrayBuffer();
     })
-    : Promise.reject(new Error('this reader opens only issues of its own site')))
-    .then((bytes) => ({ bytes }), (e) => ({ error: e.message }));
-  issue.then(({ error }) => {
-    if (error !== undefined) {
-      status.issueError = error;
-      say('Cannot load the issue ' + asked + ': ' + error);
-    }
+    : askedIssue ? Promise.reject(new FromDisk()) : carriedBytes('vellaxo-issue.js', 'issue');
+  function failLoading(e, describe) {
+    fail(fromDisk && issueUrl ? words.serve() : describe(e.message));
+  }
+  issue.catch((e) => {
+    status.issueError = e.message;
+    failLoading(e, words.noIssue);
   });
+
   window.Module = {
     vx,
     preRun: [() => {
       Module.addRunDependency('issue');
-      issue.then(({ bytes }) => {
-        if (bytes === undefined) return;
+      issue.then((bytes) => {
         Module.FS.mkdir(issueDir);
         Module.FS.writeFile(issueDir + '/Vx#4.exe', new Uint8Array(bytes));
         loadConfig();
         Module.removeRunDependency('issue');
-      });
+      }, () => {});  // told on the page where it failed
     }],
+    onAbort: (what) => failLoading(new Error(String(what)), words.noEngine),
     print: (s) => console.log(s),
     printErr: (s) => console.warn(s),
   };
+
+  if (typeof WebAssembly !== 'object') {
+    fail(words.noWasm);
+  } else {
+    const engine = fromDisk
+      ? carriedBytes('vellaxo.wasm.js', 'wasm').then((bytes) => { Module.wasmBinary = bytes; })
+      : Promise.resolve();
+    engine
+      .then(() => loadScript('vellaxo.js'))
+      .catch((e) => failLoading(e, words.noEngine));
+  }
 })();

@@ -1,0 +1,264 @@
+// Reads manifest.json (nlohmann's JSON parser), then every listed file through descriptors
+// opened part by part without following links, hashing as it reads.
+
+#include "site_verify.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "container/directory_reader.h"
+#include "digest.h"
+
+namespace vxexport {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kManifest[] = "manifest.json";
+constexpr size_t kMaxManifestBytes = 64u << 20;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::vector<std::string> parts_of(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    parts.emplace_back(path.substr(start, slash - start));
+    if (slash == std::string_view::npos) {
+      return parts;
+    }
+    start = slash + 1;
+  }
+}
+
+// The file at `path` below `root`, opened without following any link; nothing (and `why`)
+// when a part is missing, a link or not what it should be.
+std::optional<Fd> open_inside(int root, std::string_view path, std::string* why) {
+  const std::vector<std::string> parts = parts_of(path);
+  Fd dir(::dup(root));
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    Fd next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) {
+      *why = errno == ENOENT ? "missing" : "not a plain folder";
+      return std::nullopt;
+    }
+    dir = std::move(next);
+  }
+  Fd file(
+      ::openat(dir.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (file.get() < 0) {
+    *why = errno == ENOENT ? "missing" : "not a plain file";
+    return std::nullopt;
+  }
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = "not a plain file";
+    return std::nullopt;
+  }
+  return file;
+}
+
+struct Read {
+  uint64_t size = 0;
+  std::string sha256;
+  std::vector<uint8_t> bytes;  // kept when asked
+};
+
+std::optional<Read> read_file(int fd, bool keep, size_t limit) {
+  Read r;
+  Sha256 digest;
+  std::vector<uint8_t> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return std::nullopt;
+    }
+    if (n == 0) {
+      break;
+    }
+    const std::span<const uint8_t> got(buffer.data(), static_cast<size_t>(n));
+    digest.add(got);
+    r.size += static_cast<uint64_t>(n);
+    if (keep) {
+      if (r.size > limit) {
+        return std::nullopt;
+      }
+      r.bytes.insert(r.bytes.end(), got.begin(), got.end());
+    }
+  }
+  r.sha256 = digest.hex();
+  return r;
+}
+
+// Every entry below the folder, as paths relative to it; links and special files are
+// listed, never followed.
+void list_entries(const fs::path& dir, const std::string& prefix, std::set<std::string>& out) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = prefix + it->path().filename().string();
+    std::error_code type_ec;
+    if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
+      list_entries(it->path(), name + "/", out);
+    } else {
+      out.insert(name);
+    }
+  }
+}
+
+}  // namespace
+
+bool plain_site_path(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos ||
+      path.find('\\') != std::string_view::npos) {
+    return false;
+  }
+  for (const std::string& part : parts_of(path)) {
+    if (part.empty() || part[0] == '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+SiteVerification verify_site(const fs::path& dir) {
+  SiteVerification v;
+  Fd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) {
+    v.problems.push_back(dir.string() + ": not a folder that can be read");
+    return v;
+  }
+  std::string why;
+  const auto manifest_fd = open_inside(root.get(), kManifest, &why);
+  const auto manifest_bytes =
+      manifest_fd ? read_file(manifest_fd->get(), true, kMaxManifestBytes) : std::nullopt;
+  if (!manifest_bytes) {
+    v.problems.push_back(std::string(kManifest) + ": " + (manifest_fd ? "cannot be read" : why));
+    return v;
+  }
+  nlohmann::json manifest;
+  try {
+    manifest = nlohmann::json::parse(manifest_bytes->bytes.begin(), manifest_bytes->bytes.end());
+  } catch (const nlohmann::json::exception& e) {
+    v.problems.push_back(std::string(kManifest) + ": not JSON (" + e.what() + ")");
+    return v;
+  }
+  // A manifest of the wrong shape is a problem like any other, never a crash.
+  const auto text = [](const nlohmann::json& j, const char* key) -> std::optional<std::string> {
+    if (!j.is_object() || !j.contains(key) || !j[key].is_string()) {
+      return std::nullopt;
+    }
+    return j[key].get<std::string>();
+  };
+  const auto number = [](const nlohmann::json& j, const char* key) -> std::optional<uint64_t> {
+    if (!j.is_object() || !j.contains(key) || !j[key].is_number_unsigned()) {
+      return std::nullopt;
+    }
+    return j[key].get<uint64_t>();
+  };
+  if (!manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) {
+    v.problems.push_back(std::string(kManifest) + ": no list of files");
+    return v;
+  }
+
+  std::set<std::string> listed;
+  std::map<std::string, std::vector<uint8_t>> kept;  // the container, for its members
+  const auto container =
+      manifest.contains("container") ? text(manifest["container"], "file") : std::nullopt;
+  for (const nlohmann::json& entry : manifest["files"]) {
+    const auto path = text(entry, "path");
+    const auto size = number(entry, "size");
+    const auto sha256 = text(entry, "sha256");
+    if (!path || !size || !sha256) {
+      v.problems.push_back(std::string(kManifest) + ": a file without path, size or sha256");
+      continue;
+    }
+    ++v.files;
+    if (!plain_site_path(*path) || *path == kManifest || !listed.insert(*path).second) {
+      v.problems.push_back(*path + ": not a name a site's file may have (or listed twice)");
+      continue;
+    }
+    const auto fd = open_inside(root.get(), *path, &why);
+    if (!fd) {
+      v.problems.push_back(*path + ": " + why);
+      continue;
+    }
+    const bool keep = container && *container == *path;
+    const auto got = read_file(fd->get(), keep, 1u << 30);
+    if (!got) {
+      v.problems.push_back(*path + ": cannot be read");
+    } else if (got->size != *size) {
+      v.problems.push_back(*path + ": changed (" + std::to_string(got->size) +
+                           " bytes, the manifest says " + std::to_string(*size) + ")");
+    } else if (got->sha256 != *sha256) {
+      v.problems.push_back(*path + ": changed (its SHA-256 differs from the manifest's)");
+    } else if (keep) {
+      kept[*path] = got->bytes;
+    }
+  }
+  std::set<std::string> present;
+  list_entries(dir, "", present);
+  for (const std::string& name : present) {
+    if (name != kManifest && listed.count(name) == 0) {
+      v.problems.push_back(name + ": not in the manifest");
+    }
+  }
+
+  // The members at their offsets in the container as it is now (already checked whole).
+  if (container && kept.count(*container) != 0 && manifest.contains("members") &&
+      manifest["members"].is_array()) {
+    const std::vector<uint8_t>& bytes = kept[*container];
+    for (const nlohmann::json& m : manifest["members"]) {
+      const auto name = text(m, "name");
+      const auto offset = number(m, "offset");
+      const auto size = number(m, "size");
+      const auto sha256 = text(m, "sha256");
+      if (!name || !offset || !size || !sha256) {
+        continue;  // a member the directory could not place has nothing to check
+      }
+      ++v.members;
+      const uint64_t end = *offset + *size;
+      if (end > bytes.size()) {
+        v.problems.push_back(*container + ": member " + *name + " runs past the file's end");
+        continue;
+      }
+      if (sha256_hex(std::span<const uint8_t>(bytes).subspan(*offset, *size)) != *sha256) {
+        v.problems.push_back(*container + ": member " + *name + " differs from the manifest's");
+      }
+    }
+  }
+  return v;
+}
+
+}  // namespace vxexport

@@ -1,0 +1,27 @@
+#pragma once
+// `vxtool verify-site DIR`: an exported site checked against its manifest.json, as an archive
+// would check it years later. Every file the manifest lists must be there, a plain file
+// (never a link), of its size and SHA-256; nothing else may be in the folder; the original
+// container's members must have the size and SHA-256 the manifest gives at their offsets.
+// The manifest is read as untrusted data: a listed path with "..", a leading dot, an empty
+// part or anything outside the folder is a problem, never a file opened.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vxexport {
+
+struct SiteVerification {
+  std::vector<std::string> problems;  // one line each: what is wrong, with the file's path
+  size_t files = 0;                   // files the manifest lists
+  size_t members = 0;                 // members of the container checked
+};
+
+SiteVerification verify_site(const std::filesystem::path& dir);
+
+// Whether `path` ("name" or "folder/name") is one a site may hold: parts separated by '/',
+// none empty, none starting with '.', no NUL or '\'.
+bool plain_site_path(std::string_view path);
+
+}  // namespace vxexport
