@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "container/directory_reader.h"
 #include "shell/messages.h"
 #include "shell/reader.h"
 #include "support/demo_issue.h"
@@ -51,9 +53,23 @@ const Bytes& demo() {
   static const Bytes bytes = vxtest::demo_container_bytes();  // read once, never changed
   return bytes;
 }
-const vxtest::Directory& demo_directory() {
-  static const vxtest::Directory directory = vxtest::read_directory(demo());
+const container::Directory& demo_directory() {
+  static const container::Directory directory = container::read_directory(demo());
   return directory;
+}
+// The demo's entry of that name (every name asked for is there).
+const container::DirectoryEntry& entry(const std::string& name) {
+  const container::DirectoryEntry* e = demo_directory().find(name);
+  if (e == nullptr) {
+    throw std::out_of_range("no member " + name);
+  }
+  return *e;
+}
+
+void put_u32(Bytes& file, size_t at, uint32_t v) {
+  for (size_t k = 0; k < 4; ++k) {
+    file[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  }
 }
 
 std::string test_name(std::string s) {
@@ -67,8 +83,8 @@ std::string test_name(std::string s) {
 
 void add_truncations(std::vector<Fault>& out) {
   const size_t size = demo().size();
-  const vxtest::Directory& d = demo_directory();
-  const size_t dir_start = vxtest::image_end(demo());
+  const container::Directory& d = demo_directory();
+  const size_t dir_start = d.start;
   // Inside the header and the directory: before the image end, in the first entry, in the
   // middle of the directory, at and just after the terminator.
   std::vector<size_t> lengths = {0,
@@ -76,7 +92,7 @@ void add_truncations(std::vector<Fault>& out) {
                                  dir_start - 1,
                                  dir_start,
                                  dir_start + 3,
-                                 d.entries[1].size_at + 2,
+                                 d.entries[1].size_at() + 2,
                                  d.entries[d.entries.size() / 2].entry_at + 1,
                                  d.terminator_at,
                                  d.terminator_at + 1};
@@ -111,18 +127,18 @@ void add_bad_entries(std::vector<Fault>& out) {
                             {"offset_ffffffff", true, 0xFFFFFFF0}};
   for (const std::string& member : kSessionMembers) {
     for (const Change& c : changes) {
-      const size_t at = demo_directory()[member].size_at + (c.offset ? 4 : 0);
+      const size_t at = c.offset ? entry(member).offset_at() : entry(member).size_at();
       const uint32_t value = c.value;
       out.push_back(
-          damaged(member + "_" + c.what, [at, value](Bytes& b) { vxtest::put_u32(b, at, value); }));
+          damaged(member + "_" + c.what, [at, value](Bytes& b) { put_u32(b, at, value); }));
     }
   }
 }
 
 void add_unterminated_directories(std::vector<Fault>& out) {
   const size_t term = demo_directory().terminator_at;
-  const size_t intro_name = demo_directory()["BEGIN.LBM"].entry_at;
-  const size_t module_name = demo_directory()["SAXOPHO.STM"].entry_at;
+  const size_t intro_name = entry("BEGIN.LBM").entry_at;
+  const size_t module_name = entry("SAXOPHO.STM").entry_at;
   // The terminator overwritten: names that are there are still found.
   out.push_back(damaged("no_terminator", [term](Bytes& b) { b[term] = 'X'; }));
   // ... and a name that is not there walks on into the members' bytes.
@@ -147,7 +163,7 @@ void add_flipped_bytes(std::vector<Fault>& out) {
   const uint32_t counts[] = {1, 8, 64, 512};
   uint32_t seed = 1;
   for (const std::string& member : members) {
-    const vxtest::DirectoryEntry e = demo_directory()[member];
+    const container::DirectoryEntry e = entry(member);
     const size_t variants = std::find(kPicturesAndModule.begin(), kPicturesAndModule.end(),
                                       member) != kPicturesAndModule.end()
                                 ? 4
@@ -171,7 +187,7 @@ void add_flipped_bytes(std::vector<Fault>& out) {
 // Bytes flipped in the directory (names, sizes, offsets, the terminator) and in the first
 // bytes of each picture (its FORM and BMHD chunks).
 void add_flipped_headers(std::vector<Fault>& out) {
-  const size_t dir_start = vxtest::image_end(demo());
+  const size_t dir_start = demo_directory().start;
   const size_t dir_end = demo_directory().terminator_at + 1;
   for (uint32_t s = 100; s < 108; ++s) {
     out.push_back(damaged("directory_flip_seed_" + std::to_string(s), [=](Bytes& b) {
@@ -184,7 +200,7 @@ void add_flipped_headers(std::vector<Fault>& out) {
   }
   uint32_t seed = 200;
   for (const std::string& member : kPicturesAndModule) {
-    const uint32_t offset = demo_directory()[member].offset;
+    const uint32_t offset = entry(member).offset;
     for (int v = 0; v < 2; ++v) {
       const uint32_t s = seed++;
       out.push_back(damaged(member + "_header_flip_seed_" + std::to_string(s), [=](Bytes& b) {
