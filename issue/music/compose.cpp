@@ -357,8 +357,8 @@ std::vector<uint8_t> compose_module() {
   }
   const std::array<Sample, 8> samples = instruments();
 
-  std::vector<uint8_t> out = drv::module_header("Vellaxo saxophone", drv::kInitialTempo,
-                                                list.size(), order);
+  std::vector<uint8_t> out =
+      drv::module_header("Vellaxo saxophone", drv::kInitialTempo, list.size(), order);
   out.resize(drv::kPatternsOffset + drv::kPatternBytes * list.size(), 0);
   for (size_t p = 0; p < list.size(); ++p) {
     for (size_t r = 0; r < drv::kRowsPerPattern; ++r) {

@@ -140,7 +140,7 @@ struct LookupCase {
   const char* label;
   std::vector<std::string> stored;  // names in directory order
   std::string wanted;               // may hold a NUL: the name ends there
-  int found;                        // index of the entry found, or -1 for message 1
+  int found;                        // index of the entry found, or -1 for kMsgFileError
 };
 
 void PrintTo(const LookupCase& c, std::ostream* os) {

@@ -35,8 +35,8 @@ TEST(MusicDemoModule, Shape) {
   }
   EXPECT_TRUE(tempo);
   std::set<int> effects;
-  for (size_t at = drv::kPatternsOffset;
-       at < drv::entry_offset(m[drv::kPatternCountOffset], 0, 0); at += drv::kEntryBytes) {
+  for (size_t at = drv::kPatternsOffset; at < drv::entry_offset(m[drv::kPatternCountOffset], 0, 0);
+       at += drv::kEntryBytes) {
     effects.insert(m[at + 2] & 15);
   }
   for (int e : {1, 2, 3, 4, 5, 6, 10}) {

@@ -58,9 +58,8 @@ class ModuleBuilder {
   // Raw bytes of an entry, for entries the Cell encoding cannot express.
   ModuleBuilder& raw(int pattern, int row, int channel, uint8_t b0, uint8_t b1, uint8_t b2,
                      uint8_t b3) {
-    const size_t at = music::driver::entry_offset(static_cast<uint32_t>(pattern),
-                                                  static_cast<uint32_t>(row),
-                                                  static_cast<uint32_t>(channel));
+    const size_t at = music::driver::entry_offset(
+        static_cast<uint32_t>(pattern), static_cast<uint32_t>(row), static_cast<uint32_t>(channel));
     module_[at] = b0;
     module_[at + 1] = b1;
     module_[at + 2] = b2;

@@ -109,10 +109,15 @@ TEST(DosFiles, NamesMatchExactlyFirstThenIgnoringCase) {
     const char* content;
   };
   const Case cases[] = {
-      {"abc", "lower"},  {"ABC", "upper"},        {"VX.CFG", "cfg"},
-      {"vx.cfg", "cfg"}, {"SUB\\PIC.LBM", "pic"}, {"sub/pic.lbm", "pic"},
+      {"abc", "lower"},
+      {"ABC", "upper"},
+      {"VX.CFG", "cfg"},
+      {"vx.cfg", "cfg"},
+      {"SUB\\PIC.LBM", "pic"},
+      {"sub/pic.lbm", "pic"},
       // Neither is exact: the first in byte order, whatever order the folder lists them in.
-      {"Abc", "upper"},  {"aBC", "upper"},
+      {"Abc", "upper"},
+      {"aBC", "upper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,9 +140,9 @@ TEST(find_dos_name, ExactFirstThenTheFirstInByteOrderThatDiffersOnlyInCase) {
     const char* found;  // nullptr: none
   };
   const Case cases[] = {
-      {"Vx#4.EXe", "Vx#4.EXe"}, {"Vx#4.exe", "VX#4.EXE"}, {"hello", "Hello"},
-      {"H\xC9LLO", nullptr},    // only A-Z and a-z are one letter
-      {"LINK", "LINK"},         // an exact entry of any kind, a link pointing nowhere too
+      {"Vx#4.EXe", "Vx#4.EXe"}, {"Vx#4.exe", "VX#4.EXE"},
+      {"hello", "Hello"},       {"H\xC9LLO", nullptr},  // only A-Z and a-z are one letter
+      {"LINK", "LINK"},  // an exact entry of any kind, a link pointing nowhere too
       {"link", "LINK"},         {"HELLO.EXE", nullptr},
   };
   for (const Case& c : cases) {

@@ -278,13 +278,12 @@ class Builder {
     for (size_t i = 0; i < instruments; ++i) {
       const DriverSample& s = copies[i];
       const bool loops = s.loop_start >= 0;
-      drv::put_instrument(
-          m, i,
-          {.name = song_.samples[static_cast<size_t>(plan_.copies[i].sample)].name,
-           .length = static_cast<uint16_t>(s.bytes.size()),
-           .loop_start = static_cast<uint16_t>(loops ? s.loop_start : 0),
-           .loop_end = loops ? static_cast<uint16_t>(s.bytes.size()) : drv::kNoLoop,
-           .volume = drv::kMaxVolume});
+      drv::put_instrument(m, i,
+                          {.name = song_.samples[static_cast<size_t>(plan_.copies[i].sample)].name,
+                           .length = static_cast<uint16_t>(s.bytes.size()),
+                           .loop_start = static_cast<uint16_t>(loops ? s.loop_start : 0),
+                           .loop_end = loops ? static_cast<uint16_t>(s.bytes.size()) : drv::kNoLoop,
+                           .volume = drv::kMaxVolume});
     }
     for (const auto& p : patterns_) {
       m.insert(m.end(), p.begin(), p.end());

@@ -13,8 +13,8 @@
 
 #include "canvas_png.h"
 #include "cli.h"
-#include "output_file.h"
 #include "music/driver/module_writer.h"
+#include "output_file.h"
 #include "pieces.h"
 #include "platform/png.h"
 #include "verbs.h"
