@@ -42,9 +42,9 @@ void Reader::start_up() {
   // The pointer (kMsgNoMouse without a mouse driver).
   input_.set_up_pointer();
   // The three screen resources, whole, for the whole run.
-  blocks_.inline_pictures = container_.load_member("VX.PIC");
-  blocks_.font = container_.load_member("VX.CHR");
-  blocks_.panel = container_.load_member("MENU.PIC");
+  blocks_.inline_pictures = container_.load_member(screen::kInlinePicturesMember);
+  blocks_.font = container_.load_member(article::kFontMember);
+  blocks_.panel = container_.load_member(screen::kPanelMember);
   // The configuration, kept open to the end for the scheme's write-back.
   const config::Settings settings = config_.open_settings();
   config_handle_ = settings.handle;

@@ -114,7 +114,7 @@ class Reader : public container::Fatal {
   uint8_t has_previous_ = 0;
   uint16_t article_text_ = 0;
   uint16_t article_size_ = 0;  // where the NUL behind the text stands
-  char picture_name_[13] = {};
+  char picture_name_[article::kNameField] = {};
 };
 
 }  // namespace shell

@@ -14,7 +14,7 @@
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "member_file.h"
-#include "music/driver/driver.h"
+#include "module_player.h"
 #include "music/music.h"
 #include "picture/picture_loader.h"
 #include "platform/headless/headless_host.h"
@@ -223,12 +223,10 @@ std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uin
       LaidOutPage page;
       page.lines.resize(column_width == 80 ? kLinesPerColumn : 2u * kLinesPerColumn);
       TextCapture capture(page.lines);
-      e.layout.set_observer(&capture);
       e.fonts.show_title(title_field);
       article::ArticlePage composer(
-          e.layout, {text, column_width, static_cast<uint16_t>(2 * p), &table, size});
+          e.layout, {text, column_width, static_cast<uint16_t>(2 * p), &table, size}, &capture);
       e.screen.show_page(composer);
-      e.layout.set_observer(nullptr);
       page.image = e.capture(kPageRows);
       page.next_page_entry = table[p + 1u];
       const platform::RealMemory& memory = e.machine.memory();
@@ -259,7 +257,6 @@ std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uin
       }
     }
   } catch (...) {
-    e.layout.set_observer(nullptr);
     e.container.free_block(text);
     throw;
   }
@@ -309,39 +306,18 @@ std::optional<Image> IssueView::inline_picture(uint8_t piece) {
 
 SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
   SongPass pass;
-  const auto module = member_bytes(music::kModuleMember);
+  const auto module = rig::module_as_loaded(bytes_);
   if (!module) {
     return pass;
   }
-  // A machine of its own, laid out as the reader's: the module in a block of its size.
-  platform::HeadlessHost host;
-  platform::Machine machine(host);
-  machine.dos().memory().resize(machine.dos().get_psp(), shell::kProgramParagraphs);
-  const auto block = machine.dos().memory().allocate(music::kModuleParagraphs);
-  if (!block.ok()) {
-    return pass;
-  }
-  const size_t size = std::min<size_t>(module->size(), 4 * 0xFFF0u);
-  std::copy(module->begin(), module->begin() + static_cast<long>(size),
-            machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
-  music::driver::Driver driver(machine);
-  driver.init_device(music::kDevicePorts[0]);
-  driver.load_module(block.segment, 1);  // one pass: playback stops when the song wraps
-  driver.set_rate(static_cast<uint16_t>(speed_value * 100));
-  driver.start_playback();
-  pass.rate_hz = driver.interrupt_rate_hz();
-  const size_t limit = static_cast<size_t>(max_seconds) * pass.rate_hz;
-  while (driver.playing() && pass.samples.size() < limit) {
-    // Up to and including the sample after which the next tick runs: the song ends there.
-    const uint16_t countdown = driver.sequencer().state().samples_to_tick;
-    const size_t n =
-        std::min<size_t>(countdown == 0 ? 65536u : countdown, limit - pass.samples.size());
-    const size_t at = pass.samples.size();
-    pass.samples.resize(at + n);
-    driver.render(pass.samples.data() + at, n);
-  }
-  pass.ended = !driver.playing();
-  driver.stop_playback();
+  // One pass: playback stops when the song comes back to its start.
+  rig::ModulePlayer player(*module, static_cast<uint16_t>(speed_value * 100),
+                           music::kDevicePorts[0], 1);
+  pass.rate_hz = player.driver().interrupt_rate_hz();
+  player.play(uint64_t{max_seconds} * pass.rate_hz, [&pass](const uint8_t* samples, size_t n) {
+    pass.samples.insert(pass.samples.end(), samples, samples + n);
+  });
+  pass.ended = player.song_ended();
   return pass;
 }
 
