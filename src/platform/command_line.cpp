@@ -36,7 +36,7 @@ std::string_view usage_text() {
          "  --window              start in a window\n"
          "  --scale MODE          sharp (default), integer or nearest\n"
          "  --text-window         show the text screen (setup, goodbye) in the window\n"
-         "  --help                print this help and end\n"
+         "  -h, --help            print this help and end\n"
          "  --version             print the version and end\n";
 }
 
@@ -52,7 +52,7 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     const std::string_view a = args[i];
     if (!options_done && a == "--") {
       options_done = true;
-    } else if (!options_done && a == "--help") {
+    } else if (!options_done && (a == "--help" || a == "-h")) {
       cl.action = CommandLine::Action::kHelp;
       return cl;
     } else if (!options_done && a == "--version") {

@@ -13,6 +13,12 @@ namespace platform {
 bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
                     std::string* error = nullptr);
 
+// 0xRRGGBB pixels as a paletted PNG file when they hold at most 256 colours (the palette
+// in the order the colours first appear, at the fewest bits per pixel libpng allows),
+// else as an 8-bit RGB one. Returns false (with `error` set) on failure.
+bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
+                         std::string* error = nullptr);
+
 // Writes 0xRRGGBB pixels as an 8-bit RGB PNG. Returns false (with `error` set) on failure.
 bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,
                    std::string* error = nullptr);

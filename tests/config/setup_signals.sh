@@ -3,10 +3,12 @@
 # interactive /bin/sh, which does not repair the terminal itself): each ending leaves no
 # Vx.Cfg and the terminal as it was (canonical mode and echo on); SIGKILL leaves no file
 # either. Ctrl+Z stops the reader with the terminal restored, and continued, it takes the
-# second answer and writes three valid bytes.
-#   setup_signals.sh BIN_DIR
+# second answer and writes three valid bytes. The goodbye message ends its line on a
+# terminal, so that the shell's prompt does not run on behind it.
+#   setup_signals.sh BIN_DIR ISSUE_DIR
 set -u
 bin=$(cd "$1" && pwd)
+issue=$(cd "$2" && pwd)
 command -v tmux >/dev/null || { echo "missing tmux (scripts/install-deps installs it)"; exit 1; }
 work=$(mktemp -d)
 sock=""
@@ -29,12 +31,14 @@ wait_for() {  # the pane shows this text (up to 15 s)
 sane_terminal() {  # the saved `stty -a` has canonical mode and echo on
   grep -Eq '(^| )icanon( |$)' "$1" && grep -Eq '(^| )echo( |$)' "$1"
 }
-start() {  # a shell in a fresh terminal (a tmux server of its own), the reader started in $dir
+# A shell in a fresh terminal (a tmux server of its own), the reader started in $dir; waits
+# for the dialog unless told what else to wait for.
+start() {
   [ -n "$sock" ] && t kill-server 2>/dev/null
   sock=$dir.sock
   t -f /dev/null new-session -d -s vx -x 120 -y 50 "cd '$dir' && exec sh" || return 1
-  t send-keys -t vx "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '$bin/vellaxo'; stty -a >stty.txt; echo END-OF-RUN" Enter
-  wait_for "A helyes"
+  t send-keys -t vx "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='$dir.config' XDG_STATE_HOME='$dir.state' '$bin/vellaxo'; stty -a >stty.txt; echo END-OF-RUN" Enter
+  wait_for "${1-A helyes}"
 }
 reader_pid() { pgrep -P "$(t display -p -t vx '#{pane_pid}')" -x vellaxo; }
 
@@ -50,6 +54,7 @@ KILL KILL 1"
 while read -r name how answer; do
   dir=$work/$name
   mkdir -p "$dir"
+  cp "$issue/Vx#4.exe" "$dir/"
   start || { fail "$name" "the dialog did not appear"; continue; }
   if [ "$answer" = 1 ]; then
     t send-keys -t vx 1
@@ -65,13 +70,14 @@ while read -r name how answer; do
     wait_for END-OF-RUN || { fail "$name" "the reader did not end"; continue; }
     sane_terminal "$dir/stty.txt" || fail "$name" "terminal left changed: $(cat "$dir/stty.txt")"
   fi
-  leftovers=$(ls -A "$dir" | grep -v '^stty.txt$')
+  leftovers=$(ls -A "$dir" | grep -v '^stty.txt$' | grep -v '^Vx#4.exe$')
   [ -z "$leftovers" ] || fail "$name" "left behind: $leftovers"
 done <<<"$cases"
 
 # Ctrl+Z between the answers: stopped with the terminal restored, continued with `fg`.
 dir=$work/CtrlZ
 mkdir -p "$dir"
+cp "$issue/Vx#4.exe" "$dir/"
 if start; then
   t send-keys -t vx 1
   wait_for "Sebess" || fail CtrlZ "the second question did not appear"
@@ -93,9 +99,11 @@ if start; then
     sleep 0.1
   done
   t send-keys -t vx 8
-  # No issue in the folder: after the setup the reader ends with "File error.". The shell
-  # does not go on with the rest of a command line whose job was stopped.
-  wait_for "File error" || fail CtrlZ "the reader did not go on after fg"
+  for _ in $(seq 100); do [ -s "$dir/Vx.Cfg" ] && break; sleep 0.1; done
+  # The reader goes on to the intro; SIGTERM ends it with the goodbye. The shell does not
+  # go on with the rest of a command line whose job was stopped.
+  kill -s TERM "$pid"
+  wait_for "at least 7.0" || fail CtrlZ "the reader did not go on after fg"
   sleep 0.5
   t send-keys -t vx "stty -a >stty.txt" Enter
   for _ in $(seq 50); do [ -s "$dir/stty.txt" ] && break; sleep 0.1; done
@@ -104,6 +112,22 @@ if start; then
   sane_terminal "$dir/stty.txt" || fail CtrlZ "terminal left changed"
 else
   fail CtrlZ "the dialog did not appear"
+fi
+
+# The goodbye (the quit of SIGTERM) ends its line: the next output starts a line of its own.
+dir=$work/goodbye
+mkdir -p "$dir"
+cp "$issue/Vx#4.exe" "$dir/"
+printf '\x00\x00\xdc' >"$dir/Vx.Cfg"
+if start ""; then
+  for _ in $(seq 100); do [ -n "$(reader_pid)" ] && break; sleep 0.1; done
+  sleep 1
+  kill -s TERM "$(reader_pid)"
+  wait_for "at least 7.0" || fail goodbye "no goodbye"
+  for _ in $(seq 50); do t capture-pane -p -t vx | grep -qx END-OF-RUN && break; sleep 0.1; done
+  t capture-pane -p -t vx | grep -qx END-OF-RUN || fail goodbye "the goodbye left its line open"
+else
+  fail goodbye "the reader did not start"
 fi
 
 [ "$failures" = 0 ] || exit 1

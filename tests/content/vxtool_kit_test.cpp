@@ -291,6 +291,10 @@ TEST_F(VxtoolKit, UsageErrorsAndHelp) {
     }
   }
   EXPECT_FALSE(fs::exists(dir.path() / "m.wav"));
+  const auto version = run_vxtool(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vxtool ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 # answered in the window; PgDn and PgUp turn the pages of a multi-page article; a resize with
 # the pointer outside the window is drawn again at once; fullscreen with no window manager
 # covers the display and comes back; Esc quits and the goodbye stays in
-# the window until a key.
+# the window until a key. F12 saves the page into the issue's folder, paletted, with its 4:3
+# copy.
 #   desktop_e2e.sh BIN_DIR ISSUE_DIR
 set -u
 bin=$1
@@ -15,7 +16,7 @@ issue=$2
 mkdir -p "$work/issue" "$work/elsewhere" "$work/config/vellaxo" "$work/state"
 cp "$issue/Vx#4.exe" "$work/issue/"
 # The window at 640 x 480 (the clicks below are in reader-screen pixels), from the settings.
-printf '[window]\nwidth = 640\nheight = 480\n' >"$work/config/vellaxo/vellaxo.conf"
+printf '[window]\nwidth = 640\nheight = 480\nscreenshot_43 = true\n' >"$work/config/vellaxo/vellaxo.conf"
 
 start_xvfb 1600x1200
 
@@ -63,6 +64,14 @@ shot page2
 key Prior 2.5
 shot page1_again
 [ "$(differ page1 page1_again)" -lt 500 ] || fail "PgUp did not come back to the first page"
+
+# F12: the page at its own size, paletted, and the 4:3 copy, named with their full paths.
+key F12 0
+for _ in $(seq 100); do grep -q 'screenshot .*-4x3.png$' "$work/err" && break; sleep 0.1; done
+[ "$(identify -format '%w %h %r' "$work/issue/vellaxo-0001.png")" = "640 480 PseudoClass sRGB " ] ||
+  fail "screenshot: $(identify -format '%w %h %r' "$work/issue/vellaxo-0001.png")"
+[ "$(identify -format '%w %h' "$work/issue/vellaxo-0001-4x3.png")" = "1920 1440" ] || fail "4:3 screenshot"
+grep -qF "vellaxo: screenshot $work/issue/vellaxo-0001.png" "$work/err" || fail "screenshot's path not printed"
 
 # The picture's 4:3 area in the middle of $work/IN.png, brought back to 640 x 480 as OUT.png.
 as_page() {

@@ -31,6 +31,7 @@ TEST(CommandLine, OptionsAndTheIssue) {
   EXPECT_EQ(parse({"--window", "--scale=nearest"}).scale, ScaleMode::kNearest);
   EXPECT_EQ(parse({"--", "-odd name"}).issue, "-odd name");
   EXPECT_EQ(parse({"x", "--help"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(parse({"-h"}).action, CommandLine::Action::kHelp);
   EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::kVersion);
 }
 

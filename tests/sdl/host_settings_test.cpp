@@ -15,8 +15,9 @@ namespace {
 
 TEST(HostSettings, FormatAndParseRoundTrip) {
   HostSettings s;
-  s.window = {1280, 960, true, -20, 45, true};
+  s.window = {1280, 960, true, -20, 45, true, "DP-2 Dell 27\""};
   s.scale = ScaleMode::kInteger;
+  s.screenshot_43 = true;
   s.volume = 35;
   s.mute = true;
   s.mute_unfocused = true;

@@ -183,10 +183,5 @@ TEST(idle_wait_ms, StopsAtTheNextFrameBoundary) {
   EXPECT_EQ(idle_wait_ms(0, 0, 5), 5);
 }
 
-TEST(Screenshot, NamesCountFromOne) {
-  EXPECT_EQ(screenshot_name(1), "vellaxo-0001.png");
-  EXPECT_EQ(screenshot_name(42), "vellaxo-0042.png");
-}
-
 }  // namespace
 }  // namespace platform

@@ -127,7 +127,7 @@ constexpr Verb kVerbs[] = {
 constexpr std::string_view kHeader =
     "vxtool: lists, builds, checks and exports issue containers.\n"
     "Status: 0 success, 1 failure, 2 usage error. `vxtool help VERB`, `vxtool VERB --help`\n"
-    "or `-h` says more about one verb.\n\n";
+    "or `-h` says more about one verb; `vxtool --version` prints the version.\n\n";
 
 const Verb* find_verb(std::string_view name) {
   for (const Verb& v : kVerbs) {
@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h") {
     print_verb_list(stdout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::printf("vxtool %s\n", VX_VERSION);
     return 0;
   }
   const Verb* v = find_verb(first);

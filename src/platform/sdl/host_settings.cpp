@@ -17,6 +17,7 @@ namespace {
 constexpr int kMinBuffer = 256;
 constexpr int kMaxBuffer = 16384;
 constexpr int kMaxCoordinate = 100000;
+constexpr size_t kMaxDisplayName = 64;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
@@ -45,6 +46,17 @@ std::optional<bool> to_bool(std::string_view v) {
     return false;
   }
   return std::nullopt;
+}
+
+// A display's name as kept: no control bytes (a line of its own), at most kMaxDisplayName.
+std::string display_name(std::string_view name) {
+  std::string kept;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && kept.size() < kMaxDisplayName) {
+      kept.push_back(c);
+    }
+  }
+  return std::string(trim(kept));
 }
 
 const char* yes_no(bool b) {
@@ -88,6 +100,10 @@ HostSettings parse_host_settings(std::string_view text) {
         s.window.fullscreen = to_bool(value).value_or(s.window.fullscreen);
       } else if (key == "scale") {
         s.scale = parse_scale_mode(value).value_or(s.scale);
+      } else if (key == "display") {
+        s.window.display = display_name(value);
+      } else if (key == "screenshot_43") {
+        s.screenshot_43 = to_bool(value).value_or(s.screenshot_43);
       }
     } else if (section == "sound") {
       if (key == "volume") {
@@ -120,8 +136,12 @@ std::string format_host_settings(const HostSettings& s) {
     out += "x = " + std::to_string(s.window.x) + "\n";
     out += "y = " + std::to_string(s.window.y) + "\n";
   }
+  if (!s.window.display.empty()) {
+    out += "display = " + display_name(s.window.display) + "\n";
+  }
   out += std::string("fullscreen = ") + yes_no(s.window.fullscreen) + "\n";
   out += "scale = " + std::string(scale_mode_name(s.scale)) + "\n";
+  out += std::string("screenshot_43 = ") + yes_no(s.screenshot_43) + "\n";
   out += "[sound]\n";
   out += "volume = " + std::to_string(s.volume) + "\n";
   out += std::string("mute = ") + yes_no(s.mute) + "\n";

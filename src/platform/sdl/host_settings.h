@@ -6,9 +6,11 @@
 //   width = 1280          size of the window (not fullscreen), in pixels
 //   height = 960
 //   x = 100               its place on the desktop; absent: the system chooses
-//   y = 60
+//   y = 60                (the outside of the window, its frame included)
+//   display = HDMI-1      the name of the display it was on
 //   fullscreen = false
 //   scale = sharp         sharp, integer or nearest
+//   screenshot_43 = false true: each screenshot also as a 4:3 copy (screenshots.h)
 //   [sound]
 //   volume = 100          0 to 100 percent
 //   mute = false
@@ -32,6 +34,7 @@ namespace platform {
 struct HostSettings {
   WindowGeometry window;
   ScaleMode scale = ScaleMode::kSharp;
+  bool screenshot_43 = false;
   int volume = 100;
   bool mute = false;
   bool mute_unfocused = false;

@@ -1,7 +1,6 @@
 #include "platform/sdl/mapping.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -114,12 +113,6 @@ int idle_wait_ms(uint64_t now_us, uint64_t frame_period_us, int max_ms) {
   const uint64_t next = (now_us / frame_period_us + 1) * frame_period_us;
   const uint64_t ms = (next - now_us + 999) / 1000;
   return static_cast<int>(std::clamp<uint64_t>(ms, 1, static_cast<uint64_t>(std::max(max_ms, 1))));
-}
-
-std::string screenshot_name(int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "vellaxo-%04d.png", n);
-  return name;
 }
 
 }  // namespace platform

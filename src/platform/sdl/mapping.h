@@ -99,7 +99,4 @@ void draw_pointer(uint32_t* pixels, int width, int height, int stride, int hot_x
 // not past the next frame boundary by more than the millisecond's rounding; at least 1.
 int idle_wait_ms(uint64_t now_us, uint64_t frame_period_us, int max_ms);
 
-// "vellaxo-0001.png" for n = 1.
-std::string screenshot_name(int n);
-
 }  // namespace platform

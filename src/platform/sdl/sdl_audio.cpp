@@ -142,12 +142,18 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
   }
   pull_ = std::move(pull);
   rate_hz_ = rate_hz;
-  if (!open_device()) {
-    pull_ = nullptr;
-    no_device();
-    return false;
+  if (open_device()) {
+    return true;
   }
-  return true;
+  if (had_device_) {
+    // A device was there before (a sound server restarting): tried again for a while, the
+    // song held where it is until then.
+    start_replacing();
+    return true;
+  }
+  pull_ = nullptr;
+  no_device();
+  return false;
 }
 
 void SdlAudio::finish_closing() {
@@ -176,7 +182,55 @@ bool SdlAudio::open_device() {
     stats_.stream_started(static_cast<uint64_t>(want.samples) * 1000000000u / rate_hz_);
   }
   SDL_PauseAudioDevice(device_, 0);
+  had_device_ = true;
   return true;
+}
+
+bool SdlAudio::reopen_device() {
+  if (open_device()) {
+    return true;
+  }
+  finish_closing();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    return false;
+  }
+  return open_device();
+}
+
+void SdlAudio::say_once(bool& said, std::string_view message) {
+  if (!said) {
+    said = true;
+    write_all(STDERR_FILENO, message);
+  }
+}
+
+void SdlAudio::start_replacing() {
+  lost_since_us_ = std::max<uint64_t>(clock_ns(CLOCK_MONOTONIC) / 1000u, 1);
+  next_try_us_ = lost_since_us_ + kRetryIntervalUs;
+}
+
+void SdlAudio::retry_lost_device() {
+  if (lost_since_us_ == 0) {
+    return;
+  }
+  const uint64_t now = clock_ns(CLOCK_MONOTONIC) / 1000u;
+  if (now < next_try_us_) {
+    return;
+  }
+  if (reopen_device()) {
+    lost_since_us_ = 0;
+    say_once(said_replaced_, "vellaxo: the audio device went away; playing on the default one.\n");
+    return;
+  }
+  next_try_us_ = now + kRetryIntervalUs;
+  if (now - lost_since_us_ >= kRetryForUs) {
+    lost_since_us_ = 0;
+    pull_ = nullptr;
+    say_once(said_not_replaced_,
+             "vellaxo: the audio device went away and none came back; the music stays silent "
+             "(switching it off and on tries again).\n");
+  }
 }
 
 void SdlAudio::device_removed(uint32_t id) {
@@ -186,17 +240,11 @@ void SdlAudio::device_removed(uint32_t id) {
   // The callback's state (the song) lives in `pull_`: the new device goes on from there.
   SDL_CloseAudioDevice(device_);
   device_ = 0;
-  const bool reopened = open_device();
-  if (!said_reopened_) {
-    said_reopened_ = true;
-    write_all(STDERR_FILENO, reopened ? "vellaxo: the audio device went away; playing on the "
-                                        "default one.\n"
-                                      : "vellaxo: the audio device went away; the music stays "
-                                        "silent.\n");
+  if (open_device()) {
+    say_once(said_replaced_, "vellaxo: the audio device went away; playing on the default one.\n");
+    return;
   }
-  if (!reopened) {
-    pull_ = nullptr;
-  }
+  start_replacing();
 }
 
 void SdlAudio::stop() {
@@ -216,6 +264,7 @@ void SdlAudio::stop() {
     closing_ = std::thread([device = device_] { SDL_CloseAudioDevice(device); });
     device_ = 0;
   }
+  lost_since_us_ = 0;  // switched off: a lost device is not looked for any more
   pull_ = nullptr;
 }
 

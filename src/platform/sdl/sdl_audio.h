@@ -6,13 +6,18 @@
 // closing waits for the device's thread to finish a buffer, which the machine does not
 // wait for, and drops what the sound server still holds, so the music button is heard
 // at once whatever the buffer. A device that goes away is replaced by the
-// default one, going on where the song was. Volume and mute scale the samples on their
-// way out; the song goes on while muted.
+// default one, going on where the song was; when none can be opened at once (a sound server
+// restarting), the default one is tried again every kRetryIntervalUs for kRetryForUs, and
+// again for as long when the music is next switched on. Whether the sound came back is said
+// on standard error once it is known, each outcome once per run (a device that comes and
+// goes does not fill the terminal). Volume and mute scale the
+// samples on their way out; the song goes on while muted.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "platform/sdl/audio_stats.h"
@@ -45,8 +50,16 @@ class SdlAudio {
   int buffer() const { return buffer_; }
 
   // The device `id` went away (SDL_AUDIODEVICEREMOVED): when it is ours, the default device
-  // is opened in its place; says so once on standard error.
+  // is opened in its place, at once or by `retry_lost_device`.
   void device_removed(uint32_t id);
+  // Called often from the main thread (at every look at the input): tries the default
+  // device again while a lost one is being replaced, and reports the outcome once.
+  void retry_lost_device();
+  // Whether a lost device is being replaced (for the tests).
+  bool replacing_lost_device() const { return lost_since_us_ != 0; }
+
+  static constexpr uint64_t kRetryIntervalUs = 250000;
+  static constexpr uint64_t kRetryForUs = 5000000;
 
   // 0 to 100 percent.
   void set_volume(int percent);
@@ -64,6 +77,11 @@ class SdlAudio {
   static void callback(void* self, uint8_t* stream, int len);
   void no_device();
   bool open_device();
+  // A device went away, or none could be opened after one had been: tries for a while.
+  void start_replacing();
+  // Opens the default device again; failing that, starts SDL's audio afresh and tries once
+  // more, since a sound server that went away may have taken SDL's connection with it.
+  bool reopen_device();
   void update_gain();
 
   uint32_t device_ = 0;
@@ -74,7 +92,12 @@ class SdlAudio {
   bool muted_ = false;
   bool focused_ = true;
   bool mute_unfocused_ = false;
-  bool said_reopened_ = false;
+  static void say_once(bool& said, std::string_view message);
+  bool said_replaced_ = false;
+  bool said_not_replaced_ = false;
+  bool had_device_ = false;     // a device was open at some time in this run
+  uint64_t lost_since_us_ = 0;  // monotonic; 0: no lost device being replaced
+  uint64_t next_try_us_ = 0;
   std::atomic<int> gain_{256};  // 0 to 256, read on the audio thread
   // Set by stop: the callback gives silence from then on without pulling.
   std::atomic<bool> silenced_{false};

@@ -78,6 +78,7 @@ struct SdlHost::State {
   explicit State(const SdlHostOptions& o) : options(o), text_in_window(o.text_in_window) {
     window.set_geometry(o.settings.window);
     window.set_scale_mode(o.settings.scale);
+    window.set_screenshot_43(o.settings.screenshot_43);
     audio.set_volume(o.settings.volume);
     audio.set_muted(o.settings.mute);
     audio.set_mute_unfocused(o.settings.mute_unfocused);
@@ -259,6 +260,7 @@ void SdlHost::poll_input(InputSink& input, bool idle) {
     input.request_quit();
     idle = false;
   }
+  state_->audio.retry_lost_device();
   const int wait_ms = idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
@@ -350,6 +352,7 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
 }
 
 void SdlHost::linger() {
+  state_->terminal.end_line();
   if (!state_->text_in_window || !state_->text_mode || !state_->window.is_open()) {
     return;
   }

@@ -69,8 +69,9 @@ class SdlHost : public Host {
 
   // Whether the window is open (a graphics mode is set, or text mode is in the window).
   bool window_open() const;
-  // At the end of a run: text mode shown in the window stays there until a key, a click,
-  // closing the window, or three seconds.
+  // At the end of a run: a line the terminal was left in is ended (Terminal::end_line);
+  // text mode shown in the window stays there until a key, a click, closing the window,
+  // or three seconds.
   void linger();
 
  private:

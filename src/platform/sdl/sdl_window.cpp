@@ -5,14 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "platform/new_file.h"
-#include "platform/png.h"
+#include "platform/sdl/screenshots.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window_manager.h"
 
@@ -22,7 +18,6 @@ namespace {
 constexpr char kTitle[] = "Vellaxo #4";
 // Room left on the display for the window's title bar and borders.
 constexpr int kDecorationMargin = 64;
-constexpr int kMaxScreenshots = 9999;
 // Where the display does not tell its refresh rate.
 constexpr uint64_t kDefaultRefreshPeriodUs = 1000000 / 60;
 
@@ -108,7 +103,18 @@ WindowGeometry SdlWindow::current_geometry() const {
   if (!g.fullscreen && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
     SDL_GetWindowSize(window_, &g.width, &g.height);
     SDL_GetWindowPosition(window_, &g.x, &g.y);
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      g.x -= left;  // the frame's place, as the window manager places it
+      g.y -= top;
+    }
     g.has_position = true;
+    if (const char* name = SDL_GetDisplayName(SDL_GetWindowDisplayIndex(window_))) {
+      g.display = name;
+    }
   }
   return g;
 }
@@ -310,29 +316,8 @@ void SdlWindow::save_screenshot() const {
   if (frame_.empty()) {
     return;
   }
-  std::vector<uint8_t> png;
-  std::string error;
-  if (!encode_png_rgb(frame_w_, frame_h_, frame_.data(), png, &error)) {
-    write_all(STDERR_FILENO, "vellaxo: cannot make a screenshot: " + error + "\n");
-    return;
-  }
-  // Each screenshot is a new file, created whole, never through a link the folder holds;
-  // a name taken by anything, a link pointing nowhere included, is skipped.
-  for (int n = 1; n <= kMaxScreenshots; ++n) {
-    const std::filesystem::path path = screenshot_name(n);
-    const int err = create_new_file(path, png);
-    if (err == EEXIST) {
-      continue;
-    }
-    if (err == 0) {
-      write_all(STDERR_FILENO, "vellaxo: screenshot " + path.string() + "\n");
-    } else {
-      write_all(STDERR_FILENO,
-                "vellaxo: cannot write " + path.string() + ": " + std::strerror(err) + "\n");
-    }
-    return;
-  }
-  write_all(STDERR_FILENO, "vellaxo: no free screenshot name left\n");
+  write_all(STDERR_FILENO, platform::save_screenshot(frame_.data(), frame_w_, frame_h_,
+                                                     screenshot_folders(), screenshot_43_));
 }
 
 ImageRect SdlWindow::image_in_window() const {

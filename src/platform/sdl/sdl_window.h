@@ -34,7 +34,10 @@ struct SDL_Surface;
 namespace platform {
 
 // Where and how the window opens; a width of 0 picks the largest whole multiple of 640 x 480
-// that fits the display, and an unset place lets the system choose.
+// that fits the display, and an unset place lets the system choose. The size is the
+// window's inside; the place is that of its outside, the window manager's frame included,
+// which is what a window manager places when asked for a place: kept and asked for again,
+// it does not drift by the frame's size at every run.
 struct WindowGeometry {
   int width = 0;
   int height = 0;
@@ -42,6 +45,7 @@ struct WindowGeometry {
   int x = 0;
   int y = 0;
   bool fullscreen = false;
+  std::string display;  // the name of the display the window was on; empty: not known
   bool operator==(const WindowGeometry&) const = default;
 };
 
@@ -53,6 +57,8 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   void set_scale_mode(ScaleMode mode) { scale_ = mode; }
+  // Screenshots also get a 4:3 copy (screenshots.h).
+  void set_screenshot_43(bool on) { screenshot_43_ = on; }
   // Used by the next open; after a close, what the window had.
   void set_geometry(const WindowGeometry& g) { geometry_ = g; }
   const WindowGeometry& geometry() const { return geometry_; }
@@ -84,8 +90,8 @@ class SdlWindow {
 
   void toggle_fullscreen();
   bool fullscreen() const;
-  // Writes the last presented frame (without the pointer) as the first free
-  // vellaxo-NNNN.png in the current directory; reports on standard error.
+  // Saves the last presented frame (without the pointer) as a screenshot (screenshots.h);
+  // reports on standard error.
   void save_screenshot() const;
 
   // A window position -> mouse coordinates.
@@ -113,6 +119,7 @@ class SdlWindow {
   std::vector<uint32_t> canvas_;     // the window's pixels, when its format is not 0xRRGGBB
   int mode_height_ = 480;
   ScaleMode scale_ = ScaleMode::kSharp;
+  bool screenshot_43_ = false;
   WindowGeometry geometry_;
   int frame_w_ = 0;
   int frame_h_ = 0;

@@ -42,6 +42,16 @@ void write_all(int fd, std::string_view bytes) {
 
 void Terminal::write(std::string_view bytes) {
   write_all(STDOUT_FILENO, bytes);
+  if (!bytes.empty()) {
+    line_open_ = bytes.back() != '\n';
+  }
+}
+
+void Terminal::end_line() {
+  if (line_open_ && ::isatty(STDOUT_FILENO)) {
+    write("\n");
+  }
+  line_open_ = false;
 }
 
 void Terminal::clear(bool home) {

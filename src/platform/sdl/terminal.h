@@ -22,6 +22,10 @@ class Terminal {
 
   // Writes all bytes to standard output, unbuffered.
   void write(std::string_view bytes);
+  // At the end of a run: a line left open on a terminal (the goodbye message has no line
+  // end of its own) is ended, so that the shell's prompt starts on a line of its own.
+  // Piped output is left byte for byte as written.
+  void end_line();
   // "\x1b[2J" (and "\x1b[H" when `home`), only when standard output is a terminal.
   void clear(bool home);
   // The next byte of standard input, 0..255; -1 when the input has ended, when Ctrl+D is
@@ -34,6 +38,7 @@ class Terminal {
   bool enter_key_mode();
 
   bool changed_ = false;
+  bool line_open_ = false;  // the last byte written to standard output was not a line end
   termios saved_{};
   struct sigaction previous_stop_ {};
 };
