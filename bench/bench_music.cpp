@@ -23,16 +23,14 @@
 #include "busy_module.h"
 #include "child_process.h"
 #include "compose.h"
-#include "music/driver/driver.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "module_player.h"
 #include "rounds.h"
+#include "scratch_folder.h"
 
 namespace {
 
 constexpr uint16_t kSpeedRate = 22000;  // speed 220: the timer divisor gives 22,096 Hz
 constexpr size_t kChunk = 22096;        // samples per call, about a second
-constexpr uint16_t kModuleSegment = 0x2000;
 constexpr int kRounds = 9;
 constexpr int kProcessRounds = 7;
 constexpr long kProcessSeconds = 600;
@@ -41,19 +39,6 @@ constexpr double kTurnSeconds = 0.15;
 struct Module {
   const char* name;
   std::vector<uint8_t> bytes;
-};
-
-struct DriverRig {
-  explicit DriverRig(const std::vector<uint8_t>& m) : machine(host), driver(machine) {
-    std::copy(m.begin(), m.end(),
-              machine.memory().data() + platform::RealMemory::linear(kModuleSegment, 0));
-    driver.init_device(0x378);
-    driver.load_module(kModuleSegment, 0);
-    driver.set_rate(kSpeedRate);
-  }
-  platform::HeadlessHost host;
-  platform::Machine machine;
-  music::driver::Driver driver;
 };
 
 class XmpRig {
@@ -107,8 +92,8 @@ void row(const std::string& measure, double ours, double anchor, const bench::Ro
 }
 
 void in_process(const Module& m) {
-  DriverRig driver(m.bytes);
-  const int rate = static_cast<int>(driver.driver.interrupt_rate_hz());
+  rig::ModulePlayer driver(m.bytes, kSpeedRate);
+  const int rate = static_cast<int>(driver.driver().interrupt_rate_hz());
   XmpRig xmp(m.bytes, rate);
   OpenmptRig mpt(m.bytes, rate);
   if (!xmp.ok()) {
@@ -119,15 +104,15 @@ void in_process(const Module& m) {
   const double units = kChunk / 1e6;  // Msamples
   bench::Rounds rounds(std::string("music, ") + m.name + " module, in process", kRounds);
   const size_t ours = rounds.add_in_thread(
-      "driver", [&] { driver.driver.render(out.data(), out.size()); }, units, kTurnSeconds);
+      "driver", [&] { driver.driver().render(out.data(), out.size()); }, units, kTurnSeconds);
   // The reader's path: the audio device pulls samples, each one running the timer
   // interrupt, which runs the mixer and sends the sample to the converter port.
-  DriverRig playing(m.bytes);
-  playing.driver.start_playback();
+  rig::ModulePlayer playing(m.bytes, kSpeedRate);
+  playing.driver().start_playback();
   const size_t reader = rounds.add_in_thread(
       "timer interrupt per sample",
       [&] {
-        const std::vector<uint8_t> heard = playing.host.pull_audio(kChunk);
+        const std::vector<uint8_t> heard = playing.host().pull_audio(kChunk);
         out[0] = heard[0];
       },
       units, kTurnSeconds);
@@ -239,11 +224,8 @@ int main() {
   for (const Module& m : modules) {
     in_process(m);
   }
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vx-bench-music-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  whole_processes(modules[0], dir);
-  peak_memory(dir);
-  std::filesystem::remove_all(dir);
+  const rig::ScratchFolder dir("vx-bench-music");
+  whole_processes(modules[0], dir.path());
+  peak_memory(dir.path());
   return 0;
 }

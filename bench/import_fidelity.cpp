@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "driver_run.h"
+#include "module_player.h"
+#include "scratch_folder.h"
 #include "support/audio_measure.h"
 #include "support/tracker_modules.h"
 
@@ -221,10 +222,10 @@ Rendered through_openmpt(const std::vector<uint8_t>& bytes) {
 
 Rendered through_driver(const std::vector<uint8_t>& stm) {
   Rendered r;
-  import::DriverRun measure(stm, kRate, 0x378, 1);
+  rig::ModulePlayer measure(stm, kRate, 0x378, 1);
   const uint64_t pass =
       measure.samples_until_stop(static_cast<uint64_t>(measure.interrupt_hz() * 600));
-  import::DriverRun play(stm, kRate, 0x378, 1);
+  rig::ModulePlayer play(stm, kRate, 0x378, 1);
   std::vector<uint8_t> out(pass);
   play.driver().start_playback();
   play.driver().render(out.data(), out.size());
@@ -244,8 +245,8 @@ int main() {
       {"XM song, 118 BPM", Format::kXm, 4, 6, 118, nullptr},
       {"XM song, 8 channels, 4 picked", Format::kXm, 8, 4, 132, "1,2,3,4"},
   };
-  const fs::path dir = fs::temp_directory_path() / ("vx-import-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const rig::ScratchFolder scratch("vx-import-bench");
+  const fs::path& dir = scratch.path();
   bool all_ok = true;
   for (const Variant& v : variants) {
     const std::vector<uint8_t> bytes = write(v);
@@ -295,6 +296,5 @@ int main() {
         "renderings\n",
         v.name, kCodaNotes, worst);
   }
-  fs::remove_all(dir);
   return all_ok ? 0 : 1;
 }

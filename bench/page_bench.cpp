@@ -12,13 +12,9 @@
 #include <map>
 #include <string>
 
-#include "article/fonts.h"
-#include "article/layout.h"
-#include "container/container.h"
-#include "platform/dos/dos.h"
-#include "screen/palette.h"
-#include "screen/screen.h"
-#include "support/test_machine.h"
+#include "engine.h"
+#include "scratch_folder.h"
+#include "support/demo_issue.h"
 
 namespace {
 
@@ -27,41 +23,27 @@ constexpr int kSlideSteps = 20;  // widths 1, 5, ..., 73, 80
 constexpr int kWipeSteps = 80;   // one per byte column
 constexpr uint8_t kSpeed = 220;  // the configuration's speed byte in the process runs
 
-struct Ended {};
-class ThrowingFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t) override { throw Ended{}; }
-};
-
 // The screen side of the reader on the demo issue, with the reader screen built.
 struct PageRig {
-  vxtest::TestMachine tm;
-  ThrowingFatal fatal;
-  container::Container container{tm.machine, fatal};
-  screen::Palette palette{tm.machine};
-  screen::ResourceBlocks blocks;
-  screen::Screen screen{tm.machine, palette, blocks, {[] { return false; }, [] { return kSpeed; }}};
-  article::Fonts fonts{tm.machine, screen, blocks};
-  article::PageLayout layout{tm.machine, fonts, screen};
+  rig::ContainerCopy issue{vxtest::demo_container_bytes()};
+  rig::Engine engine{{.folder = issue.folder(), .speed_value = [] { return kSpeed; }}};
+  platform::Machine& machine = engine.machine();
+  screen::Screen& screen = engine.screen();
+  article::Fonts& fonts = engine.fonts();
+  article::PageLayout& layout = engine.layout();
   article::PageTable pages{};
-  char title[39] = {};
+  char title[article::kTitleField] = {};
 
   PageRig() {
-    std::filesystem::copy_file(std::filesystem::path(VX_ISSUE_DIR) / "Vx#4.exe",
-                               tm.dir.path() / "Vx#4.exe");
-    // As the reader's start-up does: keep 64 KB for the program, free the rest for blocks.
-    tm.machine.dos().memory().resize(tm.machine.dos().get_psp(), 4096);
-    blocks.inline_pictures = container.load_member("VX.PIC");
-    blocks.panel = container.load_member("MENU.PIC");
-    blocks.font = container.load_member("VX.CHR");
-    tm.machine.set_video_mode(0x12);
+    engine.load_resources();
+    machine.set_video_mode(0x12);
     screen.build_reader_screen();
     std::memcpy(title, "Vellaxo #4 - Benchmark", 22);
   }
 
   article::PageSource article(const char* name, uint16_t width) {
     article::PageSource source;
-    source.text_segment = container.load_member(name, &source.text_size);
+    source.text_segment = engine.container().load_member(name, &source.text_size);
     source.column_width = width;
     source.page_table = &pages;
     return source;
@@ -79,10 +61,10 @@ void BM_ComposePage(benchmark::State& state, const char* name, uint16_t width) {
   const article::PageSource source = rig.article(name, width);
   for (auto _ : state) {
     rig.compose(source);
-    rig.tm.machine.hide_pointer();
+    rig.machine.hide_pointer();
     rig.screen.copy_layer_plain();
-    rig.tm.machine.show_pointer();
-    benchmark::DoNotOptimize(rig.tm.machine.vga().memory().plane(0, 0x0F00));
+    rig.machine.show_pointer();
+    benchmark::DoNotOptimize(rig.machine.vga().memory().plane(0, 0x0F00));
   }
 }
 
@@ -90,14 +72,14 @@ void BM_Transition(benchmark::State& state, bool wipe) {
   PageRig rig;
   rig.compose(rig.article("TARTALOM.TXT", 38));
   for (auto _ : state) {
-    rig.tm.machine.hide_pointer();
+    rig.machine.hide_pointer();
     if (wipe) {
       rig.screen.column_wipe();
     } else {
       rig.screen.slide_in();
     }
-    rig.tm.machine.show_pointer();
-    benchmark::DoNotOptimize(rig.tm.machine.vga().memory().plane(0, 0x0F00));
+    rig.machine.show_pointer();
+    benchmark::DoNotOptimize(rig.machine.vga().memory().plane(0, 0x0F00));
   }
 }
 

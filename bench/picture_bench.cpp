@@ -22,13 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "container/container.h"
-#include "container/member_stream.h"
-#include "picture/picture_loader.h"
+#include "container/container_writer.h"
+#include "engine.h"
 #include "plain_decoder.h"
 #include "rounds.h"
-#include "screen/palette.h"
-#include "support/test_machine.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -55,23 +53,13 @@ std::vector<uint8_t> read_file(const std::filesystem::path& p) {
                               std::istreambuf_iterator<char>());
 }
 
-struct Ended {};
-class ThrowingFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t) override { throw Ended{}; }
-};
-
 // The reader's side: all pictures in one container, as in an issue.
 struct Reader {
-  vxtest::TestMachine tm;
-  ThrowingFatal fatal;
-  container::Container container{tm.machine, fatal};
-  container::MemberStream stream{tm.machine, container, fatal};
-  screen::Palette palette{tm.machine};
-  picture::PictureLoader loader{tm.machine, stream, palette, fatal};
-  explicit Reader(const std::vector<container::MemberData>& members) {
-    tm.write_container(members);
-  }
+  explicit Reader(const std::vector<container::MemberData>& members)
+      : issue(container::build_container(members)) {}
+  rig::ContainerCopy issue;
+  rig::Engine engine{{.folder = issue.folder()}};
+  picture::PictureLoader& loader = engine.pictures();
 };
 
 void row(const std::string& measure, double ours_us, double anchor_us, const bench::Rounds& rounds,
@@ -99,7 +87,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t>& bytes = members[i].bytes;
     bool failed = false;
     bench::Rounds rounds(std::string("pictures, ") + p.name, kRounds);
-    const auto& vga = reader.tm.machine.vga().memory();
+    const auto& vga = reader.engine.machine().vga().memory();
     const size_t ours = rounds.add_in_thread(
         "loader",
         [&] {

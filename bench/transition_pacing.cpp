@@ -14,12 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "container/container.h"
-#include "container/fatal.h"
-#include "platform/machine.h"
+#include "engine.h"
 #include "platform/sdl/sdl_host.h"
-#include "screen/palette.h"
-#include "screen/screen.h"
 
 namespace {
 
@@ -27,12 +23,6 @@ constexpr uint8_t kSpeed = 180;
 constexpr int kWipeColumns = 80;
 constexpr int kRuns = 5;
 constexpr double kAllowed = 0.10;
-
-struct Ended {};
-class ThrowingFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t) override { throw Ended{}; }
-};
 
 double elapsed_ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
@@ -71,14 +61,13 @@ int main(int argc, char** argv) {
   options.settings.window.width = width;
   options.settings.window.height = height;
   platform::SdlHost host(options);
-  platform::MachineConfig config;
-  config.current_directory = VX_ISSUE_DIR;
-  platform::Machine machine(host, config);
-  ThrowingFatal fatal;
-  container::Container container(machine, fatal);
-  screen::Palette palette(machine);
-  screen::ResourceBlocks blocks{};
-  screen::Screen screen(machine, palette, blocks, {[] { return true; }, [] { return kSpeed; }});
+  rig::Engine engine({.folder = VX_ISSUE_DIR,
+                      .host = &host,
+                      .music_playing = [] { return true; },
+                      .speed_value = [] { return kSpeed; }});
+  platform::Machine& machine = engine.machine();
+  screen::Palette& palette = engine.palette();
+  screen::Screen& screen = engine.screen();
 
   // The other core busy, and a sound stream pulling samples as the music does.
   std::atomic<bool> stop{false};
@@ -95,9 +84,7 @@ int main(int argc, char** argv) {
     }
   });
 
-  machine.dos().memory().resize(machine.dos().get_psp(), 4096);
-  blocks.inline_pictures = container.load_member("VX.PIC");
-  blocks.panel = container.load_member("MENU.PIC");
+  engine.load_resources();
   machine.set_video_mode(0x12);
   palette.set_black();
   screen.build_reader_screen();

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
   if (!cl.issue.empty() && !enter_issue_folder(cl.issue)) {
     return kFailureStatus;
   }
-  // The reader's own settings; the command line's choices hold for this run only.
+  // The reader's own settings. --scale holds for this run only; --fullscreen and --window
+  // only choose how the window starts, and the state at the end is kept as the user left it.
   const std::optional<std::filesystem::path> settings_path = platform::host_settings_path();
   const platform::HostSettings loaded =
       settings_path ? platform::load_host_settings(*settings_path) : platform::HostSettings{};

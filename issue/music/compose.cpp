@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "music/driver/module_writer.h"
+
 namespace demo_music {
 namespace {
 
-constexpr int kPatternsOffset = 0x490;
-constexpr int kPatternBytes = 0x400;
+namespace drv = music::driver;
+
 constexpr double kPi = 3.14159265358979323846;
 // A note of octave 2, semitone 0 plays the sample at 8,447 bytes a second; a 32-byte cycle
 // then sounds at about 264 Hz.
@@ -182,13 +184,7 @@ struct Chord {
 constexpr Chord kAm{0, false}, kC{2, true}, kDm{3, false}, kE{4, true}, kF{5, true}, kG{6, true},
     kEm{4, false};
 
-struct Cell {
-  uint8_t note = 0xFF;
-  uint8_t instrument = 0;
-  uint8_t volume = 65;
-  uint8_t effect = 0;
-  uint8_t parameter = 0;
-};
+using Cell = drv::PatternEntry;
 
 struct Pattern {
   std::array<std::array<Cell, 4>, 64> rows{};
@@ -347,11 +343,6 @@ std::vector<Pattern> patterns() {
   return list;
 }
 
-void put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
 }  // namespace
 
 std::vector<uint8_t> compose_module() {
@@ -366,35 +357,28 @@ std::vector<uint8_t> compose_module() {
   }
   const std::array<Sample, 8> samples = instruments();
 
-  std::vector<uint8_t> out = module_skeleton("Vellaxo saxophone", 0x60, list.size(), order);
+  std::vector<uint8_t> out =
+      drv::module_header("Vellaxo saxophone", drv::kInitialTempo, list.size(), order);
+  out.resize(drv::kPatternsOffset + drv::kPatternBytes * list.size(), 0);
   for (size_t p = 0; p < list.size(); ++p) {
-    for (size_t r = 0; r < 64; ++r) {
-      for (size_t c = 0; c < 4; ++c) {
-        const Cell& cell = list[p].rows[r][c];
-        const size_t at = kPatternsOffset + kPatternBytes * p + 16 * r + 4 * c;
-        out[at] = cell.note;
-        out[at + 1] = static_cast<uint8_t>((cell.instrument << 3) | (cell.volume & 7));
-        out[at + 2] = static_cast<uint8_t>(((cell.volume >> 3) << 4) | cell.effect);
-        out[at + 3] = cell.parameter;
+    for (size_t r = 0; r < drv::kRowsPerPattern; ++r) {
+      for (size_t c = 0; c < drv::kChannelsPerRow; ++c) {
+        drv::put_entry(out, static_cast<uint32_t>(p), static_cast<uint32_t>(r),
+                       static_cast<uint32_t>(c), list[p].rows[r][c]);
       }
     }
   }
-  uint16_t paragraph = static_cast<uint16_t>(out.size() / 16);
   for (size_t i = 0; i < samples.size(); ++i) {
     const Sample& s = samples[i];
-    const size_t record = 0x30 + 32 * i;
-    std::memcpy(out.data() + record, s.name.data(), std::min<size_t>(s.name.size(), 12));
-    put16(out, record + 0x0E, paragraph);
-    put16(out, record + 0x10, static_cast<uint16_t>(s.bytes.size()));
-    put16(out, record + 0x12, s.loop_start);
-    put16(out, record + 0x14, s.loop_end);
-    out[record + 0x16] = s.volume;
-    put16(out, record + 0x18, 8448);
-    for (int8_t b : s.bytes) {
-      out.push_back(static_cast<uint8_t>(b));
-    }
-    out.resize((out.size() + 15) & ~size_t{15}, 0);
-    paragraph = static_cast<uint16_t>(out.size() / 16);
+    drv::put_instrument(out, i,
+                        {.name = s.name,
+                         .length = static_cast<uint16_t>(s.bytes.size()),
+                         .loop_start = s.loop_start,
+                         .loop_end = s.loop_end,
+                         .volume = s.volume,
+                         .position = static_cast<uint16_t>(out.size() / drv::kSampleAlignment)});
+    const std::vector<uint8_t> bytes(s.bytes.begin(), s.bytes.end());
+    drv::append_sample(out, bytes);
   }
   return out;
 }
@@ -406,24 +390,6 @@ std::vector<uint8_t> driver_member() {
       "Functions: 0 InitDevice, 1 LoadModule, 2 SetRate, 3 StartPlayback,\r\n"
       "4 StopPlayback, 5 SetMasterVolume, 6 PlaySample.\r\n\x1A";
   return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> module_skeleton(std::string_view name, uint8_t tempo, size_t patterns,
-                                     const std::vector<uint8_t>& order) {
-  std::vector<uint8_t> out(kPatternsOffset + kPatternBytes * patterns, 0);
-  std::memcpy(out.data(), name.data(), name.size() < 20 ? name.size() : 20);
-  std::memcpy(out.data() + 0x14, "!Scream!", 8);
-  out[0x1C] = 0x1A;
-  out[0x1D] = 2;
-  out[0x1E] = 2;
-  out[0x1F] = 21;
-  out[0x20] = tempo;
-  out[0x21] = static_cast<uint8_t>(patterns);
-  out[0x22] = 64;
-  for (size_t i = 0; i < 128; ++i) {
-    out[0x410 + i] = i < order.size() ? order[i] : 99;
-  }
-  return out;
 }
 
 }  // namespace demo_music

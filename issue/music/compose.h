@@ -14,10 +14,4 @@ std::vector<uint8_t> compose_module();
 // The member "MODUL.DRV": a short identification block.
 std::vector<uint8_t> driver_member();
 
-// A module's first bytes up to its patterns, zeroed patterns included: the header (name,
-// tracker tag, file type 2, version 2.21, tempo, pattern count, global volume 64) and the
-// order list, `order` followed by 99s.
-std::vector<uint8_t> module_skeleton(std::string_view name, uint8_t tempo, size_t patterns,
-                                     const std::vector<uint8_t>& order);
-
 }  // namespace demo_music

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "article/text_format.h"
+
 namespace platform {
 class Machine;
 }
@@ -15,6 +17,13 @@ struct ResourceBlocks;
 }  // namespace screen
 
 namespace article {
+
+// The font member and where its two fonts lie.
+inline constexpr char kFontMember[] = "VX.CHR";
+inline constexpr uint16_t kTextGlyphBytes = 16;                      // 8 x 16, a byte a row
+inline constexpr uint16_t kTitleGlyphBytes = 64;                     // 16 x 32, two bytes a row
+inline constexpr uint16_t kTitleFontOffset = 256 * kTextGlyphBytes;  // 4096
+inline constexpr uint32_t kFontMemberBytes = kTitleFontOffset + 256 * kTitleGlyphBytes;
 
 class Fonts {
  public:
@@ -26,7 +35,7 @@ class Fonts {
   void draw_glyph(uint8_t glyph, uint16_t offset, uint8_t italic);
 
   // The title field of an article record (39 bytes, NUL-terminated), centred.
-  void show_title(const char (&title)[39]);
+  void show_title(const char (&title)[kTitleField]);
 
  private:
   platform::Machine& machine_;

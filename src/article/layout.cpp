@@ -10,8 +10,9 @@
 namespace article {
 namespace {
 
-constexpr uint16_t kLineBytes = 1280;           // 16 pixel rows of 80 bytes
-constexpr uint16_t kLastRowOffset = 21 * 1280;  // line 21, the last of a column
+// A line is 16 pixel rows of 80 bytes; the column's last line is its 22nd.
+constexpr uint16_t kLineBytes = kTextGlyphBytes * screen::TextLayer::kRowBytes;
+constexpr uint16_t kLastRowOffset = (kLinesPerColumn - 1) * kLineBytes;
 
 }  // namespace
 
@@ -26,17 +27,17 @@ uint16_t ArticlePage::next_page_entry() const {
   return (*source_.page_table)[next];
 }
 
-void PageLayout::lay_out_page(const PageSource& source) {
-  if (observer_ != nullptr) {
-    observer_->page_started();
+void PageLayout::lay_out_page(const PageSource& source, LayoutObserver* observer) {
+  if (observer != nullptr) {
+    observer->page_started();
   }
-  lay_out(source);
-  if (observer_ != nullptr) {
-    observer_->page_done();
+  lay_out(source, observer);
+  if (observer != nullptr) {
+    observer->page_done();
   }
 }
 
-void PageLayout::lay_out(const PageSource& source) {
+void PageLayout::lay_out(const PageSource& source, LayoutObserver* observer) {
   links_.fill(0);
   const uint16_t p = static_cast<uint16_t>(source.page / 2);
   if (source.page_table == nullptr || p > kLastPage) {
@@ -109,13 +110,16 @@ void PageLayout::lay_out(const PageSource& source) {
         // codes are obeyed at any x.
         if (x >= width && b >= 0x20) {
           position = static_cast<uint16_t>(position - 1);
+          if (observer != nullptr) {
+            observer->line_wrapped(line, position);
+          }
           break;
         }
         // A glyph in the next cell.
         if (b >= 0x20) {
           fonts_.draw_glyph(b, static_cast<uint16_t>(row_offset + column_base + x), italic);
-          if (observer_ != nullptr) {
-            observer_->glyph(line, x, b, italic);
+          if (observer != nullptr) {
+            observer->glyph(line, x, b, italic);
           }
           x = static_cast<uint16_t>(x + 1);
           continue;
@@ -138,8 +142,8 @@ void PageLayout::lay_out(const PageSource& source) {
             // 00h the loader appends: piece 0 is drawn, and the text has ended there.
             const uint8_t piece = byte_at(position);
             screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
-            if (observer_ != nullptr) {
-              observer_->inline_picture(line, x, piece, static_cast<uint16_t>(position - 1));
+            if (observer != nullptr) {
+              observer->inline_picture(line, x, piece, static_cast<uint16_t>(position - 1));
             }
             if (position == end) {
               table[p + 1] = kNoNextPage;
@@ -154,8 +158,8 @@ void PageLayout::lay_out(const PageSource& source) {
           case kTwoColumnLink:
           case kOneColumnLink:
             record_link(line, line_start);
-            if (observer_ != nullptr) {
-              observer_->link(line, x, static_cast<uint16_t>(position - 1), line_start);
+            if (observer != nullptr) {
+              observer->link(line, x, static_cast<uint16_t>(position - 1), line_start);
             }
             if (!pass_name(position)) {
               table[p + 1] = kNoNextPage;
@@ -165,9 +169,9 @@ void PageLayout::lay_out(const PageSource& source) {
           case kProgramLink:
           case kPictureLink:
             record_link(line, static_cast<uint16_t>(position - 1));
-            if (observer_ != nullptr) {
+            if (observer != nullptr) {
               const auto code_offset = static_cast<uint16_t>(position - 1);
-              observer_->link(line, x, code_offset, code_offset);
+              observer->link(line, x, code_offset, code_offset);
             }
             // meant: the byte right after the code is passed over whatever it is, a 00h too.
             if (position == end) {
@@ -199,8 +203,8 @@ void PageLayout::lay_out(const PageSource& source) {
     }
   }
   // The page is full. The table ends with the last allowed page.
-  if (observer_ != nullptr) {
-    observer_->page_full(position);
+  if (observer != nullptr) {
+    observer->page_full(position);
   }
   table[p + 1] = p == kLastPage ? kNoNextPage : position;
 }

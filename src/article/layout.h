@@ -44,6 +44,9 @@ class LayoutObserver {
   // A link code at `code_offset`; `recorded` is what the line's LinkTable entry receives.
   virtual void link(uint16_t /*line*/, uint16_t /*cell*/, uint16_t /*code_offset*/,
                     uint16_t /*recorded*/) {}
+  // A glyph past the column's last cell: line `line` ends there and the glyph at
+  // `position` starts the next line.
+  virtual void line_wrapped(uint16_t /*line*/, uint16_t /*position*/) {}
   // The page is full; the next one would start at `position`.
   virtual void page_full(uint16_t /*position*/) {}
   // Before a page's first glyph, and after its last: everything told between the two is one
@@ -56,32 +59,30 @@ class PageLayout {
  public:
   PageLayout(platform::Machine& machine, Fonts& fonts, screen::Screen& screen);
 
-  void set_observer(LayoutObserver* observer) { observer_ = observer; }
-
   // Lays out page `source.page / 2` into the (already cleared) layer; fills all 44 link
-  // entries and page table entry p + 1.
-  void lay_out_page(const PageSource& source);
+  // entries and page table entry p + 1. `observer`, when given, is told what goes where.
+  void lay_out_page(const PageSource& source, LayoutObserver* observer = nullptr);
 
   const LinkTable& links() const { return links_; }
   LinkTable& links() { return links_; }
 
  private:
   // lay_out_page between the observer's page_started and page_done.
-  void lay_out(const PageSource& source);
+  void lay_out(const PageSource& source, LayoutObserver* observer);
 
   platform::Machine& machine_;
   Fonts& fonts_;
   screen::Screen& screen_;
   LinkTable links_{};
-  LayoutObserver* observer_ = nullptr;
 };
 
 // The page composer of the reader (and of the tools that lay pages out as it does): one page
 // of an article, laid out with `layout`, with its index and its next PageTable entry.
 class ArticlePage : public screen::PageComposer {
  public:
-  ArticlePage(PageLayout& layout, const PageSource& source) : layout_(layout), source_(source) {}
-  void lay_out_page() override { layout_.lay_out_page(source_); }
+  ArticlePage(PageLayout& layout, const PageSource& source, LayoutObserver* observer = nullptr)
+      : layout_(layout), source_(source), observer_(observer) {}
+  void lay_out_page() override { layout_.lay_out_page(source_, observer_); }
   uint16_t page_index() const override { return static_cast<uint16_t>(source_.page / 2); }
   bool has_next_page() const override { return next_page_entry() != kNoNextPage; }
   // PageTable entry p + 1: where the next page starts, kNoNextPage after the last.
@@ -90,6 +91,7 @@ class ArticlePage : public screen::PageComposer {
  private:
   PageLayout& layout_;
   PageSource source_;
+  LayoutObserver* observer_;
 };
 
 }  // namespace article

@@ -5,6 +5,7 @@
 // and the markup converter all read the codes from here.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace article {
@@ -22,9 +23,20 @@ inline constexpr uint8_t kCarriageReturn = 0x0D;  // back to the line's first ce
 
 inline constexpr uint16_t kTabCells = 8;
 
+// Column widths in cells: two columns of 38 (the contents, and articles opened by 06h), or
+// one of 80 (opened by 07h); a column holds 22 lines.
+inline constexpr uint16_t kTwoColumnWidth = 38;
+inline constexpr uint16_t kOneColumnWidth = 80;
+inline constexpr uint16_t kLinesPerColumn = 22;
+
+// What a link gives the article it opens, each field with its NUL: the member name (at most
+// 12 bytes) and the title the line in front of the link code makes (at most 38 glyphs).
+inline constexpr size_t kNameField = 13;
+inline constexpr size_t kTitleField = 39;
+
 // One link entry per text line of the page (two columns of 22): the offset the line's link
 // is followed from, 0 for none.
-using LinkTable = std::array<uint16_t, 44>;
+using LinkTable = std::array<uint16_t, 2 * kLinesPerColumn>;
 // Entry p: the text offset where page p starts; kNoNextPage behind the last page.
 using PageTable = std::array<uint16_t, 64>;
 inline constexpr uint16_t kNoNextPage = 0xFFFF;

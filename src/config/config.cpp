@@ -33,15 +33,15 @@ void Config::first_run_setup() {
   }
   // The file appears under its name, whole, only when it is closed after both answers.
   setup_handle_ = created.value;
-  // 3. The scheme byte.
+  // The scheme byte.
   write_setup_byte(0);
-  // 4. A blank text screen; the cursor stays where it stood.
+  // A blank text screen; the cursor stays where it stood.
   machine_.clear_text_window();
   // The music device: the question, then one digit.
   dos.print_string(kSetupText1);
   const uint8_t device = read_digit(4);
   write_setup_byte(device);
-  // 7, 8. The speed class; the SoundBlaster's direct mode costs 40 of the value.
+  // The speed class; the SoundBlaster's direct mode costs 40 of the value.
   dos.print_string(kSetupText2);
   const uint8_t speed_digit = read_digit(8);
   uint8_t value = kSpeedTable[speed_digit];
@@ -49,7 +49,7 @@ void Config::first_run_setup() {
     value = static_cast<uint8_t>(value - kSoundBlasterSpeedCut);
   }
   write_setup_byte(value);
-  // 9. A write that failed on the way shows here at the latest (a full disk): the file
+  // A write that failed on the way shows here at the latest (a full disk): the file
   // does not appear, and the setup ends as a failed create does.
   const uint16_t closed = files.close(setup_handle_);
   setup_handle_ = 0;

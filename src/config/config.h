@@ -17,9 +17,9 @@ namespace config {
 inline constexpr char kConfigFile[] = "Vx.Cfg";
 inline constexpr std::array<uint8_t, 9> kSpeedTable = {50, 70, 90, 120, 140, 160, 180, 200, 220};
 
-// What start-up reads from the file (start-up step 5). `handle` 0: the file could not be
-// opened for reading and writing, or held fewer than three bytes, so nothing will be
-// written back.
+// What `shell::Reader::start_up` reads from the file after the screen resources. `handle`
+// 0: the file could not be opened for reading and writing, or held fewer than three bytes,
+// so nothing will be written back.
 struct Settings {
   uint16_t handle = 0;
   uint8_t scheme_index = 0;

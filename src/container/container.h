@@ -27,12 +27,12 @@ class Container {
     uint32_t size = 0;
   };
   // Walks the directory from its first entry, one read call per byte. Ends the program with
-  // message 1 when the name is not there. The caller closes the handle.
+  // kMsgFileError when the name is not there. The caller closes the handle.
   Member find_member(std::string_view name);
   // Loads a member of less than 64 KB whole into a new block of floor(size/16)+1
   // paragraphs with a NUL at offset `size`; returns the block's segment. Ends the program
-  // with message 1, 4 or 5 on failure. `size`, when given, receives the member's size:
-  // the offset of the NUL behind its bytes.
+  // with kMsgFileError, kMsgNoMemory or kMsgOutOfSegment on failure. `size`, when given, receives
+  // the member's size: the offset of the NUL behind its bytes.
   uint16_t load_member(std::string_view name, uint16_t* size = nullptr);
   // Releases a block; a failure is ignored.
   void free_block(uint16_t segment);

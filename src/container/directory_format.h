@@ -21,6 +21,10 @@ constexpr uint16_t image_end(uint16_t last_page, uint16_t pages) {
 inline constexpr size_t kHeaderBytesRead = 5;
 
 // After an entry's name and its NUL: the size, then the offset.
+inline constexpr size_t kEntrySizeField = 0;
+inline constexpr size_t kEntryOffsetField = 4;
 inline constexpr size_t kEntryNumberBytes = 8;
+// An empty name (one NUL) ends the directory.
+inline constexpr uint8_t kDirectoryTerminator = 0;
 
 }  // namespace container

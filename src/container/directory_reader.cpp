@@ -34,7 +34,7 @@ Directory read_directory(std::span<const uint8_t> b) {
       return d;
     }
     size_t end = pos;
-    while (end < b.size() && b[end] != 0) {
+    while (end < b.size() && b[end] != kDirectoryTerminator) {
       ++end;
     }
     if (end == b.size()) {
@@ -43,7 +43,8 @@ Directory read_directory(std::span<const uint8_t> b) {
       return d;
     }
     if (end == pos) {
-      return d;  // the terminator
+      d.terminator_at = pos;
+      return d;
     }
     if (end + 1 + kEntryNumberBytes > b.size()) {
       d.problem = "the size and offset of entry " + std::to_string(d.entries.size()) +
@@ -52,9 +53,9 @@ Directory read_directory(std::span<const uint8_t> b) {
     }
     DirectoryEntry e;
     e.name.assign(reinterpret_cast<const char*>(&b[pos]), end - pos);
-    e.size = u32_at(b, end + 1);
-    e.offset = u32_at(b, end + 5);
     e.entry_at = pos;
+    e.size = u32_at(b, e.size_at());
+    e.offset = u32_at(b, e.offset_at());
     d.entries.push_back(std::move(e));
     pos = end + 1 + kEntryNumberBytes;
   }

@@ -19,11 +19,16 @@ struct DirectoryEntry {
   uint32_t size = 0;
   uint32_t offset = 0;
   size_t entry_at = 0;  // file offset of the name's first byte; the size follows the NUL
+
+  // File offset of the size field; the offset field follows it.
+  size_t size_at() const { return entry_at + name.size() + 1 + kEntrySizeField; }
+  size_t offset_at() const { return entry_at + name.size() + 1 + kEntryOffsetField; }
 };
 
 struct Directory {
   uint16_t start = 0;                   // the image end, where the directory begins
   std::vector<DirectoryEntry> entries;  // in directory order, up to the first problem
+  size_t terminator_at = 0;             // file offset of the terminator, when it was found
   // Why the walk stopped before the terminator (the file ends first); empty when it found it.
   std::string problem;
 

@@ -7,8 +7,8 @@
 //
 // End of the container file: `next_byte` and `next_word` never stop; the stream only
 // records it (`past_end`, `at_end`) so that its user can end a picture whose data runs out
-// with message 1. `find_tag` alone stops: a search that reaches the end of the file's bytes
-// ends the program with message 1 instead of searching stale buffer bytes for ever.
+// with kMsgFileError. `find_tag` alone stops: a search that reaches the end of the file's bytes
+// ends the program with kMsgFileError instead of searching stale buffer bytes for ever.
 
 #include <array>
 #include <cstdint>
@@ -25,15 +25,15 @@ class MemberStream {
 
   MemberStream(platform::Machine& machine, Container& container, Fatal& fatal);
 
-  // Opens the member (message 1 when missing) and fills the buffer. A stream already open
+  // Opens the member (kMsgFileError when missing) and fills the buffer. A stream already open
   // starts over with a new handle; the old handle is not closed.
   void open(std::string_view name);
-  // The byte at the position; refills after the buffer's last byte (message 1 when DOS
+  // The byte at the position; refills after the buffer's last byte (kMsgFileError when DOS
   // reports a failed read).
   uint8_t next_byte();
   uint16_t next_word();  // first byte the more significant; the two may span a refill
   // Leaves the stream 4 bytes behind the next occurrence of the tag's first four bytes (the
-  // IFF chunk length is skipped unread). Ends the program with message 1 when the search
+  // IFF chunk length is skipped unread). Ends the program with kMsgFileError when the search
   // reaches the end of the container file's bytes without finding it.
   void find_tag(std::string_view tag);
   // The fast path of next_byte for decoders: `count` bytes of the current fill at once,

@@ -24,7 +24,7 @@ class Input {
   Input(platform::Machine& machine, screen::Screen& screen, const article::LinkTable& links,
         container::Fatal& fatal);
 
-  void set_up_pointer();  // message 2 when no mouse driver answers
+  void set_up_pointer();  // kMsgNoMouse when no mouse driver answers
   bool is_button_down();
   // Returns once the button is down, or at once when the user asked the reader to end.
   void wait_button_down();

@@ -4,13 +4,6 @@
 #include "platform/machine.h"
 
 namespace music {
-namespace {
-
-constexpr uint16_t kModuleReadBytes = 0xFFF0;
-// Four reads of FFF0h bytes at segments 0FFFh apart join without gaps.
-constexpr std::array<uint16_t, 4> kModuleReadSegments = {0x0000, 0x0FFF, 0x1FFE, 0x2FFD};
-
-}  // namespace
 
 Music::Music(platform::Machine& machine, container::Container& container, container::Fatal& fatal)
     : machine_(machine), container_(container), fatal_(fatal), driver_(machine) {}
@@ -33,9 +26,11 @@ void Music::init_music(uint8_t music_device, uint8_t speed_value) {
 
   // Reads run on past the member into whatever follows it; the results are not checked.
   const container::Container::Member member = container_.find_member(kModuleMember);
-  for (uint16_t delta : kModuleReadSegments) {
-    machine_.dos().files().read(member.handle, machine_.memory(),
-                                static_cast<uint16_t>(module_block_ + delta), 0, kModuleReadBytes);
+  // Reads of FFF0h bytes at segments FFFh apart join without gaps.
+  for (uint32_t k = 0; k < driver::kModuleReads; ++k) {
+    const auto segment = static_cast<uint16_t>(module_block_ + k * (driver::kModuleReadBytes >> 4));
+    machine_.dos().files().read(member.handle, machine_.memory(), segment, 0,
+                                driver::kModuleReadBytes);
   }
   container_.file_close(member.handle);
 

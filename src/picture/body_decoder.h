@@ -17,7 +17,7 @@ namespace picture {
 
 // Decodes rows until the write offset reaches the frame's size. The offset is 16-bit and
 // wraps at 64 KB, so every write stays inside display memory. A body that runs past the end
-// of the container file ends the program with message 1.
+// of the container file ends the program with kMsgFileError.
 void decode_body(container::MemberStream& stream, platform::Machine& machine,
                  const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal);
 

@@ -13,16 +13,14 @@ PictureLoader::PictureLoader(platform::Machine& machine, container::MemberStream
     : machine_(machine), stream_(stream), palette_(palette), fatal_(fatal) {}
 
 void PictureLoader::load(std::string_view name) {
-  // 1-4.
   const PictureMode& mode = read_header(name);
-  // 5-7. Fade out, change mode (display memory cleared), keep it black.
+  // Fade out, change mode (display memory cleared), keep it black.
   palette_.fade_to_black();
   machine_.set_video_mode(mode.video_mode);
   palette_.set_black();
-  // 8-10.
   read_colour_map();
   read_body();
-  // 11-12. Identity attributes in every mode, 256 colours included; then the fade in.
+  // Identity attributes in every mode, 256 colours included; then the fade in.
   palette_.set_identity_attributes();
   palette_.fade_to_target();
 }

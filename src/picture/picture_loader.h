@@ -26,8 +26,8 @@ class PictureLoader {
   PictureLoader(platform::Machine& machine, container::MemberStream& stream,
                 screen::Palette& palette, container::Fatal& fatal);
 
-  // Ends the program with message 1 (missing member, missing chunk, body cut short) or
-  // message 3 (a size the mode table does not hold).
+  // Ends the program with kMsgFileError (missing member, missing chunk, body cut short) or
+  // kMsgUnknownLbm (a size the mode table does not hold).
   void load(std::string_view name);
 
   // The reading half of load() alone: the header (refused sizes end the program as in

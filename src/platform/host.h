@@ -2,8 +2,9 @@
 // The host: what the emulated machine needs from the computer it runs on. The machine's
 // services (platform/dos, platform/vga, mouse, keyboard, timer) are emulated once, in
 // platform/; a backend implements this interface to give them a clock, a window, input,
-// a terminal, sound and program launch. Two backends exist: headless/ (virtual clock,
-// scripted input, used by tests and vxtool) and sdl/ (the real window).
+// a terminal, sound and program launch. Three backends implement it: headless/ (virtual
+// clock, scripted input, used by tests and the tools), sdl/ (the desktop window) and web/
+// (the browser page).
 //
 // All calls come from the machine's main flow unless a comment says otherwise.
 

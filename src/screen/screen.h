@@ -29,6 +29,10 @@ enum ButtonZone : uint8_t {
   kZoneQuit = 0x86,
 };
 
+// The piece file members the reader screen draws from.
+inline constexpr char kInlinePicturesMember[] = "VX.PIC";
+inline constexpr char kPanelMember[] = "MENU.PIC";
+
 inline constexpr std::array<uint8_t, 7> kButtonColumns = {0, 7, 15, 22, 29, 37, 44};
 inline constexpr uint16_t kPanelOffset = 0x8200;      // row 416: the panel (piece 0)
 inline constexpr uint16_t kButtonRowOffset = 0x8840;  // row 436: the buttons' top row

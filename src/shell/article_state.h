@@ -11,11 +11,11 @@
 namespace shell {
 
 struct ArticleState {
-  char name[13];                  // member name, NUL-terminated (at most 12 characters)
-  char title[39];                 // title band text, NUL-terminated (at most 38 glyphs)
-  uint16_t column_width;          // 38 (two columns) or 80 (one column)
-  uint16_t page;                  // twice the 0-based page number
-  article::PageTable page_table;  // entry i: text offset of page i; FFFFh after the last
+  char name[article::kNameField];    // member name, NUL-terminated (at most 12 characters)
+  char title[article::kTitleField];  // title band text, NUL-terminated (at most 38 glyphs)
+  uint16_t column_width;             // 38 (two columns) or 80 (one column)
+  uint16_t page;                     // twice the 0-based page number
+  article::PageTable page_table;     // entry i: text offset of page i; FFFFh after the last
 };
 
 static_assert(sizeof(ArticleState) == 184, "the record is 184 bytes");

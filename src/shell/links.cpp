@@ -40,7 +40,8 @@ ArticleLink read_article_link(const platform::RealMemory& memory, uint16_t text,
     code = byte_at(pos);
   }
   link.title[length] = '\0';
-  link.column_width = code == article::kTwoColumnLink ? 38 : 80;
+  link.column_width =
+      code == article::kTwoColumnLink ? article::kTwoColumnWidth : article::kOneColumnWidth;
   // The 13 bytes after the code, as they stand; a name with no NUL among them is cut to 12.
   for (uint16_t i = 0; i < sizeof(link.name); ++i) {
     link.name[i] = static_cast<char>(byte_at(static_cast<uint16_t>(pos + 1 + i)));
@@ -50,7 +51,7 @@ ArticleLink read_article_link(const platform::RealMemory& memory, uint16_t text,
 }
 
 void read_picture_name(const platform::RealMemory& memory, uint16_t text, uint16_t code_offset,
-                       char (&name)[13]) {
+                       char (&name)[article::kNameField]) {
   for (uint16_t i = 0; i < sizeof(name); ++i) {
     name[i] = static_cast<char>(memory.read8(text, static_cast<uint16_t>(code_offset + 1 + i)));
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "article/text_format.h"
 #include "platform/real_memory.h"
 
 namespace shell {
@@ -16,8 +17,8 @@ enum class LinkKind : uint8_t { kArticle, kPicture, kProgram };
 LinkKind link_kind(const platform::RealMemory& memory, uint16_t text, uint16_t offset);
 
 struct ArticleLink {
-  char name[13];   // NUL-terminated; a name without a NUL in its 13 bytes is cut to 12
-  char title[39];  // NUL-terminated, at most 38 glyphs
+  char name[article::kNameField];    // NUL-terminated; a name without its NUL is cut to 12
+  char title[article::kTitleField];  // NUL-terminated, at most 38 glyphs
   uint16_t column_width;
 };
 
@@ -27,7 +28,7 @@ ArticleLink read_article_link(const platform::RealMemory& memory, uint16_t text,
 
 // The 13 bytes behind a picture link's code, as they stand (the name ends at a NUL).
 void read_picture_name(const platform::RealMemory& memory, uint16_t text, uint16_t code_offset,
-                       char (&name)[13]);
+                       char (&name)[article::kNameField]);
 
 // The NUL-terminated path behind a program link's code, used as it stands. One byte more
 // than `max_path` is read, so that a path too long is refused whole instead of being cut

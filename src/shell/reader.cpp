@@ -22,12 +22,12 @@ Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_obser
       pictures_(machine, stream_, palette_, screen_, input_, *this,
                 {[this] { music_.start_music(); }, [this] { show_article(); }}),
       music_(machine, container_, *this),
-      config_(machine, container_) {
+      config_(machine, container_),
+      layout_observer_(layout_observer) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
   current_.page = 0;
-  layout_.set_observer(layout_observer);
 }
 
 void Reader::run() {
@@ -36,17 +36,17 @@ void Reader::run() {
 }
 
 void Reader::start_up() {
-  // 1. Keep 64 KB from the program segment prefix; the result is not examined.
+  // Keep 64 KB from the program segment prefix; the result is not examined.
   machine_.dos().memory().resize(machine_.dos().get_psp(), kProgramParagraphs);
-  // 2. The first-run dialog when there is no configuration file.
+  // The first-run dialog when there is no configuration file.
   config_.first_run_setup();
-  // 3. The pointer (message 2 without a mouse driver).
+  // The pointer (kMsgNoMouse without a mouse driver).
   input_.set_up_pointer();
-  // 4. The three screen resources, whole, for the whole run.
-  blocks_.inline_pictures = container_.load_member("VX.PIC");
-  blocks_.font = container_.load_member("VX.CHR");
-  blocks_.panel = container_.load_member("MENU.PIC");
-  // 5. The configuration, kept open to the end for the scheme's write-back.
+  // The three screen resources, whole, for the whole run.
+  blocks_.inline_pictures = container_.load_member(screen::kInlinePicturesMember);
+  blocks_.font = container_.load_member(article::kFontMember);
+  blocks_.panel = container_.load_member(screen::kPanelMember);
+  // The configuration, kept open to the end for the scheme's write-back.
   const config::Settings settings = config_.open_settings();
   config_handle_ = settings.handle;
   palette_.set_scheme_index(settings.scheme_index);
@@ -55,11 +55,11 @@ void Reader::start_up() {
   if (music_device_ == 0) {
     screen_.button_states()[screen::kZoneMusic - 0x80] = screen::kButtonDisabled;
   }
-  // 6. The music driver and module, silent, when a device is configured.
+  // The music driver and module, silent, when a device is configured.
   music_.init_music(music_device_, speed_value_);
-  // 7. The contents article.
+  // The contents article.
   load_article();
-  // 8. The intro picture; its close builds the reader screen with the contents.
+  // The intro picture; its close builds the reader screen with the contents.
   pictures_.show_intro_picture();
 }
 
@@ -74,7 +74,8 @@ void Reader::main_loop() {
 
 article::ArticlePage Reader::current_page() {
   return article::ArticlePage(layout_, {article_text_, current_.column_width, current_.page,
-                                        &current_.page_table, article_size_});
+                                        &current_.page_table, article_size_},
+                              layout_observer_);
 }
 
 void Reader::show_current_page() {
@@ -226,27 +227,27 @@ void Reader::set_text_mode() {
 }
 
 void Reader::exit_with_message(uint8_t message) {
-  // 1. Music shutdown: playback stops before any block is released.
+  // Music shutdown: playback stops before any block is released.
   music_.shut_down_music();
-  // 2. The screen resources, in this order.
+  // The screen resources, in this order.
   for (uint16_t* block : {&blocks_.inline_pictures, &blocks_.font, &blocks_.panel}) {
     if (*block != 0) {
       container_.free_block(*block);
     }
   }
-  // 3. The article text.
+  // The article text.
   if (article_text_ != 0) {
     container_.free_block(article_text_);
   }
-  // 4. The scheme back into byte 0 of the configuration file.
+  // The scheme back into byte 0 of the configuration file.
   if (config_handle_ != 0) {
     container_.file_seek(config_handle_, 0);
     container_.file_write_byte(config_handle_, palette_.scheme_index());
     container_.file_close(config_handle_);
   }
-  // 5. Text mode: an empty screen, the cursor top left.
+  // Text mode: an empty screen, the cursor top left.
   set_text_mode();
-  // 6. The message; 7. the end, with the one status of every ending.
+  // The message, then the end, with the one status of every ending.
   machine_.dos().print_string(kMessageTable[message < kMessageTable.size() ? message : 0]);
   machine_.dos().terminate(0);
 }

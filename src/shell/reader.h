@@ -111,6 +111,7 @@ class Reader : public container::Fatal {
   picture::Pictures pictures_;
   music::Music music_;
   config::Config config_;
+  article::LayoutObserver* layout_observer_;
 
   // Held resources; each 0 until loaded and released only when not 0.
   uint16_t config_handle_ = 0;  // "Vx.Cfg", open from the reading of the settings on
@@ -122,7 +123,7 @@ class Reader : public container::Fatal {
   uint8_t has_previous_ = 0;
   uint16_t article_text_ = 0;
   uint16_t article_size_ = 0;  // where the NUL behind the text stands
-  char picture_name_[13] = {};
+  char picture_name_[article::kNameField] = {};
 };
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -51,7 +52,7 @@ struct LayoutRun {
 
 // Lays out pages 0 to `page` in order, as the reader steps through them.
 LayoutRun lay_out(ScreenRig& rig, const std::string& text, uint16_t width, uint16_t page,
-                  bool garbage_behind = false) {
+                  bool garbage_behind = false, article::LayoutObserver* observer = nullptr) {
   rig.put_fonts();
   rig.put_text(text);
   if (garbage_behind) {
@@ -63,7 +64,7 @@ LayoutRun lay_out(ScreenRig& rig, const std::string& text, uint16_t width, uint1
     rig.screen.clear_text_layer(28160);
     article::PageSource source{ScreenRig::kTextSegment, width, static_cast<uint16_t>(2 * p),
                                &run.table, static_cast<uint16_t>(text.size())};
-    rig.layout.lay_out_page(source);
+    rig.layout.lay_out_page(source, observer);
   }
   run.lines = read_lines(rig, width);
   run.links = rig.layout.links();
@@ -345,6 +346,63 @@ TEST(lay_out_page, ArticlePageReportsItsNextEntry) {
   EXPECT_EQ(page.next_page_entry(), 66);
 }
 
+// What the layout tells an observer, in order, with the line, the cell and the text offsets:
+// the tools turn pages into text and check articles by it. A second layout of the page
+// without an observer tells nothing.
+TEST(lay_out_page, TellsTheObserverWhatGoesWhere) {
+  class Recorder : public article::LayoutObserver {
+   public:
+    void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override {
+      seen.push_back("glyph " + std::to_string(line) + ":" + std::to_string(cell) + " " +
+                     static_cast<char>(glyph) + (italic ? " italic" : ""));
+    }
+    void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t code) override {
+      seen.push_back("picture " + std::to_string(line) + ":" + std::to_string(cell) + " piece " +
+                     std::to_string(piece) + " at " + std::to_string(code));
+    }
+    void link(uint16_t line, uint16_t cell, uint16_t code, uint16_t recorded) override {
+      seen.push_back("link " + std::to_string(line) + ":" + std::to_string(cell) + " at " +
+                     std::to_string(code) + " recorded " + std::to_string(recorded));
+    }
+    void line_wrapped(uint16_t line, uint16_t position) override {
+      seen.push_back("wrapped " + std::to_string(line) + " at " + std::to_string(position));
+    }
+    void page_full(uint16_t position) override {
+      seen.push_back("full at " + std::to_string(position));
+    }
+    std::vector<std::string> seen;
+  };
+  ScreenRig rig;
+  rig.put_fonts();
+  // Line 0: A, italic B, a picture, an article link; line 1: a picture link; line 2: 39
+  // glyphs in 38 cells, which wrap; then lines up to the page's end.
+  const std::string text = std::string(
+                               "A\x02"
+                               "B\x02\x01\x03T\x06X.TXT\x00\r\n",
+                               16) +
+                           std::string("P\x08\x00Y.LBM\x00\r\n", 11) + std::string(39, 'W') +
+                           "\r\n" + repeat("L\r\n", 80);
+  rig.put_text(text);
+  article::PageTable table{};
+  const article::PageSource source{ScreenRig::kTextSegment, 38, 0, &table,
+                                   static_cast<uint16_t>(text.size())};
+  Recorder recorder;
+  rig.layout.lay_out_page(source, &recorder);
+  const std::vector<std::string> first(recorder.seen.begin(), recorder.seen.begin() + 11);
+  EXPECT_EQ(first,
+            (std::vector<std::string>{
+                "glyph 0:0 A", "glyph 0:1 B italic", "picture 0:2 piece 3 at 4", "glyph 0:2 T",
+                "link 0:3 at 7 recorded 0", "glyph 1:0 P", "link 1:1 at 17 recorded 17",
+                "glyph 2:0 W", "glyph 2:1 W", "glyph 2:2 W", "glyph 2:3 W"}));
+  EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(), "wrapped 2 at 65"), 1);
+  EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(), "glyph 3:0 W"), 1);
+  EXPECT_EQ(recorder.seen.back(), "full at " + std::to_string(table[1]));
+
+  const size_t told = recorder.seen.size();
+  rig.layout.lay_out_page(source);
+  EXPECT_EQ(recorder.seen.size(), told) << "the observer is given per call, not kept";
+}
+
 }  // namespace
 
 // An observer hears one page at a time: its start, its glyphs, its end, on every way the
@@ -372,8 +430,7 @@ TEST(lay_out_page, TheObserverHearsEachPageFromStartToDone) {
   for (const Case& c : cases) {
     ScreenRig rig;
     Record record;
-    rig.layout.set_observer(&record);
-    lay_out(rig, c.text, 80, c.text.size() > 60 ? 1 : 0);
+    lay_out(rig, c.text, 80, c.text.size() > 60 ? 1 : 0, false, &record);
     EXPECT_EQ(record.events, c.events) << c.name;
   }
 }

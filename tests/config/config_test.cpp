@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "container/container.h"
+#include "engine_error.h"
 #include "expected_texts.h"
 #include "support/test_machine.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 using vxtest::kDialogText1;
 using vxtest::kDialogText2;
-
-struct ThrowingFatal : container::Fatal {
-  [[noreturn]] void exit_with_message(uint8_t message) override { throw message; }
-};
 
 // A machine in a temp folder with the configuration objects on it.
 struct ConfigRig {
@@ -31,7 +28,7 @@ struct ConfigRig {
     return std::nullopt;
   }
   vxtest::TestMachine t;
-  ThrowingFatal fatal;
+  rig::ThrowingFatal fatal;
   container::Container container;
   config::Config config;
 };
@@ -102,7 +99,7 @@ TEST(first_run_setup, CreateFailurePrintsItsMessageAndEnds) {
   platform::MachineConfig mc;
   mc.current_directory = dir.path() / "gone";
   platform::Machine machine(host, mc);
-  ThrowingFatal fatal;
+  rig::ThrowingFatal fatal;
   container::Container container(machine, fatal);
   config::Config config(machine, container);
   host.queue_text_keys("00");

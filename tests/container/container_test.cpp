@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "container/container.h"
-#include "container/fatal_recorder.h"
+#include "engine_error.h"
 #include "support/test_machine.h"
 
 namespace {
 
 using container::MemberData;
-using vxtest::FatalCalled;
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed = 1) {
   std::vector<uint8_t> v(n);
@@ -32,7 +31,7 @@ struct Fixture {
     memory.resize(memory.psp(), 4096);
   }
   vxtest::TestMachine tm;
-  vxtest::FatalRecorder fatal;
+  rig::ThrowingFatal fatal;
   container::Container c{tm.machine, fatal};
 
   // The message the call ended with, or nothing when it returned.
@@ -40,8 +39,8 @@ struct Fixture {
   std::optional<uint8_t> ending(F&& f) {
     try {
       f();
-    } catch (const FatalCalled& e) {
-      return e.message;
+    } catch (const rig::EngineError& e) {
+      return e.message();
     }
     return std::nullopt;
   }
@@ -140,7 +139,7 @@ struct LookupCase {
   const char* label;
   std::vector<std::string> stored;  // names in directory order
   std::string wanted;               // may hold a NUL: the name ends there
-  int found;                        // index of the entry found, or -1 for message 1
+  int found;                        // index of the entry found, or -1 for kMsgFileError
 };
 
 void PrintTo(const LookupCase& c, std::ostream* os) {

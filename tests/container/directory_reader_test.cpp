@@ -30,7 +30,10 @@ TEST(read_directory, ReadsEveryEntryInOrderUpToTheTerminator) {
   ASSERT_EQ(d.entries.size(), 2u);
   EXPECT_EQ(d.entries[0].name, "A.TXT");
   EXPECT_EQ(d.entries[0].entry_at, 32u);
+  EXPECT_EQ(d.entries[0].size_at(), 38u);  // behind "A.TXT" and its NUL
+  EXPECT_EQ(d.entries[0].offset_at(), 42u);
   EXPECT_EQ(d.entries[1].size, 2u);
+  EXPECT_EQ(d.terminator_at, 60u);
   const auto bytes = container::member_bytes(file, *d.find("B.TXT"));
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::vector<uint8_t>(bytes->begin(), bytes->end()), (std::vector<uint8_t>{4, 5}));

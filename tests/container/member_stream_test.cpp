@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "container/container.h"
-#include "container/fatal_recorder.h"
 #include "container/member_stream.h"
+#include "engine_error.h"
 #include "support/test_machine.h"
 
 namespace {
 
 using container::MemberStream;
-using vxtest::FatalCalled;
 
 constexpr size_t kFill = MemberStream::kBufferSize;
 
@@ -63,14 +62,14 @@ struct StreamFixture {
   std::optional<uint8_t> ending(F&& f) {
     try {
       f();
-    } catch (const FatalCalled& e) {
-      return e.message;
+    } catch (const rig::EngineError& e) {
+      return e.message();
     }
     return std::nullopt;
   }
 
   vxtest::TestMachine tm;
-  vxtest::FatalRecorder fatal;
+  rig::ThrowingFatal fatal;
   container::Container c{tm.machine, fatal};
   MemberStream s{tm.machine, c, fatal};
   uint32_t member_offset = 0;

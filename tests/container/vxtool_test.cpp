@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "container/fatal_recorder.h"
+#include "engine_error.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -108,7 +108,7 @@ TEST_F(VxtoolContainer, PackListVerifyExtractRoundTrip) {
   platform::MachineConfig config;
   config.current_directory = dir.path();
   platform::Machine machine(host, config);
-  vxtest::FatalRecorder fatal;
+  rig::ThrowingFatal fatal;
   container::Container c(machine, fatal);
   const auto m = c.find_member("VX.PIC");
   EXPECT_EQ(m.size, 70000u);

@@ -10,9 +10,14 @@
 #include <map>
 #include <set>
 
+#include "article/fonts.h"
+#include "article/layout.h"
+#include "article/text_format.h"
 #include "article_markup.h"
 #include "artwork.h"
+#include "engine.h"
 #include "member_file.h"
+#include "shell/reader.h"
 
 namespace fs = std::filesystem;
 
@@ -48,82 +53,110 @@ struct Link {
   std::string name;
 };
 
-std::vector<Link> links_of(const Bytes& text) {
-  std::vector<Link> out;
-  for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == 0x05 || text[k] == 0x06 || text[k] == 0x07 || text[k] == 0x08) {
-      Link l{text[k], ""};
-      for (++k; k < text.size() && text[k] != 0; ++k) {
-        l.name.push_back(static_cast<char>(text[k]));
-      }
-      out.push_back(l);
-    } else if (text[k] == 0x01) {
-      ++k;
-    }
-  }
-  return out;
-}
-
-// Lays an article out page by page as the reader does, noting what would look wrong: a line
-// that wraps, an inline picture that leaves its column or its page.
+// An article laid out page by page by the reader's own layout (through the rig), noting what
+// would look wrong: a line that wraps, an inline picture that leaves its column or its page;
+// and the links it lays out.
 struct Layout {
   std::vector<size_t> page_starts;
   std::vector<std::string> problems;
   bool has_full_width_line = false;
+  std::vector<Link> links;
 };
 
-Layout lay_out(Bytes text, int width, const std::vector<kit::PieceSize>& pictures) {
-  text.push_back(0);
+class LayoutNotes : public article::LayoutObserver {
+ public:
+  LayoutNotes(const Bytes& text, uint16_t width, const std::vector<kit::PieceSize>& pictures,
+              Layout& out)
+      : text_(text), width_(width), pictures_(pictures), out_(out) {}
+
+  void start_page(size_t page) {
+    page_ = "page " + std::to_string(page);
+    last_glyph_ = {};
+    current_ = 0xFFFF;
+    wrapped_ = 0xFFFF;
+  }
+  void glyph(uint16_t line, uint16_t cell, uint8_t, uint8_t) override {
+    end_line_if_new(line);
+    last_glyph_ = {line, cell};
+    current_ = line;
+  }
+  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t) override {
+    end_line_if_new(line);
+    const uint16_t row = line % article::kLinesPerColumn;
+    if (piece >= pictures_.size() || cell + pictures_[piece].bytes_per_row > width_ ||
+        row * article::kTextGlyphBytes + pictures_[piece].rows >
+            screen::TextLayer::kSize / screen::TextLayer::kRowBytes) {
+      out_.problems.push_back(page_ + ", line " + std::to_string(row) + ": picture " +
+                              std::to_string(piece) + " does not fit");
+    }
+  }
+  void link(uint16_t line, uint16_t, uint16_t code_offset, uint16_t) override {
+    end_line_if_new(line);
+    Link l{text_[code_offset], ""};
+    for (size_t k = code_offset + 1u; k < text_.size() && text_[k] != 0; ++k) {
+      l.name.push_back(static_cast<char>(text_[k]));
+    }
+    out_.links.push_back(l);
+  }
+  void line_wrapped(uint16_t line, uint16_t) override {
+    out_.problems.push_back(page_ + ", line " + std::to_string(line % article::kLinesPerColumn) +
+                            " wraps");
+    wrapped_ = line;
+  }
+  void page_full(uint16_t) override { end_line_if_new(0xFFFF); }
+  void finish() { end_line_if_new(0xFFFF); }
+
+ private:
+  // A line whose last glyph stands in the column's last cell, and that did not wrap, is
+  // exactly full.
+  void end_line_if_new(uint16_t line) {
+    if (line == current_) {
+      return;
+    }
+    if (last_glyph_.line == current_ && last_glyph_.cell + 1 == width_ && wrapped_ != current_) {
+      out_.has_full_width_line = true;
+    }
+    current_ = line;
+  }
+
+  struct Cell {
+    uint16_t line = 0xFFFF;
+    uint16_t cell = 0;
+  };
+  const Bytes& text_;
+  uint16_t width_;
+  const std::vector<kit::PieceSize>& pictures_;
+  Layout& out_;
+  std::string page_;
+  Cell last_glyph_;
+  uint16_t current_ = 0xFFFF;
+  uint16_t wrapped_ = 0xFFFF;
+};
+
+Layout lay_out(const Bytes& text, uint16_t width, const std::vector<kit::PieceSize>& pictures) {
+  // The glyphs and pieces drawn are not looked at, only where the layout puts them: an empty
+  // block stands for the fonts and the pieces.
+  constexpr uint16_t kTextSegment = 0x1000;
+  constexpr uint16_t kEmptySegment = 0x2000;
+  rig::Engine engine;
+  engine.blocks() = {kEmptySegment, kEmptySegment, kEmptySegment};
+  platform::RealMemory& memory = engine.machine().memory();
+  const auto size = static_cast<uint16_t>(text.size());
+  for (uint16_t i = 0; i < size; ++i) {
+    memory.write8(kTextSegment, i, text[i]);
+  }
+  memory.write8(kTextSegment, size, 0);
   Layout out;
-  size_t pos = 0;
-  while (out.page_starts.size() < 64) {
-    out.page_starts.push_back(pos);
-    const std::string page = "page " + std::to_string(out.page_starts.size() - 1);
-    for (int base = width == 80 ? 0 : 1; base < 80; base += width + 2) {
-      for (int line = 0; line < 22; ++line) {
-        int x = 0;
-        while (true) {
-          const uint8_t b = text[pos++];
-          if (b == 0) {
-            return out;
-          }
-          if (b == 0x20) {
-            size_t k = pos;
-            while (text[k] == 0x20) {
-              ++k;
-            }
-            if (text[k] == 0x0A || text[k] == 0x0D) {
-              pos = k;
-              continue;
-            }
-          }
-          if (b >= 0x20 && x >= width) {
-            out.problems.push_back(page + ", line " + std::to_string(line) + " wraps");
-            --pos;
-            break;
-          }
-          if (b >= 0x20) {
-            ++x;
-            out.has_full_width_line |= x == width && (text[pos] == 0x0D || text[pos] == 0x0A);
-          } else if (b == 0x0A) {
-            break;
-          } else if (b == 0x0D) {
-            x = 0;
-          } else if (b == 0x09) {
-            x += x <= width - 8 ? 8 : 0;
-          } else if (b == 0x01) {
-            const uint8_t n = text[pos++];
-            if (n >= pictures.size() || x + pictures[n].bytes_per_row > width ||
-                line * 16 + pictures[n].rows > 352) {
-              out.problems.push_back(page + ", line " + std::to_string(line) + ": picture " +
-                                     std::to_string(n) + " does not fit");
-            }
-          } else if (b >= 0x05 && b <= 0x08) {
-            while (pos < text.size() && text[pos++] != 0) {
-            }
-          }
-        }
-      }
+  LayoutNotes notes(text, width, pictures, out);
+  article::PageTable table{};
+  for (uint16_t p = 0; p <= article::kLastPage; ++p) {
+    out.page_starts.push_back(table[p]);
+    notes.start_page(p);
+    engine.layout().lay_out_page({kTextSegment, width, static_cast<uint16_t>(2 * p), &table, size},
+                                 &notes);
+    notes.finish();
+    if (table[p + 1u] == article::kNoNextPage) {
+      break;
     }
   }
   return out;
@@ -136,11 +169,12 @@ class DemoIssue : public testing::Test {
     articles_ = articles();
     pictures_ = kit::piece_sizes(issuegen::build_inline_pic(issuegen::split_font_file({})));
     // Column widths: the contents has two columns; others as the links that open them say.
-    widths_["TARTALOM.TXT"] = 38;
+    widths_[shell::kContentsName] = article::kTwoColumnWidth;
     for (const auto& [name, text] : articles_) {
-      for (const Link& l : links_of(text)) {
-        if (l.code == 0x06 || l.code == 0x07) {
-          const int w = l.code == 0x06 ? 38 : 80;
+      for (const Link& l : lay_out(text, article::kTwoColumnWidth, pictures_).links) {
+        if (l.code == article::kTwoColumnLink || l.code == article::kOneColumnLink) {
+          const uint16_t w = l.code == article::kTwoColumnLink ? article::kTwoColumnWidth
+                                                               : article::kOneColumnWidth;
           EXPECT_TRUE(!widths_.count(l.name) || widths_[l.name] == w) << l.name << " both widths";
           widths_[l.name] = w;
         }
@@ -148,7 +182,7 @@ class DemoIssue : public testing::Test {
     }
   }
   std::map<std::string, Bytes> articles_;
-  std::map<std::string, int> widths_;
+  std::map<std::string, uint16_t> widths_;
   std::vector<kit::PieceSize> pictures_;
 };
 
@@ -161,8 +195,8 @@ TEST_F(DemoIssue, EveryArticleIsReachedAndFitsItsColumns) {
     EXPECT_TRUE(layout.problems.empty()) << layout.problems.front();
   }
   int article_links = 0;
-  for (const Link& l : links_of(articles_["TARTALOM.TXT"])) {
-    article_links += l.code == 0x06 || l.code == 0x07;
+  for (const Link& l : lay_out(articles_[shell::kContentsName], 38, pictures_).links) {
+    article_links += l.code == article::kTwoColumnLink || l.code == article::kOneColumnLink;
   }
   EXPECT_GE(article_links, 10);
 }
@@ -183,7 +217,7 @@ TEST_F(DemoIssue, CoversTheFormatsEdges) {
     EXPECT_NE(std::find(magyar.begin(), magyar.end(), b), magyar.end()) << int(b);
   }
   // Italics, tabs and inline pictures are used.
-  for (uint8_t code : {0x01, 0x02, 0x09}) {
+  for (uint8_t code : {article::kInlinePicture, article::kItalic, article::kTab}) {
     bool used = false;
     for (const auto& [name, text] : articles_) {
       used |= std::find(text.begin(), text.end(), code) != text.end();
@@ -211,11 +245,12 @@ TEST_F(DemoIssue, EveryLinkNamesAMemberOfTheBuiltIssue) {
     }
     const auto text = vxtool::read_member(container, name, &error);
     ASSERT_TRUE(text) << error;
-    for (const Link& l : links_of(*text)) {
+    for (const Link& l : lay_out(*text, article::kOneColumnWidth, pictures_).links) {
       SCOPED_TRACE(name + " -> " + l.name);
-      if (l.code == 0x05) {
+      if (l.code == article::kProgramLink) {
         EXPECT_TRUE(fs::exists(issue / l.name));
-      } else if (!(l.code == 0x08 && pictures.count(l.name) && !members.count(l.name))) {
+      } else if (!(l.code == article::kPictureLink && pictures.count(l.name) &&
+                   !members.count(l.name))) {
         EXPECT_TRUE(members.count(l.name));
       }
     }

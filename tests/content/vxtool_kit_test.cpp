@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "music/driver/module.h"
 #include "platform/png.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
@@ -164,7 +165,7 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
   using namespace std::string_literals;
   const auto contents = [](const std::string& s) { return vxtest::bytes_of("Contents\r\n" + s); };
   std::vector<uint8_t> module = dir.read("m/SAXOPHO.STM");
-  module[0x410] = 200;  // order 0 names a pattern the module lacks
+  module[music::driver::kOrderListOffset] = 200;  // order 0 names a pattern the module lacks
   std::vector<uint8_t> small_picture = dir.read("m/BEGIN.LBM");
   small_picture[20] = 1;  // BMHD width 640 -> 384 (its high byte)
   std::vector<uint8_t> masked = dir.read("m/BEGIN.LBM");

@@ -4,10 +4,12 @@
 // intro, a picture, the gallery with all its pictures, paging, back, the program link, the
 // scheme and music buttons) that ends by quitting, with the music playing.
 //
-// Whatever the damage, the reader ends through its own exit with one of its six messages
-// (or shows and plays garbage first): no crash, no sanitizer report, no hang (the script's
-// poll budget), and the configuration file is either as it was or three bytes whose first
-// is a scheme the reader wrote and whose other two are unchanged.
+// Whatever the damage, the reader ends through its own exit with the message the damage
+// calls for (the goodbye where it only shows or plays garbage, "File error." for a picture
+// cut short, ...): no crash, no sanitizer report, no hang (the script's poll budget), and
+// the configuration file is either as it was or three bytes whose first is a scheme the
+// reader wrote and whose other two are unchanged. Random flips may hit what ends the reader
+// or not; each such case names the few endings its damage can lead to.
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "container/directory_reader.h"
+#include "container/fatal.h"
+#include "music/music.h"
 #include "shell/messages.h"
 #include "shell/reader.h"
 #include "support/demo_issue.h"
@@ -29,9 +35,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+using container::kMsgFileError;
+using container::kMsgGoodbye;
+using container::kMsgOutOfSegment;
+using container::kMsgUnknownLbm;
+using Endings = std::vector<uint8_t>;  // container::kMsg...
+
 struct Fault {
   std::string name;
   std::function<void(Bytes&)> damage;  // on the container's bytes; may be empty
+  Endings endings;                     // the messages the reader may end with
   Bytes config = {1, 1, 50};           // the converter on LPT1: music plays
   // Further set-up on the machine and its folder (a directory for the configuration, a
   // failing disk); may be empty.
@@ -43,17 +56,31 @@ void PrintTo(const Fault& f, std::ostream* os) {
 }
 
 // A fault in the container alone.
-Fault damaged(std::string name, std::function<void(Bytes&)> damage) {
-  return {std::move(name), std::move(damage), {1, 1, 50}, {}};
+Fault damaged(std::string name, Endings endings, std::function<void(Bytes&)> damage) {
+  return {std::move(name), std::move(damage), std::move(endings), {1, 1, 50}, {}};
 }
 
 const Bytes& demo() {
   static const Bytes bytes = vxtest::demo_container_bytes();  // read once, never changed
   return bytes;
 }
-const vxtest::Directory& demo_directory() {
-  static const vxtest::Directory directory = vxtest::read_directory(demo());
+const container::Directory& demo_directory() {
+  static const container::Directory directory = container::read_directory(demo());
   return directory;
+}
+// The demo's entry of that name (every name asked for is there).
+const container::DirectoryEntry& entry(const std::string& name) {
+  const container::DirectoryEntry* e = demo_directory().find(name);
+  if (e == nullptr) {
+    throw std::out_of_range("no member " + name);
+  }
+  return *e;
+}
+
+void put_u32(Bytes& file, size_t at, uint32_t v) {
+  for (size_t k = 0; k < 4; ++k) {
+    file[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  }
 }
 
 std::string test_name(std::string s) {
@@ -67,8 +94,8 @@ std::string test_name(std::string s) {
 
 void add_truncations(std::vector<Fault>& out) {
   const size_t size = demo().size();
-  const vxtest::Directory& d = demo_directory();
-  const size_t dir_start = vxtest::image_end(demo());
+  const container::Directory& d = demo_directory();
+  const size_t dir_start = d.start;
   // Inside the header and the directory: before the image end, in the first entry, in the
   // middle of the directory, at and just after the terminator.
   std::vector<size_t> lengths = {0,
@@ -76,7 +103,7 @@ void add_truncations(std::vector<Fault>& out) {
                                  dir_start - 1,
                                  dir_start,
                                  dir_start + 3,
-                                 d.entries[1].size_at + 2,
+                                 d.entries[1].size_at() + 2,
                                  d.entries[d.entries.size() / 2].entry_at + 1,
                                  d.terminator_at,
                                  d.terminator_at + 1};
@@ -85,7 +112,9 @@ void add_truncations(std::vector<Fault>& out) {
     lengths.push_back(size * i / 32);
   }
   for (size_t n : lengths) {
-    out.push_back(damaged("cut_at_" + std::to_string(n), [n](Bytes& b) { b.resize(n); }));
+    // The last member, a picture of the gallery, is always cut: its body runs out.
+    out.push_back(
+        damaged("cut_at_" + std::to_string(n), {kMsgFileError}, [n](Bytes& b) { b.resize(n); }));
   }
 }
 
@@ -96,6 +125,9 @@ const std::vector<std::string> kSessionMembers = {
     "BEGIN.LBM", "GALLERY.TXT", "PIC13.LBM", "PIC12.LBM", "PIC10.LBM",   "PIC0D.LBM"};
 const std::vector<std::string> kPicturesAndModule = {"BEGIN.LBM", "PIC13.LBM", "PIC12.LBM",
                                                      "PIC10.LBM", "PIC0D.LBM", "SAXOPHO.STM"};
+bool is_picture(const std::string& member) {
+  return member.size() > 4 && member.substr(member.size() - 4) == ".LBM";
+}
 
 void add_bad_entries(std::vector<Fault>& out) {
   const uint32_t past_end = static_cast<uint32_t>(demo().size()) + 1000;
@@ -110,32 +142,45 @@ void add_bad_entries(std::vector<Fault>& out) {
                             {"offset_past_end", true, past_end},
                             {"offset_ffffffff", true, 0xFFFFFFF0}};
   for (const std::string& member : kSessionMembers) {
+    // Pictures are read as a stream up to their body's end; the module by four reads that
+    // may find nothing; every other member is loaded whole into one 64 KB block.
+    const bool picture = is_picture(member);
+    const bool whole = !picture && member != music::kModuleMember;
     for (const Change& c : changes) {
-      const size_t at = demo_directory()[member].size_at + (c.offset ? 4 : 0);
+      const size_t at = c.offset ? entry(member).offset_at() : entry(member).size_at();
       const uint32_t value = c.value;
-      out.push_back(
-          damaged(member + "_" + c.what, [at, value](Bytes& b) { vxtest::put_u32(b, at, value); }));
+      uint8_t ending = kMsgGoodbye;  // the bytes found there shown or played, garbage or not
+      if (whole && !c.offset && value > 0xFFFF) {
+        ending = kMsgOutOfSegment;
+      } else if (picture && c.offset) {
+        ending = kMsgFileError;  // no FORM, no chunks: the search runs out of file
+      }
+      out.push_back(damaged(member + "_" + c.what, {ending},
+                            [at, value](Bytes& b) { put_u32(b, at, value); }));
     }
   }
 }
 
 void add_unterminated_directories(std::vector<Fault>& out) {
   const size_t term = demo_directory().terminator_at;
-  const size_t intro_name = demo_directory()["BEGIN.LBM"].entry_at;
-  const size_t module_name = demo_directory()["SAXOPHO.STM"].entry_at;
+  const size_t intro_name = entry("BEGIN.LBM").entry_at;
+  const size_t module_name = entry("SAXOPHO.STM").entry_at;
   // The terminator overwritten: names that are there are still found.
-  out.push_back(damaged("no_terminator", [term](Bytes& b) { b[term] = 'X'; }));
+  out.push_back(damaged("no_terminator", {kMsgGoodbye}, [term](Bytes& b) { b[term] = 'X'; }));
   // ... and a name that is not there walks on into the members' bytes.
-  out.push_back(damaged("no_terminator_missing_intro", [term, intro_name](Bytes& b) {
-    b[term] = 'X';
-    b[intro_name + 8] = 'X';  // BEGIN.LBX
-  }));
-  out.push_back(damaged("no_terminator_missing_module", [term, module_name](Bytes& b) {
-    b[term] = 'X';
-    b[module_name] = 'Z';
-  }));
+  out.push_back(
+      damaged("no_terminator_missing_intro", {kMsgFileError}, [term, intro_name](Bytes& b) {
+        b[term] = 'X';
+        b[intro_name + 8] = 'X';  // BEGIN.LBX
+      }));
+  out.push_back(
+      damaged("no_terminator_missing_module", {kMsgFileError}, [term, module_name](Bytes& b) {
+        b[term] = 'X';
+        b[module_name] = 'Z';
+      }));
   // The file ends right behind the last entry.
-  out.push_back(damaged("directory_is_the_end", [term](Bytes& b) { b.resize(term); }));
+  out.push_back(
+      damaged("directory_is_the_end", {kMsgFileError}, [term](Bytes& b) { b.resize(term); }));
 }
 
 void add_flipped_bytes(std::vector<Fault>& out) {
@@ -147,7 +192,7 @@ void add_flipped_bytes(std::vector<Fault>& out) {
   const uint32_t counts[] = {1, 8, 64, 512};
   uint32_t seed = 1;
   for (const std::string& member : members) {
-    const vxtest::DirectoryEntry e = demo_directory()[member];
+    const container::DirectoryEntry e = entry(member);
     const size_t variants = std::find(kPicturesAndModule.begin(), kPicturesAndModule.end(),
                                       member) != kPicturesAndModule.end()
                                 ? 4
@@ -155,9 +200,10 @@ void add_flipped_bytes(std::vector<Fault>& out) {
     for (size_t v = 0; v < variants; ++v) {
       const uint32_t flips = counts[v * (4 / variants)];
       const uint32_t s = seed++;
+      // Inside a member's data a flip changes what is shown or heard, never its end.
       out.push_back(
           damaged(member + "_flip_" + std::to_string(flips) + "_seed_" + std::to_string(s),
-                  [e, flips, s](Bytes& b) {
+                  {kMsgGoodbye}, [e, flips, s](Bytes& b) {
                     std::mt19937 rng(s);
                     for (uint32_t i = 0; i < flips; ++i) {
                       const size_t at = e.offset + rng() % e.size;
@@ -171,29 +217,37 @@ void add_flipped_bytes(std::vector<Fault>& out) {
 // Bytes flipped in the directory (names, sizes, offsets, the terminator) and in the first
 // bytes of each picture (its FORM and BMHD chunks).
 void add_flipped_headers(std::vector<Fault>& out) {
-  const size_t dir_start = vxtest::image_end(demo());
+  const size_t dir_start = demo_directory().start;
   const size_t dir_end = demo_directory().terminator_at + 1;
   for (uint32_t s = 100; s < 108; ++s) {
-    out.push_back(damaged("directory_flip_seed_" + std::to_string(s), [=](Bytes& b) {
-      std::mt19937 rng(s);
-      for (int i = 0; i < 3; ++i) {
-        const size_t at = dir_start + rng() % (dir_end - dir_start);
-        b[at] = static_cast<uint8_t>(b[at] ^ (1u << (rng() % 8)));
-      }
-    }));
+    // A name may no longer be found; sizes and offsets may still lie inside the file.
+    out.push_back(damaged("directory_flip_seed_" + std::to_string(s),
+                          {kMsgGoodbye, kMsgFileError, kMsgOutOfSegment}, [=](Bytes& b) {
+                            std::mt19937 rng(s);
+                            for (int i = 0; i < 3; ++i) {
+                              const size_t at = dir_start + rng() % (dir_end - dir_start);
+                              b[at] = static_cast<uint8_t>(b[at] ^ (1u << (rng() % 8)));
+                            }
+                          }));
   }
   uint32_t seed = 200;
   for (const std::string& member : kPicturesAndModule) {
-    const uint32_t offset = demo_directory()[member].offset;
+    const uint32_t offset = entry(member).offset;
     for (int v = 0; v < 2; ++v) {
       const uint32_t s = seed++;
-      out.push_back(damaged(member + "_header_flip_seed_" + std::to_string(s), [=](Bytes& b) {
-        std::mt19937 rng(s);
-        for (int i = 0; i < 2; ++i) {
-          const size_t at = offset + rng() % 48;
-          b[at] = static_cast<uint8_t>(b[at] ^ (1u << (rng() % 8)));
-        }
-      }));
+      // A picture may lose its chunk tags or take another size; the module's header holds
+      // nothing that ends the reader.
+      const Endings endings = is_picture(member)
+                                  ? Endings{kMsgGoodbye, kMsgFileError, kMsgUnknownLbm}
+                                  : Endings{kMsgGoodbye};
+      out.push_back(
+          damaged(member + "_header_flip_seed_" + std::to_string(s), endings, [=](Bytes& b) {
+            std::mt19937 rng(s);
+            for (int i = 0; i < 2; ++i) {
+              const size_t at = offset + rng() % 48;
+              b[at] = static_cast<uint8_t>(b[at] ^ (1u << (rng() % 8)));
+            }
+          }));
     }
   }
 }
@@ -208,17 +262,20 @@ void add_configuration_faults(std::vector<Fault>& out) {
   const auto directory = [](vxtest::TestMachine& t) {
     std::filesystem::create_directory(t.dir.path() / "Vx.Cfg");
   };
-  out.push_back({"config_disk_full", {}, {2, 1, 50}, writes_fail});
-  out.push_back({"config_disk_unreadable", {}, {2, 1, 50}, reads_fail});
-  out.push_back({"config_is_a_directory", {}, {}, directory});
-  out.push_back({"config_empty", {}, Bytes{}, {}});
-  out.push_back({"config_one_byte", {}, {2}, {}});
-  out.push_back({"config_two_bytes", {}, {2, 1}, {}});
-  out.push_back({"config_four_bytes", {}, {2, 1, 50, 9}, {}});
-  out.push_back({"config_out_of_range", {}, {7, 9, 0}, {}});
-  out.push_back({"config_music_at_speed_0", {}, {1, 1, 0}, {}});
-  out.push_back({"config_soundblaster_fastest", {}, {0, 3, 255}, {}});
-  out.push_back({"config_speaker_slowest", {}, {0, 4, 1}, {}});
+  // A configuration the reader cannot read or write back is taken as it comes; an
+  // unreadable disk also fails the container's reads.
+  const Endings goodbye = {kMsgGoodbye};
+  out.push_back({"config_disk_full", {}, goodbye, {2, 1, 50}, writes_fail});
+  out.push_back({"config_disk_unreadable", {}, {kMsgFileError}, {2, 1, 50}, reads_fail});
+  out.push_back({"config_is_a_directory", {}, goodbye, {}, directory});
+  out.push_back({"config_empty", {}, goodbye, Bytes{}, {}});
+  out.push_back({"config_one_byte", {}, goodbye, {2}, {}});
+  out.push_back({"config_two_bytes", {}, goodbye, {2, 1}, {}});
+  out.push_back({"config_four_bytes", {}, goodbye, {2, 1, 50, 9}, {}});
+  out.push_back({"config_out_of_range", {}, goodbye, {7, 9, 0}, {}});
+  out.push_back({"config_music_at_speed_0", {}, goodbye, {1, 1, 0}, {}});
+  out.push_back({"config_soundblaster_fastest", {}, goodbye, {0, 3, 255}, {}});
+  out.push_back({"config_speaker_slowest", {}, goodbye, {0, 4, 1}, {}});
 }
 
 std::vector<Fault> all_faults() {
@@ -232,13 +289,15 @@ std::vector<Fault> all_faults() {
   return out;
 }
 
-bool is_reader_message(const std::string& text) {
-  for (std::string_view m : shell::kMessageTable) {
-    if (text == m.substr(0, m.find('$'))) {
-      return true;
+// The number of the reader's message that `text` is, or -1 when it is none of them.
+int message_number(const std::string& text) {
+  for (size_t m = 0; m < shell::kMessageTable.size(); ++m) {
+    const std::string_view stored = shell::kMessageTable[m];
+    if (text == stored.substr(0, stored.find('$'))) {
+      return static_cast<int>(m);
     }
   }
-  return false;
+  return -1;
 }
 
 class FaultTest : public testing::TestWithParam<Fault> {};
@@ -279,7 +338,9 @@ TEST_P(FaultTest, EndsWithItsOwnMessageAndLeavesTheConfigurationSound) {
   RecordProperty("message", t.host.text());
 
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(is_reader_message(t.host.text())) << "printed: \"" << t.host.text() << "\"";
+  const int ended_with = message_number(t.host.text());
+  EXPECT_NE(std::find(fault.endings.begin(), fault.endings.end(), ended_with), fault.endings.end())
+      << "printed: \"" << t.host.text() << "\"";
   EXPECT_EQ(t.machine.vga().mode(), 0x03) << "every ending returns to text mode";
   if (!config_file) {
     EXPECT_TRUE(std::filesystem::is_directory(t.dir.path() / "Vx.Cfg"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "container/fatal.h"
+#include "engine_error.h"
 #include "platform/keyboard.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
@@ -15,10 +16,6 @@ namespace {
 using platform::BiosKeyboard;
 
 constexpr uint8_t kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanDown = 0x50;
-
-struct ThrowingFatal : container::Fatal {
-  [[noreturn]] void exit_with_message(uint8_t message) override { throw message; }
-};
 
 // A "MENU.PIC" in a memory block whose piece p is 2 rows of 1 byte, plane k's bytes holding
 // p * 16 + k: a button's look on screen tells which piece was drawn last.
@@ -71,7 +68,7 @@ struct InputRig {
   uint8_t display(uint16_t offset) { return t.machine.vga().memory().plane(0, offset); }
 
   vxtest::TestMachine t;
-  ThrowingFatal fatal;
+  rig::ThrowingFatal fatal;
   article::LinkTable links{};
   screen::Palette palette;
   screen::ResourceBlocks blocks;
@@ -98,7 +95,7 @@ TEST(set_up_pointer, NoDriverEndsWithMessage2) {
   config.mouse_installed = false;
   vxtest::TestMachine t(config);
   t.machine.mouse_driver().set_installed(false);
-  ThrowingFatal fatal;
+  rig::ThrowingFatal fatal;
   article::LinkTable links{};
   screen::Palette palette(t.machine);
   const screen::ResourceBlocks blocks;
@@ -108,8 +105,8 @@ TEST(set_up_pointer, NoDriverEndsWithMessage2) {
   try {
     input.set_up_pointer();
     FAIL() << "no ending";
-  } catch (uint8_t message) {
-    EXPECT_EQ(message, container::kMsgNoMouse);
+  } catch (const rig::EngineError& e) {
+    EXPECT_EQ(e.message(), container::kMsgNoMouse);
   }
 }
 

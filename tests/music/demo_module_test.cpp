@@ -8,6 +8,7 @@
 
 #include "compose.h"
 #include "driver_rig.h"
+#include "music/driver/module.h"
 
 namespace {
 
@@ -22,18 +23,20 @@ void load_demo(DriverRig& rig, uint16_t rate_hz, uint16_t port = 0x378) {
 }
 
 TEST(MusicDemoModule, Shape) {
+  namespace drv = music::driver;
   const std::vector<uint8_t> m = demo_music::compose_module();
-  ASSERT_GT(m.size(), 0x490u);
-  EXPECT_LE(m.size(), 262080u);
-  const uint8_t first = m[0x410];
-  const size_t row0 = 0x490 + 0x400 * first;
+  ASSERT_GT(m.size(), drv::kPatternsOffset);
+  EXPECT_LE(m.size(), drv::kMaxModuleBytes);
+  const uint8_t first = m[drv::kOrderListOffset];
   bool tempo = false;
-  for (int c = 0; c < 4; ++c) {
-    tempo = tempo || ((m[row0 + 4 * c + 2] & 15) == 1 && m[row0 + 4 * c + 3] == 0x30);
+  for (uint32_t c = 0; c < drv::kChannelsPerRow; ++c) {
+    const size_t at = drv::entry_offset(first, 0, c);
+    tempo = tempo || ((m[at + 2] & 15) == drv::kEffectTempo && m[at + 3] == 0x30);
   }
   EXPECT_TRUE(tempo);
   std::set<int> effects;
-  for (size_t at = 0x490; at < 0x490 + 0x400u * m[0x21]; at += 4) {
+  for (size_t at = drv::kPatternsOffset; at < drv::entry_offset(m[drv::kPatternCountOffset], 0, 0);
+       at += drv::kEntryBytes) {
     effects.insert(m[at + 2] & 15);
   }
   for (int e : {1, 2, 3, 4, 5, 6, 10}) {
@@ -41,10 +44,11 @@ TEST(MusicDemoModule, Shape) {
   }
   bool looping = false;
   bool one_shot = false;
-  for (int i = 0; i < 31; ++i) {
-    const size_t r = 0x30 + 32 * i;
-    if (m[r + 0x10] | m[r + 0x11]) {
-      const bool loops = (m[r + 0x14] | (m[r + 0x15] << 8)) != 0xFFFF;
+  for (uint32_t i = 0; i < drv::kInstrumentCount; ++i) {
+    const size_t r = drv::kInstrumentsOffset + drv::kInstrumentRecordBytes * i;
+    const auto word = [&m](size_t at) { return m[at] | m[at + 1] << 8; };
+    if (word(r + drv::kInstrumentLengthField) != 0) {
+      const bool loops = word(r + drv::kInstrumentLoopEndField) != drv::kNoLoop;
       looping = looping || loops;
       one_shot = one_shot || !loops;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver_run.h"
+#include "module_player.h"
 #include "support/audio_measure.h"
 #include "support/test_machine.h"
 #include "support/tracker_modules.h"
@@ -110,7 +110,7 @@ TEST_P(Import, PlaysAtTheFormatsTempoAndPitch) {
   EXPECT_NE(r.out.find(c.described), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("one pass:"), std::string::npos) << r.out;
 
-  import::DriverRun run(dir.read("SONG.STM"), 22000);
+  rig::ModulePlayer run(dir.read("SONG.STM"), 22000);
   const double rate = run.interrupt_hz();
   const double row_seconds = 2.5 * c.speed / c.tempo;
   std::vector<uint8_t> out(static_cast<size_t>(rate * row_seconds * 64));

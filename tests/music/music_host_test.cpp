@@ -7,21 +7,13 @@
 
 #include "container/container.h"
 #include "driver_rig.h"
+#include "engine_error.h"
 #include "music/music.h"
 
 namespace {
 
 using vxtest::Cell;
 using vxtest::note;
-
-struct FatalExit {
-  uint8_t message;
-};
-
-class ThrowingFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t message) override { throw FatalExit{message}; }
-};
 
 std::vector<uint8_t> module_bytes() {
   vxtest::ModuleBuilder m(1);
@@ -43,7 +35,7 @@ struct HostRig {
   }
 
   vxtest::TestMachine tm;
-  ThrowingFatal fatal;
+  rig::ThrowingFatal fatal;
   container::Container container{tm.machine, fatal};
   music::Music music{tm.machine, container, fatal};
 };
@@ -180,8 +172,8 @@ TEST(MusicHost, FatalEndings) {
     try {
       rig.music.init_music(1, 220);
       FAIL() << "init_music returned";
-    } catch (const FatalExit& e) {
-      EXPECT_EQ(e.message, container::kMsgNoMemory);
+    } catch (const rig::EngineError& e) {
+      EXPECT_EQ(e.message(), container::kMsgNoMemory);
     }
     EXPECT_NE(rig.music.driver_block(), 0);
     EXPECT_EQ(rig.music.module_block(), 0);
@@ -192,8 +184,8 @@ TEST(MusicHost, FatalEndings) {
     try {
       rig.music.init_music(2, 220);
       FAIL() << "init_music returned";
-    } catch (const FatalExit& e) {
-      EXPECT_EQ(e.message, container::kMsgFileError);
+    } catch (const rig::EngineError& e) {
+      EXPECT_EQ(e.message(), container::kMsgFileError);
     }
     EXPECT_NE(rig.music.module_block(), 0);
   }

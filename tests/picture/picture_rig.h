@@ -10,20 +10,12 @@
 
 #include "container/container.h"
 #include "container/member_stream.h"
+#include "engine_error.h"
 #include "picture/picture_loader.h"
 #include "screen/palette.h"
 #include "support/test_machine.h"
 
 namespace vxtest {
-
-// The exit routine, as a test sees it: the message number, thrown.
-struct Ended {
-  uint8_t message;
-};
-class ThrowingFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t message) override { throw Ended{message}; }
-};
 
 inline void put_u16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -100,7 +92,7 @@ inline std::vector<uint8_t> stored_body(uint16_t row_bytes, uint16_t segments, u
 // The loader and what it stands on, over a headless machine in a temporary folder.
 struct LoaderRig {
   TestMachine tm;
-  ThrowingFatal fatal;
+  rig::ThrowingFatal fatal;
   container::Container container{tm.machine, fatal};
   container::MemberStream stream{tm.machine, container, fatal};
   screen::Palette palette{tm.machine};
@@ -112,8 +104,8 @@ struct LoaderRig {
     tm.write_container(members);
     try {
       loader.load(name);
-    } catch (const Ended& e) {
-      return e.message;
+    } catch (const rig::EngineError& e) {
+      return e.message();
     }
     return -1;
   }

@@ -27,7 +27,7 @@ std::vector<uint8_t> picture_bytes(uint8_t planes) {
 
 struct ViewerRig {
   vxtest::TestMachine tm;
-  vxtest::ThrowingFatal fatal;
+  rig::ThrowingFatal fatal;
   container::Container container{tm.machine, fatal};
   container::MemberStream stream{tm.machine, container, fatal};
   screen::Palette palette{tm.machine};

@@ -11,6 +11,7 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
+#include "platform/dos/dos_names.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -108,8 +109,15 @@ TEST(DosFiles, NamesMatchExactlyFirstThenIgnoringCase) {
     const char* content;
   };
   const Case cases[] = {
-      {"abc", "lower"},  {"ABC", "upper"},        {"VX.CFG", "cfg"},
-      {"vx.cfg", "cfg"}, {"SUB\\PIC.LBM", "pic"}, {"sub/pic.lbm", "pic"},
+      {"abc", "lower"},
+      {"ABC", "upper"},
+      {"VX.CFG", "cfg"},
+      {"vx.cfg", "cfg"},
+      {"SUB\\PIC.LBM", "pic"},
+      {"sub/pic.lbm", "pic"},
+      // Neither is exact: the first in byte order, whatever order the folder lists them in.
+      {"Abc", "upper"},
+      {"aBC", "upper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +126,32 @@ TEST(DosFiles, NamesMatchExactlyFirstThenIgnoringCase) {
     EXPECT_GE(r.value, 5);
     EXPECT_EQ(read_all(files, r.value), c.content);
     EXPECT_EQ(files.close(r.value), 0);
+  }
+}
+
+TEST(find_dos_name, ExactFirstThenTheFirstInByteOrderThatDiffersOnlyInCase) {
+  vxtest::TempDir dir;
+  for (const char* name : {"vx#4.exe", "VX#4.EXE", "Vx#4.EXe", "Hello", "h\xE9llo"}) {
+    dir.write(name, {});
+  }
+  std::filesystem::create_symlink("nowhere", dir.path() / "LINK");
+  struct Case {
+    const char* name;
+    const char* found;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"Vx#4.EXe", "Vx#4.EXe"}, {"Vx#4.exe", "VX#4.EXE"},
+      {"hello", "Hello"},       {"H\xC9LLO", nullptr},  // only A-Z and a-z are one letter
+      {"LINK", "LINK"},  // an exact entry of any kind, a link pointing nowhere too
+      {"link", "LINK"},         {"HELLO.EXE", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto found = platform::find_dos_name(dir.path(), c.name);
+    ASSERT_EQ(found.has_value(), c.found != nullptr);
+    if (found) {
+      EXPECT_EQ(*found, dir.path() / c.found);
+    }
   }
 }
 

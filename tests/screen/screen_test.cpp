@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/screen_rig.h"
 
 namespace {
@@ -60,12 +62,34 @@ TEST(draw_panel_piece, EachPlaneGetsItsOwnRowsAndPlane3IsWrittenLast) {
 
 TEST(draw_panel_piece, DamagedPieceWrapsInsideTheBlockAndDisplay) {
   ScreenRig rig;
-  // Offset table entry pointing at FFFEh: header words wrap inside the segment.
-  rig.put(ScreenRig::kPanelSegment, {0xFE, 0xFF, 2, 0, 3, 0});
-  rig.put(ScreenRig::kPanelSegment, {4, 0}, 0xFFFE);
+  // A block of distinct bytes whose offset table points piece 0 at FFFEh: its rows word (4)
+  // is the block's last, its bytes-per-row word wraps to the offset table (FFFEh bytes) and
+  // its data starts at 0002h. Each plane is rows x bytes = 3FFF8h bytes on, FFF8h in 16 bits.
+  std::vector<uint8_t> block(0x10000);
+  for (size_t i = 0; i < block.size(); ++i) {
+    block[i] = static_cast<uint8_t>(i * 7 + 3);
+  }
+  block[0] = 0xFE;
+  block[1] = 0xFF;
+  block[0xFFFE] = 4;
+  block[0xFFFF] = 0;
+  rig.put(ScreenRig::kPanelSegment, block);
   rig.machine.set_video_mode(0x12);
-  rig.screen.draw_panel_piece(0, 0xFFF0);  // rows run past the end of display memory
-  SUCCEED();
+  rig.screen.draw_panel_piece(0, 0xFFF0);
+  // Only the first row starts inside display memory; it is cut to 80 bytes and runs on from
+  // FFFFh to 0000h. Each plane's source wraps inside the block.
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const auto plane = static_cast<uint16_t>(2 + k * 0xFFF8);
+    for (uint16_t j = 0; j < 80; ++j) {
+      ASSERT_EQ(rig.plane(k, static_cast<uint16_t>(0xFFF0 + j)),
+                block[static_cast<uint16_t>(plane + j)])
+          << j;
+    }
+    for (uint16_t at = 0x40; at < 0x40 + 80; ++at) {
+      ASSERT_EQ(rig.plane(k, at), 0) << "the second row starts past the end: " << at;
+    }
+  }
 }
 
 TEST(draw_inline_picture, CopiesOnePlaneAndClipsAtTheLayerEdges) {

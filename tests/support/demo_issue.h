@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,69 +58,6 @@ inline bool near_quit_button(int x, int y, int margin = 24) {
   const int hx = x + 1;
   const int hy = y + 1;
   return hx >= 360 - margin && hx <= 404 + margin && hy >= 440 - margin && hy <= 472 + margin;
-}
-
-}  // namespace vxtest
-
-namespace vxtest {
-
-// One entry of a container's directory, where it stands in the file.
-struct DirectoryEntry {
-  std::string name;
-  uint32_t size = 0;
-  uint32_t offset = 0;
-  size_t entry_at = 0;  // file offset of the entry's first name byte
-  size_t size_at = 0;   // file offset of its size field (the offset field follows)
-};
-
-// The image end from the MZ header (16-bit, as the reader forms it).
-inline size_t image_end(const std::vector<uint8_t>& file) {
-  const uint16_t last = static_cast<uint16_t>(file[2] | (file[3] << 8));
-  const uint16_t pages = file[4];
-  return last == 0 ? static_cast<uint16_t>(pages * 512)
-                   : static_cast<uint16_t>((pages - 1) * 512 + last);
-}
-
-// The directory of a well-formed container, and where its terminator stands.
-struct Directory {
-  std::vector<DirectoryEntry> entries;
-  size_t terminator_at = 0;
-  const DirectoryEntry& operator[](const std::string& name) const {
-    for (const DirectoryEntry& e : entries) {
-      if (e.name == name) {
-        return e;
-      }
-    }
-    throw std::out_of_range("no member " + name);
-  }
-};
-
-inline Directory read_directory(const std::vector<uint8_t>& file) {
-  Directory d;
-  size_t pos = image_end(file);
-  while (pos < file.size() && file[pos] != 0) {
-    DirectoryEntry e;
-    e.entry_at = pos;
-    while (file[pos] != 0) {
-      e.name.push_back(static_cast<char>(file[pos++]));
-    }
-    ++pos;
-    e.size_at = pos;
-    for (int k = 0; k < 4; ++k) {
-      e.size |= static_cast<uint32_t>(file[pos + k]) << (8 * k);
-      e.offset |= static_cast<uint32_t>(file[pos + 4 + k]) << (8 * k);
-    }
-    pos += 8;
-    d.entries.push_back(e);
-  }
-  d.terminator_at = pos;
-  return d;
-}
-
-inline void put_u32(std::vector<uint8_t>& file, size_t at, uint32_t v) {
-  for (int k = 0; k < 4; ++k) {
-    file[at + k] = static_cast<uint8_t>(v >> (8 * k));
-  }
 }
 
 }  // namespace vxtest

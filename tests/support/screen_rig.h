@@ -1,6 +1,6 @@
 #pragma once
-// A headless machine with the reader screen's objects (palette, screen, fonts, layout) and
-// helpers that put fonts, piece files and texts into its memory, for the screen and
+// The engine (rig::Engine) on a recording host, with its screen resources at fixed segments
+// and helpers that put fonts, piece files and texts into its memory, for the screen and
 // article tests. The host records every sleep, which is where transitions and fades pace
 // themselves, so a test can look at the screen after each step.
 
@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "article/fonts.h"
-#include "article/layout.h"
+#include "engine.h"
 #include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "screen/palette.h"
-#include "screen/screen.h"
 #include "support/test_machine.h"
 
 namespace vxtest {
@@ -78,6 +74,7 @@ struct ScreenRig {
     if (!present_frames) {
       host.set_frame_interval(0);
     }
+    engine.blocks() = {kInlineSegment, kFontSegment, kPanelSegment};
   }
 
   void put(uint16_t segment, const std::vector<uint8_t>& bytes, uint16_t at = 0) {
@@ -129,29 +126,21 @@ struct ScreenRig {
   }
   uint8_t plane(int k, uint16_t offset) { return machine.vga().memory().plane(k, offset); }
 
- private:
-  // Before the machine, whose configuration reads it.
-
- public:
   TempDir dir;
   RecordingHost host;
-  platform::Machine machine{host, config()};
-  screen::Palette palette{machine};
   // What the transitions see; a test sets them before showing a page.
   bool music_playing = false;
   uint8_t speed_value = 0;
-  screen::ResourceBlocks blocks{kInlineSegment, kFontSegment, kPanelSegment};
-  screen::Screen screen{
-      machine, palette, blocks, {[this] { return music_playing; }, [this] { return speed_value; }}};
-  article::Fonts fonts{machine, screen, blocks};
-  article::PageLayout layout{machine, fonts, screen};
-
- private:
-  platform::MachineConfig config() const {
-    platform::MachineConfig c;
-    c.current_directory = dir.path();
-    return c;
-  }
+  rig::Engine engine{{.folder = dir.path(),
+                      .host = &host,
+                      .music_playing = [this] { return music_playing; },
+                      .speed_value = [this] { return speed_value; }}};
+  platform::Machine& machine = engine.machine();
+  screen::Palette& palette = engine.palette();
+  screen::ResourceBlocks& blocks = engine.blocks();
+  screen::Screen& screen = engine.screen();
+  article::Fonts& fonts = engine.fonts();
+  article::PageLayout& layout = engine.layout();
 };
 
 }  // namespace vxtest

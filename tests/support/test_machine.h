@@ -4,47 +4,31 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "container/container_writer.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "scratch_folder.h"
 
 namespace vxtest {
 
-class TempDir {
+// A fresh folder of the test's own (rig::ScratchFolder), with small file helpers.
+class TempDir : public rig::ScratchFolder {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vx-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  TempDir() : rig::ScratchFolder("vx-test") {}
 
   void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream f(path_ / name, std::ios::binary | std::ios::trunc);
+    std::ofstream f(path() / name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> read(const std::string& name) const {
-    std::ifstream f(path_ / name, std::ios::binary);
+    std::ifstream f(path() / name, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
                                 std::istreambuf_iterator<char>());
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline std::vector<uint8_t> bytes_of(const std::string& s) {

@@ -112,11 +112,16 @@ TEST(WebInput, BlurLetsGoOfEverything) {
   read(input, t.machine);
   read(input, t.machine);
   read(input, t.machine);
+  const auto shift_bits = [&t] { return t.machine.memory().read8(0x40, 0x17) & 0x03; };
+  ASSERT_EQ(t.machine.mouse_driver().status().buttons, 3);
+  ASSERT_EQ(shift_bits(), 0x02);
   WebInputEvent release_all;
   release_all.kind = Kind::kReleaseAll;
   input.push(release_all);
   read(input, t.machine);
   EXPECT_EQ(t.machine.mouse_driver().status().buttons, 0);
+  EXPECT_EQ(shift_bits(), 0) << "a Shift held when the page lost the focus stays down";
+  EXPECT_EQ(input.buttons(), 0);
 }
 
 WebInputEvent key(int usage, bool with_shift = false) {
@@ -197,15 +202,19 @@ TEST(WheelNotches, ANotchIsAMouseWheelsStepOrATouchpadsSwipe) {
   }
 }
 
-TEST(WebInput, KeysGoToTheBiosRingAndTheQueueIsBounded) {
+TEST(WebInput, TheQueueIsBoundedAndKeysGoToTheBiosRing) {
+  using platform::WebInput;
   vxtest::TestMachine t;
-  platform::WebInput input;
-  for (size_t i = 0; i < platform::WebInput::kMaxQueued + 10; ++i) {
+  WebInput input;
+  // More keys than the queue holds, pushed while nobody reads: those past the bound are
+  // dropped, each one kept reaches the machine once.
+  for (size_t i = 0; i < WebInput::kMaxQueued + 10; ++i) {
     input.push(key(platform::usb::kUp));
-    input.push(move(static_cast<int>(i), 0));
   }
+  const uint64_t before = t.machine.input().generation();
   read(input, t.machine);
   EXPECT_FALSE(input.pending());
+  EXPECT_EQ(t.machine.input().generation() - before, WebInput::kMaxQueued);
   // The ring holds 15 keys; the rest are dropped as a full BIOS buffer drops them.
   int keys = 0;
   while (t.machine.memory().read16(0x40, 0x1A) != t.machine.memory().read16(0x40, 0x1C)) {
@@ -216,6 +225,20 @@ TEST(WebInput, KeysGoToTheBiosRingAndTheQueueIsBounded) {
     ++keys;
   }
   EXPECT_EQ(keys, 15);
+
+  // A queue full up to a move: a flood of moves keeps it full and the newest position wins.
+  WebInput moves;
+  for (size_t i = 0; i + 1 < WebInput::kMaxQueued; ++i) {
+    moves.push(key(platform::usb::kA));
+  }
+  for (int i = 0; i < 1000; ++i) {
+    moves.push(move(i % 600, i % 400));
+  }
+  const uint64_t moved_from = t.machine.input().generation();
+  read(moves, t.machine);
+  EXPECT_EQ(t.machine.input().generation() - moved_from, WebInput::kMaxQueued);
+  EXPECT_EQ(t.machine.mouse_driver().status().x, 999 % 600);
+  EXPECT_EQ(t.machine.mouse_driver().status().y, 999 % 400);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "member_file.h"
-#include "music/driver/driver.h"
+#include "module_player.h"
 #include "music/music.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_modes.h"
@@ -251,12 +251,10 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
       LaidOutPage page;
       page.lines.resize(column_width == 80 ? kLinesPerColumn : 2u * kLinesPerColumn);
       TextCapture capture(page.lines);
-      e.layout.set_observer(&capture);
       e.fonts.show_title(title_field);
       article::ArticlePage composer(
-          e.layout, {text, column_width, static_cast<uint16_t>(2 * p), &table, size});
+          e.layout, {text, column_width, static_cast<uint16_t>(2 * p), &table, size}, &capture);
       e.screen.show_page(composer);
-      e.layout.set_observer(nullptr);
       if (with_images) {
         page.image = e.capture(kPageRows);
       }
@@ -289,7 +287,6 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
       }
     }
   } catch (...) {
-    e.layout.set_observer(nullptr);
     e.container.free_block(text);
     throw;
   }
@@ -346,7 +343,7 @@ std::optional<Image> IssueView::inline_picture(uint8_t piece) {
 
 SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
   SongPass pass;
-  const auto module = member_bytes(music::kModuleMember);
+  const auto module = rig::module_as_loaded(bytes_);
   if (!module) {
     return pass;
   }
@@ -355,24 +352,12 @@ SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
   for (size_t i = music::driver::kSongNameOffset; i < name_end && (*module)[i] != 0; ++i) {
     pass.song_name.push_back(static_cast<char>((*module)[i]));
   }
-  // A machine of its own, laid out as the reader's: the module in a block of its size.
-  platform::HeadlessHost host;
-  platform::Machine machine(host);
-  machine.dos().memory().resize(machine.dos().get_psp(), shell::kProgramParagraphs);
-  const auto block = machine.dos().memory().allocate(music::kModuleParagraphs);
-  if (!block.ok()) {
-    return pass;
-  }
-  const size_t size = std::min<size_t>(module->size(), 4 * 0xFFF0u);
-  std::copy(module->begin(), module->begin() + static_cast<long>(size),
-            machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
-  music::driver::Driver driver(machine);
-  driver.init_device(music::kDevicePorts[0]);
   // Two passes, so that playback goes on through the end of the first: the song's last row
   // still has its effect ticks to play when the sequencer reads past it and counts the pass.
   constexpr uint16_t kPasses = 2;
-  driver.load_module(block.segment, kPasses);
-  driver.set_rate(static_cast<uint16_t>(speed_value * 100));
+  rig::ModulePlayer player(*module, static_cast<uint16_t>(speed_value * 100),
+                           music::kDevicePorts[0], kPasses);
+  music::driver::Driver& driver = player.driver();
   driver.start_playback();
   pass.rate_hz = driver.interrupt_rate_hz();
   const size_t limit = static_cast<size_t>(max_seconds) * pass.rate_hz;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver_run.h"
+#include "driver_clock.h"
+#include "module_player.h"
 #include "music/driver/module.h"
 #include "sample_convert.h"
 
@@ -72,7 +73,7 @@ Conversion convert_module(TrackerModule& module, const std::vector<int>& chosen,
   }
 
   // What the driver makes of it: one pass, counted in output samples.
-  DriverRun run(c.module.module, rate_hz, kConverterPort, 1);
+  rig::ModulePlayer run(c.module.module, rate_hz, kConverterPort, 1);
   c.interrupt_hz = run.interrupt_hz();
   const uint64_t limit = static_cast<uint64_t>((c.song.seconds * 2 + 60) * c.interrupt_hz);
   c.pass_seconds = static_cast<double>(run.samples_until_stop(limit)) / c.interrupt_hz;

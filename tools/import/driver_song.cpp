@@ -6,6 +6,7 @@
 #include <map>
 
 #include "music/driver/module.h"
+#include "music/driver/module_writer.h"
 #include "music/driver/sequencer.h"
 
 namespace import {
@@ -21,11 +22,6 @@ constexpr int kEffectTicks = drv::kTicksPerRow - 1;  // the row tick runs no sli
 constexpr int kPeriodStep = 10;                      // E and F move the period 10 p a tick
 constexpr int kMaxSlideNibble = 15;
 constexpr uint8_t kLastParameter = 255;
-constexpr uint8_t kInitialTempoByte = 0x60;  // not read; what the format's tracker writes
-constexpr uint8_t kVersionMajor = 2;
-constexpr uint8_t kVersionMinor = 21;
-constexpr uint8_t kFileMark = 0x1A;
-constexpr uint8_t kModuleFileType = 2;
 
 using Row = std::array<drv::PatternEntry, drv::kChannelsPerRow>;
 
@@ -279,48 +275,25 @@ class Builder {
   }
 
   std::vector<uint8_t> assemble(const std::vector<DriverSample>& copies) const {
-    std::vector<uint8_t> m(drv::kPatternsOffset, 0);
-    const auto put16 = [&m](size_t at, uint32_t v) {
-      m[at] = static_cast<uint8_t>(v);
-      m[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    std::copy_n(song_.title.begin(), std::min<size_t>(song_.title.size(), drv::kSongNameBytes),
-                m.begin() + drv::kSongNameOffset);
-    std::copy_n(drv::kTrackerTag, sizeof drv::kTrackerTag - 1, m.begin() + drv::kTrackerTagOffset);
-    m[drv::kFileMarkOffset] = kFileMark;
-    m[drv::kFileTypeOffset] = kModuleFileType;
-    m[drv::kVersionOffset] = kVersionMajor;
-    m[drv::kVersionOffset + 1] = kVersionMinor;
-    m[drv::kInitialTempoOffset] = kInitialTempoByte;
-    m[drv::kPatternCountOffset] = static_cast<uint8_t>(patterns_.size());
-    m[drv::kGlobalVolumeOffset] = drv::kMaxVolume;
-    for (size_t i = 0; i < copies.size() && i < drv::kInstrumentCount; ++i) {
-      const size_t r = drv::kInstrumentsOffset + drv::kInstrumentRecordBytes * i;
-      const std::string& name = song_.samples[static_cast<size_t>(plan_.copies[i].sample)].name;
-      std::copy_n(name.begin(), std::min<size_t>(name.size(), drv::kInstrumentNameBytes),
-                  m.begin() + static_cast<std::ptrdiff_t>(r));
+    std::vector<uint8_t> order(positions_.begin(), positions_.end());
+    std::vector<uint8_t> m =
+        drv::module_header(song_.title, drv::kInitialTempo, patterns_.size(), order);
+    const size_t instruments = std::min<size_t>(copies.size(), drv::kInstrumentCount);
+    for (size_t i = 0; i < instruments; ++i) {
       const DriverSample& s = copies[i];
-      put16(r + drv::kInstrumentLengthField, static_cast<uint32_t>(s.bytes.size()));
-      put16(r + drv::kInstrumentLoopStartField,
-            s.loop_start >= 0 ? static_cast<uint32_t>(s.loop_start) : 0);
-      put16(r + drv::kInstrumentLoopEndField,
-            s.loop_start >= 0 ? static_cast<uint32_t>(s.bytes.size()) : drv::kNoLoop);
-      m[r + drv::kInstrumentVolumeField] = drv::kMaxVolume;
-      put16(r + drv::kInstrumentC2SpeedField, drv::kStandardC2Speed);
-    }
-    std::fill(m.begin() + drv::kOrderListOffset,
-              m.begin() + drv::kOrderListOffset + drv::kOrderListEntries, drv::kOrderEnd);
-    for (size_t k = 0; k < positions_.size(); ++k) {
-      m[drv::kOrderListOffset + k] = static_cast<uint8_t>(positions_[k]);
+      const bool loops = s.loop_start >= 0;
+      drv::put_instrument(m, i,
+                          {.name = song_.samples[static_cast<size_t>(plan_.copies[i].sample)].name,
+                           .length = static_cast<uint16_t>(s.bytes.size()),
+                           .loop_start = static_cast<uint16_t>(loops ? s.loop_start : 0),
+                           .loop_end = loops ? static_cast<uint16_t>(s.bytes.size()) : drv::kNoLoop,
+                           .volume = drv::kMaxVolume});
     }
     for (const auto& p : patterns_) {
       m.insert(m.end(), p.begin(), p.end());
     }
-    for (size_t i = 0; i < copies.size() && i < drv::kInstrumentCount; ++i) {
-      m.insert(m.end(), copies[i].bytes.begin(), copies[i].bytes.end());
-      m.resize(
-          (m.size() + drv::kSampleAlignment - 1) / drv::kSampleAlignment * drv::kSampleAlignment,
-          0);
+    for (size_t i = 0; i < instruments; ++i) {
+      drv::append_sample(m, copies[i].bytes);
     }
     return m;
   }

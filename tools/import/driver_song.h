@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver_run.h"
+#include "driver_clock.h"
 #include "pitch_plan.h"
 #include "sample_convert.h"
 #include "tracker_song.h"

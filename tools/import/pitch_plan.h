@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "driver_run.h"
+#include "driver_clock.h"
 #include "tracker_song.h"
 
 namespace import {

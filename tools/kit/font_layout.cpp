@@ -120,13 +120,13 @@ std::optional<std::vector<uint8_t>> build_font_file(const BitmapFont& text, cons
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     if (const auto* g = glyph_at(text, byte, text_code_point(byte))) {
-      std::copy(g->begin(), g->end(), out.begin() + 16 * b);
+      std::copy(g->begin(), g->end(), out.begin() + article::kTextGlyphBytes * b);
     } else if (needed_in_text(byte)) {
       missing += text_name + " lacks " + describe(text_code_point(byte), byte) + "\n";
     }
     if (const auto* g = glyph_at(title, byte, title_code_point(byte))) {
       std::copy(g->begin(), g->end(),
-                out.begin() + static_cast<std::ptrdiff_t>(kTextFontBytes) + 64 * b);
+                out.begin() + article::kTitleFontOffset + article::kTitleGlyphBytes * b);
     } else if (needed_in_title(byte)) {
       missing += title_name + " lacks " + describe(title_code_point(byte), byte) + "\n";
     }
@@ -144,8 +144,8 @@ std::optional<std::vector<uint8_t>> build_font_file(const BitmapFont& text, cons
     }
     for (int y = 0; y < 32; ++y) {
       for (int k = 0; k < 2; ++k) {
-        out[kTextFontBytes + 64 * glyph + static_cast<size_t>(2 * y + k)] =
-            icon[static_cast<size_t>(y * 4 + half * 2 + k)];
+        out[article::kTitleFontOffset + article::kTitleGlyphBytes * glyph +
+            static_cast<size_t>(2 * y + k)] = icon[static_cast<size_t>(y * 4 + half * 2 + k)];
       }
     }
   }
@@ -167,8 +167,11 @@ SplitFonts split_font_member(const std::vector<uint8_t>& member) {
   std::set<char32_t> title_seen;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
-    s.text.glyphs.push_back(slice(16 * static_cast<size_t>(b), 16));
-    s.title.glyphs.push_back(slice(kTextFontBytes + 64 * static_cast<size_t>(b), 64));
+    s.text.glyphs.push_back(
+        slice(article::kTextGlyphBytes * static_cast<size_t>(b), article::kTextGlyphBytes));
+    s.title.glyphs.push_back(
+        slice(article::kTitleFontOffset + article::kTitleGlyphBytes * static_cast<size_t>(b),
+              article::kTitleGlyphBytes));
     // A code point the layout gives this byte first; anything else by position.
     const char32_t t = text_code_point(byte);
     s.text_code_points.push_back(t != 0 && text_seen.insert(t).second ? t

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "article/fonts.h"
 #include "psf.h"
 
 namespace kit {
 
-inline constexpr size_t kTextFontBytes = 4096;
-inline constexpr size_t kTitleFontBytes = 16384;
-inline constexpr size_t kFontFileBytes = kTextFontBytes + kTitleFontBytes;
+inline constexpr size_t kTextFontBytes = article::kTitleFontOffset;
+inline constexpr size_t kFontFileBytes = article::kFontMemberBytes;
 inline constexpr uint8_t kPictogramLeft = 0x83;
 inline constexpr uint8_t kPictogramRight = 0x84;
 

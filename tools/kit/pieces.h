@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "screen/screen.h"
 
 namespace kit {
 
@@ -38,13 +39,16 @@ std::vector<uint8_t> piece_bytes(const Piece& piece);
 std::vector<uint8_t> inline_pic(const std::vector<Canvas>& pictures);
 
 // The panel's pieces: 0 the panel (64 rows of 80 bytes), 1-7 the up looks of buttons 0-6,
-// 8-14 their down looks; button b stands at byte column kButtonColumns[b] from row 436.
+// 8-14 their down looks; button b stands at byte column kButtonColumns[b] from row 436 (the
+// reader screen's layout, screen/screen.h).
+using screen::kButtonColumns;
 inline constexpr std::array<int, 7> kButtonRows = {40, 40, 40, 40, 40, 39, 40};
 inline constexpr std::array<int, 7> kButtonBytes = {7, 8, 7, 7, 8, 7, 7};
-inline constexpr std::array<int, 7> kButtonColumns = {0, 7, 15, 22, 29, 37, 44};
 inline constexpr int kPanelRows = 64;
 inline constexpr int kPanelPieces = 15;
-inline constexpr int kButtonTop = 20;  // row 436 of the screen, the panel starting at row 416
+// The buttons' top row in the panel.
+inline constexpr int kButtonTop =
+    (screen::kButtonRowOffset - screen::kPanelOffset) / screen::TextLayer::kRowBytes;
 
 // The panel drawing: 640 x 144 pixel values; rows 0-63 the panel, rows 64-103 the up looks
 // and rows 104-143 the down looks, each button at its own place across.

@@ -228,7 +228,7 @@ class Converter {
 };
 
 // The longest member name, "NAMENAME.EXT".
-constexpr size_t kMaxMemberName = 12;
+constexpr size_t kMaxMemberName = article::kNameField - 1;
 
 // The name behind a link code at `at`, when it is one the markup can write back. The scan
 // stops at the first byte no name can hold, so a text full of link codes converts in

@@ -20,10 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "article/text_format.h"
+
 namespace vxtool {
 
 // The longest title an article link may give: the room of the title field.
-inline constexpr int kMaxLinkTitle = 38;
+inline constexpr int kMaxLinkTitle = article::kTitleField - 1;
 
 class MarkupError : public std::runtime_error {
  public:

@@ -9,24 +9,20 @@
 #include <optional>
 #include <string>
 
-#include "article/fonts.h"
 #include "article/layout.h"
 #include "article/text_format.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "screen/palette.h"
-#include "screen/screen.h"
+#include "engine.h"
 
 namespace vxtool {
 
 namespace {
 
-constexpr int kLinesPerColumn = 22;
-constexpr int kLayerBytesPerRow = 80;
-constexpr int kLayerRows = 352;
-constexpr int kRowsPerLine = 16;
-constexpr size_t kNameField = 13;  // the main loop copies 13 bytes of a name
-constexpr size_t kTitleGlyphs = 38;
+using article::kLinesPerColumn;
+constexpr int kLayerBytesPerRow = screen::TextLayer::kRowBytes;
+constexpr int kLayerRows = screen::TextLayer::kSize / screen::TextLayer::kRowBytes;
+constexpr int kRowsPerLine = article::kTextGlyphBytes;  // a glyph's rows
+using article::kNameField;                              // the main loop copies 13 bytes of a name
+constexpr size_t kTitleGlyphs = article::kTitleField - 1;
 
 // Where the walk puts the text, and an empty block that stands for the font and the pieces:
 // the glyphs and pictures drawn are not looked at, only where the layout puts them.
@@ -34,18 +30,6 @@ constexpr uint16_t kTextSegment = 0x1000;
 constexpr uint16_t kEmptySegment = 0x2000;
 // The layout reads the text through 16-bit offsets, with the loader's 00h behind it.
 constexpr size_t kMaxText = 0xFFFE;
-
-// The reader's objects that lay a page out, over a machine of their own.
-struct LayoutEngine {
-  platform::HeadlessHost host;
-  platform::Machine machine{host};
-  screen::Palette palette{machine};
-  screen::ResourceBlocks blocks{kEmptySegment, kEmptySegment, kEmptySegment};
-  screen::Screen screen{
-      machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}};
-  article::Fonts fonts{machine, screen, blocks};
-  article::PageLayout layout{machine, fonts, screen};
-};
 
 class Walker : public article::LayoutObserver {
  public:
@@ -127,7 +111,7 @@ class Walker : public article::LayoutObserver {
 
  private:
   int column_base(uint16_t line) const {
-    if (width_ == 80) {
+    if (width_ == article::kOneColumnWidth) {
       return 0;
     }
     return line < kLinesPerColumn ? 1 : 1 + width_ + 2;
@@ -173,8 +157,9 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
       text_bytes.begin(),
       text_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(text_bytes.size(), kMaxText)));
   const auto size = static_cast<uint16_t>(text.size());
-  LayoutEngine engine;
-  platform::RealMemory& memory = engine.machine.memory();
+  rig::Engine engine;
+  engine.blocks() = {kEmptySegment, kEmptySegment, kEmptySegment};
+  platform::RealMemory& memory = engine.machine().memory();
   for (uint16_t i = 0; i < size; ++i) {
     memory.write8(kTextSegment, i, text[i]);
   }
@@ -182,12 +167,11 @@ ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
 
   ArticleWalk walk;
   Walker walker(text, width, pictures, walk);
-  engine.layout.set_observer(&walker);
   article::PageTable table{};
   for (uint16_t page = 0; page <= article::kLastPage; ++page) {
     walker.start_page(page);
-    engine.layout.lay_out_page(
-        {kTextSegment, width, static_cast<uint16_t>(2 * page), &table, size});
+    engine.layout().lay_out_page(
+        {kTextSegment, width, static_cast<uint16_t>(2 * page), &table, size}, &walker);
     if (walker.text_cut() || table[page + 1u] == article::kNoNextPage) {
       const std::optional<uint16_t> rest = walker.full_at();
       if (page == article::kLastPage && !walker.text_cut() && rest && *rest < size &&

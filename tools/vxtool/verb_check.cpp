@@ -13,6 +13,7 @@
 #include "cli.h"
 #include "font_layout.h"
 #include "member_file.h"
+#include "music/driver/module.h"
 #include "music/music.h"
 #include "picture/pictures.h"
 #include "pieces.h"
@@ -26,12 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+namespace drv = music::driver;
+
 constexpr uint32_t kWholeMemberLimit = 0xFFFF;  // members loaded whole fit one 64 KB block
-constexpr size_t kModuleLimit = 4 * 0xFFF0;     // what the reader reads of the module
-constexpr size_t kModuleHeader = 0x490;
-constexpr size_t kPatternBytes = 0x400;
-constexpr size_t kOrders = 0x410;
-constexpr uint8_t kSongEnd = 99;
 
 class Checker {
  public:
@@ -157,66 +155,71 @@ class Checker {
 
   void module(const Bytes& m) {
     const std::string name = music::kModuleMember;
-    if (m.size() < kModuleHeader) {
+    if (m.size() < drv::kPatternsOffset) {
       problem(name, std::to_string(m.size()) + " bytes: shorter than the 1,168-byte header");
       return;
     }
-    if (m.size() > kModuleLimit) {
+    if (m.size() > drv::kMaxModuleBytes) {
       problem(name, std::to_string(m.size()) + " bytes; the reader reads at most " +
-                        std::to_string(kModuleLimit));
+                        std::to_string(drv::kMaxModuleBytes));
     }
-    const size_t patterns = m[0x21];
-    size_t end_at = 128;
-    for (size_t k = 0; k < 128; ++k) {
-      if (m[kOrders + k] == kSongEnd) {
+    const size_t patterns = m[drv::kPatternCountOffset];
+    size_t end_at = drv::kOrderListEntries;
+    for (size_t k = 0; k < drv::kOrderListEntries; ++k) {
+      const uint8_t order = m[drv::kOrderListOffset + k];
+      if (order == drv::kOrderEnd) {
         end_at = k;
         break;
       }
-      if (m[kOrders + k] >= patterns) {
-        problem(name, "order " + std::to_string(k) + ": pattern " + std::to_string(m[kOrders + k]) +
+      if (order >= patterns) {
+        problem(name, "order " + std::to_string(k) + ": pattern " + std::to_string(order) +
                           ", but the module has " + std::to_string(patterns));
       }
     }
-    if (end_at == 128) {
+    if (end_at == drv::kOrderListEntries) {
       problem(name, "the order list has no end (99) in its 128 entries");
     }
-    size_t at = kModuleHeader + kPatternBytes * patterns;
+    size_t at = drv::kPatternsOffset + drv::kPatternBytes * patterns;
     if (at > m.size()) {
       problem(name, std::to_string(patterns) + " patterns need " + std::to_string(at) +
                         " bytes; the module has " + std::to_string(m.size()));
       return;
     }
-    for (size_t p = 0; p < patterns; ++p) {
-      for (size_t e = 0; e < 256; ++e) {
-        const uint8_t note = m[kModuleHeader + kPatternBytes * p + 4 * e];
-        if (note != 0xFF && ((note >> 4) > 4 || (note & 15) > 11)) {
-          problem(name, "pattern " + std::to_string(p) + ", row " + std::to_string(e / 4) +
-                            ", channel " + std::to_string(e % 4) + ": note byte " +
+    for (uint32_t p = 0; p < patterns; ++p) {
+      for (uint32_t e = 0; e < drv::kRowsPerPattern * drv::kChannelsPerRow; ++e) {
+        const uint32_t row = e / drv::kChannelsPerRow;
+        const uint32_t channel = e % drv::kChannelsPerRow;
+        const uint8_t note = m[drv::entry_offset(p, row, channel)];
+        if (note != drv::kNoNote &&
+            ((note >> 4) >= drv::kNoteOctaves || (note & 15) >= drv::kSemitones)) {
+          problem(name, "pattern " + std::to_string(p) + ", row " + std::to_string(row) +
+                            ", channel " + std::to_string(channel) + ": note byte " +
                             std::to_string(note) + " is outside octaves 0-4");
           break;
         }
       }
     }
-    for (size_t i = 0; i < 31; ++i) {
-      const size_t r = 0x30 + 0x20 * i;
+    for (size_t i = 0; i < drv::kInstrumentCount; ++i) {
+      const size_t r = drv::kInstrumentsOffset + drv::kInstrumentRecordBytes * i;
       const auto le16 = [&m](size_t x) { return static_cast<size_t>(m[x] | m[x + 1] << 8); };
-      const size_t length = le16(r + 0x10);
-      const size_t loop_start = le16(r + 0x12);
-      const size_t loop_end = le16(r + 0x14);
+      const size_t length = le16(r + drv::kInstrumentLengthField);
+      const size_t loop_start = le16(r + drv::kInstrumentLoopStartField);
+      const size_t loop_end = le16(r + drv::kInstrumentLoopEndField);
+      const uint8_t volume = m[r + drv::kInstrumentVolumeField];
       const std::string where = "instrument " + std::to_string(i + 1);
-      if (length > 0xFFF0) {
+      if (length > drv::kMaxSampleBytes) {
         problem(name,
                 where + ": " + std::to_string(length) + " bytes; a sample holds at most 65,520");
       }
-      if (length > 0 && loop_end != 0xFFFF && (loop_start >= loop_end || loop_end > length)) {
+      if (length > 0 && loop_end != drv::kNoLoop && (loop_start >= loop_end || loop_end > length)) {
         problem(name, where + ": loop " + std::to_string(loop_start) + " to " +
                           std::to_string(loop_end) + " lies outside its " + std::to_string(length) +
                           " bytes");
       }
-      if (m[r + 0x16] > 64) {
-        problem(name, where + ": default volume " + std::to_string(m[r + 0x16]) + " is above 64");
+      if (volume > drv::kMaxVolume) {
+        problem(name, where + ": default volume " + std::to_string(volume) + " is above 64");
       }
-      at += (length + 15) / 16 * 16;
+      at += (length + drv::kSampleAlignment - 1) / drv::kSampleAlignment * drv::kSampleAlignment;
     }
     if (at > m.size()) {
       problem(name, "the samples need " + std::to_string(at) + " bytes; the module has " +

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "cli.h"
-#include "container/directory_reader.h"
-#include "driver_run.h"
-#include "music/driver/driver.h"
+#include "module_player.h"
 #include "music/music.h"
 #include "output_file.h"
 #include "tool_files.h"
@@ -20,48 +18,6 @@
 
 namespace vxtool {
 namespace {
-
-uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) {
-    v |= static_cast<uint32_t>(at + i < b.size() ? b[at + i] : 0) << (8 * i);
-  }
-  return v;
-}
-
-// The module as the reader loads it from a container file: four reads of FFF0h bytes from
-// the member's first byte, which run on past the member's end into whatever the container
-// holds behind it (a loop past a sample's end plays those bytes). The directory lies
-// behind the MZ load image (name, NUL, size, offset per member; a NUL ends it).
-std::optional<std::vector<uint8_t>> module_as_loaded(const std::vector<uint8_t>& file,
-                                                     const std::string& name) {
-  const container::Directory directory = container::read_directory(file);
-  const container::DirectoryEntry* entry = directory.find(name);
-  if (entry == nullptr || entry->offset > file.size()) {
-    return std::nullopt;
-  }
-  const uint32_t last = le(file, 2, 2);
-  const uint32_t pages = file[4];
-  size_t at = last == 0 ? (pages * 512) & 0xFFFF : ((pages - 1) * 512 + last) & 0xFFFF;
-  while (at < file.size() && file[at] != 0) {
-    std::string member;
-    while (at < file.size() && file[at] != 0) {
-      member.push_back(static_cast<char>(file[at++]));
-    }
-    ++at;
-    const uint32_t offset = le(file, at + 4, 4);
-    at += 8;
-    if (member == name) {
-      if (offset >= file.size()) {
-        return std::vector<uint8_t>();  // the reads find nothing; the block keeps zeros
-      }
-      const size_t end = std::min<size_t>(
-          file.size(), static_cast<size_t>(offset) + music::driver::kMaxModuleBytes);
-      return std::vector<uint8_t>(file.begin() + offset, file.begin() + static_cast<long>(end));
-    }
-  }
-  return std::nullopt;
-}
 
 void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) {
@@ -87,23 +43,6 @@ std::vector<uint8_t> wav_header(uint32_t samples, uint32_t rate_hz) {
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   put(out, samples, 4);
   return out;
-}
-
-// Renders `samples` samples into `sink` a block at a time, so that memory stays the same
-// whatever the length; a pad byte follows an odd count, as RIFF chunks are even.
-template <typename Sink>
-void render_samples(music::driver::Driver& driver, uint32_t samples, Sink&& sink) {
-  std::vector<uint8_t> block(64 * 1024);
-  for (uint32_t left = samples; left > 0;) {
-    const uint32_t n = std::min<uint32_t>(left, static_cast<uint32_t>(block.size()));
-    driver.render(block.data(), n);
-    sink(block.data(), n);
-    left -= n;
-  }
-  if (samples & 1) {
-    const uint8_t pad = 0;
-    sink(&pad, 1);
-  }
 }
 
 int fail(const std::string& message) {
@@ -148,26 +87,29 @@ int verb_music(const Args& args) {
     if (!file) {
       return fail(error);
     }
-    module = module_as_loaded(*file, music::kModuleMember);
+    module = rig::module_as_loaded(*file);
     if (!module) {
       return fail(std::string("no member ") + music::kModuleMember + " in " + container);
     }
   }
 
-  import::DriverRun run(*module, static_cast<uint16_t>(*speed * 100),
-                        music::kDevicePorts[static_cast<size_t>(*device - 1)]);
-  music::driver::Driver& driver = run.driver();
-  driver.start_playback();
-  const uint32_t rate = driver.interrupt_rate_hz();
+  rig::ModulePlayer player(*module, static_cast<uint16_t>(*speed * 100),
+                           music::kDevicePorts[static_cast<size_t>(*device - 1)]);
+  const uint32_t rate = player.driver().interrupt_rate_hz();
   const uint32_t samples = static_cast<uint32_t>(*seconds) * rate;
-  // Written as it renders, to an unnamed file that takes its name only when complete.
+  // Written as it renders, to an unnamed file that takes its name only when complete; the
+  // song repeats for ever, so it plays the whole length. A pad byte follows an odd count, as
+  // RIFF chunks are even.
   OutputFile file(out);
   if (!file.open(&error)) {
     return fail(error);
   }
   file.write(wav_header(samples, rate));
-  render_samples(driver, samples, [&](const uint8_t* data, size_t n) { file.write(data, n); });
-  driver.stop_playback();
+  player.play(samples, [&](const uint8_t* data, size_t n) { file.write(data, n); });
+  if (samples & 1) {
+    const uint8_t pad = 0;
+    file.write(&pad, 1);
+  }
   if (!file.commit(&error)) {
     return fail(error);
   }

@@ -13,6 +13,7 @@
 
 #include "canvas_png.h"
 #include "cli.h"
+#include "music/driver/module_writer.h"
 #include "output_file.h"
 #include "output_folder.h"
 #include "pieces.h"
@@ -116,52 +117,37 @@ std::vector<uint32_t> banded_picture(int width, int height, int colours) {
 
 // One pattern: an arpeggio on a looped square wave, four notes a bar.
 std::vector<uint8_t> starter_module() {
-  constexpr size_t kHeader = 0x490;
+  namespace drv = music::driver;
   constexpr size_t kSample = 32;
-  std::vector<uint8_t> m(kHeader + 0x400 + kSample, 0);
-  const std::string name = "Starter tune";
-  std::copy(name.begin(), name.end(), m.begin());
-  const std::string tag = "!Scream!";
-  std::copy(tag.begin(), tag.end(), m.begin() + 0x14);
-  m[0x1C] = 0x1A;
-  m[0x1D] = 2;
-  m[0x1E] = 2;
-  m[0x1F] = 21;
-  m[0x20] = 0x60;
-  m[0x21] = 1;   // one pattern
-  m[0x22] = 64;  // global volume
-  for (size_t i = 0; i < 31; ++i) {
-    const size_t r = 0x30 + 0x20 * i;
-    m[r + 0x14] = 0xFF;  // no loop
-    m[r + 0x15] = 0xFF;
-    m[r + 0x18] = 0x00;  // C2 speed 8448 Hz
-    m[r + 0x19] = 0x21;
+  const uint8_t order[] = {0};
+  std::vector<uint8_t> m = drv::module_header("Starter tune", drv::kInitialTempo, 1, order);
+  m.resize(drv::kPatternsOffset + drv::kPatternBytes, 0);
+  // Every record says "no loop" and the standard C2 speed, used or not.
+  for (size_t i = 0; i < drv::kInstrumentCount; ++i) {
+    drv::put_instrument(m, i, {});
   }
-  const std::string sample = "square";
-  std::copy(sample.begin(), sample.end(), m.begin() + 0x30);
-  m[0x30 + 0x0E] = static_cast<uint8_t>((kHeader + 0x400) / 16);
-  m[0x30 + 0x0F] = static_cast<uint8_t>((kHeader + 0x400) / 16 >> 8);
-  m[0x30 + 0x10] = kSample;  // length
-  m[0x30 + 0x12] = 0;        // loop start
-  m[0x30 + 0x14] = kSample;  // loop end
-  m[0x30 + 0x15] = 0;
-  m[0x30 + 0x16] = 48;  // default volume
-  std::fill(m.begin() + 0x410, m.begin() + 0x490, 99);
-  m[0x410] = 0;
+  std::vector<uint8_t> sample(kSample);
+  for (size_t i = 0; i < kSample; ++i) {
+    sample[i] = i < kSample / 2 ? 0x30 : 0xD0;
+  }
+  drv::put_instrument(m, 0,
+                      {.name = "square",
+                       .length = kSample,
+                       .loop_start = 0,
+                       .loop_end = kSample,
+                       .volume = 48,
+                       .position = static_cast<uint16_t>(m.size() / drv::kSampleAlignment)});
   constexpr uint8_t kNotes[4] = {0x20, 0x24, 0x27, 0x30};  // C, E, G, C an octave up
-  for (size_t row = 0; row < 64; ++row) {
-    for (size_t ch = 0; ch < 4; ++ch) {
-      uint8_t* e = &m[kHeader + 16 * row + 4 * ch];
-      const bool note = ch == 0 && row % 4 == 0;
-      e[0] = note ? kNotes[(row / 4) % 4] : 0xFF;
-      e[1] = note ? 1 << 3 : 0x01;  // instrument 1; or no instrument, volume 65 (none)
-      e[2] = note ? 0x40 : 0x80;    // volume 32; or the high bits of 65
-      e[3] = 0;
+  for (uint32_t row = 0; row < drv::kRowsPerPattern; ++row) {
+    for (uint32_t ch = 0; ch < drv::kChannelsPerRow; ++ch) {
+      drv::PatternEntry e;  // no note, no instrument, no volume
+      if (ch == 0 && row % 4 == 0) {
+        e = {kNotes[(row / 4) % 4], 1, 32};
+      }
+      drv::put_entry(m, 0, row, ch, e);
     }
   }
-  for (size_t i = 0; i < kSample; ++i) {
-    m[kHeader + 0x400 + i] = i < kSample / 2 ? 0x30 : 0xD0;
-  }
+  drv::append_sample(m, sample);
   return m;
 }
 

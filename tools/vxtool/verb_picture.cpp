@@ -5,22 +5,16 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <unordered_set>
 
 #include "cli.h"
-#include "container/container.h"
-#include "container/member_stream.h"
+#include "engine.h"
 #include "lbm_encoder.h"
 #include "output_file.h"
-#include "picture/picture_loader.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
 #include "platform/png.h"
-#include "screen/palette.h"
-#include "shell/messages.h"
+#include "platform/vga/render.h"
+#include "scratch_folder.h"
 #include "verbs.h"
 
 namespace vxtool {
@@ -49,40 +43,6 @@ size_t count_colours(const std::vector<uint32_t>& pixels) {
   }
   return colours.size();
 }
-
-// The reader's exit routine as the tool needs it: the message text, then out.
-struct ToolExit {
-  uint8_t message;
-};
-class ToolFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t message) override { throw ToolExit{message}; }
-};
-
-std::string message_text(uint8_t message) {
-  const std::string_view m =
-      shell::kMessageTable[message < shell::kMessageTable.size() ? message : 0];
-  return std::string(m.substr(0, m.find('$')));
-}
-
-// A folder of its own in which the container is "Vx#4.exe", removed on leaving.
-class Scratch {
- public:
-  Scratch() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vxtool-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace
 
@@ -122,30 +82,21 @@ int verb_picture(const Args& args) {
   if (!split_args("picture", args, 2, in, out, &error)) {
     return usage_error("picture", error);
   }
-  Scratch scratch;
-  const auto container_bytes = read_input_file(in[0], &error);
-  if (!container_bytes ||
-      !write_output(scratch.path() / container::kContainerFile, *container_bytes, &error)) {
+  const auto container = read_input_file(in[0], &error);
+  if (!container) {
     std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
     return 1;
   }
-  platform::HeadlessHost host;
-  platform::MachineConfig config;
-  config.current_directory = scratch.path();
-  platform::Machine machine(host, config);
-  ToolFatal fatal;
-  container::Container container(machine, fatal);
-  container::MemberStream stream(machine, container, fatal);
-  screen::Palette palette(machine);
-  picture::PictureLoader loader(machine, stream, palette, fatal);
+  const rig::ContainerCopy copy(*container);
+  rig::Engine engine({.folder = copy.folder()});
   try {
-    loader.load(in[1]);
-  } catch (const ToolExit& e) {
-    std::fprintf(stderr, "%s\n", message_text(e.message).c_str());
+    engine.pictures().load(in[1]);
+  } catch (const rig::EngineError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
   platform::VgaRenderer renderer;
-  const platform::Frame frame = renderer.render(machine.vga());
+  const platform::Frame frame = renderer.render(engine.machine().vga());
   if (!write_output_png(out, frame.width, frame.height, frame.pixels, &error)) {
     std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
     return 1;

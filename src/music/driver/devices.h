@@ -32,22 +32,22 @@ class OutputDevice {
   // `Driver::init_device`. `port` 0 asks for the SoundBlaster.
   void init(platform::Machine& machine, uint16_t port);
 
-  // Step 2 of the interrupt: the DSP command that precedes a sample.
+  // In `Driver::mixer_interrupt`, before the mix: the DSP command that precedes a sample.
   void begin_sample(platform::Machine& machine) const {
     if (form_ == Form::kSoundBlaster) {
       wait_ready(machine);
       write(machine, kDspDirectOutput);
     }
   }
-  // Step 5: the second status wait.
+  // After the mix: the SoundBlaster waits for the DSP again before the byte goes out.
   void before_output(platform::Machine& machine) const {
     if (form_ == Form::kSoundBlaster) {
       wait_ready(machine);
     }
   }
-  // Step 6: what goes to the port for a mixed byte.
+  // What goes to the port for a mixed byte.
   uint8_t output_byte(uint8_t mixed) const;
-  // Step 7.
+  // The byte to the device's port.
   void write(platform::Machine& machine, uint8_t value) const;
 
   Form form() const { return form_; }

@@ -76,7 +76,7 @@ class Mixer {
   Voices& voices() { return voices_; }
   const Voices& voices() const { return voices_; }
 
-  // One output sample of the four voices (the accumulator of the interrupt's steps 3-4).
+  // One output sample of the four voices, as `Driver::mixer_interrupt` sums them.
   uint8_t mix();
   // `count` samples into `out`, identical to `count` calls of `mix` while no voice
   // parameter changes.

@@ -29,12 +29,18 @@ inline constexpr uint32_t kVersionOffset = 0x1E;   // major, minor
 inline constexpr uint32_t kInitialTempoOffset = 0x20;
 inline constexpr uint32_t kPatternCountOffset = 0x21;
 inline constexpr uint32_t kGlobalVolumeOffset = 0x22;
+inline constexpr uint8_t kFileMark = 0x1A;
+inline constexpr uint8_t kModuleFileType = 2;
+inline constexpr uint8_t kVersionMajor = 2;
+inline constexpr uint8_t kVersionMinor = 21;
+inline constexpr uint8_t kInitialTempo = 0x60;  // what the format's tracker writes
 
 // Instrument records; the fields are offsets inside a record. Name, disk, position and C2
 // speed are not read.
 inline constexpr uint32_t kInstrumentsOffset = 0x30;
 inline constexpr uint32_t kInstrumentRecordBytes = 0x20;
 inline constexpr uint32_t kInstrumentNameBytes = 12;
+inline constexpr uint32_t kInstrumentPositionField = 0x0E;  // the sample's paragraph in the file
 inline constexpr uint32_t kInstrumentLengthField = 0x10;
 inline constexpr uint32_t kInstrumentLoopStartField = 0x12;
 inline constexpr uint32_t kInstrumentLoopEndField = 0x14;
@@ -59,9 +65,12 @@ inline constexpr int kInstrumentCount = 31;
 inline constexpr uint16_t kNoLoop = 0xFFFF;
 inline constexpr uint8_t kMaxVolume = 64;
 
-// What the reader reads of a module (four reads of FFF0h bytes), and the longest sample:
-// positions inside a sample are 16-bit and its length rounded up to 16 must fit 16 bits.
-inline constexpr uint32_t kMaxModuleBytes = 4 * 0xFFF0;
+// What the reader reads of a module (four reads of FFF0h bytes from the member's first byte,
+// on past its end), and the longest sample: positions inside a sample are 16-bit and its
+// length rounded up to 16 must fit 16 bits.
+inline constexpr uint32_t kModuleReads = 4;
+inline constexpr uint32_t kModuleReadBytes = 0xFFF0;
+inline constexpr uint32_t kMaxModuleBytes = kModuleReads * kModuleReadBytes;
 inline constexpr uint32_t kMaxSampleBytes = 0xFFF0;
 inline constexpr uint32_t kSampleAlignment = 16;
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/dos_names.h"
 #include "platform/new_file.h"
 #include "platform/real_memory.h"
 
@@ -19,22 +20,6 @@ constexpr uint16_t kFirstHandle = 5;
 // Bytes read ahead per host read: the directory of a large container is read one byte per
 // call, so this many calls cost one system call.
 constexpr size_t kReadAhead = 64 * 1024;
-
-char fold(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Splits a DOS name at backslashes (and slashes, which DOS accepts too).
 std::vector<std::string> components(std::string_view name) {
@@ -91,7 +76,7 @@ void DosFiles::redirect(std::string dos_name, std::filesystem::path host_path) {
 
 std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dos_name) const {
   for (const auto& [name, host_path] : redirects_) {
-    if (equal_ignoring_case(std::string(dos_name), name)) {
+    if (same_dos_name(dos_name, name)) {
       return host_path;
     }
   }
@@ -111,25 +96,10 @@ std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dos_name
       path /= "..";
       continue;
     }
-    std::error_code ec;
-    std::filesystem::path exact = path / part;
-    if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec))) {
-      path = exact;
-      continue;
-    }
-    // No exact entry: look for one that differs only in case.
-    std::optional<std::filesystem::path> match;
-    for (auto it = std::filesystem::directory_iterator(path, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      if (equal_ignoring_case(it->path().filename().string(), part)) {
-        match = it->path();
-        break;
-      }
-    }
-    if (match) {
+    if (const std::optional<std::filesystem::path> match = find_dos_name(path, part)) {
       path = *match;
     } else if (i + 1 == parts.size()) {
-      path = exact;  // the last component may be a file about to be created
+      path /= part;  // the last component may be a file about to be created
     } else {
       return std::nullopt;
     }

@@ -1,9 +1,9 @@
 #pragma once
 // DOS file handles (INT 21h functions 3Ch-42h, 5Bh, 59h) over the host file system.
 // Names are DOS names: bytes, with backslash as the separator, relative to the machine's
-// current directory. Each component is matched as a DOS disk copied to a case-sensitive
-// file system expects: the exact name first, else the one entry equal to it when case is
-// ignored. Handles start at 5, after the five standard handles.
+// current directory. Each component is found as DOS would find it (dos_names.h): the exact
+// name first, else an entry that differs only in case. Handles start at 5, after the five
+// standard handles.
 //
 // The folder's files are untrusted, and the host keeps them from reaching further:
 //  - only regular files open; one opened for writing is never reached through a link and

@@ -1,0 +1,80 @@
+#pragma once
+// The engine as every program besides the reader runs it (each vxtool verb, the exporter, the
+// benches, the tests' helpers): one machine over a folder that holds the container, with the
+// reader's own objects on it (container, member stream, palette, screen, fonts, page layout,
+// picture loader) and the engine's Fatal ending an operation with an EngineError.
+//
+// Set up as the reader sets itself up: the program keeps its 64 KB, so the members' blocks
+// land where the reader's do; the three screen resources are loaded once, as the reader
+// loads them, when first needed.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "article/fonts.h"
+#include "article/layout.h"
+#include "container/container.h"
+#include "container/member_stream.h"
+#include "engine_error.h"
+#include "picture/picture_loader.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
+
+namespace rig {
+
+struct EngineSetup {
+  // The machine's current directory: where the container is "Vx#4.exe".
+  std::filesystem::path folder = ".";
+  // The host the machine runs on; a headless host of the engine's own when none is given.
+  platform::Host* host = nullptr;
+  // What the transitions of `Screen::show_page` look at: whether music plays, and the speed
+  // value that paces the wipe. By default no music and speed 0, so pages are copied plainly.
+  std::function<bool()> music_playing = [] { return false; };
+  std::function<uint8_t()> speed_value = [] { return uint8_t{0}; };
+  bool mouse_installed = true;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineSetup setup = {});
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  platform::Machine& machine() { return machine_; }
+  // The engine's own headless host; nullptr when it runs on a host given to it.
+  platform::HeadlessHost* headless() { return own_host_.get(); }
+  container::Fatal& fatal() { return fatal_; }
+  container::Container& container() { return container_; }
+  container::MemberStream& stream() { return stream_; }
+  screen::Palette& palette() { return palette_; }
+  screen::Screen& screen() { return screen_; }
+  article::Fonts& fonts() { return fonts_; }
+  article::PageLayout& layout() { return layout_; }
+  picture::PictureLoader& pictures() { return pictures_; }
+
+  // The screen resources' blocks: what load_resources loaded, or what a test put there.
+  screen::ResourceBlocks& blocks() { return blocks_; }
+  // "VX.PIC" and "VX.CHR", then "MENU.PIC", whole, as the reader loads them at start-up; a
+  // block already loaded is kept. Throws EngineError when one of the first two cannot be
+  // loaded; a panel that cannot be loaded leaves its block 0 (no page needs it).
+  const screen::ResourceBlocks& load_resources();
+
+ private:
+  std::unique_ptr<platform::HeadlessHost> own_host_;
+  ThrowingFatal fatal_;
+  platform::Machine machine_;
+  container::Container container_;
+  container::MemberStream stream_;
+  screen::Palette palette_;
+  screen::ResourceBlocks blocks_;
+  screen::Screen screen_;
+  article::Fonts fonts_;
+  article::PageLayout layout_;
+  picture::PictureLoader pictures_;
+};
+
+}  // namespace rig

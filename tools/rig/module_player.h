@@ -1,0 +1,59 @@
+#pragma once
+// The reader's driver on a machine of its own, playing one module: the module placed as the
+// reader places it (at most what its four reads of FFF0h bytes take, in a block of its own
+// behind the program's 64 KB), then InitDevice, LoadModule and SetRate. Every tool that plays,
+// measures or converts a module (vxtool music, import and check, the export's song, the
+// benches) plays it here.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "music/driver/driver.h"
+#include "music/music.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+
+namespace rig {
+
+class ModulePlayer {
+ public:
+  // `play_count` as LoadModule takes it: 0 repeats the song for ever.
+  ModulePlayer(std::span<const uint8_t> module, uint16_t rate_hz,
+               uint16_t device_port = music::kDevicePorts[0], uint16_t play_count = 0);
+  ModulePlayer(const ModulePlayer&) = delete;
+  ModulePlayer& operator=(const ModulePlayer&) = delete;
+
+  music::driver::Driver& driver() { return driver_; }
+  // The machine's host: where the reader's audio path pulls samples from.
+  platform::HeadlessHost& host() { return host_; }
+  // Interrupts a second: 1,193,182 / the timer divisor, unrounded.
+  double interrupt_hz() const;
+
+  // Plays from the song's start until its play count runs out or `limit` samples have been
+  // played, handing the samples on as they come; returns how many were played.
+  using Sink = std::function<void(const uint8_t* samples, size_t count)>;
+  uint64_t play(uint64_t limit, const Sink& sink);
+  // Whether the last play() ended because the play count ran out, not at the limit.
+  bool song_ended() const { return song_ended_; }
+
+  // The samples one pass takes, without keeping them: those played until the play count ran
+  // out, and the last row, which the driver reads as it stops (at most about `limit`).
+  uint64_t samples_until_stop(uint64_t limit);
+
+ private:
+  platform::HeadlessHost host_;
+  platform::Machine machine_;
+  music::driver::Driver driver_;
+  bool song_ended_ = false;
+};
+
+// The module as the reader loads it from a container file's bytes: from the member's first
+// byte, kMaxModuleBytes or up to the end of the file, running on past the member's end into
+// whatever the container holds behind it. Empty when the member starts at or past the end
+// of the file (the reads find nothing); nothing when the directory has no such member.
+std::optional<std::vector<uint8_t>> module_as_loaded(std::span<const uint8_t> container_file);
+
+}  // namespace rig
