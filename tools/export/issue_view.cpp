@@ -343,7 +343,7 @@ std::optional<Image> IssueView::inline_picture(uint8_t piece) {
 
 SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
   SongPass pass;
-  const auto module = rig::module_as_loaded(bytes_);
+  const auto module = rig::module_as_loaded(file_.bytes());
   if (!module) {
     return pass;
   }
