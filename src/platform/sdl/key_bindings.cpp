@@ -62,7 +62,9 @@ KeyBindings::KeyBindings(const std::map<std::string, std::string>& keys,
       warnings->push_back("[keys] " + text);
     }
   };
-  for (const auto& [action, list] : keys) {
+  for (const auto& entry : keys) {
+    const std::string& action = entry.first;
+    const std::string& list = entry.second;
     const bool known = std::any_of(kActions.begin(), kActions.end(),
                                    [&](const ActionKeys& a) { return action == a.name; });
     if (!known) {
