@@ -199,9 +199,9 @@ std::optional<std::vector<uint8_t>> IssueView::member_bytes(const std::string& n
 }
 
 uint16_t IssueView::load_member(const std::string& name, uint16_t* size) {
-  // As container::Container::load_member: message 1 for a name not there, 5 for a member of
-  // 64 KB or more, 4 without the memory; bytes missing at the end of the file are left as
-  // the block held them.
+  // As container::Container::load_member: kMsgFileError for a name not there,
+  // kMsgOutOfSegment for a member of 64 KB or more, kMsgNoMemory without the memory; bytes missing
+  // at the end of the file are left as the block held them.
   Engine& e = *engine_;
   const container::DirectoryEntry* entry = file_.find(name.substr(0, name.find('\0')));
   if (entry == nullptr) {
