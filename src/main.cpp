@@ -60,8 +60,8 @@ bool enter_issue_folder(const std::string& issue, std::filesystem::path* named_f
 }
 
 // The reader's own settings, their warnings said once on standard error (those of [keys]
-// as the host starts), and the host's options from them and the command line. --scale holds for
-// this run only; --fullscreen and --window only choose how the window starts.
+// as the host starts), and the host's options from them and the command line. --scale
+// holds for this run only; --fullscreen and --window only choose how the window starts.
 platform::SdlHostOptions host_options(const platform::CommandLine& cl,
                                       const platform::SettingsFile& loaded) {
   for (const std::string& warning : loaded.warnings) {
