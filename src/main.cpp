@@ -1,6 +1,6 @@
 // vellaxo: the reader. With no arguments it reads the issue in the current folder; the
 // command line (platform/command_line.h) may name the issue's folder or container and set
-// how the window shows it.
+// how the window shows it. Where no issue is found, it says so and ends with status 1.
 
 #include <unistd.h>
 
@@ -32,8 +32,9 @@ constexpr int kUsageStatus = 2;
 constexpr int kFailureStatus = 1;
 
 // Makes ISSUE's folder the current one: ISSUE is that folder, or a file in it (the
-// container). False with a message on standard error when it is neither.
-bool enter_issue_folder(const std::string& issue) {
+// container, then kept in `named_file` as an absolute path). False with a message on
+// standard error when it is neither.
+bool enter_issue_folder(const std::string& issue, std::filesystem::path* named_file) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path path(issue);
@@ -41,6 +42,7 @@ bool enter_issue_folder(const std::string& issue) {
   if (fs::is_directory(path, ec)) {
     folder = path;
   } else if (fs::exists(path, ec)) {
+    *named_file = fs::absolute(path, ec);
     folder = path.parent_path();
     if (folder.empty()) {
       folder = ".";
@@ -55,6 +57,47 @@ bool enter_issue_folder(const std::string& issue) {
     return false;
   }
   return true;
+}
+
+// The reader's own settings, their warnings said once on standard error (those of [keys]
+// as the host starts), and the host's options from them and the command line. --scale
+// holds for this run only; --fullscreen and --window only choose how the window starts.
+platform::SdlHostOptions host_options(const platform::CommandLine& cl,
+                                      const platform::SettingsFile& loaded) {
+  for (const std::string& warning : loaded.warnings) {
+    platform::write_all(STDERR_FILENO, "vellaxo: " + warning + "\n");
+  }
+  platform::SdlHostOptions options;
+  options.text_in_window = cl.text_window || !platform::standard_input_can_answer();
+  options.settings = loaded.settings;
+  if (cl.fullscreen) {
+    options.settings.window.fullscreen = *cl.fullscreen;
+  }
+  if (cl.scale) {
+    options.settings.scale = *cl.scale;
+  }
+  return options;
+}
+
+// Nothing to read where the reader looked (`where`: what it found there): says so and how
+// to name an issue, on standard error and, when nobody may see that (no terminal: a
+// desktop launch), in the window until a key or a click. Nothing is written.
+int no_issue(const platform::CommandLine& cl, const std::string& where,
+             const std::optional<std::filesystem::path>& settings_path) {
+  const std::string message =
+      "vellaxo: no issue here: " + where +
+      ".\n"
+      "Start the reader in an issue's folder, or name the folder or its container:\n"
+      "  vellaxo /path/to/issue\n";
+  platform::write_all(STDERR_FILENO, message);
+  const bool unseen = !platform::standard_input_can_answer() && !::isatty(STDERR_FILENO);
+  if (cl.text_window || unseen) {
+    const platform::SettingsFile loaded =
+        settings_path ? platform::load_host_settings(*settings_path) : platform::SettingsFile{};
+    platform::SdlHost host(host_options(cl, loaded));
+    host.show_message(message + "\n(A key or a click closes this window.)\n");
+  }
+  return kFailureStatus;
 }
 
 }  // namespace
@@ -76,29 +119,35 @@ int main(int argc, char** argv) {
     case platform::CommandLine::Action::kRun:
       break;
   }
-  if (!cl.issue.empty() && !enter_issue_folder(cl.issue)) {
+  std::filesystem::path named_file;
+  if (!cl.issue.empty() && !enter_issue_folder(cl.issue, &named_file)) {
     return kFailureStatus;
   }
-  // The reader's own settings. --scale holds for this run only; --fullscreen and --window
-  // only choose how the window starts, and the state at the end is kept as the user left it.
   const std::optional<std::filesystem::path> settings_path = platform::host_settings_path();
-  const platform::HostSettings loaded =
-      settings_path ? platform::load_host_settings(*settings_path) : platform::HostSettings{};
-  platform::SdlHostOptions options;
-  options.text_in_window = cl.text_window || !platform::standard_input_can_answer();
-  options.settings = loaded;
-  if (cl.fullscreen) {
-    options.settings.window.fullscreen = *cl.fullscreen;
-  }
-  if (cl.scale) {
-    options.settings.scale = *cl.scale;
-  }
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::current_path(ec);
+  // The issue is found before anything else: without it the reader would ask its setup
+  // questions and write Vx.Cfg only to end at its first read of the container.
+  const std::optional<std::filesystem::path> container =
+      platform::DosFiles(folder).resolve(container::kContainerFile);
+  const std::string name(container::kContainerFile);
+  if (!container || !std::filesystem::is_regular_file(*container, ec)) {
+    return no_issue(cl,
+                    platform::without_controls(folder.string()) + " holds no " + name +
+                        " (looked for in any case of its letters)",
+                    settings_path);
+  }
+  if (!named_file.empty() && !std::filesystem::equivalent(named_file, *container, ec)) {
+    return no_issue(cl,
+                    platform::without_controls(named_file.string()) +
+                        " is not an issue's container (" + name + ")",
+                    settings_path);
+  }
+  const platform::SettingsFile loaded =
+      settings_path ? platform::load_host_settings(*settings_path) : platform::SettingsFile{};
+  platform::SdlHostOptions options = host_options(cl, loaded);
   // Programs of program links: the answers kept per issue live with the reader's state.
-  options.container = platform::DosFiles(folder)
-                          .resolve(container::kContainerFile)
-                          .value_or(folder / container::kContainerFile);
+  options.container = *container;
   if (const auto state = platform::state_folder()) {
     options.program_answers = *state / "programs";
   }
@@ -118,7 +167,7 @@ int main(int argc, char** argv) {
   host.linger();
   if (settings_path) {
     platform::HostSettings now = host.settings();
-    now.scale = loaded.scale;  // a --scale of this run is not kept
+    now.scale = loaded.settings.scale;  // a --scale of this run is not kept
     std::string error;
     if (!platform::save_host_settings(*settings_path, now, loaded, &error)) {
       platform::write_all(STDERR_FILENO,

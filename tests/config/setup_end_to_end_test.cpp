@@ -1,4 +1,5 @@
-// Runs the built reader in an empty folder with the answers piped on its standard input.
+// Runs the built reader in a folder with an empty container (the reader ends at its first
+// read of it, after the setup) with the answers piped on its standard input.
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,12 @@ ReaderRun run_reader(const vxtest::TempDir& dir, const std::string& keys) {
     ADD_FAILURE() << "VX_BIN is not set";
     return {};
   }
+  dir.write("Vx#4.exe", {});
+  // The reader's own settings and state stay in the folder too.
   const std::string cmd = "cd '" + dir.path().string() + "' && printf '" + keys +
-                          "' | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + bin +
-                          "/vellaxo' > out.txt 2> err.txt";
+                          "' | XDG_CONFIG_HOME=\"$PWD/config\" XDG_STATE_HOME=\"$PWD/state\" "
+                          "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                          bin + "/vellaxo' > out.txt 2> err.txt";
   const int raw = std::system(cmd.c_str());
   ReaderRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -47,7 +51,7 @@ TEST(SetupEndToEnd, PipedAnswersWriteTheFile) {
   const ReaderRun r = run_reader(dir, "x9\\r3z0");
   EXPECT_EQ(dir.read("Vx.Cfg"), (std::vector<uint8_t>{0, 3, 10}));
   // The dialog, byte for byte, with no control sequences in piped output; what the reader
-  // prints after it (no issue in this folder) is not this test's business.
+  // prints after it (the container is empty) is not this test's business.
   const std::string dialog = std::string(vxtest::kDialogText1) + "3" + vxtest::kDialogText2 + "0";
   EXPECT_EQ(r.out.substr(0, dialog.size()), dialog);
 }

@@ -5,7 +5,7 @@
 # answered in the window; PgDn and PgUp turn the pages of a multi-page article; a resize with
 # the pointer outside the window is drawn again at once; fullscreen with no window manager
 # covers the display and comes back; Esc quits and the goodbye stays in
-# the window until a key. F12 saves the page into the issue's folder, paletted, with its 4:3
+# the window until a key. Started with no issue, it says so in the window and writes nothing. F12 saves the page into the issue's folder, paletted, with its 4:3
 # copy.
 #   desktop_e2e.sh BIN_DIR ISSUE_DIR
 set -u
@@ -19,6 +19,37 @@ cp "$issue/Vx#4.exe" "$work/issue/"
 printf '[window]\nwidth = 640\nheight = 480\nscreenshot_43 = true\n' >"$work/config/vellaxo/vellaxo.conf"
 
 start_xvfb 1600x1200
+
+# Started with no issue, as a menu launch in the home folder is: where it looked and how to
+# name an issue, on standard error and, with no terminal, in the window until a key; status
+# 1 and nothing written (no Vx.Cfg, no settings). From a pipe it ends at once, no window.
+mkdir -p "$work/home"
+cp "$work/config/vellaxo/vellaxo.conf" "$work/settings-before"
+no_issue() {
+  (cd "$work/home" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+     SDL_AUDIODRIVER=dummy exec "$bin/vellaxo" "$@" >"$work/out" 2>"$work/err")
+}
+echo | no_issue; status=$?
+[ "$status" = 1 ] || fail "no issue, from a pipe: status $status"
+no_issue </dev/null &
+reader=$!
+window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
+[ -n "$window" ] || fail "no issue: no window with the message"
+sleep 1
+import -window "$window" "$work/no_issue.png" 2>/dev/null || fail "screenshot no_issue"
+awk -v m="$(convert "$work/no_issue.png" -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.005) }' ||
+  fail "no issue: the message is not in the window"
+kill -0 "$reader" 2>/dev/null || fail "no issue: the message did not stay"
+xdotool key --window "$window" Return
+wait "$reader"; status=$?
+reader=""
+[ "$status" = 1 ] || fail "no issue: status $status"
+grep -qF "no issue here: $work/home holds no Vx#4.exe" "$work/err" || fail "no issue: where it looked"
+grep -qF "vellaxo /path/to/issue" "$work/err" || fail "no issue: how to name one"
+[ -z "$(ls -A "$work/home")" ] || fail "no issue: written into the folder: $(ls -A "$work/home")"
+[ -z "$(ls -A "$work/state")" ] || fail "no issue: state written"
+cmp -s "$work/settings-before" "$work/config/vellaxo/vellaxo.conf" || fail "no issue: settings written"
+[ "$(ls -A "$work/config/vellaxo")" = vellaxo.conf ] || fail "no issue: settings folder touched"
 
 # No terminal, another folder, the issue named on the command line; settings kept apart.
 (cd "$work/elsewhere" && XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \

@@ -3,7 +3,8 @@
 # window driven by xdotool. French layout (setxkbmap fr): the setup dialog in the window
 # takes the digits typed (Shift with the top row) and not the unshifted & as a 1; Enter goes
 # on from the intro picture as a click does, but does nothing on the reader screen; M mutes.
-# German layout: - (a key of its own there) is softer.
+# German layout: - (a key of its own there) is softer. The settings' [keys] remap mute and
+# softer, and the rewrite keeps them.
 #   keys_e2e.sh BIN_DIR ISSUE_DIR
 set -u
 bin=$1
@@ -53,4 +54,22 @@ kill "$reader"; wait "$reader"; reader=""
 settings=$work/config/vellaxo/vellaxo.conf
 grep -q '^mute = true$' "$settings" || fail "M did not mute on the French layout: $(cat "$settings")"
 grep -q '^volume = 90$' "$settings" || fail "- was not softer on the German layout: $(cat "$settings")"
+
+# The settings' [keys] give mute to F9 and softer to F8, so M and - do nothing now; Space,
+# the reader's own key, is refused with one warning. The rewrite at the end changes the
+# mute and volume lines and keeps the user's comment and [keys] as written.
+printf '# my keys\n[keys]\nmute = F9, Space\nsofter = F8\n' >>"$settings"
+(cd "$work/issue" && exec env "${env_for_reader[@]}" "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
+reader=$!
+window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
+[ -n "$window" ] || fail "no window with [keys]"
+sleep 1.5
+xdotool key --window "$window" Return; sleep 3   # past the intro
+for k in F9 m F8 minus; do xdotool key --window "$window" "$k"; sleep 0.5; done
+kill "$reader"; wait "$reader"; reader=""
+grep -q '^mute = false$' "$settings" || fail "[keys]: F9 and M together did not leave mute off: $(cat "$settings")"
+grep -q '^volume = 80$' "$settings" || fail "[keys]: F8 softer and - not: $(cat "$settings")"
+grep -q '^# my keys$' "$settings" && grep -q '^mute = F9, Space$' "$settings" ||
+  fail "[keys]: the user's lines were not kept: $(cat "$settings")"
+[ "$(grep -c "mute = Space: the reader's own key" "$work/err")" = 1 ] || fail "[keys]: Space not reported once"
 echo "keys end to end: ok"

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/config_fallback.h"
 #include "support/test_machine.h"
@@ -30,9 +34,11 @@ TEST(HostSettings, FormatAndParseRoundTrip) {
 }
 
 TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
+  std::vector<std::string> warnings;
   const HostSettings s = parse_host_settings(
       "garbage\n[window]\nwidth = wide\nheight=700\r\nx = 5\nfullscreen = maybe\nscale = blurry\n"
-      "[sound]\nvolume = 300\nmute = yes\nbuffer = 100\nunknown = 1\n[other]\nvolume = 5\n");
+      "[sound]\nvolume = 300\nmute = yes\nbuffer = 100\nunknown = 1\n[other]\nvolume = 5\n",
+      &warnings);
   EXPECT_EQ(s.window.width, 0);
   EXPECT_EQ(s.window.height, 700);
   EXPECT_FALSE(s.window.has_position) << "x without y";
@@ -41,40 +47,162 @@ TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
   EXPECT_EQ(s.volume, 100);
   EXPECT_TRUE(s.mute);
   EXPECT_EQ(s.buffer, 0);
+  // One warning each, naming the line, the key and the value; unknown keys and sections
+  // are nobody's fault.
+  const std::vector<std::string> expected = {
+      "line 1: \"garbage\" is neither key = value nor [section]; ignored",
+      "line 3: width = wide: not a number from 0 to 16384; ignored",
+      "line 6: fullscreen = maybe: not true or false; ignored",
+      "line 7: scale = blurry: not sharp, integer or nearest; ignored",
+      "line 9: volume = 300: not a number from 0 to 100; ignored",
+      "line 11: buffer = 100: not 0, or a number from 256 to 16384; ignored",
+      "line 5: x without y: the system places the window",
+  };
+  EXPECT_EQ(warnings, expected);
+}
+
+TEST(HostSettings, CommentsAndTheKeysSection) {
+  std::vector<std::string> warnings;
+  const HostSettings s = parse_host_settings(
+      "; old style\n  # indented\n[sound]   # the speaker\nvolume = 40   # quiet\n"
+      "[window]\ndisplay = DP #2\n"
+      "[keys]\nmute = F9, Keypad #\r\nscreenshot = #  # the hash key\nlouder =\n",
+      &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_EQ(s.volume, 40);
+  EXPECT_EQ(s.window.display, "DP #2") << "a # inside a value is part of it";
+  const std::map<std::string, std::string> keys = {
+      {"mute", "F9, Keypad #"}, {"screenshot", "#"}, {"louder", ""}};
+  EXPECT_EQ(s.keys, keys);
+}
+
+// A rewrite touches only the lines of settings that changed: the user's comments, unknown
+// keys and sections, order, spacing and [keys] stay; settings the file lacked go to the
+// end of their section, sections it lacked to the end of the file.
+TEST(HostSettings, ARewriteKeepsWhatTheUserWrote) {
+  const std::string text =
+      "# my notes\n"
+      "[window]\n"
+      "width = 800     # wide enough\n"
+      "height = 600\n"
+      "future_key = kept\n"
+      "# next: sound\n"
+      "\n"
+      "[mine]\n"
+      "anything = at all\n"
+      "[sound]\r\n"
+      "volume =  250\r\n"
+      "mute = false\r\n"
+      "[keys]\n"
+      "mute = F9\n"
+      "display = x";  // no line end
+  const HostSettings was = parse_host_settings(text);
+  HostSettings now = was;
+  now.window.width = 1280;
+  now.window.has_position = true;
+  now.window.x = 10;
+  now.window.y = -20;
+  now.mute = true;
+  now.programs = ProgramsSetting::kNever;
+  EXPECT_EQ(update_host_settings(text, was, now),
+            "# my notes\n"
+            "[window]\n"
+            "width = 1280    # wide enough\n"
+            "height = 600\n"
+            "future_key = kept\n"
+            "x = 10\n"
+            "y = -20\n"
+            "# next: sound\n"
+            "\n"
+            "[mine]\n"
+            "anything = at all\n"
+            "[sound]\r\n"
+            "volume =  250\r\n"
+            "mute = true\r\n"
+            "[keys]\n"
+            "mute = F9\n"
+            "display = x\n"
+            "[issue]\n"
+            "programs = never\n");
+  // A place given up again takes its lines away.
+  const std::string placed = "[window]\nx = 1\nkeep = 1\ny = 2\n";
+  HostSettings unplaced = parse_host_settings(placed);
+  unplaced.window.has_position = false;
+  EXPECT_EQ(update_host_settings(placed, parse_host_settings(placed), unplaced),
+            "[window]\nkeep = 1\n");
 }
 
 TEST(HostSettings, WrittenOnlyWhenChanged) {
   vxtest::TempDir dir;
   const auto path = dir.path() / "conf" / "vellaxo" / "vellaxo.conf";
   std::string error;
-  const HostSettings loaded = load_host_settings(path);  // missing: the defaults
-  EXPECT_EQ(loaded, HostSettings{});
-  ASSERT_TRUE(save_host_settings(path, loaded, loaded, &error));
+  const SettingsFile loaded = load_host_settings(path);  // missing: the defaults, no word
+  EXPECT_EQ(loaded.settings, HostSettings{});
+  EXPECT_TRUE(loaded.usable);
+  EXPECT_TRUE(loaded.warnings.empty());
+  ASSERT_TRUE(save_host_settings(path, loaded.settings, loaded, &error));
   EXPECT_FALSE(std::filesystem::exists(path)) << "nothing changed, nothing written";
-  HostSettings changed = loaded;
+  HostSettings changed = loaded.settings;
   changed.volume = 60;
   ASSERT_TRUE(save_host_settings(path, changed, loaded, &error)) << error;
-  EXPECT_EQ(load_host_settings(path), changed);
+  const SettingsFile again = load_host_settings(path);
+  EXPECT_EQ(again.settings, changed);
   // No temporary file is left beside it.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);
+  // The next change keeps the user's lines; a file's bad value is said with its name.
+  {
+    std::ofstream edit(path, std::ios::app);
+    edit << "[window]\n# mine\nscale = blurry\n";
+  }
+  const SettingsFile edited = load_host_settings(path);
+  ASSERT_EQ(edited.warnings.size(), 1u);
+  EXPECT_EQ(edited.warnings[0], path.string() +
+                                    ": line 17: scale = blurry: not sharp, "
+                                    "integer or nearest; ignored");
+  changed.volume = 70;
+  ASSERT_TRUE(save_host_settings(path, changed, edited, &error)) << error;
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("volume = 70\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[window]\n# mine\nscale = blurry\n"), std::string::npos) << text;
 }
 
-// A settings file that is none (a FIFO that would hold the start, a device without end, a
-// folder) or is far too large counts as missing; sizes and places are kept in range.
-TEST(HostSettings, ASettingsFileThatIsNoFileIsMissing) {
+// A settings path that holds no settings file (a FIFO that would hold the start, a device
+// without end, a folder, one far too large, one that cannot be read) gives the defaults
+// with one warning and is never written; sizes and places are kept in range.
+TEST(HostSettings, ASettingsPathThatHoldsNoFileIsLeftAlone) {
   vxtest::TempDir dir;
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", dir.path() / "zero");
   std::filesystem::create_directory(dir.path() / "folder");
   dir.write("huge", std::vector<uint8_t>(100 * 1024, '#'));
-  for (const char* name : {"fifo", "zero", "folder", "huge"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(load_host_settings(dir.path() / name), HostSettings{});
+  dir.write("locked", std::vector<uint8_t>{'#'});
+  ::chmod((dir.path() / "locked").c_str(), 0);
+  std::vector<const char*> names = {"fifo", "zero", "folder", "huge"};
+  if (::geteuid() != 0) {
+    names.push_back("locked");  // root reads it all the same
   }
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const auto path = dir.path() / name;
+    const SettingsFile loaded = load_host_settings(path);
+    EXPECT_EQ(loaded.settings, HostSettings{});
+    EXPECT_FALSE(loaded.usable);
+    ASSERT_EQ(loaded.warnings.size(), 1u);
+    EXPECT_EQ(loaded.warnings[0].rfind(path.string() + ": ", 0), 0u) << loaded.warnings[0];
+    HostSettings changed = loaded.settings;
+    changed.volume = 5;
+    std::string error;
+    EXPECT_TRUE(save_host_settings(path, changed, loaded, &error));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "fifo"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "zero"));
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "huge"), 100u * 1024);
   const HostSettings s = parse_host_settings(
       "[window]\nwidth = 100000\nheight = 90000\nx = 70000\ny = -70000\n[issue]\n"
       "programs = always\n");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos.h"
@@ -71,6 +72,17 @@ uint64_t realtime_ns() {
   return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
 }
 
+// The reader's own keys from the settings' [keys]; what is left out of them is said once,
+// as the host starts.
+KeyBindings key_bindings(const HostSettings& settings) {
+  std::vector<std::string> warnings;
+  KeyBindings keys(settings.keys, &warnings);
+  for (const std::string& warning : warnings) {
+    write_all(STDERR_FILENO, "vellaxo: settings: " + without_controls(warning) + "\n");
+  }
+  return keys;
+}
+
 }  // namespace
 
 bool standard_input_can_answer() {
@@ -104,7 +116,7 @@ struct SdlHost::State {
   QuitSignals signals;
   Terminal terminal;
   SdlWindow window;
-  KeyBindings keys;
+  KeyBindings keys = key_bindings(options.settings);
   SdlInput input{keys};
   SdlAudio audio;
   ProgramConsent consent;

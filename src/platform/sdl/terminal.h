@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -45,5 +46,10 @@ class Terminal {
 
 // Writes all bytes to the file descriptor, retrying interrupted and short writes.
 void write_all(int fd, std::string_view bytes);
+
+// Text from outside (a path, a line of a file) for a message: control codes (00h..1Fh,
+// 7Fh) become '?', so that it cannot send a control sequence to the terminal; the rest,
+// UTF-8 included, stays.
+std::string without_controls(std::string_view text);
 
 }  // namespace platform
