@@ -12,7 +12,7 @@
 #include "article/layout.h"
 #include "container/container.h"
 #include "container/member_stream.h"
-#include "member_file.h"
+#include "container_file.h"
 #include "module_player.h"
 #include "music/music.h"
 #include "picture/picture_loader.h"
@@ -157,7 +157,7 @@ struct IssueView::Engine {
 
 IssueView::IssueView(const fs::path& container) {
   std::string error;
-  auto file = vxtool::ContainerFile::load(container, &error);
+  auto file = toolfiles::ContainerFile::load(container, &error);
   if (!file) {
     throw std::runtime_error(error);
   }
@@ -199,9 +199,9 @@ std::optional<std::vector<uint8_t>> IssueView::member_bytes(const std::string& n
 }
 
 uint16_t IssueView::load_member(const std::string& name, uint16_t* size) {
-  // As container::Container::load_member: message 1 for a name not there, 5 for a member of
-  // 64 KB or more, 4 without the memory; bytes missing at the end of the file are left as
-  // the block held them.
+  // As container::Container::load_member: kMsgFileError for a name not there,
+  // kMsgOutOfSegment for a member of 64 KB or more, kMsgNoMemory without the memory; bytes missing
+  // at the end of the file are left as the block held them.
   Engine& e = *engine_;
   const container::DirectoryEntry* entry = file_.find(name.substr(0, name.find('\0')));
   if (entry == nullptr) {
@@ -343,7 +343,7 @@ std::optional<Image> IssueView::inline_picture(uint8_t piece) {
 
 SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
   SongPass pass;
-  const auto module = rig::module_as_loaded(bytes_);
+  const auto module = rig::module_as_loaded(bytes());
   if (!module) {
     return pass;
   }

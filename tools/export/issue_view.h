@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "member_file.h"
+#include "container_file.h"
 #include "shell/links.h"
 
 namespace vxexport {
@@ -127,7 +127,7 @@ class IssueView {
   uint16_t load_member(const std::string& name, uint16_t* size);
 
   std::filesystem::path scratch_;
-  vxtool::ContainerFile file_;
+  toolfiles::ContainerFile file_;
   std::vector<MemberEntry> members_;
   std::unique_ptr<Engine> engine_;
 };

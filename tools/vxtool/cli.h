@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool_files.h"
+#include "input_file.h"
 #include "verbs.h"
 
 namespace vxtool {

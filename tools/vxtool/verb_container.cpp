@@ -29,9 +29,9 @@ using container::member_in_file;
 using Entry = container::DirectoryEntry;
 
 bool write_file(const fs::path& path, const uint8_t* data, size_t size,
-                const OutputFolder* folder = nullptr) {
+                const toolfiles::OutputFolder* folder = nullptr) {
   std::string error;
-  if (!write_output(path, std::span<const uint8_t>(data, size), &error)) {
+  if (!toolfiles::write_output_file(path, std::span<const uint8_t>(data, size), &error)) {
     std::fprintf(stderr, "vxtool: %s\n", (folder ? folder->as_in_target(error) : error).c_str());
     return false;
   }
@@ -41,7 +41,7 @@ bool write_file(const fs::path& path, const uint8_t* data, size_t size,
 // Reads and parses; on a directory the reader cannot walk, prints the problems.
 std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string& path) {
   std::string error;
-  auto bytes = read_input_file(path, &error);
+  auto bytes = toolfiles::read_input_file(path, &error);
   if (!bytes) {
     std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return std::nullopt;
@@ -121,7 +121,7 @@ int verb_extract_all(const Args& args) {
     return 1;
   }
   const auto& [bytes, dir] = *loaded;
-  OutputFolder folder(args[1]);
+  toolfiles::OutputFolder folder(args[1]);
   std::string error;
   if (!folder.open(&error)) {
     std::fprintf(stderr, "vxtool: %s\n", error.c_str());
@@ -192,7 +192,7 @@ int verb_pack(const Args& args) {
       return 1;
     }
     std::string error;
-    auto bytes = read_input_file(file, &error);
+    auto bytes = toolfiles::read_input_file(file, &error);
     if (!bytes) {
       std::fprintf(stderr, "vxtool: %s\n", error.c_str());
       return 1;
@@ -223,7 +223,7 @@ int verb_verify(const Args& args) {
 
 int verify_container(const std::string& path, bool print_ok) {
   std::string error;
-  const auto bytes = read_input_file(path, &error);
+  const auto bytes = toolfiles::read_input_file(path, &error);
   if (!bytes) {
     std::fprintf(stderr, "vxtool: %s\n", error.c_str());
     return 1;

@@ -129,14 +129,14 @@ int verb_export(const Args& args) {
       std::fprintf(stderr, "vxtool export: %s\n", error.c_str());
       return kStatusUsage;
     }
-    auto bytes = read_input_file(*container, &error);
+    auto bytes = toolfiles::read_input_file(*container, &error);
     if (!bytes) {
       return failure("export", error);
     }
     container_bytes = std::move(*bytes);
   }
   // The site is written into a hidden folder beside DIR and moved into DIR when complete.
-  OutputFolder folder(out);
+  toolfiles::OutputFolder folder(out);
   if (!folder.open(&error)) {
     return failure("export", error);
   }

@@ -20,7 +20,7 @@ namespace {
 int run_page(const std::string& container_path, const std::string& name, uint16_t width,
              uint16_t page, const std::string& out) {
   std::string error;
-  const auto bytes = read_input_file(container_path, &error);
+  const auto bytes = toolfiles::read_input_file(container_path, &error);
   if (!bytes) {
     throw std::runtime_error(error);
   }
@@ -55,7 +55,7 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
     }
     constexpr int kWidth = screen::TextLayer::kRowBytes * 8;
     constexpr int kHeight = screen::TextLayer::kSize / screen::TextLayer::kRowBytes;
-    if (!write_output_png(out, kWidth, kHeight, pixels.data(), &error)) {
+    if (!toolfiles::write_output_png(out, kWidth, kHeight, pixels.data(), &error)) {
       std::fprintf(stderr, "vxtool: %s\n", error.c_str());
       return 1;
     }

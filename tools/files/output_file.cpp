@@ -10,7 +10,7 @@
 
 #include "platform/png.h"
 
-namespace vxtool {
+namespace toolfiles {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool write_output_png(const std::filesystem::path& target, int width, int height
   return write_output_file(target, png, error);
 }
 
-}  // namespace vxtool
+}  // namespace toolfiles
