@@ -1,5 +1,7 @@
 #include "platform/new_file.h"
 
+#include "platform/write_all.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -139,18 +141,9 @@ int create_new_file(const std::filesystem::path& path, std::span<const uint8_t> 
   if (!file.start(path, mode)) {
     return errno;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      file.abandon();
-      return err;
-    }
-    done += static_cast<size_t>(n);
+  if (const int err = write_all(file.fd(), bytes); err != 0) {
+    file.abandon();
+    return err;
   }
   return file.finish();
 }
@@ -170,19 +163,11 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
     *error = std::strerror(errno);
     return false;
   }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
+  const int write_err = write_all(fd, bytes);
+  if (write_err != 0) {
+    errno = write_err;
   }
+  bool ok = write_err == 0;
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {

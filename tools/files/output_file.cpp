@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/write_all.h"
 
 namespace toolfiles {
 
@@ -51,17 +52,8 @@ bool OutputFile::open(std::string* error) {
 }
 
 void OutputFile::write(const void* data, size_t size) {
-  const auto* at = static_cast<const uint8_t*>(data);
-  while (size > 0 && write_errno_ == 0) {
-    const ssize_t n = ::write(file_.fd(), at, size);
-    if (n < 0) {
-      if (errno != EINTR) {
-        write_errno_ = errno;
-      }
-      continue;
-    }
-    at += n;
-    size -= static_cast<size_t>(n);
+  if (write_errno_ == 0) {
+    write_errno_ = platform::write_all(file_.fd(), data, size);
   }
 }
 

@@ -25,8 +25,8 @@
 
 #include "platform/command_line.h"
 #include "platform/host.h"
-#include "platform/sdl/mapping.h"
 #include "platform/sdl/window_painter.h"
+#include "platform/window_mapping.h"
 
 struct SDL_Window;
 struct SDL_Surface;

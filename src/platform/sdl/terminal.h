@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "platform/write_all.h"
+
 namespace platform {
 
 class Terminal {
@@ -42,8 +44,5 @@ class Terminal {
   termios saved_{};
   struct sigaction previous_stop_ {};
 };
-
-// Writes all bytes to the file descriptor, retrying interrupted and short writes.
-void write_all(int fd, std::string_view bytes);
 
 }  // namespace platform

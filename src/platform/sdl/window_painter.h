@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "platform/sdl/mapping.h"
+#include "platform/window_mapping.h"
 
 namespace platform {
 
