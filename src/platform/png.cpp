@@ -47,10 +47,39 @@ bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<u
   return false;
 }
 
+bool encode_png_indexed(int width, int height, const uint8_t* indices,
+                        std::span<const uint32_t> palette, std::vector<uint8_t>& png,
+                        std::string* error) {
+  std::vector<uint8_t> colormap;  // RGB, one triple per palette entry
+  colormap.reserve(palette.size() * 3);
+  for (const uint32_t rgb : palette) {
+    colormap.insert(colormap.end(), {static_cast<uint8_t>(rgb >> 16),
+                                     static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices, 0, colormap.data())) {
+    png.resize(size);
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, indices, 0, colormap.data())) {
+      png.resize(size);
+      return true;
+    }
+  }
+  if (error) {
+    *error = image.message;
+  }
+  return false;
+}
+
 bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
                          std::string* error) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::vector<uint8_t> colormap;  // RGB, one triple per palette entry
+  std::vector<uint32_t> palette;
   std::vector<uint8_t> indices(count);
   std::unordered_map<uint32_t, uint8_t> index_of;
   uint32_t last_rgb = 0;
@@ -67,33 +96,14 @@ bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vec
       if (index_of.size() > 256) {
         return encode_png_rgb(width, height, pixels, png, error);  // more than a palette holds
       }
-      colormap.insert(colormap.end(), {static_cast<uint8_t>(rgb >> 16),
-                                       static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+      palette.push_back(rgb);
     }
     indices[i] = at->second;
     last_rgb = rgb;
     last_index = at->second;
     have_last = true;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = static_cast<png_uint_32>(colormap.size() / 3);
-  png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), 0, colormap.data())) {
-    png.resize(size);
-    if (png_image_write_to_memory(&image, png.data(), &size, 0, indices.data(), 0,
-                                  colormap.data())) {
-      png.resize(size);
-      return true;
-    }
-  }
-  if (error) {
-    *error = image.message;
-  }
-  return false;
+  return encode_png_indexed(width, height, indices.data(), palette, png, error);
 }
 
 // For build-time generators and tests; files read from an issue's folder never come here.
