@@ -25,8 +25,7 @@ int verb_article(const Args& args) {
   try {
     bytes = markup_to_article(text, in);
   } catch (const MarkupError& e) {
-    std::fprintf(stderr, "vxtool: %s\n", e.what());
-    return 1;
+    return failure("", e.what());
   }
   if (!toolfiles::write_output_file(parsed->value("-o"), bytes, &error)) {
     return failure("article", error);
@@ -42,8 +41,7 @@ int verb_text(const Args& args) {
   std::string error;
   const auto bytes = toolfiles::read_member(args[0], args[1], &error);
   if (!bytes) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-    return 1;
+    return failure("", error);
   }
   const std::string text = article_to_markup(*bytes);
   std::fwrite(text.data(), 1, text.size(), stdout);

@@ -286,8 +286,7 @@ int verb_check(const Args& args) {
   std::string error;
   auto file = toolfiles::ContainerFile::load(container, &error);
   if (!file) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-    return 1;
+    return failure("", error);
   }
   Checker c(container, std::move(*file));
   const std::string music_needed = "the reader needs it whenever a music device is chosen";

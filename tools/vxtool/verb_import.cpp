@@ -33,7 +33,7 @@ constexpr double kPitchGoalCents = 5;
 constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
 
 void warn(const std::string& text) {
-  std::fprintf(stderr, "vxtool %s: warning: %s\n", kVerb, text.c_str());
+  report(kVerb, "warning: " + text);
 }
 
 std::string seconds_text(double s) {

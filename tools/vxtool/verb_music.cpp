@@ -46,8 +46,7 @@ std::vector<uint8_t> wav_header(uint32_t samples, uint32_t rate_hz) {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "vxtool music: %s\n", message.c_str());
-  return 1;
+  return failure("music", message);
 }
 
 }  // namespace

@@ -84,8 +84,7 @@ int verb_picture(const Args& args) {
   }
   const auto container = toolfiles::read_input_file(in[0], &error);
   if (!container) {
-    std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
-    return 1;
+    return failure("picture", error);
   }
   const rig::ContainerCopy copy(*container);
   rig::Engine engine({.folder = copy.folder()});
@@ -98,8 +97,7 @@ int verb_picture(const Args& args) {
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(engine.machine().vga());
   if (!toolfiles::write_output_png(out, frame.width, frame.height, frame.pixels, &error)) {
-    std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
-    return 1;
+    return failure("picture", error);
   }
   return 0;
 }
