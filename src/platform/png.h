@@ -27,6 +27,11 @@ bool encode_png_indexed(int width, int height, const uint8_t* indices,
 bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
                          std::string* error = nullptr);
 
+// RGBA bytes (four a pixel, alpha last) as the bytes of an 8-bit RGBA PNG file, for pictures
+// with transparent parts (the icons). Returns false (with `error` set) on failure.
+bool encode_png_rgba(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& png,
+                     std::string* error = nullptr);
+
 // Writes 0xRRGGBB pixels as an 8-bit RGB PNG. Returns false (with `error` set) on failure.
 bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,
                    std::string* error = nullptr);

@@ -32,15 +32,7 @@ bool OutputFile::open(std::string* error) {
   // A hidden name beside the target that nobody else picks; it exists only between the
   // file's completion and the rename.
   std::random_device random;
-  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on `"." + std::string`.
-  std::string name = ".";
-  name += target_.filename().string();
-  name += ".vxtool-";
-  name += std::to_string(::getpid());
-  name += '-';
-  name += std::to_string(random());
-  temp_ = target_;
-  temp_.replace_filename(name);
+  temp_ = platform::hidden_name_beside(target_, "vxtool", random());
   if (!file_.start(temp_, 0666)) {
     const int err = errno;
     temp_.clear();
@@ -87,12 +79,11 @@ void OutputFile::discard() {
 
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                        std::string* error) {
-  OutputFile file(target);
-  if (!file.open(error)) {
+  if (const int err = platform::replace_file(target, bytes); err != 0) {
+    *error = failure(target, err);
     return false;
   }
-  file.write(bytes);
-  return file.commit(error);
+  return true;
 }
 
 bool write_output_png(const std::filesystem::path& target, int width, int height,

@@ -43,7 +43,8 @@ class OutputFile {
   int write_errno_ = 0;         // the first failed write's errno, 0 while all went well
 };
 
-// The whole file at once. False with `error` set ("cannot write PATH: reason") on failure.
+// The whole file at once (platform::replace_file). False with `error` set ("cannot write
+// PATH: reason") on failure.
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                        std::string* error);
 
