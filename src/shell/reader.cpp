@@ -73,9 +73,10 @@ void Reader::main_loop() {
 }
 
 article::ArticlePage Reader::current_page() {
-  return article::ArticlePage(layout_, {article_text_, current_.column_width, current_.page,
-                                        &current_.page_table, article_size_},
-                              layout_observer_);
+  return article::ArticlePage(
+      layout_,
+      {article_text_, current_.column_width, current_.page, &current_.page_table, article_size_},
+      layout_observer_);
 }
 
 void Reader::show_current_page() {

@@ -408,6 +408,13 @@ TEST(lay_out_page, TellsTheObserverWhatGoesWhere) {
 // An observer hears one page at a time: its start, its glyphs, its end, on every way the
 // page ends (a full page, the end of the text, a name running into the end).
 TEST(lay_out_page, TheObserverHearsEachPageFromStartToDone) {
+  // A page's glyphs between its start and its end, built by appending (GCC 12 at -O3 warns
+  // falsely on a string inserted in front of another).
+  const auto as_page = [](const std::string& glyphs) {
+    std::string events(1, '[');
+    events.append(glyphs).append("]");
+    return events;
+  };
   class Record : public article::LayoutObserver {
    public:
     void page_started() override { events += '['; }
@@ -424,7 +431,7 @@ TEST(lay_out_page, TheObserverHearsEachPageFromStartToDone) {
   };
   const Case cases[] = {
       {"the end of the text", "AB\r\nC", "[ABC]"},
-      {"a full page, then the rest", k22Lines + "Y", "[" + repeat("X", 22) + "][Y]"},
+      {"a full page, then the rest", k22Lines + "Y", as_page(repeat("X", 22)).append(as_page("Y"))},
       {"a link name into the end", "AB\x06NAME", "[AB]"},
   };
   for (const Case& c : cases) {

@@ -12,13 +12,13 @@
 #include "container/member_stream.h"
 #include "container_file.h"
 #include "module_player.h"
-#include "scratch_folder.h"
 #include "music/music.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_modes.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/vga/render.h"
+#include "scratch_folder.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "shell/messages.h"
@@ -326,7 +326,7 @@ std::optional<Image> IssueView::inline_picture(uint8_t piece) {
 
 SongPass IssueView::song_pass(uint8_t speed_value, uint32_t max_seconds) {
   SongPass pass;
-  const auto module = rig::module_as_loaded(bytes());
+  const auto module = rig::module_as_loaded(file_.bytes());
   if (!module) {
     return pass;
   }
