@@ -1,8 +1,7 @@
 #include "container/container_writer.h"
 
-#include <fstream>
-
 #include "container/directory_format.h"
+#include "platform/new_file.h"
 
 namespace container {
 
@@ -71,10 +70,7 @@ std::vector<uint8_t> build_container(const std::vector<MemberData>& members, uin
 bool write_container(const std::filesystem::path& path, const std::vector<MemberData>& members,
                      std::string* error) {
   const std::vector<uint8_t> bytes = build_container(members);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  if (!f) {
+  if (platform::replace_file(path, bytes) != 0) {
     if (error) {
       *error = "cannot write " + path.string();
     }

@@ -1,5 +1,7 @@
 #include "platform/new_file.h"
 
+#include "platform/write_all.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -19,6 +21,22 @@ constexpr int kEmptyPath = AT_EMPTY_PATH;
 constexpr int kEmptyPath = 0;
 #endif
 }  // namespace
+
+std::filesystem::path hidden_name_beside(const std::filesystem::path& path, std::string_view tag,
+                                         uint64_t n) {
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on `"." + std::string`.
+  std::string name = ".";
+  name += path.filename().string();
+  name += '.';
+  name += tag;
+  name += '-';
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(n);
+  std::filesystem::path hidden = path;
+  hidden.replace_filename(name);
+  return hidden;
+}
 
 NewFile::NewFile(NewFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -47,15 +65,7 @@ bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed
   if (fd < 0 && (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // ".NAME.new-PID-N", a name nobody uses; O_EXCL never opens what stands there.
     for (int n = 0; n < 100 && fd < 0; ++n) {
-      // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on `"." + std::string`.
-      std::string name = ".";
-      name += path.filename().string();
-      name += ".new-";
-      name += std::to_string(::getpid());
-      name += '-';
-      name += std::to_string(n);
-      std::filesystem::path candidate = path;
-      candidate.replace_filename(name);
+      std::filesystem::path candidate = hidden_name_beside(path, "new", n);
       fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd >= 0) {
         temporary_ = std::move(candidate);
@@ -139,20 +149,40 @@ int create_new_file(const std::filesystem::path& path, std::span<const uint8_t> 
   if (!file.start(path, mode)) {
     return errno;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
+  if (const int err = write_all(file.fd(), bytes); err != 0) {
+    file.abandon();
+    return err;
+  }
+  return file.finish();
+}
+
+int replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t mode) {
+  // ".NAME.tmp-PID-N": the next N when a stale file (or a link) holds the name.
+  for (int n = 0; n < 100; ++n) {
+    const std::filesystem::path temp = hidden_name_beside(path, "tmp", n);
+    NewFile file;
+    if (!file.start(temp, mode)) {
+      return errno;
     }
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
+    if (const int err = write_all(file.fd(), bytes); err != 0) {
       file.abandon();
       return err;
     }
-    done += static_cast<size_t>(n);
+    const int err = file.finish();  // flushed, closed, and named `temp`
+    if (err == EEXIST) {
+      continue;
+    }
+    if (err != 0) {
+      return err;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+      const int rename_err = errno;
+      ::unlink(temp.c_str());
+      return rename_err;
+    }
+    return 0;
   }
-  return file.finish();
+  return EEXIST;
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
@@ -164,30 +194,9 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
     return false;
   }
   ::chmod(path.parent_path().c_str(), 0700);
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = std::strerror(errno);
-    ::unlink(temp.c_str());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (const int err = replace_file(path, {data, bytes.size()}, 0600); err != 0) {
+    *error = std::strerror(err);
     return false;
   }
   return true;

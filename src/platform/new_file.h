@@ -42,9 +42,20 @@ class NewFile {
   std::filesystem::path temporary_;  // empty while unnamed
 };
 
-// Writes `bytes` to `path` whole or not at all, replacing what stood there: a temporary file
-// beside it, then a rename (a link at `path` is replaced, not written through). Creates the
-// missing folders (mode 0700): for the user's own settings and state.
+// ".NAME.TAG-PID-N" beside `path`: a hidden name for a file on its way to `path` that no
+// other program and no other file of this process picks.
+std::filesystem::path hidden_name_beside(const std::filesystem::path& path, std::string_view tag,
+                                         uint64_t n);
+
+// Writes `bytes` to `path` whole or not at all, replacing what stood there: a NewFile that
+// takes a hidden name beside `path` when complete, then a rename onto `path` (a link at
+// `path` is replaced, not written through). Returns 0 or the errno of the failure; nothing
+// is left behind then. The one way a whole file replaces another.
+int replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                 mode_t mode = 0666);
+
+// replace_file with mode 0600, creating the missing folders (mode 0700): for the user's own
+// settings and state.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                            std::string* error);
 

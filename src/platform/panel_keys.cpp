@@ -1,29 +1,20 @@
 #include "platform/panel_keys.h"
 
 #include "platform/input_sink.h"
+#include "platform/usb_keys.h"
 
 namespace platform {
-namespace {
-
-// USB HID keyboard usages.
-constexpr int kUsageEscape = 41;
-constexpr int kUsageBackspace = 42;
-constexpr int kUsageSpace = 44;
-constexpr int kUsagePageUp = 75;
-constexpr int kUsagePageDown = 78;
-
-}  // namespace
 
 std::optional<PanelKey> panel_key_for_usage(int usage) {
   switch (usage) {
-    case kUsagePageDown:
-    case kUsageSpace:
+    case usb::kPageDown:
+    case usb::kSpace:
       return PanelKey::kNextPage;
-    case kUsagePageUp:
+    case usb::kPageUp:
       return PanelKey::kPreviousPage;
-    case kUsageBackspace:
+    case usb::kBackspace:
       return PanelKey::kBack;
-    case kUsageEscape:
+    case usb::kEscape:
       return PanelKey::kQuit;
     default:
       return std::nullopt;

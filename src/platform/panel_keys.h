@@ -4,7 +4,7 @@
 // for back and Esc for quit. The host maps its keys and wheel here and queues what it
 // gets; the reader's input takes one at a time and plays it as a press and a release of
 // that button (input/), so that a disabled button ignores it as it ignores the pointer.
-// Shared by every host; host keys are named by their USB HID usage, as in sdl/pc_keys.h.
+// Shared by every host; host keys are named by their USB HID usage, as in pc_keys.h.
 
 #include <array>
 #include <cstddef>

@@ -3,9 +3,9 @@
 #include <png.h>
 
 #include <cstdio>
-#include <fstream>
 #include <unordered_map>
 
+#include "platform/new_file.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -22,21 +22,61 @@ std::vector<uint8_t> to_rgb(int width, int height, const uint32_t* pixels) {
   return rgb;
 }
 
-}  // namespace
-
-bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
-                    std::string* error) {
+// Bytes of `format` (RGB or RGBA) as a PNG file.
+bool encode_png_direct(int width, int height, uint32_t format, const uint8_t* bytes,
+                       std::vector<uint8_t>& png, std::string* error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  const std::vector<uint8_t> rgb = to_rgb(width, height, pixels);
+  image.format = format;
   // First the size, then the bytes.
   png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, bytes, 0, nullptr)) {
     png.resize(size);
-    if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, bytes, 0, nullptr)) {
+      png.resize(size);
+      return true;
+    }
+  }
+  if (error) {
+    *error = image.message;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
+                    std::string* error) {
+  const std::vector<uint8_t> rgb = to_rgb(width, height, pixels);
+  return encode_png_direct(width, height, PNG_FORMAT_RGB, rgb.data(), png, error);
+}
+
+bool encode_png_rgba(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& png,
+                     std::string* error) {
+  return encode_png_direct(width, height, PNG_FORMAT_RGBA, rgba, png, error);
+}
+
+bool encode_png_indexed(int width, int height, const uint8_t* indices,
+                        std::span<const uint32_t> palette, std::vector<uint8_t>& png,
+                        std::string* error) {
+  std::vector<uint8_t> colormap;  // RGB, one triple per palette entry
+  colormap.reserve(palette.size() * 3);
+  for (const uint32_t rgb : palette) {
+    colormap.insert(colormap.end(), {static_cast<uint8_t>(rgb >> 16),
+                                     static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices, 0, colormap.data())) {
+    png.resize(size);
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, indices, 0, colormap.data())) {
       png.resize(size);
       return true;
     }
@@ -50,7 +90,7 @@ bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<u
 bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
                          std::string* error) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::vector<uint8_t> colormap;  // RGB, one triple per palette entry
+  std::vector<uint32_t> palette;
   std::vector<uint8_t> indices(count);
   std::unordered_map<uint32_t, uint8_t> index_of;
   uint32_t last_rgb = 0;
@@ -67,33 +107,14 @@ bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vec
       if (index_of.size() > 256) {
         return encode_png_rgb(width, height, pixels, png, error);  // more than a palette holds
       }
-      colormap.insert(colormap.end(), {static_cast<uint8_t>(rgb >> 16),
-                                       static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+      palette.push_back(rgb);
     }
     indices[i] = at->second;
     last_rgb = rgb;
     last_index = at->second;
     have_last = true;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = static_cast<png_uint_32>(colormap.size() / 3);
-  png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), 0, colormap.data())) {
-    png.resize(size);
-    if (png_image_write_to_memory(&image, png.data(), &size, 0, indices.data(), 0,
-                                  colormap.data())) {
-      png.resize(size);
-      return true;
-    }
-  }
-  if (error) {
-    *error = image.message;
-  }
-  return false;
+  return encode_png_indexed(width, height, indices.data(), palette, png, error);
 }
 
 // For build-time generators and tests; files read from an issue's folder never come here.
@@ -103,9 +124,7 @@ bool write_png_rgb(const std::filesystem::path& path, int width, int height, con
   if (!encode_png_rgb(width, height, pixels, png, error)) {
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (!out.flush()) {
+  if (replace_file(path, png) != 0) {
     if (error) {
       *error = "cannot write " + path.string();
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,23 @@ namespace platform {
 bool encode_png_rgb(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
                     std::string* error = nullptr);
 
-// 0xRRGGBB pixels as a paletted PNG file when they hold at most 256 colours (the palette
-// in the order the colours first appear, at the fewest bits per pixel libpng allows),
-// else as an 8-bit RGB one. Returns false (with `error` set) on failure.
+// Indexed pixels, one byte each, and their palette of at most 256 0xRRGGBB colours as the
+// bytes of a paletted PNG file, at the fewest bits per pixel libpng allows: the one encoder
+// of paletted files. Returns false (with `error` set) on failure.
+bool encode_png_indexed(int width, int height, const uint8_t* indices,
+                        std::span<const uint32_t> palette, std::vector<uint8_t>& png,
+                        std::string* error = nullptr);
+
+// 0xRRGGBB pixels as a paletted PNG file when they hold at most 256 colours (the palette in
+// the order the colours first appear; encode_png_indexed), else as an 8-bit RGB one.
+// Returns false (with `error` set) on failure.
 bool encode_png_paletted(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png,
                          std::string* error = nullptr);
+
+// RGBA bytes (four a pixel, alpha last) as the bytes of an 8-bit RGBA PNG file, for pictures
+// with transparent parts (the icons). Returns false (with `error` set) on failure.
+bool encode_png_rgba(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& png,
+                     std::string* error = nullptr);
 
 // Writes 0xRRGGBB pixels as an 8-bit RGB PNG. Returns false (with `error` set) on failure.
 bool write_png_rgb(const std::filesystem::path& path, int width, int height, const uint32_t* pixels,

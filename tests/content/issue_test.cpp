@@ -15,8 +15,8 @@
 #include "article/text_format.h"
 #include "article_markup.h"
 #include "artwork.h"
+#include "container_file.h"
 #include "engine.h"
-#include "member_file.h"
 #include "shell/reader.h"
 
 namespace fs = std::filesystem;
@@ -233,7 +233,7 @@ TEST_F(DemoIssue, EveryLinkNamesAMemberOfTheBuiltIssue) {
     GTEST_SKIP() << "the issue is not packed yet";
   }
   std::string error;
-  const std::vector<std::string> names = vxtool::member_names(container, &error);
+  const std::vector<std::string> names = toolfiles::member_names(container, &error);
   ASSERT_TRUE(error.empty()) << error;
   const std::set<std::string> members(names.begin(), names.end());
   // Pictures come from their own generator; until it is there its members may be missing.
@@ -243,7 +243,7 @@ TEST_F(DemoIssue, EveryLinkNamesAMemberOfTheBuiltIssue) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".TXT") {
       continue;
     }
-    const auto text = vxtool::read_member(container, name, &error);
+    const auto text = toolfiles::read_member(container, name, &error);
     ASSERT_TRUE(text) << error;
     for (const Link& l : lay_out(*text, article::kOneColumnWidth, pictures_).links) {
       SCOPED_TRACE(name + " -> " + l.name);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "container/container_writer.h"
+#include "container_file.h"
 #include "issue_view.h"
-#include "member_file.h"
 #include "music/driver/driver.h"
 #include "site_directory.h"
 #include "site_export.h"
@@ -101,7 +101,7 @@ TEST(ExportView, OnePassOfTheSongEndsWhereTheSecondPassStarts) {
   // The same driver playing for ever gives the same bytes, and then stands where it stood
   // before its first sample: the next sample is the one after which the first row is read.
   std::string error;
-  const auto module = vxtool::read_member(demo_container(), "SAXOPHO.STM", &error);
+  const auto module = toolfiles::read_member(demo_container(), "SAXOPHO.STM", &error);
   ASSERT_TRUE(module);
   vxtest::TestMachine t;
   t.machine.dos().memory().resize(t.machine.dos().get_psp(), 4096);
@@ -135,7 +135,7 @@ struct Hostile {
 
 std::vector<uint8_t> demo_member(const char* name) {
   std::string error;
-  auto bytes = vxtool::read_member(demo_container(), name, &error);
+  auto bytes = toolfiles::read_member(demo_container(), name, &error);
   if (!bytes) {
     throw std::runtime_error(error);
   }

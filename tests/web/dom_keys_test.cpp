@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sdl/pc_keys.h"
+#include "platform/pc_keys.h"
 
 namespace {
 

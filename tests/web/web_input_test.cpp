@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/panel_keys.h"
-#include "platform/sdl/pc_keys.h"
+#include "platform/pc_keys.h"
 
 #include "support/test_machine.h"
 

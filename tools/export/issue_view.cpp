@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <random>
 
 #include "article/fonts.h"
 #include "article/layout.h"
 #include "container/container.h"
 #include "container/member_stream.h"
-#include "member_file.h"
+#include "container_file.h"
 #include "module_player.h"
 #include "music/music.h"
 #include "picture/picture_loader.h"
@@ -20,6 +18,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/vga/render.h"
+#include "scratch_folder.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "shell/messages.h"
@@ -157,25 +156,13 @@ struct IssueView::Engine {
 
 IssueView::IssueView(const fs::path& container) {
   std::string error;
-  auto file = vxtool::ContainerFile::load(container, &error);
+  auto file = toolfiles::ContainerFile::load(container, &error);
   if (!file) {
     throw std::runtime_error(error);
   }
   file_ = std::move(*file);
-  std::random_device rd;
-  scratch_ =
-      fs::temp_directory_path() / ("vxexport-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-  fs::create_directories(scratch_);
-  {
-    const std::vector<uint8_t>& bytes = file_.bytes();
-    std::ofstream copy(scratch_ / container::kContainerFile, std::ios::binary);
-    copy.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!copy) {
-      throw std::runtime_error("cannot copy the container to " + scratch_.string());
-    }
-  }
-  engine_ = std::make_unique<Engine>(scratch_);
+  copy_ = std::make_unique<rig::ContainerCopy>(file_.bytes());
+  engine_ = std::make_unique<Engine>(copy_->folder());
   // Each name's size is that of the entry the reader finds: the first of that name.
   members_.reserve(file_.directory().entries.size());
   for (const container::DirectoryEntry& e : file_.directory().entries) {
@@ -183,11 +170,7 @@ IssueView::IssueView(const fs::path& container) {
   }
 }
 
-IssueView::~IssueView() {
-  engine_.reset();
-  std::error_code ec;
-  fs::remove_all(scratch_, ec);
-}
+IssueView::~IssueView() = default;
 
 std::optional<std::vector<uint8_t>> IssueView::member_bytes(const std::string& name) const {
   std::string error;

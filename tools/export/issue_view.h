@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "member_file.h"
+#include "container_file.h"
+#include "scratch_folder.h"
 #include "shell/links.h"
 
 namespace vxexport {
@@ -126,9 +127,11 @@ class IssueView {
   // by the directory read once, not by walking it again for every article.
   uint16_t load_member(const std::string& name, uint16_t* size);
 
-  std::filesystem::path scratch_;
-  vxtool::ContainerFile file_;
+  toolfiles::ContainerFile file_;
   std::vector<MemberEntry> members_;
+  // The container copied into a private folder, the machine's current directory; the engine
+  // goes before it.
+  std::unique_ptr<rig::ContainerCopy> copy_;
   std::unique_ptr<Engine> engine_;
 };
 

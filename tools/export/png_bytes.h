@@ -1,6 +1,7 @@
 #pragma once
-// Images to PNG bytes in memory through libpng: indexed when the image has 256 colours or
-// fewer (the reader's screens have 16), RGB otherwise.
+// Images to PNG bytes in memory through platform/png.h, which the screenshots and vxtool
+// use too: paletted when the image has 256 colours or fewer (the reader's screens have 16),
+// RGB otherwise. A failure throws.
 
 #include <cstdint>
 #include <vector>

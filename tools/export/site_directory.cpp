@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "digest.h"
+#include "platform/write_all.h"
 
 namespace vxexport {
 namespace {
@@ -110,19 +111,12 @@ int SiteDirectory::create_temporary(std::string& temp) {
 
 void SiteDirectory::write_all(int out, const std::string& temp, const std::string& name,
                               std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      const std::runtime_error error = failure("cannot write " + name);
-      ::close(out);
-      ::unlinkat(fd_, temp.c_str(), 0);
-      throw error;
-    }
-    done += static_cast<size_t>(n);
+  if (const int err = platform::write_all(out, bytes); err != 0) {
+    errno = err;
+    const std::runtime_error error = failure("cannot write " + name);
+    ::close(out);
+    ::unlinkat(fd_, temp.c_str(), 0);
+    throw error;
   }
 }
 

@@ -13,12 +13,12 @@
 #include "container/directory_reader.h"
 #include "digest.h"
 #include "flac_writer.h"
+#include "input_file.h"
 #include "music/music.h"
 #include "png_bytes.h"
 #include "shell/reader.h"
 #include "site_assets.h"
 #include "site_text.h"
-#include "tool_files.h"
 
 namespace vxexport {
 namespace {
@@ -658,7 +658,7 @@ class SiteBuilder {
         continue;
       }
       std::string error;
-      const auto bytes = vxtool::read_input_file(*file, &error);
+      const auto bytes = toolfiles::read_input_file(*file, &error);
       if (!bytes) {
         problem(link, error);
         continue;

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "digest.h"
+#include "input_file.h"
 #include "shell/article_state.h"
 #include "site_text.h"
-#include "tool_files.h"
 
 namespace vxexport {
 namespace {
@@ -30,7 +30,7 @@ constexpr size_t kNameFieldBytes = sizeof(shell::ArticleState::name);
 std::optional<WebReader> load_web_reader(const std::filesystem::path& dir, std::string* error) {
   WebReader reader;
   for (const auto& [built, in_site] : kReaderFiles) {
-    auto bytes = vxtool::read_input_file(dir / built, error);
+    auto bytes = toolfiles::read_input_file(dir / built, error);
     if (!bytes) {
       return std::nullopt;
     }

@@ -4,14 +4,15 @@
 //   vxicon svg OUT.svg
 //   vxicon png SIZE OUT.png     (SIZE a multiple of 16: 16, 32, 48, 64, 128, 256)
 
-#include <png.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/new_file.h"
+#include "platform/png.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr std::array<Rect, 14> kIcon = {{
 }};
 
 bool write_svg(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
+  std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 "
       << kGrid << ' ' << kGrid << "\" shape-rendering=\"crispEdges\">\n";
@@ -51,8 +52,9 @@ bool write_svg(const std::string& path) {
         << r.h << "\" fill=\"" << colour << "\"/>\n";
   }
   out << "</svg>\n";
-  out.close();
-  return static_cast<bool>(out);
+  const std::string svg = out.str();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(svg.data());
+  return platform::replace_file(path, {bytes, svg.size()}) == 0;
 }
 
 bool write_png(const std::string& path, int size) {
@@ -71,12 +73,9 @@ bool write_png(const std::string& path, int size) {
       }
     }
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+  std::vector<uint8_t> png;
+  return platform::encode_png_rgba(size, size, rgba.data(), png) &&
+         platform::replace_file(path, png) == 0;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "artwork.h"
 #include "font_layout.h"
+#include "platform/new_file.h"
 #include "platform/png.h"
 #include "psf.h"
 
@@ -23,14 +24,11 @@ constexpr uint32_t kPreviewColours[16] = {
     0x345048, 0x446464, 0x587478, 0x70848C, 0x8894A4, 0xA4A8B8, 0xBCC0CC, 0xDCDCE4};
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  if (platform::replace_file(path, bytes) != 0) {
     std::fprintf(stderr, "vxgen: cannot write %s\n", path.c_str());
+    return false;
   }
-  return static_cast<bool>(out);
+  return true;
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {

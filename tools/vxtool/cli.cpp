@@ -77,9 +77,18 @@ int usage_error(std::string_view verb, const std::string& message) {
   return kStatusUsage;
 }
 
+void report(std::string_view verb, const std::string& message) {
+  std::string line = "vxtool";
+  if (!verb.empty()) {
+    line += ' ';
+    line += verb;
+  }
+  line += ": " + message + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
 int failure(std::string_view verb, const std::string& message) {
-  const std::string v(verb);
-  std::fprintf(stderr, "vxtool %s: %s\n", v.c_str(), message.c_str());
+  report(verb, message);
   return kStatusFailure;
 }
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool_files.h"
+#include "input_file.h"
 #include "verbs.h"
 
 namespace vxtool {
@@ -47,7 +47,11 @@ std::optional<long> parse_number(const std::string& option, const std::string& t
 // Prints "vxtool VERB: MESSAGE", the verb's usage line and where to find help; returns 2.
 int usage_error(std::string_view verb, const std::string& message);
 
-// Prints "vxtool VERB: MESSAGE" on standard error; returns 1.
+// Says "vxtool VERB: MESSAGE" on standard error ("vxtool: MESSAGE" when `verb` is empty): how
+// every verb reports an error or a warning.
+void report(std::string_view verb, const std::string& message);
+
+// report(); returns 1.
 int failure(std::string_view verb, const std::string& message);
 
 }  // namespace vxtool

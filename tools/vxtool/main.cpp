@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli.h"
 #include "verbs.h"
 
 namespace {
@@ -175,7 +176,7 @@ int verb_help(const Args& args) {
   }
   const Verb* v = args.size() == 1 ? find_verb(args[0]) : nullptr;
   if (!v) {
-    std::fprintf(stderr, "vxtool help: no verb '%s'\n", args[0].c_str());
+    report("help", "no verb '" + args[0] + "'");
     print_verb_list(stderr);
     return 2;
   }
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
   }
   const Verb* v = find_verb(first);
   if (!v) {
-    std::fprintf(stderr, "vxtool: unknown verb '%s'\n", argv[1]);
+    vxtool::report("", "unknown verb '" + std::string(argv[1]) + "'");
     print_verb_list(stderr);
     return 2;
   }

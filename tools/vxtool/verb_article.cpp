@@ -2,7 +2,7 @@
 
 #include "article_markup.h"
 #include "cli.h"
-#include "member_file.h"
+#include "container_file.h"
 #include "output_file.h"
 #include "verbs.h"
 
@@ -16,7 +16,7 @@ int verb_article(const Args& args) {
     return usage_error("article", parsed ? "give one markup file and -o OUT" : error);
   }
   const std::string& in = parsed->positional[0];
-  const auto source = read_input_file(in, &error);
+  const auto source = toolfiles::read_input_file(in, &error);
   if (!source) {
     return failure("article", error);
   }
@@ -25,10 +25,9 @@ int verb_article(const Args& args) {
   try {
     bytes = markup_to_article(text, in);
   } catch (const MarkupError& e) {
-    std::fprintf(stderr, "vxtool: %s\n", e.what());
-    return 1;
+    return failure("", e.what());
   }
-  if (!write_output(parsed->value("-o"), bytes, &error)) {
+  if (!toolfiles::write_output_file(parsed->value("-o"), bytes, &error)) {
     return failure("article", error);
   }
   return 0;
@@ -40,10 +39,9 @@ int verb_text(const Args& args) {
     return usage_error("text", "give a container and an article's member name");
   }
   std::string error;
-  const auto bytes = read_member(args[0], args[1], &error);
+  const auto bytes = toolfiles::read_member(args[0], args[1], &error);
   if (!bytes) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-    return 1;
+    return failure("", error);
   }
   const std::string text = article_to_markup(*bytes);
   std::fwrite(text.data(), 1, text.size(), stdout);

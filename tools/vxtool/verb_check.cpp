@@ -11,8 +11,8 @@
 #include "article/text_format.h"
 #include "article_walk.h"
 #include "cli.h"
+#include "container_file.h"
 #include "font_layout.h"
-#include "member_file.h"
 #include "music/driver/module.h"
 #include "music/music.h"
 #include "picture/pictures.h"
@@ -33,7 +33,7 @@ constexpr uint32_t kWholeMemberLimit = 0xFFFF;  // members loaded whole fit one 
 
 class Checker {
  public:
-  Checker(const std::string& container, ContainerFile file)
+  Checker(const std::string& container, toolfiles::ContainerFile file)
       : container_(container), file_(std::move(file)) {}
 
   // Member names and link targets come from the container: printed escaped.
@@ -266,7 +266,7 @@ class Checker {
   }
 
   std::string container_;
-  ContainerFile file_;
+  toolfiles::ContainerFile file_;
   std::optional<std::set<std::string>> folder_names_;
   std::map<std::string, std::optional<Bytes>> members_;
   int problems_ = 0;
@@ -284,10 +284,9 @@ int verb_check(const Args& args) {
     return 1;
   }
   std::string error;
-  auto file = ContainerFile::load(container, &error);
+  auto file = toolfiles::ContainerFile::load(container, &error);
   if (!file) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-    return 1;
+    return failure("", error);
   }
   Checker c(container, std::move(*file));
   const std::string music_needed = "the reader needs it whenever a music device is chosen";

@@ -29,10 +29,10 @@ using container::member_in_file;
 using Entry = container::DirectoryEntry;
 
 bool write_file(const fs::path& path, const uint8_t* data, size_t size,
-                const OutputFolder* folder = nullptr) {
+                const toolfiles::OutputFolder* folder = nullptr) {
   std::string error;
-  if (!write_output(path, std::span<const uint8_t>(data, size), &error)) {
-    std::fprintf(stderr, "vxtool: %s\n", (folder ? folder->as_in_target(error) : error).c_str());
+  if (!toolfiles::write_output_file(path, std::span<const uint8_t>(data, size), &error)) {
+    report("", folder ? folder->as_in_target(error) : error);
     return false;
   }
   return true;
@@ -41,14 +41,14 @@ bool write_file(const fs::path& path, const uint8_t* data, size_t size,
 // Reads and parses; on a directory the reader cannot walk, prints the problems.
 std::optional<std::pair<std::vector<uint8_t>, Directory>> load(const std::string& path) {
   std::string error;
-  auto bytes = read_input_file(path, &error);
+  auto bytes = toolfiles::read_input_file(path, &error);
   if (!bytes) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
+    report("", error);
     return std::nullopt;
   }
   Directory d = container::read_directory(*bytes);
   if (!d.terminated()) {
-    std::fprintf(stderr, "vxtool: %s: %s\n", path.c_str(), d.problem.c_str());
+    report("", path + ": " + d.problem);
     return std::nullopt;
   }
   return std::make_pair(std::move(*bytes), std::move(d));
@@ -93,23 +93,18 @@ int verb_extract(const Args& args) {
       continue;
     }
     if (!member_in_file(e, bytes.size())) {
-      std::fprintf(stderr, "vxtool: %s: member %s runs past the end of the file\n",
-                   positional[0].c_str(), printable(name).c_str());
-      return 1;
+      return failure(
+          "", positional[0] + ": member " + printable(name) + " runs past the end of the file");
     }
     if (out.empty()) {
       if (container::check_member_name(name)) {
-        std::fprintf(stderr, "vxtool: member name %s is no file name; use -o FILE\n",
-                     printable(name).c_str());
-        return 1;
+        return failure("", "member name " + printable(name) + " is no file name; use -o FILE");
       }
       out = name;
     }
     return write_file(out, bytes.data() + e.offset, e.size) ? 0 : 1;
   }
-  std::fprintf(stderr, "vxtool: %s: no member named %s\n", positional[0].c_str(),
-               printable(name).c_str());
-  return 1;
+  return failure("", positional[0] + ": no member named " + printable(name));
 }
 
 int verb_extract_all(const Args& args) {
@@ -121,11 +116,10 @@ int verb_extract_all(const Args& args) {
     return 1;
   }
   const auto& [bytes, dir] = *loaded;
-  OutputFolder folder(args[1]);
+  toolfiles::OutputFolder folder(args[1]);
   std::string error;
   if (!folder.open(&error)) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-    return 1;
+    return failure("", error);
   }
   // Only names the reader could find as DOS file names are written: a name with a path,
   // a drive, a control byte or anything else `verify` rejects is refused. Every file is
@@ -137,20 +131,17 @@ int verb_extract_all(const Args& args) {
   for (const Entry& e : dir.entries) {
     const std::string shown = printable(e.name);
     if (!seen.insert(e.name).second) {
-      std::fprintf(stderr, "vxtool: skipping a second member %s (the reader finds the first)\n",
-                   shown.c_str());
+      report("", "skipping a second member " + shown + " (the reader finds the first)");
       status = 1;
       continue;
     }
     if (const auto why = container::check_member_name(e.name)) {
-      std::fprintf(stderr, "vxtool: skipping member %s: bad name: %s\n", shown.c_str(),
-                   why->c_str());
+      report("", "skipping member " + shown + ": bad name: " + *why);
       status = 1;
       continue;
     }
     if (!member_in_file(e, bytes.size())) {
-      std::fprintf(stderr, "vxtool: skipping member %s: it runs past the end of the file\n",
-                   shown.c_str());
+      report("", "skipping member " + shown + ": it runs past the end of the file");
       status = 1;
       continue;
     }
@@ -161,7 +152,7 @@ int verb_extract_all(const Args& args) {
   }
   if (!written || !folder.commit(&error)) {
     if (written) {
-      std::fprintf(stderr, "vxtool: %s\n", error.c_str());
+      report("", error);
     }
     return 1;
   }
@@ -183,27 +174,22 @@ int verb_pack(const Args& args) {
         eq == std::string::npos ? fs::path(arg).filename().string() : arg.substr(0, eq);
     const std::string file = eq == std::string::npos ? arg : arg.substr(eq + 1);
     if (auto why = container::check_member_name(name)) {
-      std::fprintf(stderr, "vxtool: bad member name '%s': %s\n", printable(name).c_str(),
-                   why->c_str());
-      return 1;
+      return failure("", "bad member name '" + printable(name) + "': " + *why);
     }
     if (!names.insert(name).second) {
-      std::fprintf(stderr, "vxtool: member name %s given twice\n", printable(name).c_str());
-      return 1;
+      return failure("", "member name " + printable(name) + " given twice");
     }
     std::string error;
-    auto bytes = read_input_file(file, &error);
+    auto bytes = toolfiles::read_input_file(file, &error);
     if (!bytes) {
-      std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-      return 1;
+      return failure("", error);
     }
     total += bytes->size() + name.size() + 1 + container::kEntryNumberBytes;
     members.push_back({name, std::move(*bytes)});
   }
   // Offsets are 32-bit file offsets.
   if (total + 64 > UINT32_MAX) {
-    std::fprintf(stderr, "vxtool: the container would exceed 4 GB\n");
-    return 1;
+    return failure("", "the container would exceed 4 GB");
   }
   const std::vector<uint8_t> bytes = container::build_container(members);
   return write_file(out, bytes.data(), bytes.size()) ? 0 : 1;
@@ -223,10 +209,9 @@ int verb_verify(const Args& args) {
 
 int verify_container(const std::string& path, bool print_ok) {
   std::string error;
-  const auto bytes = read_input_file(path, &error);
+  const auto bytes = toolfiles::read_input_file(path, &error);
   if (!bytes) {
-    std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-    return 1;
+    return failure("", error);
   }
   const Directory d = container::read_directory(*bytes);
   std::vector<std::string> problems;

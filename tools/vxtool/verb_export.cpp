@@ -126,17 +126,17 @@ int verb_export(const Args& args) {
   if (parsed->flags.count("--with-reader")) {
     reader = find_web_reader(*parsed, &error);
     if (!reader) {
-      std::fprintf(stderr, "vxtool export: %s\n", error.c_str());
+      report("export", error);
       return kStatusUsage;
     }
-    auto bytes = read_input_file(*container, &error);
+    auto bytes = toolfiles::read_input_file(*container, &error);
     if (!bytes) {
       return failure("export", error);
     }
     container_bytes = std::move(*bytes);
   }
   // The site is written into a hidden folder beside DIR and moved into DIR when complete.
-  OutputFolder folder(out);
+  toolfiles::OutputFolder folder(out);
   if (!folder.open(&error)) {
     return failure("export", error);
   }
@@ -167,13 +167,12 @@ int verb_export(const Args& args) {
       return failure("export", error);
     }
     for (const std::string& problem : result.problems) {
-      std::fprintf(stderr, "vxtool export: %s\n", problem.c_str());
+      report("export", problem);
     }
     std::printf("%s: %zu files\n", out.c_str(), result.files);
     return result.problems.empty() ? 0 : 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vxtool export: %s\n", folder.as_in_target(e.what()).c_str());
-    return 1;
+    return failure("export", folder.as_in_target(e.what()));
   }
 }
 

@@ -8,8 +8,8 @@
 
 #include "bdf.h"
 #include "cli.h"
+#include "container_file.h"
 #include "font_layout.h"
-#include "member_file.h"
 #include "output_file.h"
 #include "platform/png.h"
 #include "psf.h"
@@ -49,7 +49,7 @@ bool write_sheet(const std::vector<uint8_t>& font, const std::string& out, std::
       }
     }
   }
-  return write_output_png(out, kWidth, kHeight, pixels.data(), error);
+  return toolfiles::write_output_png(out, kWidth, kHeight, pixels.data(), error);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ int verb_font(const Args& args) {
   if (!file) {
     return failure("font", error);
   }
-  if (!write_output(parsed->value("-o"), *file, &error)) {
+  if (!toolfiles::write_output_file(parsed->value("-o"), *file, &error)) {
     return failure("font", error);
   }
   return 0;
@@ -91,7 +91,7 @@ int verb_fonts(const Args& args) {
   if (parsed->positional.size() != (bdf ? 3u : 1u) || (!bdf && !parsed->has("-o"))) {
     return usage_error("fonts", "give a container or VX.CHR, and -o SHEET.png or --bdf TEXT TITLE");
   }
-  const auto font = read_member_or_file(parsed->positional[0], kFontMember, &error);
+  const auto font = toolfiles::read_member_or_file(parsed->positional[0], kFontMember, &error);
   if (!font) {
     return failure("fonts", error);
   }
@@ -110,9 +110,9 @@ int verb_fonts(const Args& args) {
         kit::write_bdf(split.title, split.title_code_points, "vellaxo-title-16x32");
     for (const auto& [path, bytes] :
          {std::pair{parsed->positional[1], &text}, std::pair{parsed->positional[2], &title}}) {
-      if (!write_output(path,
-                        std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
-                        &error)) {
+      if (!toolfiles::write_output_file(
+              path, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+              &error)) {
         return failure("fonts", error);
       }
     }

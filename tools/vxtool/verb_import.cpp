@@ -15,6 +15,7 @@
 #include "cli.h"
 #include "conversion.h"
 #include "music/driver/module.h"
+#include "output_file.h"
 #include "printable.h"
 #include "tracker_song.h"
 #include "verbs.h"
@@ -32,7 +33,7 @@ constexpr double kPitchGoalCents = 5;
 constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
 
 void warn(const std::string& text) {
-  std::fprintf(stderr, "vxtool %s: warning: %s\n", kVerb, text.c_str());
+  report(kVerb, "warning: " + text);
 }
 
 std::string seconds_text(double s) {
@@ -99,7 +100,7 @@ int verb_import(const Args& args) {
   }
   const std::string& in = parsed->positional[0];
   const std::string shown = printable(in);
-  const auto bytes = read_input_file(in, &error);
+  const auto bytes = toolfiles::read_input_file(in, &error);
   if (!bytes) {
     return failure(kVerb, printable(error));
   }
@@ -200,7 +201,7 @@ int verb_import(const Args& args) {
          percent_text(pass_seconds / original_seconds) + " off");
   }
 
-  if (!write_output(parsed->value("-o"), converted.module, &error)) {
+  if (!toolfiles::write_output_file(parsed->value("-o"), converted.module, &error)) {
     return failure(kVerb, printable(error));
   }
   std::printf("%s: %s; %d instruments, %d patterns, %d positions\n",

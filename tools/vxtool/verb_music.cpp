@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli.h"
+#include "input_file.h"
 #include "module_player.h"
 #include "music/music.h"
 #include "output_file.h"
-#include "tool_files.h"
 #include "verbs.h"
 
 namespace vxtool {
@@ -46,8 +46,7 @@ std::vector<uint8_t> wav_header(uint32_t samples, uint32_t rate_hz) {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "vxtool music: %s\n", message.c_str());
-  return 1;
+  return failure("music", message);
 }
 
 }  // namespace
@@ -78,12 +77,12 @@ int verb_music(const Args& args) {
 
   std::optional<std::vector<uint8_t>> module;
   if (!module_file.empty()) {
-    module = read_input_file(module_file, &error);
+    module = toolfiles::read_input_file(module_file, &error);
     if (!module) {
       return fail(error);
     }
   } else {
-    const auto file = read_input_file(container, &error);
+    const auto file = toolfiles::read_input_file(container, &error);
     if (!file) {
       return fail(error);
     }
@@ -100,7 +99,7 @@ int verb_music(const Args& args) {
   // Written as it renders, to an unnamed file that takes its name only when complete; the
   // song repeats for ever, so it plays the whole length. A pad byte follows an odd count, as
   // RIFF chunks are even.
-  OutputFile file(out);
+  toolfiles::OutputFile file(out);
   if (!file.open(&error)) {
     return fail(error);
   }

@@ -173,7 +173,7 @@ int verb_new(const Args& args) {
         "new", "cannot write into " + target.string() + ": it exists and is not an empty folder");
   }
   // Everything is made in a hidden folder beside DIR, which becomes DIR when complete.
-  OutputFolder folder(target);
+  toolfiles::OutputFolder folder(target);
   std::string error;
   if (!folder.open(&error)) {
     return failure("new", error);
@@ -205,15 +205,15 @@ int verb_new(const Args& args) {
       {"build.sh", text(script)},
   };
   for (const auto& f : files) {
-    if (!write_output(dir / f.name, f.bytes, &error)) {
+    if (!toolfiles::write_output_file(dir / f.name, f.bytes, &error)) {
       return failure("new", folder.as_in_target(error));
     }
   }
   chmod((dir / "build.sh").c_str(), 0755);
-  if (!write_output_png(dir / "pictures/BEGIN.png", 640, 480, banded_picture(640, 480, 12).data(),
-                        &error) ||
-      !write_output_png(dir / "pictures/PICTURE.png", 320, 200, banded_picture(320, 200, 40).data(),
-                        &error) ||
+  if (!toolfiles::write_output_png(dir / "pictures/BEGIN.png", 640, 480,
+                                   banded_picture(640, 480, 12).data(), &error) ||
+      !toolfiles::write_output_png(dir / "pictures/PICTURE.png", 320, 200,
+                                   banded_picture(320, 200, 40).data(), &error) ||
       !write_canvas_png(dir / "inline/piece-0.png", piece, inline_colour, &error) ||
       !write_canvas_png(dir / "panel/panel.png", panel_drawing(), panel_colour, &error)) {
     return failure("new", folder.as_in_target(error));

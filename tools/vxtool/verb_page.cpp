@@ -20,7 +20,7 @@ namespace {
 int run_page(const std::string& container_path, const std::string& name, uint16_t width,
              uint16_t page, const std::string& out) {
   std::string error;
-  const auto bytes = read_input_file(container_path, &error);
+  const auto bytes = toolfiles::read_input_file(container_path, &error);
   if (!bytes) {
     throw std::runtime_error(error);
   }
@@ -34,8 +34,7 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
   article::PageTable table{};
   for (uint16_t p = 0; p <= page; ++p) {
     if ((p > 0 && table[p] == article::kNoNextPage) || p > article::kLastPage) {
-      std::fprintf(stderr, "vxtool: %s has no page %u\n", printable(name).c_str(), page);
-      return 1;
+      return failure("", printable(name) + " has no page " + std::to_string(page));
     }
     screen.clear_text_layer(screen::TextLayer::kSize);
     layout.lay_out_page({text, width, static_cast<uint16_t>(2 * p), &table, size});
@@ -55,9 +54,8 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
     }
     constexpr int kWidth = screen::TextLayer::kRowBytes * 8;
     constexpr int kHeight = screen::TextLayer::kSize / screen::TextLayer::kRowBytes;
-    if (!write_output_png(out, kWidth, kHeight, pixels.data(), &error)) {
-      std::fprintf(stderr, "vxtool: %s\n", error.c_str());
-      return 1;
+    if (!toolfiles::write_output_png(out, kWidth, kHeight, pixels.data(), &error)) {
+      return failure("", error);
     }
   }
   return 0;
@@ -86,8 +84,7 @@ int verb_page(const Args& args) {
     return run_page(parsed->positional[0], parsed->positional[1], static_cast<uint16_t>(*width),
                     static_cast<uint16_t>(*page), parsed->value("-o"));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vxtool page: %s\n", e.what());
-    return 1;
+    return failure("page", e.what());
   }
 }
 

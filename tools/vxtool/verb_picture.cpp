@@ -69,7 +69,7 @@ int verb_lbm(const Args& args) {
                               "; reduce its colours first (in a paint program, or e.g. `convert "
                               "IN.png -dither None -colors 16 OUT.png`)");
   }
-  if (!write_output(out, lbm::encode(*image, *form), &error)) {
+  if (!toolfiles::write_output_file(out, lbm::encode(*image, *form), &error)) {
     return failure("lbm", error);
   }
   return 0;
@@ -82,10 +82,9 @@ int verb_picture(const Args& args) {
   if (!split_args("picture", args, 2, in, out, &error)) {
     return usage_error("picture", error);
   }
-  const auto container = read_input_file(in[0], &error);
+  const auto container = toolfiles::read_input_file(in[0], &error);
   if (!container) {
-    std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
-    return 1;
+    return failure("picture", error);
   }
   const rig::ContainerCopy copy(*container);
   rig::Engine engine({.folder = copy.folder()});
@@ -97,9 +96,8 @@ int verb_picture(const Args& args) {
   }
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(engine.machine().vga());
-  if (!write_output_png(out, frame.width, frame.height, frame.pixels, &error)) {
-    std::fprintf(stderr, "vxtool picture: %s\n", error.c_str());
-    return 1;
+  if (!toolfiles::write_output_png(out, frame.width, frame.height, frame.pixels, &error)) {
+    return failure("picture", error);
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "canvas_png.h"
 #include "cli.h"
-#include "member_file.h"
+#include "container_file.h"
 #include "output_file.h"
 #include "output_folder.h"
 #include "pieces.h"
@@ -90,7 +90,7 @@ bool write_canvas_png(const fs::path& path, const kit::Canvas& c, uint32_t (*col
       pixels[static_cast<size_t>(y * c.width() + x)] = colour(c.at(x, y));
     }
   }
-  return write_output_png(path, c.width(), c.height(), pixels.data(), error);
+  return toolfiles::write_output_png(path, c.width(), c.height(), pixels.data(), error);
 }
 
 uint32_t inline_colour(int v) {
@@ -117,7 +117,7 @@ int verb_pieces(const Args& args) {
     return failure("pieces", "the pictures take " + std::to_string(file.size()) +
                                  " bytes; VX.PIC holds at most 65,535");
   }
-  if (!write_output(parsed->value("-o"), file, &error)) {
+  if (!toolfiles::write_output_file(parsed->value("-o"), file, &error)) {
     return failure("pieces", error);
   }
   return 0;
@@ -129,7 +129,7 @@ int verb_extract_pieces(const Args& args) {
   if (!parsed || parsed->positional.size() != 1 || !parsed->has("-o")) {
     return usage_error("extract-pieces", parsed ? "give a container or VX.PIC and -o DIR" : error);
   }
-  const auto file = read_member_or_file(parsed->positional[0], kInlineMember, &error);
+  const auto file = toolfiles::read_member_or_file(parsed->positional[0], kInlineMember, &error);
   if (!file) {
     return failure("extract-pieces", error);
   }
@@ -138,7 +138,7 @@ int verb_extract_pieces(const Args& args) {
     return failure("extract-pieces", parsed->positional[0] + ": VX.PIC: " + error);
   }
   const fs::path dir = parsed->value("-o");
-  OutputFolder folder(dir);
+  toolfiles::OutputFolder folder(dir);
   if (!folder.open(&error)) {
     return failure("extract-pieces", error);
   }
@@ -171,7 +171,7 @@ int verb_panel(const Args& args) {
   }
   const std::string& in = parsed->positional[0];
   if (parsed->has("--to-png")) {
-    const auto file = read_member_or_file(in, kPanelMember, &error);
+    const auto file = toolfiles::read_member_or_file(in, kPanelMember, &error);
     if (!file) {
       return failure("panel", error);
     }
@@ -209,7 +209,7 @@ int verb_panel(const Args& args) {
   if (!file) {
     return failure("panel", in + ": " + error);
   }
-  if (!write_output(parsed->value("-o"), *file, &error)) {
+  if (!toolfiles::write_output_file(parsed->value("-o"), *file, &error)) {
     return failure("panel", error);
   }
   return 0;

@@ -20,7 +20,7 @@ int verb_verify_site(const Args& args) {
   }
   const vxexport::SiteVerification v = vxexport::verify_site(parsed->positional[0]);
   for (const std::string& problem : v.problems) {
-    std::fprintf(stderr, "vxtool verify-site: %s\n", printable(problem).c_str());
+    report("verify-site", printable(problem));
   }
   if (!v.problems.empty()) {
     return kStatusFailure;

@@ -11,13 +11,14 @@
 
 #include "platform/new_file.h"
 #include "platform/regular_file.h"
+#include "platform/sdl/audio_buffer.h"
 #include "platform/sdl/terminal.h"
 
 namespace platform {
 namespace {
 
-constexpr int kMinBuffer = 256;
-constexpr int kMaxBuffer = 16384;
+constexpr int kMinBuffer = kMinAudioBufferSamples;
+constexpr int kMaxBuffer = kMaxAudioBufferSamples;
 // Sizes and places beyond any display; the window is fitted to the display when it opens.
 constexpr int kMaxSize = 16384;
 constexpr int kMaxCoordinate = 32767;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sdl/audio_buffer.h"
 #include "platform/sdl/terminal.h"
 
 namespace platform {
@@ -58,7 +59,8 @@ SdlAudio::~SdlAudio() {
 
 uint16_t SdlAudio::buffer_samples(uint32_t rate_hz, int wanted) {
   if (wanted > 0) {
-    return static_cast<uint16_t>(std::clamp(wanted, 128, 16384));
+    return static_cast<uint16_t>(
+        std::clamp(wanted, kMinAudioBufferSamples, kMaxAudioBufferSamples));
   }
   // The multiple of 256 just above 60 ms: shorter buffers gave gaps on a loaded machine
   // under PulseAudio (bench/sound-metrics), longer ones let the music button take longer

@@ -43,7 +43,8 @@ class SdlAudio {
   // Waits for a device being closed in the background; before SDL's audio is shut down.
   void finish_closing();
 
-  // Samples per device buffer: `wanted` when not 0, else the multiple of 256 just above
+  // Samples per device buffer: `wanted` (within audio_buffer.h's range) when not 0, else
+  // the multiple of 256 just above
   // 60 ms, up to 8192 (1536 at 22,096 Hz: 70 ms).
   static uint16_t buffer_samples(uint32_t rate_hz, int wanted = 0);
   void set_buffer(int samples) { buffer_ = samples; }

@@ -14,10 +14,11 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos.h"
 #include "platform/input_sink.h"
+#include "platform/pc_keys.h"
 #include "platform/programs/program_consent.h"
 #include "platform/programs/program_file.h"
 #include "platform/programs/program_runner.h"
-#include "platform/sdl/pc_keys.h"
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_consent.h"
@@ -46,20 +47,6 @@ constexpr int kHiddenWaitMs = 150;
 // How long the last text screen stays in the window when nothing is pressed.
 constexpr uint64_t kLingerUs = 3000000;
 constexpr uint64_t kNoTrace = UINT64_MAX;
-
-uint64_t monotonic_us() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
-}
-
-void sleep_until_monotonic_us(uint64_t t_us) {
-  timespec t{};
-  t.tv_sec = static_cast<time_t>(t_us / 1000000u);
-  t.tv_nsec = static_cast<long>((t_us % 1000000u) * 1000u);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-  }
-}
 
 bool env_is_one(const char* name) {
   const char* value = std::getenv(name);
@@ -457,14 +444,7 @@ void SdlHost::linger() {
 }
 
 void SdlHost::error_write(std::string_view utf8) {
-  size_t done = 0;
-  while (done < utf8.size()) {
-    const ssize_t n = ::write(2, utf8.data() + done, utf8.size() - done);
-    if (n <= 0) {
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  write_all(STDERR_FILENO, utf8);
 }
 
 bool SdlHost::confirm_program(const ProgramFile& program, std::string_view dos_path) {

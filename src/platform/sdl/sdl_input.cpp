@@ -4,7 +4,7 @@
 
 #include "platform/input_sink.h"
 #include "platform/panel_keys.h"
-#include "platform/sdl/pc_keys.h"
+#include "platform/pc_keys.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_manager.h"
@@ -68,13 +68,11 @@ void SdlInput::poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool i
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
   }
-  if (reads_since_press_ < kPressReads) {
-    ++reads_since_press_;
-  }
+  latch_.read();
   // A key that stood for the button is a tap: let go once the wait it ended is over (or
   // the press has been seen), whether or not the key is still held, so that it never
   // presses on the reader screen, where a press fires the line under the pointer.
-  if (key_tap_ && (!input.button_awaited() || reads_since_press_ >= kPressReads)) {
+  if (key_tap_ && (!input.button_awaited() || !latch_.holds_release())) {
     key_tap_ = false;
     apply_buttons(input);
   }
@@ -107,10 +105,7 @@ bool SdlInput::drain(InputSink& input, SdlWindow& window, SdlAudio& audio) {
   bool any = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    // A click shorter than the time between two looks must still be seen as a press, by
-    // both reads of the poll that finds it (the reader reads the pointer twice a poll): its
-    // release waits in the queue until the press has been read that often.
-    if (is_release(event) && reads_since_press_ < kPressReads) {
+    if (is_release(event) && latch_.holds_release()) {
       break;
     }
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -128,9 +123,7 @@ void SdlInput::set_buttons(InputSink& input, uint16_t buttons) {
 void SdlInput::apply_buttons(InputSink& input) {
   const uint16_t buttons = static_cast<uint16_t>(buttons_ | (key_tap_ ? 1 : 0));
   if (buttons != applied_buttons_) {
-    if ((buttons & ~applied_buttons_) != 0) {
-      reads_since_press_ = 0;
-    }
+    latch_.buttons_change(applied_buttons_, buttons);
     applied_buttons_ = buttons;
     input.set_buttons(buttons);
   }
@@ -158,9 +151,7 @@ void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
 
 void SdlInput::set_shift(InputSink& input, bool left, bool right) {
   if (left != left_shift_ || right != right_shift_) {
-    if ((left && !left_shift_) || (right && !right_shift_)) {
-      reads_since_press_ = 0;
-    }
+    latch_.shift_change(left_shift_, right_shift_, left, right);
     left_shift_ = left;
     right_shift_ = right;
     input.set_shift(left, right);

@@ -16,8 +16,9 @@
 #include <optional>
 #include <utility>
 
+#include "platform/press_latch.h"
 #include "platform/sdl/key_bindings.h"
-#include "platform/sdl/mapping.h"
+#include "platform/window_mapping.h"
 
 union SDL_Event;
 
@@ -59,10 +60,7 @@ class SdlInput {
   uint16_t applied_buttons_ = 0;  // what the machine was last given
   bool left_shift_ = false;
   bool right_shift_ = false;
-  // Reads of the pointer since the last press (button or Shift) was applied; its release
-  // is held back until the press has been read kPressReads times.
-  static constexpr int kPressReads = 2;
-  int reads_since_press_ = kPressReads;
+  PressLatch latch_;  // a release waits until the press before it has been read twice
   // The driver's position after our last move; a different position at the next poll
   // means the program moved the pointer.
   std::optional<Point> last_position_;

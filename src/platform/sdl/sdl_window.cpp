@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/window_manager.h"
@@ -20,12 +21,6 @@ constexpr char kTitle[] = "Vellaxo #4";
 constexpr int kDecorationMargin = 64;
 // Where the display does not tell its refresh rate.
 constexpr uint64_t kDefaultRefreshPeriodUs = 1000000 / 60;
-
-uint64_t monotonic_us() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
-}
 
 // SDL falls back to drivers that show nothing when no display is reachable; those count
 // only when the user asked for them by SDL_VIDEODRIVER (the tests do).

@@ -1,7 +1,7 @@
 #pragma once
 // The window that shows the emulated screen. It opens at the first graphics mode (or for
 // text mode in the window) and closes when the host is done with it. The frame is shown at
-// 4:3, placed by the scale mode (mapping.h); the pointer is drawn into the frame at the
+// 4:3, placed by the scale mode (window_mapping.h); the pointer is drawn into the frame at the
 // mode's own resolution, as the mouse driver draws it into display memory, so it scales
 // with the picture. The window's own pixels are painted by window_painter.h, only where
 // the frame changed, and only that rectangle is handed to the display: a wipe step costs
@@ -25,8 +25,8 @@
 
 #include "platform/command_line.h"
 #include "platform/host.h"
-#include "platform/sdl/mapping.h"
 #include "platform/sdl/window_painter.h"
+#include "platform/window_mapping.h"
 
 struct SDL_Window;
 struct SDL_Surface;

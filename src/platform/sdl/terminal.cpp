@@ -26,20 +26,6 @@ extern "C" void on_stop_signal(int) {
 
 }  // namespace
 
-void write_all(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
-}
-
 std::string without_controls(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/write_all.h"
+
 namespace platform {
 
 class Terminal {
@@ -43,9 +45,6 @@ class Terminal {
   termios saved_{};
   struct sigaction previous_stop_ {};
 };
-
-// Writes all bytes to the file descriptor, retrying interrupted and short writes.
-void write_all(int fd, std::string_view bytes);
 
 // Text from outside (a path, a line of a file) for a message: control codes (00h..1Fh,
 // 7Fh) become '?', so that it cannot send a control sequence to the terminal; the rest,

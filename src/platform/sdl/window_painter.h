@@ -1,6 +1,6 @@
 #pragma once
 // Paints frames of the emulated screen into the window's pixels, scaled to 4:3 as the scale
-// mode places them (mapping.h), and repaints only what changed since the last frame it
+// mode places them (window_mapping.h), and repaints only what changed since the last frame it
 // painted. A page wipe changes a band of columns and is repainted as that band; a palette
 // fade changes every pixel and is repainted whole, once per frame shown. Kept free of SDL
 // so that it can be tested directly.
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "platform/sdl/mapping.h"
+#include "platform/window_mapping.h"
 
 namespace platform {
 

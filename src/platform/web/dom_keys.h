@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/sdl/mapping.h"
+#include "platform/window_mapping.h"
 
 namespace platform {
 

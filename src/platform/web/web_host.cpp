@@ -10,10 +10,10 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos.h"
 #include "platform/input_sink.h"
-#include "platform/sdl/mapping.h"
-#include "platform/sdl/pc_keys.h"
+#include "platform/pc_keys.h"
 #include "platform/vga/vga.h"
 #include "platform/web/dom_keys.h"
+#include "platform/window_mapping.h"
 
 // The page's side of the host lives in host.js as Module.vx; these are its entries.
 // clang-format off

@@ -34,12 +34,12 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sdl/mapping.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
 #include "platform/text/vga_text_font.h"
 #include "platform/web/touch.h"
 #include "platform/web/web_input.h"
+#include "platform/window_mapping.h"
 
 namespace platform {
 

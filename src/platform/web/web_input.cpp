@@ -4,7 +4,7 @@
 
 #include "platform/input_sink.h"
 #include "platform/panel_keys.h"
-#include "platform/sdl/pc_keys.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 
@@ -38,17 +38,14 @@ bool WebInput::is_release(const WebInputEvent& event, uint16_t buttons, bool lef
 }
 
 void WebInput::start_read() {
-  if (reads_since_press_ < kPressReads) {
-    ++reads_since_press_;
-  }
+  latch_.read();
 }
 
 bool WebInput::drain(InputSink& input) {
   bool any = false;
   while (!queue_.empty()) {
     const WebInputEvent event = queue_.front();
-    if (reads_since_press_ < kPressReads &&
-        is_release(event, buttons_, left_shift_, right_shift_)) {
+    if (latch_.holds_release() && is_release(event, buttons_, left_shift_, right_shift_)) {
       break;
     }
     queue_.pop_front();
@@ -90,9 +87,7 @@ void WebInput::set_buttons(InputSink& input, uint16_t buttons) {
   if (buttons == buttons_) {
     return;
   }
-  if ((buttons & ~buttons_) != 0) {
-    reads_since_press_ = 0;
-  }
+  latch_.buttons_change(buttons_, buttons);
   buttons_ = buttons;
   input.set_buttons(buttons);
 }
@@ -101,9 +96,7 @@ void WebInput::set_shift(InputSink& input, bool left, bool right) {
   if (left == left_shift_ && right == right_shift_) {
     return;
   }
-  if ((left && !left_shift_) || (right && !right_shift_)) {
-    reads_since_press_ = 0;
-  }
+  latch_.shift_change(left_shift_, right_shift_, left, right);
   left_shift_ = left;
   right_shift_ = right;
   input.set_shift(left, right);

@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "platform/panel_keys.h"
+#include "platform/press_latch.h"
 
 namespace platform {
 
@@ -69,10 +70,7 @@ class WebInput {
   uint16_t buttons_ = 0;
   bool left_shift_ = false;
   bool right_shift_ = false;
-  // Reads of the pointer since the last press was handed on; its release waits until the
-  // press has been read kPressReads times (the reader reads the pointer twice a poll).
-  static constexpr int kPressReads = 2;
-  int reads_since_press_ = kPressReads;
+  PressLatch latch_;  // a release waits until the press before it has been read twice
 };
 
 }  // namespace platform

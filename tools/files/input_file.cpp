@@ -1,12 +1,11 @@
-#include "tool_files.h"
-
-#include "output_file.h"
-#include "platform/regular_file.h"
+#include "input_file.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace vxtool {
+#include "platform/regular_file.h"
+
+namespace toolfiles {
 
 std::string errno_text() {
   return std::strerror(errno);
@@ -22,9 +21,4 @@ std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path&
   return bytes;
 }
 
-bool write_output(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                  std::string* error) {
-  return write_output_file(path, bytes, error);
-}
-
-}  // namespace vxtool
+}  // namespace toolfiles

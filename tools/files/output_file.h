@@ -1,10 +1,10 @@
 #pragma once
-// Output files of vxtool. Each is written unnamed in its target's folder (or, where the file
-// system has no unnamed files, under a temporary name there), given a hidden temporary name
-// only when complete, and renamed onto the target: a failure (a full disk, an unwritable
-// folder) or an interruption (Ctrl+C, kill) leaves nothing behind and never a half-written
-// file. Nothing follows a symbolic link: the file is new, and the rename replaces a link
-// standing at the target's name instead of writing through it.
+// Output files of the tools (vxtool, the exporter). Each is written unnamed in its target's folder
+// (or, where the file system has no unnamed files, under a temporary name there), given a hidden
+// temporary name only when complete, and renamed onto the target: a failure (a full disk, an
+// unwritable folder) or an interruption (Ctrl+C, kill) leaves nothing behind and never a
+// half-written file. Nothing follows a symbolic link: the file is new, and the rename replaces a
+// link standing at the target's name instead of writing through it.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "platform/new_file.h"
 
-namespace vxtool {
+namespace toolfiles {
 
 // Writes a file in pieces: open(), write() as often as needed, commit(). Destroying it
 // before a successful commit() removes the temporary file.
@@ -43,7 +43,8 @@ class OutputFile {
   int write_errno_ = 0;         // the first failed write's errno, 0 while all went well
 };
 
-// The whole file at once. False with `error` set ("cannot write PATH: reason") on failure.
+// The whole file at once (platform::replace_file). False with `error` set ("cannot write
+// PATH: reason") on failure.
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                        std::string* error);
 
@@ -51,4 +52,4 @@ bool write_output_file(const std::filesystem::path& target, std::span<const uint
 bool write_output_png(const std::filesystem::path& target, int width, int height,
                       const uint32_t* pixels, std::string* error);
 
-}  // namespace vxtool
+}  // namespace toolfiles

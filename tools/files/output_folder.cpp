@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace vxtool {
+namespace toolfiles {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,4 +154,4 @@ bool OutputFolder::commit(std::string* error) {
   return true;
 }
 
-}  // namespace vxtool
+}  // namespace toolfiles

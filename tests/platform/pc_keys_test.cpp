@@ -1,6 +1,6 @@
 // Host keys -> PC scan codes and characters.
 
-#include "platform/sdl/pc_keys.h"
+#include "platform/pc_keys.h"
 
 #include <gtest/gtest.h>
 

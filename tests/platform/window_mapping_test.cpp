@@ -1,6 +1,6 @@
 // Where the screen stands in the window, window <-> mouse coordinates, the pointer.
 
-#include "platform/sdl/mapping.h"
+#include "platform/window_mapping.h"
 
 #include <gtest/gtest.h>
 

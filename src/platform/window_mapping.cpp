@@ -1,4 +1,4 @@
-#include "platform/sdl/mapping.h"
+#include "platform/window_mapping.h"
 
 #include <algorithm>
 

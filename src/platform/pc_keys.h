@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/usb_keys.h"
+
 namespace platform {
 
 class InputSink;
@@ -24,26 +26,6 @@ struct KeyModifiers {
   bool caps_lock = false;
   bool num_lock = false;
 };
-
-// USB HID usages of the keys named in the tests and the host.
-namespace usb {
-inline constexpr int kA = 4;
-inline constexpr int kZ = 29;
-inline constexpr int k1 = 30;
-inline constexpr int k9 = 38;
-inline constexpr int k0 = 39;
-inline constexpr int kEnter = 40;
-inline constexpr int kEscape = 41;
-inline constexpr int kSpace = 44;
-inline constexpr int kF1 = 58;
-inline constexpr int kRight = 79;
-inline constexpr int kLeft = 80;
-inline constexpr int kDown = 81;
-inline constexpr int kUp = 82;
-inline constexpr int kKeypad1 = 89;
-inline constexpr int kKeypad8 = 96;
-inline constexpr int kKeypad0 = 98;
-}  // namespace usb
 
 // The PC key for a host key, or nothing for keys that queue nothing (the Shift, Ctrl and
 // Alt keys, the lock keys, keys the PC keyboard lacks).

@@ -1,8 +1,8 @@
-#include "member_file.h"
+#include "container_file.h"
 
-#include "tool_files.h"
+#include "input_file.h"
 
-namespace vxtool {
+namespace toolfiles {
 
 std::optional<ContainerFile> ContainerFile::load(const std::filesystem::path& path,
                                                  std::string* error) {
@@ -77,4 +77,4 @@ std::vector<std::string> member_names(const std::filesystem::path& container_pat
   return names;
 }
 
-}  // namespace vxtool
+}  // namespace toolfiles

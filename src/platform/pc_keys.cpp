@@ -1,4 +1,4 @@
-#include "platform/sdl/pc_keys.h"
+#include "platform/pc_keys.h"
 
 #include "platform/input_sink.h"
 #include "platform/panel_keys.h"

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/write_all.h"
 
-namespace vxtool {
+namespace toolfiles {
 
 namespace {
 
@@ -31,15 +32,7 @@ bool OutputFile::open(std::string* error) {
   // A hidden name beside the target that nobody else picks; it exists only between the
   // file's completion and the rename.
   std::random_device random;
-  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on `"." + std::string`.
-  std::string name = ".";
-  name += target_.filename().string();
-  name += ".vxtool-";
-  name += std::to_string(::getpid());
-  name += '-';
-  name += std::to_string(random());
-  temp_ = target_;
-  temp_.replace_filename(name);
+  temp_ = platform::hidden_name_beside(target_, "vxtool", random());
   if (!file_.start(temp_, 0666)) {
     const int err = errno;
     temp_.clear();
@@ -51,17 +44,8 @@ bool OutputFile::open(std::string* error) {
 }
 
 void OutputFile::write(const void* data, size_t size) {
-  const auto* at = static_cast<const uint8_t*>(data);
-  while (size > 0 && write_errno_ == 0) {
-    const ssize_t n = ::write(file_.fd(), at, size);
-    if (n < 0) {
-      if (errno != EINTR) {
-        write_errno_ = errno;
-      }
-      continue;
-    }
-    at += n;
-    size -= static_cast<size_t>(n);
+  if (write_errno_ == 0) {
+    write_errno_ = platform::write_all(file_.fd(), data, size);
   }
 }
 
@@ -95,12 +79,11 @@ void OutputFile::discard() {
 
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                        std::string* error) {
-  OutputFile file(target);
-  if (!file.open(error)) {
+  if (const int err = platform::replace_file(target, bytes); err != 0) {
+    *error = failure(target, err);
     return false;
   }
-  file.write(bytes);
-  return file.commit(error);
+  return true;
 }
 
 bool write_output_png(const std::filesystem::path& target, int width, int height,
@@ -112,4 +95,4 @@ bool write_output_png(const std::filesystem::path& target, int width, int height
   return write_output_file(target, png, error);
 }
 
-}  // namespace vxtool
+}  // namespace toolfiles

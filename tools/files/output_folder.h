@@ -1,5 +1,5 @@
 #pragma once
-// Output folders of vxtool (export, extract-all, extract-pieces, new): every file of the
+// Output folders of the tools (vxtool export, extract-all, extract-pieces, new): every file of the
 // output is written into a fresh hidden folder beside the target, and moved into the target
 // only when all are complete, so a failure on the way (a full disk) leaves the target as it
 // was. The target itself must not be a symbolic link (refused, never followed); it may not
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vxtool {
+namespace toolfiles {
 
 class OutputFolder {
  public:
@@ -39,4 +39,4 @@ class OutputFolder {
   std::filesystem::path temp_;
 };
 
-}  // namespace vxtool
+}  // namespace toolfiles

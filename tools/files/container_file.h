@@ -1,5 +1,5 @@
 #pragma once
-// Reads members out of a container file on the host, for the tool's verbs.
+// Reads members out of a container file on the host, for the tools (vxtool, the exporter).
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +12,7 @@
 
 #include "container/directory_reader.h"
 
-namespace vxtool {
+namespace toolfiles {
 
 // A container file read once: its bytes, its directory, and the entry the reader finds for
 // each name (the first of that name), looked up without walking the directory again.
@@ -50,4 +50,4 @@ std::optional<std::vector<uint8_t>> read_member_or_file(const std::filesystem::p
 // All members' names in directory order (empty with `error` set on failure).
 std::vector<std::string> member_names(const std::filesystem::path& container, std::string* error);
 
-}  // namespace vxtool
+}  // namespace toolfiles
