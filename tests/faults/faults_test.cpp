@@ -204,11 +204,11 @@ void add_flipped_bytes(std::vector<Fault>& out) {
       // an article whose links the session follows, a flip in a link's name may name a
       // member that is not there, or one that is no picture.
       const bool article = member.ends_with(".TXT");
-      const Endings endings = article ? Endings{kMsgGoodbye, kMsgFileError, kMsgUnknownLbm}
-                                      : Endings{kMsgGoodbye};
+      const Endings endings =
+          article ? Endings{kMsgGoodbye, kMsgFileError, kMsgUnknownLbm} : Endings{kMsgGoodbye};
       out.push_back(
-          damaged(member + "_flip_" + std::to_string(flips) + "_seed_" + std::to_string(s),
-                  endings, [e, flips, s](Bytes& b) {
+          damaged(member + "_flip_" + std::to_string(flips) + "_seed_" + std::to_string(s), endings,
+                  [e, flips, s](Bytes& b) {
                     std::mt19937 rng(s);
                     for (uint32_t i = 0; i < flips; ++i) {
                       const size_t at = e.offset + rng() % e.size;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bdf.h"
+#include "platform/dos/codepage.h"
 #include "platform/regular_file.h"
 
 namespace kit {
@@ -64,20 +65,6 @@ uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
          static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
 }
 
-// Decodes one UTF-8 code point at `at`; moves `at` past it.
-std::optional<char32_t> utf8_at(const std::vector<uint8_t>& d, size_t& at, size_t end) {
-  const uint8_t lead = d[at++];
-  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : 3;
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (at >= end) {
-      return std::nullopt;
-    }
-    cp = (cp << 6) | (d[at++] & 0x3F);
-  }
-  return cp;
-}
-
 bool set_glyphs(BitmapFont& font, const std::vector<uint8_t>& d, size_t at, size_t count,
                 size_t glyph_bytes, std::string* error) {
   if (font.width <= 0 || font.height <= 0 || glyph_bytes != size_t(font.height) * font.row_bytes ||
@@ -125,7 +112,8 @@ std::optional<BitmapFont> parse_psf(const std::vector<uint8_t>& d, std::string* 
             ++at;
             continue;
           }
-          const auto cp = utf8_at(d, at, d.size());
+          const std::string_view table(reinterpret_cast<const char*>(d.data()), d.size());
+          const auto cp = platform::decode_utf8(table, at);
           if (cp && !in_sequence) {
             font.by_code_point.emplace(*cp, static_cast<int>(g));
           }

@@ -53,31 +53,11 @@ class Reader {
   void new_line() { ++line_; }
 
   char32_t next() {
-    const auto lead = static_cast<uint8_t>(text_[pos_++]);
-    if (lead < 0x80) {
-      return lead;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
+    const std::optional<char32_t> cp = platform::decode_utf8(text_, pos_);
+    if (!cp) {
       fail("the text is not valid UTF-8");
     }
-    for (int k = 0; k < extra; ++k) {
-      if (done() || (static_cast<uint8_t>(text_[pos_]) & 0xC0) != 0x80) {
-        fail("the text is not valid UTF-8");
-      }
-      cp = (cp << 6) | (static_cast<uint8_t>(text_[pos_++]) & 0x3F);
-    }
-    return cp;
+    return *cp;
   }
 
   // The inside of a tag, up to its closing brace, on the same line.

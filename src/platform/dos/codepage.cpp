@@ -105,7 +105,7 @@ std::optional<uint8_t> byte_for_symbol(char32_t cp) {
   return std::nullopt;
 }
 
-char32_t next_code_point(std::string_view s, size_t& i) {
+std::optional<char32_t> decode_utf8(std::string_view s, size_t& i) {
   const auto b = static_cast<uint8_t>(s[i++]);
   if (b < 0x80) {
     return b;
@@ -122,15 +122,19 @@ char32_t next_code_point(std::string_view s, size_t& i) {
     extra = 3;
     cp = b & 0x07;
   } else {
-    return 0xFFFD;
+    return std::nullopt;
   }
   for (int k = 0; k < extra; ++k) {
     if (i >= s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) {
-      return 0xFFFD;
+      return std::nullopt;
     }
     cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
   }
   return cp;
+}
+
+char32_t next_code_point(std::string_view s, size_t& i) {
+  return decode_utf8(s, i).value_or(0xFFFD);
 }
 
 std::string displayable_bytes(std::string_view utf8) {

@@ -37,8 +37,11 @@ std::optional<uint8_t> byte_for_code_point(char32_t cp);
 // issue as they are (a member name), not for typed characters.
 std::optional<uint8_t> byte_for_symbol(char32_t cp);
 
-// Decodes one UTF-8 sequence of `s` at `i` (< s.size()), advancing `i`; malformed bytes
-// give U+FFFD.
+// Decodes one UTF-8 sequence of `s` at `i` (< s.size()), advancing `i` past the bytes it
+// took; nothing for a malformed sequence (a byte that cannot lead one, or a missing
+// continuation byte, which is not taken).
+std::optional<char32_t> decode_utf8(std::string_view s, size_t& i);
+// The same with U+FFFD for a malformed sequence.
 char32_t next_code_point(std::string_view s, size_t& i);
 
 // UTF-8 text as the bytes that show it in this layout, for display only: a character the

@@ -59,19 +59,12 @@ std::string utf8_to_code_page(std::string_view utf8, bool symbols = false) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    const size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (len == 0 || i + len > utf8.size()) {
-      ++i;
+    const std::optional<char32_t> cp = platform::decode_utf8(utf8, i);
+    if (!cp) {
       continue;
     }
-    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) {
-      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    }
-    i += len;
     if (const auto b =
-            symbols ? platform::byte_for_symbol(cp) : platform::byte_for_code_point(cp)) {
+            symbols ? platform::byte_for_symbol(*cp) : platform::byte_for_code_point(*cp)) {
       out.push_back(static_cast<char>(*b));
     }
   }
