@@ -292,7 +292,7 @@ class SiteBuilder {
                 }
               }
             });
-      } catch (const EngineError& e) {
+      } catch (const rig::EngineError& e) {
         articles_[i].error = e.what();
         problem(key.name, std::string("not laid out: ") + e.what());
         continue;
@@ -354,7 +354,7 @@ class SiteBuilder {
         p.colours = image.colours;
         write(p.image, encode_png(image));
         use.became = {p.file, p.image};
-      } catch (const EngineError& e) {
+      } catch (const rig::EngineError& e) {
         p.error = e.what();
         problem(p.name, std::string("not decoded: ") + e.what());
       }
