@@ -16,7 +16,7 @@
 #include "scratch_folder.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
-#include "shell/reader.h"
+#include "shell/links.h"
 
 namespace vxexport {
 namespace {
