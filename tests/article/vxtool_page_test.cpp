@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "article/fonts.h"
 #include "container/container_writer.h"
 #include "platform/png.h"
+#include "screen/screen.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -50,8 +52,9 @@ class VxtoolPage : public ::testing::Test {
         "A.TXT\x00\r\nEnd",
         13);
     container_ = dir_.path() / "issue.bin";
-    container::write_container(
-        container_, {{"VX.CHR", chr}, {"VX.PIC", pic}, {"T.TXT", {text.begin(), text.end()}}});
+    container::write_container(container_, {{article::kFontMember, chr},
+                                            {screen::kInlinePicturesMember, pic},
+                                            {"T.TXT", {text.begin(), text.end()}}});
   }
   std::string page_args(int page) const {
     return "page '" + container_.string() + "' T.TXT --width 80 --page " + std::to_string(page);

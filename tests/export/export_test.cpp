@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "article/fonts.h"
 #include "container/container_writer.h"
 #include "container_file.h"
 #include "issue_view.h"
 #include "music/driver/driver.h"
+#include "screen/screen.h"
 #include "site_directory.h"
 #include "site_export.h"
 #include "site_reader.h"
@@ -165,9 +167,9 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   }
   std::vector<container::MemberData> members = {
       {"TARTALOM.TXT", std::vector<uint8_t>(contents.begin(), contents.end())},
-      {"VX.CHR", demo_member("VX.CHR")},
-      {"VX.PIC", demo_member("VX.PIC")},
-      {"MENU.PIC", demo_member("MENU.PIC")},
+      {article::kFontMember, demo_member(article::kFontMember)},
+      {screen::kInlinePicturesMember, demo_member(screen::kInlinePicturesMember)},
+      {screen::kPanelMember, demo_member(screen::kPanelMember)},
   };
   for (const auto* names : {&linked, &unlinked}) {
     for (const std::string& name : *names) {
@@ -290,7 +292,7 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
 
   const fs::path out = dir.path() / "site";
   vxexport::SiteDirectory site(out);
-  const std::vector<uint8_t> container = demo_member("VX.CHR");
+  const std::vector<uint8_t> container = demo_member(article::kFontMember);
   EXPECT_EQ(vxexport::write_web_reader(site, *reader, container, "eredeti/Vx%234.exe"), 6u);
   // The page is told where the site keeps the issue.
   EXPECT_EQ(read_text(out / "reader.html"),
@@ -332,8 +334,8 @@ TEST_F(ExportSite, MissingTargetsAreNamedAndTheRestIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<container::MemberData> members = {
-        {"VX.CHR", demo_member("VX.CHR")},
-        {"VX.PIC", demo_member("VX.PIC")},
+        {article::kFontMember, demo_member(article::kFontMember)},
+        {screen::kInlinePicturesMember, demo_member(screen::kInlinePicturesMember)},
         {"OTHER.TXT", {'O', 'k', '\r', '\n'}},
     };
     if (!c.contents.empty()) {

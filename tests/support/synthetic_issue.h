@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "article/fonts.h"
 #include "container/container_writer.h"
+#include "screen/screen.h"
 #include "support/screen_rig.h"
 
 namespace vxtest {
@@ -124,9 +126,9 @@ inline std::vector<uint8_t> article(const std::string& text) {
 
 // The screen resources and the intro picture; the caller adds the articles.
 inline std::vector<container::MemberData> base_members() {
-  return {{"VX.PIC", make_vx_pic()},
-          {"VX.CHR", make_fonts()},
-          {"MENU.PIC", make_menu_pic()},
+  return {{screen::kInlinePicturesMember, make_vx_pic()},
+          {article::kFontMember, make_fonts()},
+          {screen::kPanelMember, make_menu_pic()},
           {"BEGIN.LBM", make_picture(640, 480, 4, 9)}};
 }
 

@@ -1,28 +1,22 @@
-// The engine's objects on one headless machine, driven as the reader drives them, with the
-// screen captured in colour scheme 0.
+// The engine rig's machine, driven as the reader drives it, with the screen captured in colour
+// scheme 0.
 
 #include "issue_view.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "article/fonts.h"
 #include "article/layout.h"
-#include "container/container.h"
-#include "container/member_stream.h"
 #include "container_file.h"
+#include "engine.h"
 #include "module_player.h"
 #include "music/music.h"
-#include "picture/picture_loader.h"
 #include "picture/picture_modes.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
 #include "platform/vga/render.h"
 #include "scratch_folder.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
-#include "shell/messages.h"
-#include "shell/reader.h"
+#include "shell/links.h"
 
 namespace vxexport {
 namespace {
@@ -31,16 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr int kPageRows = 400;  // title band, the gap below it and the text area
 constexpr uint16_t kLinesPerColumn = 22;
-
-class ThrowingFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t message) override {
-    std::string_view text =
-        shell::kMessageTable[message < shell::kMessageTable.size() ? message : 0];
-    text = text.substr(0, text.find('$'));
-    throw EngineError(std::string(text));
-  }
-};
 
 // The cells and inline pictures the layout reports, line by line.
 class TextCapture : public article::LayoutObserver {
@@ -72,58 +56,34 @@ std::string c_string(const char* bytes, size_t max) {
 
 }  // namespace
 
-struct IssueView::Engine {
-  explicit Engine(const fs::path& folder)
-      : machine(host,
-                [&] {
-                  platform::MachineConfig config;
-                  config.current_directory = folder;
-                  return config;
-                }()),
-        container(machine, fatal),
-        stream(machine, container, fatal),
-        palette(machine),
-        // Pages are captured, never shown through a transition: no music, speed 0.
-        screen(machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}),
-        fonts(machine, screen, blocks),
-        layout(machine, fonts, screen),
-        loader(machine, stream, palette, fatal) {
-    host.set_frame_interval(0);  // frames are rendered only when captured
-    // As the reader's start-up: the program keeps 64 KB, the rest is for members.
-    machine.dos().memory().resize(machine.dos().get_psp(), shell::kProgramParagraphs);
+// The rig's engine on the private copy, with the reader screen built on it when a page or an
+// inline picture needs it, and what colour scheme 0 shows.
+struct IssueView::ReaderScreen {
+  explicit ReaderScreen(const fs::path& folder) : engine({.folder = folder}) {
+    engine.headless()->set_frame_interval(0);  // frames are rendered only when captured
   }
 
   // The reader screen, dark, with the pieces loaded; `scheme` receives colour scheme 0.
-  void build_reader_screen() {
-    if (reader_screen_ready) {
+  void build() {
+    if (ready) {
       return;
     }
-    if (blocks.inline_pictures == 0) {
-      blocks.inline_pictures = container.load_member("VX.PIC");
-    }
-    if (blocks.font == 0) {
-      blocks.font = container.load_member("VX.CHR");
-    }
-    if (blocks.panel == 0) {
-      try {
-        blocks.panel = container.load_member("MENU.PIC");
-      } catch (const EngineError&) {
-        // Without its panel the screen's lower part stays dark; the pages do not need it.
-      }
-    }
+    engine.load_resources();
+    screen::Palette& palette = engine.palette();
     palette.set_scheme_index(0);
-    screen.build_reader_screen();
+    engine.screen().build_reader_screen();
     palette.fade_to_scheme();
     scheme = palette.current();
     palette.set_black();
-    reader_screen_ready = true;
+    ready = true;
   }
 
   // The screen as scheme 0 shows it, then dark again (so pages are copied plainly).
   Image capture(int rows) {
+    screen::Palette& palette = engine.palette();
     palette.current() = scheme;
     palette.write_dac();
-    const platform::Frame frame = renderer.render(machine.vga());
+    const platform::Frame frame = renderer.render(engine.machine().vga());
     Image image;
     image.width = frame.width;
     image.height = std::min(rows, frame.height);
@@ -138,20 +98,10 @@ struct IssueView::Engine {
     return static_cast<uint32_t>(c(0)) << 16 | static_cast<uint32_t>(c(1)) << 8 | c(2);
   }
 
-  platform::HeadlessHost host;
-  ThrowingFatal fatal;
-  platform::Machine machine;
-  container::Container container;
-  container::MemberStream stream;
-  screen::Palette palette;
-  screen::ResourceBlocks blocks{};
-  screen::Screen screen;
-  article::Fonts fonts;
-  article::PageLayout layout;
-  picture::PictureLoader loader;
+  rig::Engine engine;
   platform::VgaRenderer renderer;
   screen::PaletteBytes scheme{};
-  bool reader_screen_ready = false;
+  bool ready = false;
 };
 
 IssueView::IssueView(const fs::path& container) {
@@ -162,7 +112,7 @@ IssueView::IssueView(const fs::path& container) {
   }
   file_ = std::move(*file);
   copy_ = std::make_unique<rig::ContainerCopy>(file_.bytes());
-  engine_ = std::make_unique<Engine>(copy_->folder());
+  reader_ = std::make_unique<ReaderScreen>(copy_->folder());
   // Each name's size is that of the entry the reader finds: the first of that name.
   members_.reserve(file_.directory().entries.size());
   for (const container::DirectoryEntry& e : file_.directory().entries) {
@@ -185,23 +135,24 @@ uint16_t IssueView::load_member(const std::string& name, uint16_t* size) {
   // As container::Container::load_member: kMsgFileError for a name not there,
   // kMsgOutOfSegment for a member of 64 KB or more, kMsgNoMemory without the memory; bytes missing
   // at the end of the file are left as the block held them.
-  Engine& e = *engine_;
+  rig::Engine& e = reader_->engine;
   const container::DirectoryEntry* entry = file_.find(name.substr(0, name.find('\0')));
   if (entry == nullptr) {
-    e.fatal.exit_with_message(container::kMsgFileError);
+    e.fatal().exit_with_message(container::kMsgFileError);
   }
   if ((entry->size >> 16) != 0) {
-    e.fatal.exit_with_message(container::kMsgOutOfSegment);
+    e.fatal().exit_with_message(container::kMsgOutOfSegment);
   }
-  const auto block = e.machine.dos().memory().allocate(static_cast<uint16_t>(entry->size / 16 + 1));
+  const auto block =
+      e.machine().dos().memory().allocate(static_cast<uint16_t>(entry->size / 16 + 1));
   if (!block.ok()) {
-    e.fatal.exit_with_message(container::kMsgNoMemory);
+    e.fatal().exit_with_message(container::kMsgNoMemory);
   }
   const std::vector<uint8_t>& bytes = file_.bytes();
   const size_t available = entry->offset < bytes.size()
                                ? std::min<size_t>(entry->size, bytes.size() - entry->offset)
                                : 0;
-  platform::RealMemory& memory = e.machine.memory();
+  platform::RealMemory& memory = e.machine().memory();
   for (size_t i = 0; i < available; ++i) {
     memory.write8(block.segment, static_cast<uint16_t>(i), bytes[entry->offset + i]);
   }
@@ -221,8 +172,9 @@ std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uin
 size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width,
                                   const std::string& title, bool with_images,
                                   const PageSink& each_page) {
-  Engine& e = *engine_;
-  e.build_reader_screen();
+  ReaderScreen& r = *reader_;
+  rig::Engine& e = r.engine;
+  r.build();
   char title_field[39] = {};
   std::memcpy(title_field, title.data(), std::min(title.size(), sizeof(title_field) - 1));
   uint16_t size = 0;
@@ -234,17 +186,17 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
       LaidOutPage page;
       page.lines.resize(column_width == 80 ? kLinesPerColumn : 2u * kLinesPerColumn);
       TextCapture capture(page.lines);
-      e.fonts.show_title(title_field);
+      e.fonts().show_title(title_field);
       article::ArticlePage composer(
-          e.layout, {text, column_width, static_cast<uint16_t>(2 * p), &table, size}, &capture);
-      e.screen.show_page(composer);
+          e.layout(), {text, column_width, static_cast<uint16_t>(2 * p), &table, size}, &capture);
+      e.screen().show_page(composer);
       if (with_images) {
-        page.image = e.capture(kPageRows);
+        page.image = r.capture(kPageRows);
       }
       page.next_page_entry = table[p + 1u];
-      const platform::RealMemory& memory = e.machine.memory();
+      const platform::RealMemory& memory = e.machine().memory();
       for (size_t line = 0; line < page.lines.size(); ++line) {
-        const uint16_t offset = e.layout.links()[line];
+        const uint16_t offset = e.layout().links()[line];
         if (offset == 0) {
           continue;
         }
@@ -270,23 +222,23 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
       }
     }
   } catch (...) {
-    e.container.free_block(text);
+    e.container().free_block(text);
     throw;
   }
-  e.container.free_block(text);
+  e.container().free_block(text);
   return count;
 }
 
 Image IssueView::picture(const std::string& name) {
-  Engine& e = *engine_;
-  e.reader_screen_ready = false;  // the picture leaves the reader screen
-  e.loader.load(name);
-  const platform::Frame frame = e.renderer.render(e.machine.vga());
+  ReaderScreen& r = *reader_;
+  r.ready = false;  // the picture leaves the reader screen
+  r.engine.pictures().load(name);
+  const platform::Frame frame = r.renderer.render(r.engine.machine().vga());
   Image image;
   image.width = frame.width;
   image.height = frame.height;
   image.pixels.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
-  image.video_mode = e.machine.vga().mode();
+  image.video_mode = r.engine.machine().vga().mode();
   image.colours = 16;
   for (const picture::PictureMode& m : picture::kPictureModeTable) {
     if (m.video_mode == image.video_mode) {
@@ -297,24 +249,25 @@ Image IssueView::picture(const std::string& name) {
 }
 
 std::optional<Image> IssueView::inline_picture(uint8_t piece) {
-  Engine& e = *engine_;
-  e.build_reader_screen();
-  const screen::Screen::PieceSize size = e.screen.inline_picture_size(piece);
+  ReaderScreen& r = *reader_;
+  r.build();
+  screen::Screen& screen = r.engine.screen();
+  const screen::Screen::PieceSize size = screen.inline_picture_size(piece);
   const int width = std::min<int>(size.row_bytes, screen::TextLayer::kRowBytes) * 8;
   const int height =
       std::min<int>(size.rows, screen::TextLayer::kSize / screen::TextLayer::kRowBytes);
   if (width == 0 || height == 0) {
     return std::nullopt;
   }
-  e.screen.clear_text_layer(screen::TextLayer::kSize);
-  e.screen.draw_inline_picture(piece, 0);
-  const auto& layer = e.screen.text_layer().bytes;
+  screen.clear_text_layer(screen::TextLayer::kSize);
+  screen.draw_inline_picture(piece, 0);
+  const auto& layer = screen.text_layer().bytes;
   Image image;
   image.width = width;
   image.height = height;
   image.pixels.resize(static_cast<size_t>(width) * height);
-  const uint32_t ink = e.scheme_colour(15);
-  const uint32_t paper = e.scheme_colour(0);
+  const uint32_t ink = r.scheme_colour(15);
+  const uint32_t paper = r.scheme_colour(0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint8_t bits = layer[static_cast<size_t>(y) * screen::TextLayer::kRowBytes + x / 8];

@@ -1,8 +1,7 @@
 #pragma once
-// The issue as the reader shows it, for the export: one headless machine running the
-// engine's own objects (container, palette, screen, fonts, page layout, picture loader,
-// music driver) on a private copy of the container. Articles are laid out page by page by
-// the reader's layout, and each page is captured twice: as the screen shows its title band
+// The issue as the reader shows it, for the export: the engine rig (rig::Engine, and
+// rig::ModulePlayer for the song) on a private copy of the container. Articles are laid out page by
+// page by the reader's layout, and each page is captured twice: as the screen shows its title band
 // and text area in colour scheme 0, and as the cells, inline pictures and links the layout
 // placed.
 
@@ -12,21 +11,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "container_file.h"
+#include "engine_error.h"
 #include "scratch_folder.h"
 #include "shell/links.h"
 
 namespace vxexport {
-
-// The engine ended an operation with one of the reader's exit messages.
-class EngineError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct Image {
   int width = 0;
@@ -99,7 +92,7 @@ class IssueView {
   // Every page of an article, laid out as the reader does when a link with this title and
   // column width opens it, handed to `each_page` one at a time (with its 0-based number) and
   // forgotten after: the memory does not grow with the pages. Without `with_images` the
-  // pages' images are left empty. Throws EngineError when the reader would end (missing
+  // pages' images are left empty. Throws rig::EngineError when the reader would end (missing
   // member, no memory); returns the number of pages.
   using PageSink = std::function<void(LaidOutPage& page, size_t number)>;
   size_t lay_out_article(const std::string& name, uint16_t column_width, const std::string& title,
@@ -122,7 +115,7 @@ class IssueView {
   SongPass song_pass(uint8_t speed_value, uint32_t max_seconds);
 
  private:
-  struct Engine;
+  struct ReaderScreen;
   // The member, loaded whole into a new block as the reader's loader does; the lookup goes
   // by the directory read once, not by walking it again for every article.
   uint16_t load_member(const std::string& name, uint16_t* size);
@@ -132,7 +125,7 @@ class IssueView {
   // The container copied into a private folder, the machine's current directory; the engine
   // goes before it.
   std::unique_ptr<rig::ContainerCopy> copy_;
-  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ReaderScreen> reader_;
 };
 
 }  // namespace vxexport

@@ -10,12 +10,14 @@
 #include <sstream>
 #include <tuple>
 
+#include "article/fonts.h"
 #include "container/directory_reader.h"
 #include "digest.h"
 #include "flac_writer.h"
 #include "input_file.h"
 #include "music/music.h"
 #include "png_bytes.h"
+#include "screen/screen.h"
 #include "shell/reader.h"
 #include "site_assets.h"
 #include "site_text.h"
@@ -200,10 +202,8 @@ class SiteBuilder {
 
   void classify_resources() {
     const std::pair<const char*, const char*> known[] = {
-        {"VX.CHR", "fonts"},
-        {"VX.PIC", "inline pictures"},
-        {"MENU.PIC", "panel"},
-        {music::kDriverMember, "music driver"},
+        {article::kFontMember, "fonts"}, {screen::kInlinePicturesMember, "inline pictures"},
+        {screen::kPanelMember, "panel"}, {music::kDriverMember, "music driver"},
         {music::kModuleMember, "music"},
     };
     for (const auto& [name, kind] : known) {
@@ -211,11 +211,11 @@ class SiteBuilder {
         uses_[name].kind = kind;
       }
     }
-    if (has_member("VX.CHR")) {
-      uses_["VX.CHR"].note = "drawn into every page image";
+    if (has_member(article::kFontMember)) {
+      uses_[article::kFontMember].note = "drawn into every page image";
     }
-    if (has_member("MENU.PIC")) {
-      uses_["MENU.PIC"].note = "the reader's panel; not part of the pages";
+    if (has_member(screen::kPanelMember)) {
+      uses_[screen::kPanelMember].note = "the reader's panel; not part of the pages";
     }
     if (has_member(music::kDriverMember)) {
       uses_[music::kDriverMember].note = "the reader's own driver renders the music";
@@ -292,7 +292,7 @@ class SiteBuilder {
                 }
               }
             });
-      } catch (const EngineError& e) {
+      } catch (const rig::EngineError& e) {
         articles_[i].error = e.what();
         problem(key.name, std::string("not laid out: ") + e.what());
         continue;
@@ -354,7 +354,7 @@ class SiteBuilder {
         p.colours = image.colours;
         write(p.image, encode_png(image));
         use.became = {p.file, p.image};
-      } catch (const EngineError& e) {
+      } catch (const rig::EngineError& e) {
         p.error = e.what();
         problem(p.name, std::string("not decoded: ") + e.what());
       }
@@ -370,7 +370,7 @@ class SiteBuilder {
       const std::string file = "inline-" + std::to_string(piece) + ".png";
       write(file, encode_png(*image));
       inline_[piece] = {file, image->width, image->height};
-      uses_["VX.PIC"].became.push_back(file);
+      uses_[screen::kInlinePicturesMember].became.push_back(file);
     }
   }
 

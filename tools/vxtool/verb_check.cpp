@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "article/fonts.h"
 #include "article/text_format.h"
 #include "article_walk.h"
 #include "cli.h"
@@ -18,6 +19,7 @@
 #include "picture/pictures.h"
 #include "pieces.h"
 #include "printable.h"
+#include "screen/screen.h"
 #include "shell/reader.h"
 #include "verbs.h"
 
@@ -77,15 +79,16 @@ class Checker {
 
   void fonts(const Bytes& m) {
     if (m.size() != kit::kFontFileBytes) {
-      problem("VX.CHR", std::to_string(m.size()) + " bytes, not " +
-                            std::to_string(kit::kFontFileBytes) + " (two fonts of 256 glyphs)");
+      problem(article::kFontMember, std::to_string(m.size()) + " bytes, not " +
+                                        std::to_string(kit::kFontFileBytes) +
+                                        " (two fonts of 256 glyphs)");
     }
   }
 
   void panel(const Bytes& m) {
     std::string error;
     if (!kit::drawing_from_menu_pic(m, &error)) {
-      problem("MENU.PIC", error);
+      problem(screen::kPanelMember, error);
     }
   }
 
@@ -94,7 +97,7 @@ class Checker {
     std::string error;
     auto pieces = kit::read_piece_file(m, kit::kInlinePlanes, &error);
     if (!pieces) {
-      problem("VX.PIC", error);
+      problem(screen::kInlinePicturesMember, error);
       return {};
     }
     return *pieces;
@@ -294,18 +297,18 @@ int verb_check(const Args& args) {
   if (const Bytes* m = c.needed(music::kModuleMember, music_needed)) {
     c.module(*m);
   }
-  if (const Bytes* m = c.needed("VX.CHR", "the reader loads it at start")) {
+  if (const Bytes* m = c.needed(article::kFontMember, "the reader loads it at start")) {
     c.fonts(*m);
   }
-  if (const Bytes* m = c.needed("MENU.PIC", "the reader loads it at start")) {
-    c.whole_member_size("MENU.PIC", *m);
+  if (const Bytes* m = c.needed(screen::kPanelMember, "the reader loads it at start")) {
+    c.whole_member_size(screen::kPanelMember, *m);
     c.panel(*m);
   }
   // With a damaged or missing VX.PIC, the articles' picture numbers are not told one by one.
   std::vector<kit::Piece> pictures;
   bool has_pictures = false;
-  if (const Bytes* m = c.needed("VX.PIC", "the reader loads it at start")) {
-    c.whole_member_size("VX.PIC", *m);
+  if (const Bytes* m = c.needed(screen::kInlinePicturesMember, "the reader loads it at start")) {
+    c.whole_member_size(screen::kInlinePicturesMember, *m);
     pictures = c.inline_pictures(*m);
     has_pictures = !pictures.empty();
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "article/fonts.h"
 #include "bdf.h"
 #include "cli.h"
 #include "container_file.h"
@@ -17,8 +18,6 @@
 
 namespace vxtool {
 namespace {
-
-constexpr const char* kFontMember = "VX.CHR";
 
 // The TextFont grid (16 x 16 cells of 8 x 16) at the left, the TitleFont grid (16 x 32 each)
 // at the right, set pixels white on black, the gap grey.
@@ -91,7 +90,8 @@ int verb_fonts(const Args& args) {
   if (parsed->positional.size() != (bdf ? 3u : 1u) || (!bdf && !parsed->has("-o"))) {
     return usage_error("fonts", "give a container or VX.CHR, and -o SHEET.png or --bdf TEXT TITLE");
   }
-  const auto font = toolfiles::read_member_or_file(parsed->positional[0], kFontMember, &error);
+  const auto font =
+      toolfiles::read_member_or_file(parsed->positional[0], article::kFontMember, &error);
   if (!font) {
     return failure("fonts", error);
   }

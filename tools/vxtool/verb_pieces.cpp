@@ -17,6 +17,7 @@
 #include "pieces.h"
 #include "platform/png.h"
 #include "screen/palette.h"
+#include "screen/screen.h"
 #include "verbs.h"
 
 namespace vxtool {
@@ -24,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kInlineMember = "VX.PIC";
-constexpr const char* kPanelMember = "MENU.PIC";
 constexpr uint32_t kInk = 0xFFFFFF;  // a set pixel of an inline picture: the text colour
 constexpr uint32_t kPaper = 0x000000;
 constexpr int kMaxPieceWidth = 640;  // the text area
@@ -129,7 +128,8 @@ int verb_extract_pieces(const Args& args) {
   if (!parsed || parsed->positional.size() != 1 || !parsed->has("-o")) {
     return usage_error("extract-pieces", parsed ? "give a container or VX.PIC and -o DIR" : error);
   }
-  const auto file = toolfiles::read_member_or_file(parsed->positional[0], kInlineMember, &error);
+  const auto file =
+      toolfiles::read_member_or_file(parsed->positional[0], screen::kInlinePicturesMember, &error);
   if (!file) {
     return failure("extract-pieces", error);
   }
@@ -171,7 +171,7 @@ int verb_panel(const Args& args) {
   }
   const std::string& in = parsed->positional[0];
   if (parsed->has("--to-png")) {
-    const auto file = toolfiles::read_member_or_file(in, kPanelMember, &error);
+    const auto file = toolfiles::read_member_or_file(in, screen::kPanelMember, &error);
     if (!file) {
       return failure("panel", error);
     }
