@@ -249,7 +249,14 @@ class Page {
   async waitFor(predicate, { timeoutMs = 10000, intervalMs = 50 } = {}) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      if (await this.evaluate(predicate)) return;
+      try {
+        if (await this.evaluate(predicate)) return;
+      } catch (e) {
+        // A page that is navigating has no context to evaluate in yet: ask again.
+        if (!/navigated or closed|context was destroyed|Cannot find context/.test(e.message)) {
+          throw e;
+        }
+      }
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${predicate}`);
       await sleep(intervalMs);
     }

@@ -346,9 +346,10 @@ async function readItLive(browser) {
       const issue = new URL('eredeti/Vx%234.exe', location.href).href;
       localStorage.setItem('vellaxo Vx.Cfg ' + issue, '0,0,220');
     });
+    // The click comes after the answer, so that the page leaves only once it is given.
     const href = await page.evaluate(() => {
       const link = document.querySelector('nav a.action');
-      link.click();
+      setTimeout(() => link.click(), 0);
       return link.getAttribute('href');
     });
     assert.match(href, /^reader\.html\?article=CHARSET\.TXT&title=.+&width=80$/);
