@@ -19,7 +19,7 @@ namespace {
 constexpr int kLinesPerPage = 44;  // two columns of 22
 
 std::string article_name(long i) {
-  char name[16];
+  char name[32];  // room for any long, though the names stay 12 bytes
   std::snprintf(name, sizeof name, "A%07ld.TXT", i);
   return name;
 }
