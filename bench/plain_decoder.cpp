@@ -74,16 +74,25 @@ bool plain_decode(std::span<const uint8_t> file, PlainPicture& out) {
 
 void planes_to_pixels(const std::array<const uint8_t*, 4>& planes, int width, int height,
                       uint8_t* pixels) {
+  // Each plane byte spread to eight bytes of 0 or 1, leftmost pixel first, so that a byte of
+  // all four planes gives its eight pixels in four look-ups and three shifts.
+  static const std::array<uint64_t, 256> spread = [] {
+    std::array<uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      uint8_t bytes[8];
+      for (int k = 0; k < 8; ++k) {
+        bytes[k] = static_cast<uint8_t>((b >> (7 - k)) & 1);
+      }
+      std::memcpy(&table[static_cast<size_t>(b)], bytes, sizeof bytes);
+    }
+    return table;
+  }();
   const size_t row_bytes = static_cast<size_t>(width) / 8;
   for (size_t i = 0; i < row_bytes * static_cast<size_t>(height); ++i) {
-    const uint8_t p0 = planes[0][i];
-    const uint8_t p1 = planes[1][i];
-    const uint8_t p2 = planes[2][i];
-    const uint8_t p3 = planes[3][i];
-    for (int bit = 7; bit >= 0; --bit) {
-      *pixels++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
-                                       (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
-    }
+    const uint64_t eight = spread[planes[0][i]] | spread[planes[1][i]] << 1 |
+                           spread[planes[2][i]] << 2 | spread[planes[3][i]] << 3;
+    std::memcpy(pixels, &eight, sizeof eight);
+    pixels += sizeof eight;
   }
 }
 
