@@ -10,32 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) {
-    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-}
-
-std::vector<uint8_t> wav_header(uint32_t samples, uint32_t rate) {
-  std::vector<uint8_t> h;
-  h.insert(h.end(), {'R', 'I', 'F', 'F'});
-  put(h, 36 + samples + (samples & 1), 4);
-  h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(h, 16, 4);
-  put(h, 1, 2);
-  put(h, 1, 2);
-  put(h, rate, 4);
-  put(h, rate, 4);
-  put(h, 1, 2);
-  put(h, 8, 2);
-  h.insert(h.end(), {'d', 'a', 't', 'a'});
-  put(h, samples, 4);
-  return h;
-}
-
-}  // namespace
+#include "wav_header.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -60,7 +35,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const uint32_t total = static_cast<uint32_t>(seconds * rate);
-  const std::vector<uint8_t> header = wav_header(total, static_cast<uint32_t>(rate));
+  const std::vector<uint8_t> header = toolfiles::wav_header(total, static_cast<uint32_t>(rate));
   std::fwrite(header.data(), 1, header.size(), out);
   std::vector<uint8_t> buffer(16384);
   for (uint32_t left = total; left > 0;) {

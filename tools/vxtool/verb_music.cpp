@@ -15,35 +15,10 @@
 #include "music/music.h"
 #include "output_file.h"
 #include "verbs.h"
+#include "wav_header.h"
 
 namespace vxtool {
 namespace {
-
-void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) {
-    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-}
-
-// The WAV header for `samples` unsigned 8-bit mono samples. The count is known before the
-// first sample is rendered, so the header goes first and the samples stream behind it.
-std::vector<uint8_t> wav_header(uint32_t samples, uint32_t rate_hz) {
-  std::vector<uint8_t> out;
-  out.reserve(44);  // the header's size; also spares GCC 12 at -O3 a false -Wstringop-overflow
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  put(out, 36 + samples + (samples & 1), 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(out, 16, 4);
-  put(out, 1, 2);  // PCM
-  put(out, 1, 2);  // mono
-  put(out, rate_hz, 4);
-  put(out, rate_hz, 4);
-  put(out, 1, 2);
-  put(out, 8, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  put(out, samples, 4);
-  return out;
-}
 
 int fail(const std::string& message) {
   return failure("music", message);
@@ -103,7 +78,7 @@ int verb_music(const Args& args) {
   if (!file.open(&error)) {
     return fail(error);
   }
-  file.write(wav_header(samples, rate));
+  file.write(toolfiles::wav_header(samples, rate));
   player.play(samples, [&](const uint8_t* data, size_t n) { file.write(data, n); });
   if (samples & 1) {
     const uint8_t pad = 0;
