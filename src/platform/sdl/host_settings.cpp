@@ -272,8 +272,10 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
       case Line::Kind::kBlank:
         break;
       case Line::Kind::kMalformed:
-        warn(i + 1, "\"" + without_controls(trim(raw).substr(0, 80)) +
-                        "\" is neither key = value nor [section]; ignored");
+        // Appended, not "..." + string: GCC 12 at -O3 warns falsely on the latter.
+        warn(i + 1, std::string(1, '"')
+                        .append(without_controls(trim(raw).substr(0, 80)))
+                        .append("\" is neither key = value nor [section]; ignored"));
         break;
       case Line::Kind::kSection:
         section = line.name;
@@ -314,7 +316,7 @@ std::string format_host_settings(const HostSettings& s) {
   for (const Field& f : kFields) {
     if (section != f.section) {
       section = f.section;
-      out += "[" + std::string(section) + "]\n";
+      out.append("[").append(section).append("]\n");
     }
     if (const auto value = f.format(s)) {
       out += std::string(f.key) + " = " + *value + "\n";
