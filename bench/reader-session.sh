@@ -3,6 +3,10 @@
 # (bench's x_watch) and `bench_name` (for messages), and has an array `pids` of processes to
 # end on exit.
 
+# The reader's own settings and state stay in the scratch folder, never the user's; a caller
+# may still give a run folders of its own.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+
 log() { echo "$bench_name: $*" >&2; }
 load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
