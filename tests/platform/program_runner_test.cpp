@@ -289,18 +289,24 @@ TEST(ProgramRunner, SwappingTheFileWhileItIsStartedNeverRunsAnotherOne) {
       ++swaps;
     }
   });
-  int ran_inside = 0;
   for (int i = 0; i < 200; ++i) {
-    // Each launch meets the swapping under way, however the threads are scheduled.
+    // Each launch meets the swapping under way, however the threads are scheduled. Whether
+    // a launch runs the inside program or is refused depends on that schedule; neither is
+    // counted here.
     for (const int seen = swaps; swaps == seen;) {
       std::this_thread::yield();
     }
-    ran_inside += t.machine.dos().exec("T") == 0 ? 1 : 0;
+    t.machine.dos().exec("T");
   }
   done = true;
   swapper.join();
   EXPECT_FALSE(fs::exists(outside.path() / "ran"));
-  EXPECT_GT(ran_inside, 0);  // the checks do not simply refuse everything
+  // The checks do not simply refuse everything: once the file holds still, the program of
+  // the issue runs.
+  fs::remove(dir / "T");
+  script(dir, "T", ": > '" + (dir / "ran").string() + "'");
+  EXPECT_EQ(t.machine.dos().exec("T"), 0);
+  EXPECT_TRUE(fs::exists(dir / "ran"));
 }
 
 // Where bubblewrap can make its sandbox (CI runs as root in a container that allows it):
