@@ -27,11 +27,12 @@ prepare_issue() {
 }
 
 # One X display (WIDTHxHEIGHT) for every run; Xvfb picks a free number and tells it on a
-# pipe. Sets DISPLAY.
+# pipe. Sets DISPLAY. -noreset: a reader started while the server resets after the last
+# run's reader left would be dropped before it is answered.
 start_xvfb() {
   local display_fd display_number
   exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd "$display_fd" -screen 0 "$1x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   read -r -t 20 -u "$display_fd" display_number || {
     log "Xvfb did not start"

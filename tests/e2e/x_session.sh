@@ -25,16 +25,20 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "
 
 # An X server of WIDTHxHEIGHT for this test; sets xvfb and DISPLAY. Xvfb picks a free
 # display itself and writes its number (other tests and other work on the machine run X
-# servers too).
+# servers too). -noreset: by default the server resets when its last client leaves, and a
+# client that connects during that reset (the window manager after the probe below, the
+# reader after the one before it) is dropped before it is answered.
 start_xvfb() {
   local displayfd number
   exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd "$displayfd" -screen 0 "$1x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   read -r -t 20 -u "$displayfd" number || fail "Xvfb did not start"
   exec {displayfd}>&-
   export DISPLAY=":$number"
-  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  local _
+  for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && return; sleep 0.1; done
+  fail "the X server on $DISPLAY answers no client"
 }
 
 # A screenshot of the whole screen as $work/NAME.png.
