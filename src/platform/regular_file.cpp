@@ -29,57 +29,31 @@ const char* kind_of(mode_t mode) {
 
 }  // namespace
 
-RegularFile::~RegularFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
-  }
-  return *this;
-}
-
 bool RegularFile::open(const std::filesystem::path& path, uint64_t max_bytes, std::string* reason,
                        bool no_follow) {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.reset();
   // O_NONBLOCK: opening a FIFO returns at once (and is then refused) instead of waiting for
   // a writer. It does not change reading a regular file.
-  const int fd = ::open(
-      path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (no_follow ? O_NOFOLLOW : 0));
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(),
+                     O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (no_follow ? O_NOFOLLOW : 0)));
+  if (!fd.valid()) {
     *reason = no_follow && errno == ELOOP ? "a symbolic link" : std::strerror(errno);
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.get(), &st) != 0) {
     *reason = std::strerror(errno);
-    ::close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     *reason = std::string("not a regular file (") + kind_of(st.st_mode) + ")";
-    ::close(fd);
     return false;
   }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     *reason = "larger than " + std::to_string(max_bytes) + " bytes";
-    ::close(fd);
     return false;
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   size_ = static_cast<uint64_t>(st.st_size);
   return true;
 }
@@ -89,7 +63,7 @@ bool RegularFile::read_all(std::vector<uint8_t>& bytes, std::string* reason) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n =
-        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        ::pread(fd_.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) {
       continue;
     }

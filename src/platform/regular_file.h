@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // The largest file vxtool reads as a whole: an issue container, a picture, a font, a module.
@@ -20,27 +22,20 @@ inline constexpr uint64_t kMaxInputFileBytes = 256ull * 1024 * 1024;
 // An open descriptor of a regular file, closed with the object.
 class RegularFile {
  public:
-  RegularFile() = default;
-  ~RegularFile();
-  RegularFile(RegularFile&& other) noexcept;
-  RegularFile& operator=(RegularFile&& other) noexcept;
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-
   // Opens `path` read-only (without waiting on a FIFO and without taking a terminal). False
   // with `reason` set when it cannot be opened, is no regular file ("not a regular file (a
   // FIFO)") or holds more than `max_bytes`. `no_follow`: a symbolic link at `path` itself is
   // refused too ("a symbolic link").
   bool open(const std::filesystem::path& path, uint64_t max_bytes, std::string* reason,
             bool no_follow = false);
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   uint64_t size() const { return size_; }
   // Up to `size()` bytes from the start; a file that shrank meanwhile gives fewer, one that
   // grew no more. False with `reason` set on a read error.
   bool read_all(std::vector<uint8_t>& bytes, std::string* reason);
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   uint64_t size_ = 0;
 };
 

@@ -24,21 +24,6 @@ constexpr std::array<std::string_view, 9> kInterpreters = {
     "/usr/bin/dash", "/usr/bin/perl", "/usr/bin/python3", "/bin/perl",
 };
 
-// Closes a descriptor when it goes, unless released.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  int release() { return std::exchange(fd, -1); }
-};
-
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -52,33 +37,6 @@ bool is_standard_interpreter(const std::string& path) {
     }
   }
   return false;
-}
-
-ProgramFile::~ProgramFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
-ProgramFile::ProgramFile(ProgramFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      folder_(std::move(other.folder_)),
-      path_(std::move(other.path_)),
-      interpreter_(std::move(other.interpreter_)),
-      interpreter_argument_(std::move(other.interpreter_argument_)) {}
-
-ProgramFile& ProgramFile::operator=(ProgramFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    fd_ = std::exchange(other.fd_, -1);
-    folder_ = std::move(other.folder_);
-    path_ = std::move(other.path_);
-    interpreter_ = std::move(other.interpreter_);
-    interpreter_argument_ = std::move(other.interpreter_argument_);
-  }
-  return *this;
 }
 
 std::optional<ProgramFile> ProgramFile::open(const fs::path& folder, const fs::path& path,
@@ -103,28 +61,27 @@ std::optional<ProgramFile> ProgramFile::open(const fs::path& folder, const fs::p
   }
   // Opened along that path one name at a time, following no link: a link swapped in since
   // the look above fails the open instead of leading out.
-  Fd dir{::open(real_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0) {
+  UniqueFd dir{::open(real_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (!dir.valid()) {
     return refuse(std::strerror(errno));
   }
-  Fd file;
+  UniqueFd file;
   for (auto part = relative.begin(); part != relative.end(); ++part) {
     const bool last = std::next(part) == relative.end();
     const int flags = last ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
-    const int next = ::openat(dir.fd, part->c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    const int next = ::openat(dir.get(), part->c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
       return refuse(errno == ELOOP || errno == ENOTDIR ? "a link took its place"
                                                        : std::strerror(errno));
     }
     if (last) {
-      file.fd = next;
+      file.reset(next);
     } else {
-      ::close(dir.fd);
-      dir.fd = next;
+      dir.reset(next);
     }
   }
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return refuse("not a regular file");
   }
   if (st.st_nlink != 1) {
@@ -134,7 +91,7 @@ std::optional<ProgramFile> ProgramFile::open(const fs::path& folder, const fs::p
     return refuse("not executable");
   }
   char head[kHeadBytes] = {};
-  const ssize_t got = ::pread(file.fd, head, sizeof head, 0);
+  const ssize_t got = ::pread(file.get(), head, sizeof head, 0);
   const std::string_view bytes(head, got > 0 ? static_cast<size_t>(got) : 0);
   ProgramFile program;
   if (bytes.substr(0, 4) ==
@@ -171,7 +128,7 @@ std::optional<ProgramFile> ProgramFile::open(const fs::path& folder, const fs::p
   } else {
     return refuse("neither a native program nor a script");
   }
-  program.fd_ = file.release();
+  program.fd_ = std::move(file);
   program.folder_ = real_folder;
   program.path_ = real;
   return program;

@@ -18,23 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 class ProgramFile {
  public:
-  ProgramFile() = default;
-  ~ProgramFile();
-  ProgramFile(ProgramFile&& other) noexcept;
-  ProgramFile& operator=(ProgramFile&& other) noexcept;
-  ProgramFile(const ProgramFile&) = delete;
-  ProgramFile& operator=(const ProgramFile&) = delete;
-
   // Opens the program at `path` (a host path inside `folder`, links allowed) if it passes
   // the checks above; nothing with `reason` set otherwise.
   static std::optional<ProgramFile> open(const std::filesystem::path& folder,
                                          const std::filesystem::path& path, std::string* reason);
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // The folder and the program's real path, both without links.
   const std::filesystem::path& folder() const { return folder_; }
   const std::filesystem::path& path() const { return path_; }
@@ -44,7 +39,7 @@ class ProgramFile {
   const std::string& interpreter_argument() const { return interpreter_argument_; }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::filesystem::path folder_;
   std::filesystem::path path_;
   std::string interpreter_;

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/programs/program_file.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -71,21 +72,6 @@ void reap_group(pid_t group) {
 int prepared(int fd) {
   return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, kPreparedFdFloor);
 }
-
-// A descriptor closed when it goes.
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int f) : fd(f) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { close(); }
-  void close() {
-    if (fd >= 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-};
 
 // What the child does between fork and exec, prepared before the fork: after it, only
 // calls that are safe in a child of a threaded process are made.
@@ -278,22 +264,22 @@ int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopReques
   if (::pipe2(report, O_CLOEXEC) != 0) {
     return -1;
   }
-  Descriptor report_read(report[0]);
-  Descriptor report_write(prepared(report[1]));
+  const UniqueFd report_read(report[0]);
+  UniqueFd report_write(prepared(report[1]));
   ::close(report[1]);
-  const Descriptor null_fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  const Descriptor null_prepared(prepared(null_fd.fd));
-  const Descriptor program_prepared(prepared(program.fd()));
-  const Descriptor folder_fd(::open(program.folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  const Descriptor folder_prepared(prepared(folder_fd.fd));
-  if (report_write.fd < 0 || null_prepared.fd < 0 || program_prepared.fd < 0 ||
-      folder_prepared.fd < 0) {
+  const UniqueFd null_fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  const UniqueFd null_prepared(prepared(null_fd.get()));
+  const UniqueFd program_prepared(prepared(program.fd()));
+  const UniqueFd folder_fd(::open(program.folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd folder_prepared(prepared(folder_fd.get()));
+  if (!report_write.valid() || !null_prepared.valid() || !program_prepared.valid() ||
+      !folder_prepared.valid()) {
     return -1;
   }
-  plan.report_fd = report_write.fd;
-  plan.null_fd = null_prepared.fd;
-  plan.program_fd = program_prepared.fd;
-  plan.folder_fd = folder_prepared.fd;
+  plan.report_fd = report_write.get();
+  plan.null_fd = null_prepared.get();
+  plan.program_fd = program_prepared.get();
+  plan.folder_fd = folder_prepared.get();
   // What programs leave behind when they end becomes the reader's to end and collect.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t pid = ::fork();
@@ -304,11 +290,11 @@ int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopReques
     run_child(plan);
   }
   groups_.push_back(pid);
-  report_write.close();
+  report_write.reset();
   // The report's end closes at the exec: nothing read means the program started.
   int exec_error = 0;
   ssize_t n = 0;
-  while ((n = ::read(report_read.fd, &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  while ((n = ::read(report_read.get(), &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
   }
   int raw = 0;
   if (n > 0) {
