@@ -384,7 +384,17 @@ export async function launchChromium({
       ...args,
       'about:blank',
     ],
-    { detached: true, stdio: ['ignore', 'ignore', 'pipe'] },
+    {
+      detached: true,
+      stdio: ['ignore', 'ignore', 'pipe'],
+      // Its crash reports and caches go to the scratch profile too, never the user's home.
+      env: {
+        ...process.env,
+        HOME: profile,
+        XDG_CONFIG_HOME: join(profile, 'config'),
+        XDG_CACHE_HOME: join(profile, 'cache'),
+      },
+    },
   );
   let stderr = '';
   child.stderr.on('data', (chunk) => {

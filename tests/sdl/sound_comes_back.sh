@@ -22,9 +22,11 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- stderr"; cat "$work/err"; exit 1; }
 
 mkdir -p "$work/pulse" "$work/issue"
-export PULSE_SERVER=unix:$work/pulse/native PULSE_RUNTIME_PATH=$work/pulse
+# The server and its clients (pactl, the reader) keep their cookie and state in the scratch
+# folder, never in the user's home.
+export PULSE_SERVER=unix:$work/pulse/native PULSE_RUNTIME_PATH=$work/pulse HOME=$work/pulse
 start_server() {
-  HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
     -L "module-null-sink sink_name=vx_null" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
     >>"$work/pulse.log" 2>&1 &
