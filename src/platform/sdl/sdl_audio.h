@@ -44,8 +44,7 @@ class SdlAudio {
   void finish_closing();
 
   // Samples per device buffer: `wanted` (within audio_buffer.h's range) when not 0, else
-  // the multiple of 256 just above
-  // 60 ms, up to 8192 (1536 at 22,096 Hz: 70 ms).
+  // the multiple of 256 just above 60 ms, up to 8192 (1536 at 22,096 Hz: 70 ms).
   static uint16_t buffer_samples(uint32_t rate_hz, int wanted = 0);
   void set_buffer(int samples) { buffer_ = samples; }
   int buffer() const { return buffer_; }
