@@ -20,6 +20,7 @@
 #include "screen/screen.h"
 #include "shell/reader.h"
 #include "site_assets.h"
+#include "site_bag.h"
 #include "site_text.h"
 
 namespace vxexport {
@@ -183,6 +184,9 @@ class SiteBuilder {
       result_.files += options_.more_files(site_);
     }
     write_manifest();
+    if (options_.checksum_file) {
+      write(kChecksumFile, checksum_lines(site_.files()));
+    }
     return result_;
   }
 

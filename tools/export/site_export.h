@@ -42,6 +42,8 @@ struct ExportOptions {
   std::filesystem::path original_folder;
   std::string date;          // YYYY-MM-DD for the manifest; empty: none, so runs are identical
   bool with_reader = false;  // recorded in the manifest: the site carries the reader
+  // SHA256SUMS beside the manifest, for `sha256sum -c` (a bag has its own manifest instead).
+  bool checksum_file = true;
   // Extra links above each article's pages (none by default).
   std::function<std::vector<ArticleAction>(const ArticleInfo&)> article_actions;
   // More files of the site (the reader in the browser), written before the manifest that
