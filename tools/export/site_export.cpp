@@ -439,8 +439,8 @@ class SiteBuilder {
       // One pass of the song, played in a loop as the reader plays it; music.js carries it
       // on from page to page.
       h += "<audio class=\"music\" controls loop preload=\"metadata\" src=\"" +
-           std::string(kMusicFile) + "\" title=\"Zene\"></audio>\n<script src=\"" +
-           kMusicScriptFile + "\" defer></script>\n";
+           std::string(kMusicFile) + "\" data-rate=\"" + std::to_string(song_rate_) +
+           "\" title=\"Zene\"></audio>\n<script src=\"" + kMusicScriptFile + "\" defer></script>\n";
     }
     return h + "</header>\n<main>\n";
   }
