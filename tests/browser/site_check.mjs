@@ -76,6 +76,8 @@ try {
         ],
         broken: images.filter((_, i) => !decoded[i]).map((img) => img.src),
         audio: document.querySelectorAll('audio').length,
+        skip: document.querySelector('a').getAttribute('href'),
+        unnamed: images.filter((img) => img.alt.trim() === '').map((img) => img.src),
       };
     });
     assert.deepEqual(page.problems, [], `problems on ${name}`);
@@ -83,6 +85,8 @@ try {
     assert.equal(found.h1, 1, `${name}: one main heading`);
     assert.deepEqual(found.broken, [], `${name}: images that do not decode`);
     assert.equal(found.audio, 1, `${name}: a music player`);
+    assert.equal(found.skip, '#main', `${name}: the first link skips to the text`);
+    assert.deepEqual(found.unnamed, [], `${name}: images without a text`);
     ids.set(name, new Set(found.ids));
     for (const ref of found.refs) {
       if (ref.startsWith('data:')) continue;
@@ -232,14 +236,16 @@ try {
   assert.ok(Math.abs(duration - expected) < 0.01, `audio lasts ${duration} s, one pass ${expected} s`);
   assert.ok(expected > 60 && expected < 120, `one pass of the demo song: ${expected} s`);
 
-  // The search finds words across articles, with and without accents.
-  // Whole words and their starts, not pieces inside words; the pages with most hits first.
+  // The search finds words across articles, with and without accents: whole words, their
+  // starts, and from three letters on any part of a word; the pages with most hits first.
   for (const [query, least] of [
     ['ékezet', 1],
     ['ekezet', 1],
     ['vxtool', 2],
     ['VXTOO', 2],
-    ['ezet', 0],
+    ['ezet', 1],
+    ['kezét', 1],
+    ['xto', 2],
     ['qqqnothing', 0],
   ]) {
     await page.goto(`${url('search.html')}?q=${encodeURIComponent(query)}`);

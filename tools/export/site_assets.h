@@ -11,6 +11,10 @@ body { margin: 0; background: #101010; color: #e0e0e0;
   font-family: "DejaVu Sans", "Liberation Sans", sans-serif; font-size: 16px; }
 a { color: #9cd0ff; }
 :focus-visible { outline: 3px solid #ffd080; outline-offset: 2px; }
+/* The first stop of the keyboard and of screen readers: past the bars to the text. */
+a.skip { position: absolute; left: -10000px; top: 8px; padding: 8px 12px; background: #202020;
+  z-index: 1; }
+a.skip:focus { left: 8px; }
 header.site { display: flex; flex-wrap: wrap; align-items: center; column-gap: 24px;
   min-height: 48px; padding: 0 16px; background: #202020; }
 header.site nav a { margin-right: 16px; }
@@ -77,8 +81,9 @@ inline constexpr char kSearchBody[] = R"(<h1>Keresés</h1>
 )";
 
 inline constexpr char kSearchScript[] = R"('use strict';
-// Finds the pages that hold every word asked for, as a whole word or the start of one,
-// ignoring case and accents; the pages with the most hits come first. The query stays in
+// Finds the pages that hold every word asked for, ignoring case and accents: a word of
+// three letters or more anywhere inside a word ("fúrógép" in "tükörfúrógép"), a shorter
+// one as the start of a word; the pages with the most hits come first. The query stays in
 // the address (search.html?q=...), so that a search can be kept and sent.
 (function () {
   const fold = (s) => s.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
@@ -90,8 +95,10 @@ inline constexpr char kSearchScript[] = R"('use strict';
   const list = document.getElementById('results');
   const status = document.getElementById('status');
 
-  // How often the page holds a word starting with `asked`.
-  const hits = (words, asked) => words.reduce((n, w) => n + (w.startsWith(asked) ? 1 : 0), 0);
+  // Whether `word` holds `asked`: inside it from three letters on, else at its start.
+  const holds = (word, asked) => (asked.length >= 3 ? word.includes(asked) : word.startsWith(asked));
+  // How often the page holds a word that holds `asked`.
+  const hits = (words, asked) => words.reduce((n, w) => n + (holds(w, asked) ? 1 : 0), 0);
 
   function keepInAddress(query) {
     const address = query === '' ? location.pathname : '?q=' + encodeURIComponent(query);
@@ -122,7 +129,7 @@ inline constexpr char kSearchScript[] = R"('use strict';
       link.href = p.href;
       link.textContent = p.title + ' – ' + p.page + '. oldal';
       item.append(link, ' (' + n + ')');
-      const line = p.text.split('\n').find((l) => split(l).some((w) => asked.some((a) => w.startsWith(a))));
+      const line = p.text.split('\n').find((l) => split(l).some((w) => asked.some((a) => holds(w, a))));
       if (line) {
         const quote = document.createElement('q');
         quote.textContent = line.trim();

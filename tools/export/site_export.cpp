@@ -432,6 +432,7 @@ class SiteBuilder {
                                                         : title_utf8 + " – " + kSiteName) +
         "</title>\n<link rel=\"icon\" href=\"data:,\">\n"
         "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+        "<a class=\"skip\" href=\"#main\">Ugrás a szövegre</a>\n"
         "<header class=\"site\">\n<nav aria-label=\"Navigáció\"><a href=\"index.html\">"
         "Tartalom</a> <a href=\"search.html\">Keresés</a> <a href=\"" +
         std::string(kOriginalPage) + "\">Eredeti</a></nav>\n";
@@ -442,7 +443,7 @@ class SiteBuilder {
            std::string(kMusicFile) + "\" data-rate=\"" + std::to_string(song_rate_) +
            "\" title=\"Zene\"></audio>\n<script src=\"" + kMusicScriptFile + "\" defer></script>\n";
     }
-    return h + "</header>\n<main>\n";
+    return h + "</header>\n<main id=\"main\" tabindex=\"-1\">\n";
   }
 
   static std::string foot() { return "</main>\n</body>\n</html>\n"; }
@@ -460,6 +461,17 @@ class SiteBuilder {
       }
     }
     return "";
+  }
+
+  // What an inline picture shows, for those who do not see it: the words on its line, which
+  // the picture illustrates, else which piece of which member it is.
+  static std::string inline_alt(const PageLine& line, uint8_t piece) {
+    std::string words = line_text(line);
+    const size_t start = words.find_first_not_of(' ');
+    words = start == std::string::npos ? "" : words.substr(start);
+    return words.empty() ? "Kép: " + std::string(screen::kInlinePicturesMember) + ", " +
+                               std::to_string(piece + 1) + ". darab"
+                         : "Kép: " + words;
   }
 
   // One line: glyphs (runs of italics as emphasis), inline pictures where they start, and
@@ -496,7 +508,8 @@ class SiteBuilder {
         if (p.cell == i && found != inline_.end()) {
           const auto& [file, width, height] = found->second;
           body += "<img class=\"inline\" src=\"" + file + "\" width=\"" + std::to_string(width) +
-                  "\" height=\"" + std::to_string(height) + "\" alt=\"\">";
+                  "\" height=\"" + std::to_string(height) + "\" alt=\"" +
+                  html_escape(inline_alt(line, p.piece)) + "\">";
           covered_until = std::max(covered_until, i + static_cast<size_t>(width) / 8);
         }
       }
