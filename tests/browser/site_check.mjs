@@ -313,6 +313,7 @@ try {
   await page.close();
   console.log(`site check: ${seen.size} pages, music ${expected.toFixed(3)} s`);
   await musicServed(browser);
+  await offlineServed(browser);
   await readItLive(browser);
 } finally {
   await browser.stop();
@@ -532,4 +533,41 @@ async function musicServed(browser) {
   } finally {
     server.close();
   }
+}
+
+// Served over HTTP the site installs as an app and, once visited, reads with the server gone.
+async function offlineServed(browser) {
+  const server = await serveFolder(site);
+  const page = await browser.newPage({ width: 800, height: 600 });
+  try {
+    await page.goto(server.url('index.html'));
+    await page.waitFor('navigator.serviceWorker.controller !== null', { timeoutMs: 20000 });
+    const { installabilityErrors: errors } = await page.send('Page.getInstallabilityErrors');
+    assert.deepEqual(errors, [], `installable: ${JSON.stringify(errors)}`);
+    const kept = await page.evaluate(async () => {
+      const names = (await caches.keys()).filter((k) => k.startsWith('vellaxo-site '));
+      return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : -1;
+    });
+    const files = JSON.parse(readFileSync(join(site, 'manifest.json'), 'utf8')).files.length;
+    // All but the service worker itself (the browser keeps it) and the manifest (after it).
+    assert.equal(kept, files - 1, 'every file of the site is kept');
+  } finally {
+    server.close();
+  }
+  await page.send('Network.emulateNetworkConditions',
+                  { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  for (const name of ['article-keys.txt.html', 'search.html?q=vxtool']) {
+    page.clearProblems();
+    await page.goto(server.url(name));
+    const read = await page.evaluate(() => ({
+      h1: document.querySelector('h1')?.textContent,
+      images: [...document.images].every((img) => img.complete && img.naturalWidth > 0),
+      results: document.querySelectorAll('#results li').length,
+    }));
+    assert.ok(read.h1 && read.images, `${name} offline: ${JSON.stringify(read)}`);
+    if (name.startsWith('search')) assert.ok(read.results > 0, 'the search works offline');
+    assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), [], `${name} offline`);
+  }
+  await page.close();
+  console.log('offline: installable, every page kept');
 }

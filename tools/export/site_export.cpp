@@ -21,6 +21,7 @@
 #include "shell/reader.h"
 #include "site_assets.h"
 #include "site_bag.h"
+#include "site_offline.h"
 #include "site_text.h"
 
 namespace vxexport {
@@ -183,6 +184,7 @@ class SiteBuilder {
     if (options_.more_files) {
       result_.files += options_.more_files(site_);
     }
+    result_.files += write_offline_files(site_, first_page_, kSiteName);
     write_manifest();
     if (options_.checksum_file) {
       write(kChecksumFile, checksum_lines(site_.files()));
@@ -279,6 +281,9 @@ class SiteBuilder {
         pages = issue_.lay_out_article(
             key.name, key.width, title, true, [&](LaidOutPage& page, size_t number) {
               write(page_image(image_stem, number), encode_png(page.image));
+              if (i == 0 && number == 0) {
+                first_page_ = page.image;  // the app's icon is made from it
+              }
               for (const PageLine& line : page.lines) {
                 for (const InlinePicture& pic : line.pictures) {
                   pieces_.insert(pic.piece);
@@ -431,7 +436,9 @@ class SiteBuilder {
         html_escape(title_utf8.rfind(kSiteName, 0) == 0 ? title_utf8
                                                         : title_utf8 + " – " + kSiteName) +
         "</title>\n<link rel=\"icon\" href=\"data:,\">\n"
-        "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+        "<link rel=\"stylesheet\" href=\"style.css\">\n<script src=\"" +
+        std::string(kOfflineScript) +
+        "\" defer></script>\n</head>\n<body>\n"
         "<a class=\"skip\" href=\"#main\">Ugrás a szövegre</a>\n"
         "<header class=\"site\">\n<nav aria-label=\"Navigáció\"><a href=\"index.html\">"
         "Tartalom</a> <a href=\"search.html\">Keresés</a> <a href=\"" +
@@ -836,6 +843,7 @@ class SiteBuilder {
   std::set<uint8_t> pieces_;
   std::set<std::string> programs_;  // what program links name
   std::map<uint8_t, std::tuple<std::string, int, int>> inline_;
+  Image first_page_;  // the first page of the contents
   bool music_ = false;
   size_t song_samples_ = 0;
   uint32_t song_rate_ = 0;
