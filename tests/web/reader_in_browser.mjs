@@ -92,6 +92,13 @@ try {
   // First visit: the setup dialog in the canvas, answered by keys.
   await page.goto(url);
   await page.waitFor("window.vellaxo && window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
+  // The setup's text is told once, in the live region, and a skip link leads to it.
+  const told = await page.evaluate(() => ({
+    canvas: document.getElementById('screen').getAttribute('aria-label'),
+    live: document.getElementById('page-text').textContent.includes('A helyes v'),
+    skip: document.querySelector('a.skip').getAttribute('href'),
+  }));
+  assert.deepEqual(told, { canvas: 'Vellaxo #4', live: true, skip: '#page-text' });
   assert.equal((await state()).graphics, false);
   // In the VGA text font, as the desktop's window draws it (the golden has the cursor
   // hidden); the cursor blinks in one cell.
