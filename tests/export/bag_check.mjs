@@ -7,7 +7,7 @@
 //   node bag_check.mjs VXTOOL ISSUE_DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync, cpSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -86,6 +86,10 @@ try {
     ['a stray folder', (dir) => mkdirSync(join(dir, 'data', 'extra')), /data\/extra\/: not in the manifest/],
     ['a stray file at the top', (dir) => writeFileSync(join(dir, 'notes.txt'), 'mine'),
      /notes\.txt: not part of the bag/],
+    ['the payload a link out of the bag', (dir) => {
+      rmSync(join(dir, 'data'), { recursive: true });
+      symlinkSync(join(site), join(dir, 'data'));
+    }, /data: not a plain folder/],
   ]) {
     const copy = join(work, 'copy');
     cpSync(bag, copy, { recursive: true });

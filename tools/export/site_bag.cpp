@@ -361,18 +361,23 @@ SiteVerification verify_bag(const fs::path& dir) {
     }
   }
 
-  // The site in data/, and the payload manifest against the site's own.
-  const fs::path data = dir / kBagPayload;
-  SiteVerification site = verify_site_folder(data);
+  // The site in data/ (a plain folder, never a link out of the bag), and the payload
+  // manifest against the site's own.
+  platform::UniqueFd payload(
+      ::openat(root.get(), kBagPayload, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (payload.get() < 0) {
+    v.problems.push_back(std::string(kBagPayload) + ": " +
+                         (errno == ENOENT ? "missing" : "not a plain folder"));
+    return v;
+  }
+  SiteVerification site = verify_site_folder(dir / kBagPayload);
   for (const std::string& p : site.problems) {
     v.problems.push_back(std::string(kBagPayload) + "/" + p);
   }
   v.files = site.files;
   v.members = site.members;
-  platform::UniqueFd payload(
-      ::openat(root.get(), kBagPayload, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   const auto text = read_top_file(root.get(), kBagManifest, &why);
-  if (payload.get() >= 0 && text) {
+  if (text) {
     if (const auto digests = site_digests(payload.get(), &why)) {
       std::map<std::string, std::string> in_bag;
       for (const auto& [path, digest] : *digests) {
