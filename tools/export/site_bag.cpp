@@ -13,7 +13,7 @@
 #include <set>
 
 #include "digest.h"
-#include "platform/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace vxexport {
 namespace {
@@ -73,7 +73,7 @@ std::string bag_path_decoded(std::string_view path) {
 // The plain file `name` right below the folder `root`, read whole (at most `limit` bytes),
 // never through a link; nothing, with `why`, when it is missing, no plain file or too large.
 std::optional<std::string> read_top_file(int root, const char* name, std::string* why) {
-  platform::UniqueFd fd(::openat(root, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  os::UniqueFd fd(::openat(root, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     *why = errno == ENOENT ? "missing" : "not a plain file";
     return std::nullopt;
@@ -298,7 +298,7 @@ bool is_bag(const fs::path& dir) {
 
 std::vector<std::string> verify_checksum_file(const fs::path& dir) {
   std::vector<std::string> problems;
-  platform::UniqueFd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  os::UniqueFd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) {
     return problems;  // verify_site says so
   }
@@ -320,7 +320,7 @@ std::vector<std::string> verify_checksum_file(const fs::path& dir) {
 
 SiteVerification verify_bag(const fs::path& dir) {
   SiteVerification v;
-  platform::UniqueFd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  os::UniqueFd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) {
     v.problems.push_back(dir.string() + ": not a folder that can be read");
     return v;
@@ -363,7 +363,7 @@ SiteVerification verify_bag(const fs::path& dir) {
 
   // The site in data/ (a plain folder, never a link out of the bag), and the payload
   // manifest against the site's own.
-  platform::UniqueFd payload(
+  os::UniqueFd payload(
       ::openat(root.get(), kBagPayload, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (payload.get() < 0) {
     v.problems.push_back(std::string(kBagPayload) + ": " +
