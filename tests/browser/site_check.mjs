@@ -76,6 +76,8 @@ try {
         ],
         broken: images.filter((_, i) => !decoded[i]).map((img) => img.src),
         audio: document.querySelectorAll('audio').length,
+        skip: document.querySelector('a').getAttribute('href'),
+        unnamed: images.filter((img) => img.alt.trim() === '').map((img) => img.src),
       };
     });
     assert.deepEqual(page.problems, [], `problems on ${name}`);
@@ -83,6 +85,8 @@ try {
     assert.equal(found.h1, 1, `${name}: one main heading`);
     assert.deepEqual(found.broken, [], `${name}: images that do not decode`);
     assert.equal(found.audio, 1, `${name}: a music player`);
+    assert.equal(found.skip, '#main', `${name}: the first link skips to the text`);
+    assert.deepEqual(found.unnamed, [], `${name}: images without a text`);
     ids.set(name, new Set(found.ids));
     for (const ref of found.refs) {
       if (ref.startsWith('data:')) continue;
@@ -214,6 +218,7 @@ try {
   }
   const after = await playing();
   assert.ok(after.at >= before.at, `the music started again at ${after.at} s after ${before.at} s`);
+  await backAndTheMusic(page, after.at);
 
   // One pass of the song.
   const duration = await page.evaluate(async () => {
@@ -231,14 +236,16 @@ try {
   assert.ok(Math.abs(duration - expected) < 0.01, `audio lasts ${duration} s, one pass ${expected} s`);
   assert.ok(expected > 60 && expected < 120, `one pass of the demo song: ${expected} s`);
 
-  // The search finds words across articles, with and without accents.
-  // Whole words and their starts, not pieces inside words; the pages with most hits first.
+  // The search finds words across articles, with and without accents: whole words, their
+  // starts, and from three letters on any part of a word; the pages with most hits first.
   for (const [query, least] of [
     ['ékezet', 1],
     ['ekezet', 1],
     ['vxtool', 2],
     ['VXTOO', 2],
-    ['ezet', 0],
+    ['ezet', 1],
+    ['kezét', 1],
+    ['xto', 2],
     ['qqqnothing', 0],
   ]) {
     await page.goto(`${url('search.html')}?q=${encodeURIComponent(query)}`);
@@ -305,6 +312,8 @@ try {
   }
   await page.close();
   console.log(`site check: ${seen.size} pages, music ${expected.toFixed(3)} s`);
+  await musicServed(browser);
+  await offlineServed(browser);
   await readItLive(browser);
 } finally {
   await browser.stop();
@@ -422,4 +431,143 @@ async function readItLive(browser) {
   assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
   await page.close();
   console.log('read it live from disk: the reader reached its first frame');
+}
+
+// Back to the page before (from the browser's cache or loaded again): its music plays on
+// from where the page left had it, not from where it was itself.
+async function backAndTheMusic(page, leftAt) {
+  const from = await page.evaluate('location.pathname');
+  await page.evaluate('setTimeout(() => history.back(), 0)');
+  for (let i = 0; ; ++i) {
+    const state = await page
+      .evaluate(`location.pathname !== ${JSON.stringify(from)} && document.readyState === 'complete' &&
+                 !document.querySelector('audio').paused &&
+                 (window.vxMusic ? window.vxMusic.place() : document.querySelector('audio').currentTime)`)
+      .catch(() => false);
+    if (state >= leftAt) break;
+    assert.ok(i < 200, `after Back the music does not play on (${state}, left at ${leftAt} s)`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Served over HTTP the song loops through Web Audio: what the page plays across the loop
+// point, recorded from the music's output node, is the song's samples without a gap; and
+// Back restarts it where the other page left it.
+async function musicServed(browser) {
+  const server = await serveFolder(site);
+  try {
+    const page = await browser.newPage({ width: 800, height: 600 });
+    await page.goto(server.url('index.html'));
+    await page.evaluate(() => document.querySelector('audio').play());
+    await page.waitFor('window.vxMusic && !document.querySelector("audio").paused', { timeoutMs: 20000 });
+    const seam = await page.evaluate(async () => {
+      const m = window.vxMusic;
+      const song = m.buffer.getChannelData(0);
+      const n = song.length;
+      const rate = m.context.sampleRate;
+      // To half a second before the loop point, then 1.5 s recorded block by block with
+      // each block's time, so that a block the recorder missed is no gap in the song.
+      // (Started there directly: a server without ranges, as this one, lets no player seek.)
+      m.start(m.buffer.duration - 0.5);
+      const tap = m.context.createScriptProcessor(4096, 1, 1);
+      const blocks = [];
+      tap.onaudioprocess = (e) =>
+        blocks.push({ at: e.playbackTime, samples: Float32Array.from(e.inputBuffer.getChannelData(0)) });
+      m.output.connect(tap);
+      tap.connect(m.context.destination);
+      await new Promise((resolve) => setTimeout(resolve, 1800));
+      tap.onaudioprocess = null;
+      tap.disconnect();
+      // Where the first block with sound stands in the song.
+      const first = blocks.findIndex((b, i) => i > 0 && b.samples.some((v, k) => k > 0 && v !== b.samples[k - 1]));
+      if (first < 0) return { error: 'no sound recorded' };
+      const probe = blocks[first].samples;
+      // Looked for around the place asked (a module repeats its patterns sample for sample,
+      // so the same stretch may stand elsewhere too), the whole block matching.
+      let at = -1;
+      for (let d = -2 * rate; d < rate && at < 0; ++d) {
+        const o = (n - Math.round(0.5 * rate) + d + n) % n;
+        let k = 0;
+        while (k < probe.length && probe[k] === song[(o + k) % n]) ++k;
+        if (k === probe.length) at = o;
+      }
+      if (at < 0) return { error: 'the recording is not the song' };
+      let differing = 0;
+      let compared = 0;
+      let end = at;
+      let last = null;
+      for (const b of blocks.slice(first)) {
+        // Blocks follow each other (their times are only roughly right); a block time
+        // further on than a block means the recorder missed some.
+        const start = last === null ? at
+          : Math.abs(b.at - last.at - last.samples.length / rate) < 0.5 * last.samples.length / rate ? end
+          : end + Math.round((b.at - last.at) * rate) - last.samples.length;
+        last = b;
+        for (let k = 0; k < b.samples.length; ++k) {
+          if (b.samples[k] !== song[(start + k) % n]) ++differing;
+          ++compared;
+        }
+        end = start + b.samples.length;
+      }
+      return { differing, compared, crossed: end > n, rate };
+    });
+    assert.equal(seam.error, undefined, seam.error);
+    assert.ok(seam.crossed, `the recording did not reach the loop point: ${JSON.stringify(seam)}`);
+    assert.ok(seam.compared > seam.rate, JSON.stringify(seam));
+    assert.equal(seam.differing, 0, `${seam.differing} of ${seam.compared} samples are not the song's`);
+
+    // Over a link and Back: the music goes on in Web Audio from where it was.
+    const leftAt = await page.evaluate(() => window.vxMusic.place());
+    await page.evaluate(() => {
+      const a = document.querySelector('pre.text a');
+      setTimeout(() => a.click(), 0);
+    });
+    await page.waitFor("!location.pathname.endsWith('/index.html') && window.vxMusic && " +
+                       "!document.querySelector('audio').paused", { timeoutMs: 20000 });
+    const there = await page.evaluate(() => window.vxMusic.place());
+    assert.ok(there >= leftAt, `the linked page's music starts at ${there} s, left at ${leftAt} s`);
+    await backAndTheMusic(page, there);
+    assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
+    await page.close();
+    console.log(`music served: ${seam.compared} samples across the loop point exact at ${seam.rate} Hz`);
+  } finally {
+    server.close();
+  }
+}
+
+// Served over HTTP the site installs as an app and, once visited, reads with the server gone.
+async function offlineServed(browser) {
+  const server = await serveFolder(site);
+  const page = await browser.newPage({ width: 800, height: 600 });
+  try {
+    await page.goto(server.url('index.html'));
+    await page.waitFor('navigator.serviceWorker.controller !== null', { timeoutMs: 20000 });
+    const { installabilityErrors: errors } = await page.send('Page.getInstallabilityErrors');
+    assert.deepEqual(errors, [], `installable: ${JSON.stringify(errors)}`);
+    const kept = await page.evaluate(async () => {
+      const names = (await caches.keys()).filter((k) => k.startsWith('vellaxo-site '));
+      return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : -1;
+    });
+    const files = JSON.parse(readFileSync(join(site, 'manifest.json'), 'utf8')).files.length;
+    // All but the service worker itself (the browser keeps it) and the manifest (after it).
+    assert.equal(kept, files - 1, 'every file of the site is kept');
+  } finally {
+    server.close();
+  }
+  await page.send('Network.emulateNetworkConditions',
+                  { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  for (const name of ['article-keys.txt.html', 'search.html?q=vxtool']) {
+    page.clearProblems();
+    await page.goto(server.url(name));
+    const read = await page.evaluate(() => ({
+      h1: document.querySelector('h1')?.textContent,
+      images: [...document.images].every((img) => img.complete && img.naturalWidth > 0),
+      results: document.querySelectorAll('#results li').length,
+    }));
+    assert.ok(read.h1 && read.images, `${name} offline: ${JSON.stringify(read)}`);
+    if (name.startsWith('search')) assert.ok(read.results > 0, 'the search works offline');
+    assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), [], `${name} offline`);
+  }
+  await page.close();
+  console.log('offline: installable, every page kept');
 }

@@ -17,6 +17,7 @@
 #include "issue_view.h"
 #include "music/driver/driver.h"
 #include "screen/screen.h"
+#include "site_bag.h"
 #include "site_directory.h"
 #include "site_export.h"
 #include "site_reader.h"
@@ -220,7 +221,8 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
       continue;
     }
     EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << name;
-    EXPECT_TRUE(std::regex_match(name, plain)) << name;
+    // The checksum file has the name sha256sum's users expect; every other name is plain.
+    EXPECT_TRUE(std::regex_match(name, plain) || name == vxexport::kChecksumFile) << name;
     EXPECT_NE(name.front(), '.') << name;
     files.insert(name);
   }

@@ -62,5 +62,21 @@ TEST(PressLatch, AReleaseWaitsUntilThePressWasReadTwice) {
   }
 }
 
+// A press right after the pointer jumped waits until the move was read twice; a host that
+// never reports moves is never held.
+TEST(PressLatch, APressWaitsUntilTheMoveWasReadTwice) {
+  PressLatch latch;
+  EXPECT_FALSE(latch.holds_press());
+  latch.moved();
+  EXPECT_TRUE(latch.holds_press());
+  latch.read();
+  EXPECT_TRUE(latch.holds_press());
+  latch.read();
+  EXPECT_FALSE(latch.holds_press());
+  latch.buttons_change(0, 1);
+  EXPECT_FALSE(latch.holds_press());
+  EXPECT_TRUE(latch.holds_release());
+}
+
 }  // namespace
 }  // namespace hosts

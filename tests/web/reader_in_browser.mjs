@@ -5,7 +5,8 @@
 // Vx.Cfg in the browser's storage. The canvas must show the very pixels of the desktop's
 // golden frames: the same engine, the same frames; the live region holds the text of the
 // page on screen. Then from disk (file://) on a phone of 360 x 800 with touch: the setup
-// answered by taps, the first frame, a swipe turning the page and a long press doing
+// answered by taps, the first frame, ten links each opened by its first tap, the page
+// buttons tapped right after a link, a swipe turning the page and a long press doing
 // nothing; and an address the disk cannot serve says how to serve the folder.
 //
 //   node --experimental-websocket reader_in_browser.mjs WEB_DIR GOLDEN_DIR
@@ -91,6 +92,13 @@ try {
   // First visit: the setup dialog in the canvas, answered by keys.
   await page.goto(url);
   await page.waitFor("window.vellaxo && window.vellaxo.text().includes('A helyes v')", { timeoutMs: 20000 });
+  // The setup's text is told once, in the live region, and a skip link leads to it.
+  const told = await page.evaluate(() => ({
+    canvas: document.getElementById('screen').getAttribute('aria-label'),
+    live: document.getElementById('page-text').textContent.includes('A helyes v'),
+    skip: document.querySelector('a.skip').getAttribute('href'),
+  }));
+  assert.deepEqual(told, { canvas: 'Vellaxo #4', live: true, skip: '#page-text' });
   assert.equal((await state()).graphics, false);
   // In the VGA text font, as the desktop's window draws it (the golden has the cursor
   // hidden); the cursor blinks in one cell.
@@ -271,7 +279,8 @@ try {
 }
 
 // The folder opened from disk on a phone: everything comes in scripts, the setup is answered
-// by tapping its lines, a swipe turns the page and a long press does nothing.
+// by tapping its lines, a tap opens the link tapped at once, a swipe turns the page and a
+// long press does nothing.
 async function fromDiskOnAPhone(browser) {
   const page = await browser.newPage({ width: 800, height: 600 });
   await page.emulatePhone({ width: 360, height: 800, deviceScaleFactor: 2 });
@@ -313,8 +322,33 @@ async function fromDiskOnAPhone(browser) {
   await page.touch(...at(320, 10));  // past the intro
   await page.waitFor("document.getElementById('page-text').textContent.includes('1. oldal')", { timeoutMs: 10000 });
   await settle();
+  // Ten links of the contents, each tapped once where the pointer has never stood: each
+  // opens its own article at the first tap; the back button returns to the contents.
+  const contents = "document.getElementById('page-text').textContent.includes('TARTALOM')";
+  const links = [
+    [40, 135, 'How to use'], [40, 151, 'Keys and'], [40, 167, 'The three'], [40, 183, 'The music'],
+    [40, 247, 'Egy lemez'], [40, 311, 'How this'], [40, 327, 'Making your'],
+    [40, 343, 'The character'], [40, 359, 'A test page'], [360, 167, 'A title of'],
+  ];
+  for (const [lx, ly, title] of links) {
+    await page.touch(...at(lx, ly));
+    await page.waitFor(`!(${contents})`, { timeoutMs: 10000 });
+    await settle();
+    assert.ok((await liveText()).startsWith(title), `a tap on ${title}: ${(await liveText()).slice(0, 60)}`);
+    await page.touch(...at(148, 455));  // back
+    await page.waitFor(contents, { timeoutMs: 10000 });
+    await settle();
+  }
   await page.touch(...at(90, 343));  // a link to a long article
   await page.waitFor("document.getElementById('page-text').textContent.startsWith('The character')", { timeoutMs: 10000 });
+  await settle();
+  // The next-page button right after the link turns the page, never opens the link again.
+  await page.touch(...at(88, 455));
+  await page.waitFor("document.getElementById('page-text').textContent.includes(' – 2. oldal')", { timeoutMs: 10000 });
+  await settle();
+  assert.match(await liveText(), /^The character/);
+  await page.touch(...at(30, 455));  // and the previous page
+  await page.waitFor("document.getElementById('page-text').textContent.includes(' – 1. oldal')", { timeoutMs: 10000 });
   await settle();
   const [x, y] = at(400, 200);
   await page.touch(x, y, { to: [x - 150, y + 10], ms: 200 });  // to the left: the next page

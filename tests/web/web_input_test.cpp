@@ -99,9 +99,37 @@ TEST(WebInput, EventsKeepTheirOrder) {
   input.push(move(100, 100));
   input.push(buttons(1));
   input.push(move(200, 200));
-  read(input, t.machine);
+  while (input.pending()) {
+    read(input, t.machine);
+  }
   EXPECT_EQ(t.machine.mouse_driver().status().x, 200);
   EXPECT_EQ(t.machine.mouse_driver().status().buttons, 1);
+}
+
+// A tap is a move to the tapped place and a click there: the reader reads the pointer at its
+// new place in two reads before the press lands, so the press falls on what was tapped and
+// not on what the pointer stood over before; the release then waits for the press as usual.
+TEST(WebInput, ATapsPressWaitsUntilTheMoveWasSeen) {
+  vxtest::TestMachine t;
+  hosts::WebInput input;
+  input.push(move(300, 200));
+  input.push(buttons(1));
+  input.push(buttons(0));
+  const auto at = [&] {
+    const auto s = t.machine.mouse_driver().status();
+    return std::vector<int>{s.x, s.y, s.buttons};
+  };
+  read(input, t.machine);
+  EXPECT_EQ(at(), (std::vector<int>{300, 200, 0}));
+  read(input, t.machine);
+  EXPECT_EQ(at(), (std::vector<int>{300, 200, 0}));
+  read(input, t.machine);
+  EXPECT_EQ(at(), (std::vector<int>{300, 200, 1}));
+  read(input, t.machine);
+  EXPECT_EQ(at(), (std::vector<int>{300, 200, 1}));
+  read(input, t.machine);
+  EXPECT_EQ(at(), (std::vector<int>{300, 200, 0}));
+  EXPECT_FALSE(input.pending());
 }
 
 TEST(WebInput, BlurLetsGoOfEverything) {

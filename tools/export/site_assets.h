@@ -11,6 +11,10 @@ body { margin: 0; background: #101010; color: #e0e0e0;
   font-family: "DejaVu Sans", "Liberation Sans", sans-serif; font-size: 16px; }
 a { color: #9cd0ff; }
 :focus-visible { outline: 3px solid #ffd080; outline-offset: 2px; }
+/* The first stop of the keyboard and of screen readers: past the bars to the text. */
+a.skip { position: absolute; left: -10000px; top: 8px; padding: 8px 12px; background: #202020;
+  z-index: 1; }
+a.skip:focus { left: 8px; }
 header.site { display: flex; flex-wrap: wrap; align-items: center; column-gap: 24px;
   min-height: 48px; padding: 0 16px; background: #202020; }
 header.site nav a { margin-right: 16px; }
@@ -77,8 +81,9 @@ inline constexpr char kSearchBody[] = R"(<h1>Keresés</h1>
 )";
 
 inline constexpr char kSearchScript[] = R"('use strict';
-// Finds the pages that hold every word asked for, as a whole word or the start of one,
-// ignoring case and accents; the pages with the most hits come first. The query stays in
+// Finds the pages that hold every word asked for, ignoring case and accents: a word of
+// three letters or more anywhere inside a word ("fúrógép" in "tükörfúrógép"), a shorter
+// one as the start of a word; the pages with the most hits come first. The query stays in
 // the address (search.html?q=...), so that a search can be kept and sent.
 (function () {
   const fold = (s) => s.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
@@ -90,8 +95,10 @@ inline constexpr char kSearchScript[] = R"('use strict';
   const list = document.getElementById('results');
   const status = document.getElementById('status');
 
-  // How often the page holds a word starting with `asked`.
-  const hits = (words, asked) => words.reduce((n, w) => n + (w.startsWith(asked) ? 1 : 0), 0);
+  // Whether `word` holds `asked`: inside it from three letters on, else at its start.
+  const holds = (word, asked) => (asked.length >= 3 ? word.includes(asked) : word.startsWith(asked));
+  // How often the page holds a word that holds `asked`.
+  const hits = (words, asked) => words.reduce((n, w) => n + (holds(w, asked) ? 1 : 0), 0);
 
   function keepInAddress(query) {
     const address = query === '' ? location.pathname : '?q=' + encodeURIComponent(query);
@@ -122,7 +129,7 @@ inline constexpr char kSearchScript[] = R"('use strict';
       link.href = p.href;
       link.textContent = p.title + ' – ' + p.page + '. oldal';
       item.append(link, ' (' + n + ')');
-      const line = p.text.split('\n').find((l) => split(l).some((w) => asked.some((a) => w.startsWith(a))));
+      const line = p.text.split('\n').find((l) => split(l).some((w) => asked.some((a) => holds(w, a))));
       if (line) {
         const quote = document.createElement('q');
         quote.textContent = line.trim();
@@ -150,33 +157,137 @@ inline constexpr char kSearchScript[] = R"('use strict';
 )";
 
 // On every page: the music goes on across the site. Leaving a page notes where the song
-// stands and whether it plays; the next page's player starts at that very place, playing
-// if it played (where the browser allows it; else paused there, a press away). Without
-// script each page's player starts at the beginning.
+// stands and whether it plays; the next page's player, and a page the browser shows again
+// from its cache (Back), starts at that very place, playing if it played (where the browser
+// allows it; else paused there, a press away). Served over http(s), the song is decoded once
+// and played through Web Audio as one buffer looped sample by sample (an audio element's loop
+// leaves a gap at each loop point); the player then only shows and steers it, its own sound
+// going nowhere. Where Web Audio or fetching is missing (a site opened from disk) the player
+// plays and loops the file itself. Without script each page's player starts at the beginning.
 inline constexpr char kMusicScript[] = R"('use strict';
 (function () {
   const audio = document.querySelector('audio.music');
   if (!audio) return;
   const key = 'vellaxo music ' + new URL(audio.getAttribute('src'), location.href).href;
-  function remember() {
+
+  // --- The seamless loop (Web Audio), once the song is decoded ---------------------------
+  let song = null;  // { context, buffer, output, source, from, startedAt }
+  let decoding = true;  // until the song is known not to play through Web Audio
+  const place = () => {
+    if (!song || !song.source) return wanted !== null && decoding ? wanted : audio.currentTime;
+    const d = song.buffer.duration;
+    return (((song.from + song.context.currentTime - song.startedAt) % d) + d) % d;
+  };
+  function stopSong() {
+    if (!song || !song.source) return;
+    song.from = place();
+    song.source.onended = null;
+    song.source.stop();
+    song.source.disconnect();
+    song.source = null;
+  }
+  function startSong(at) {
+    stopSong();
+    const source = song.context.createBufferSource();
+    source.buffer = song.buffer;
+    source.loop = true;  // the whole buffer, again and again, without a gap
+    source.connect(song.output);
+    song.from = Math.min(Math.max(at, 0), song.buffer.duration) % song.buffer.duration;
+    song.startedAt = song.context.currentTime;
+    source.start(0, song.from);
+    song.source = source;
+    if (song.context.state !== 'running') song.context.resume().catch(() => {});
+  }
+  // The buffer follows the player: playing, paused, moved by hand, its volume. A place
+  // the page starts at is the buffer's own (a server without ranges lets no player seek).
+  let wanted = null;     // where the song starts once it plays, when the page asked for a place
+  let ownSeekUntil = 0;  // the player's seek to that place is no move by hand
+  function follow(event) {
+    if (!song) return;
+    song.output.gain.value = audio.muted ? 0 : audio.volume;
+    if (audio.paused) {
+      stopSong();
+    } else if (!song.source) {
+      startSong(wanted !== null ? wanted : audio.currentTime);
+      wanted = null;
+    } else if (event && event.type === 'seeked' && performance.now() > ownSeekUntil) {
+      // The player's own loop and small drifts are not moves by hand.
+      const d = song.buffer.duration;
+      const apart = Math.abs(audio.currentTime - place());
+      if (Math.min(apart, d - apart) > 0.3) startSong(audio.currentTime);
+    }
+  }
+  async function decode() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || location.protocol === 'file:' || !window.fetch) {
+      decoding = false;
+      return;
+    }
     try {
-      sessionStorage.setItem(key, JSON.stringify({ at: audio.currentTime, playing: !audio.paused }));
+      const rate = Number(audio.dataset.rate);
+      let context;
+      try {
+        // At the song's own rate nothing is resampled: the loop point falls between samples.
+        context = new Context(rate >= 3000 && rate <= 384000 ? { sampleRate: rate } : {});
+      } catch (e) {
+        context = new Context();
+      }
+      const response = await fetch(audio.currentSrc || audio.src);
+      if (!response.ok) throw new Error(response.status);
+      const buffer = await context.decodeAudioData(await response.arrayBuffer());
+      const output = context.createGain();
+      output.connect(context.destination);
+      // From now on the player's own sound goes nowhere: it shows and steers the buffer.
+      context.createMediaElementSource(audio);
+      song = { context, buffer, output, source: null, from: 0, startedAt: 0 };
+      window.vxMusic = { context, buffer, output, place, start: startSong };  // for the tests
+      follow();
+    } catch (e) {
+      song = null;  // the player plays the file itself
+      decoding = false;
+    }
+  }
+  for (const type of ['play', 'pause', 'seeked', 'volumechange']) audio.addEventListener(type, follow);
+
+  // --- The place across pages -----------------------------------------------------------
+  let leaving = false;  // the page is being left: a pause now is the browser's, not the user's
+  function remember() {
+    if (leaving) return;
+    try {
+      sessionStorage.setItem(key, JSON.stringify({ at: place(), playing: !audio.paused }));
     } catch (e) { /* no storage: the next page starts at the beginning */ }
   }
-  let saved = null;
-  try {
-    saved = JSON.parse(sessionStorage.getItem(key));
-  } catch (e) { /* nothing kept */ }
+  function resume() {
+    let saved = null;
+    try {
+      saved = JSON.parse(sessionStorage.getItem(key));
+    } catch (e) { /* nothing kept */ }
+    if (!saved || !(saved.at >= 0)) return;
+    const go = () => {
+      wanted = saved.at;
+      ownSeekUntil = performance.now() + 1000;
+      audio.currentTime = saved.at;
+      if (saved.playing) audio.play().catch(() => { /* the browser wants a press first */ });
+      else audio.pause();
+      follow();
+    };
+    if (audio.readyState >= 1) go();
+    else audio.addEventListener('loadedmetadata', go, { once: true });
+  }
   audio.addEventListener('play', remember);
   audio.addEventListener('pause', remember);
-  window.addEventListener('pagehide', remember);
-  if (!saved || !(saved.at >= 0)) return;
-  const resume = () => {
-    audio.currentTime = saved.at;
-    if (saved.playing) audio.play().catch(() => { /* the browser wants a press first */ });
-  };
-  if (audio.readyState >= 1) resume();
-  else audio.addEventListener('loadedmetadata', resume, { once: true });
+  window.addEventListener('pagehide', () => {
+    remember();
+    leaving = true;
+    stopSong();
+  });
+  // Shown again from the browser's cache (Back, Forward): from where the other page left it.
+  window.addEventListener('pageshow', (event) => {
+    leaving = false;
+    if (event.persisted) resume();
+  });
+  resume();
+  decode();
 })();
 )";
 

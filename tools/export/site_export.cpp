@@ -20,6 +20,8 @@
 #include "screen/screen.h"
 #include "shell/reader.h"
 #include "site_assets.h"
+#include "site_bag.h"
+#include "site_offline.h"
 #include "site_text.h"
 
 namespace vxexport {
@@ -182,7 +184,11 @@ class SiteBuilder {
     if (options_.more_files) {
       result_.files += options_.more_files(site_);
     }
+    result_.files += write_offline_files(site_, first_page_, kSiteName);
     write_manifest();
+    if (options_.checksum_file) {
+      write(kChecksumFile, checksum_lines(site_.files()));
+    }
     return result_;
   }
 
@@ -275,6 +281,9 @@ class SiteBuilder {
         pages = issue_.lay_out_article(
             key.name, key.width, title, true, [&](LaidOutPage& page, size_t number) {
               write(page_image(image_stem, number), encode_png(page.image));
+              if (i == 0 && number == 0) {
+                first_page_ = page.image;  // the app's icon is made from it
+              }
               for (const PageLine& line : page.lines) {
                 for (const InlinePicture& pic : line.pictures) {
                   pieces_.insert(pic.piece);
@@ -427,7 +436,10 @@ class SiteBuilder {
         html_escape(title_utf8.rfind(kSiteName, 0) == 0 ? title_utf8
                                                         : title_utf8 + " – " + kSiteName) +
         "</title>\n<link rel=\"icon\" href=\"data:,\">\n"
-        "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+        "<link rel=\"stylesheet\" href=\"style.css\">\n<script src=\"" +
+        std::string(kOfflineScript) +
+        "\" defer></script>\n</head>\n<body>\n"
+        "<a class=\"skip\" href=\"#main\">Ugrás a szövegre</a>\n"
         "<header class=\"site\">\n<nav aria-label=\"Navigáció\"><a href=\"index.html\">"
         "Tartalom</a> <a href=\"search.html\">Keresés</a> <a href=\"" +
         std::string(kOriginalPage) + "\">Eredeti</a></nav>\n";
@@ -435,10 +447,10 @@ class SiteBuilder {
       // One pass of the song, played in a loop as the reader plays it; music.js carries it
       // on from page to page.
       h += "<audio class=\"music\" controls loop preload=\"metadata\" src=\"" +
-           std::string(kMusicFile) + "\" title=\"Zene\"></audio>\n<script src=\"" +
-           kMusicScriptFile + "\" defer></script>\n";
+           std::string(kMusicFile) + "\" data-rate=\"" + std::to_string(song_rate_) +
+           "\" title=\"Zene\"></audio>\n<script src=\"" + kMusicScriptFile + "\" defer></script>\n";
     }
-    return h + "</header>\n<main>\n";
+    return h + "</header>\n<main id=\"main\" tabindex=\"-1\">\n";
   }
 
   static std::string foot() { return "</main>\n</body>\n</html>\n"; }
@@ -456,6 +468,17 @@ class SiteBuilder {
       }
     }
     return "";
+  }
+
+  // What an inline picture shows, for those who do not see it: the words on its line, which
+  // the picture illustrates, else which piece of which member it is.
+  static std::string inline_alt(const PageLine& line, uint8_t piece) {
+    std::string words = line_text(line);
+    const size_t start = words.find_first_not_of(' ');
+    words = start == std::string::npos ? "" : words.substr(start);
+    return words.empty() ? "Kép: " + std::string(screen::kInlinePicturesMember) + ", " +
+                               std::to_string(piece + 1) + ". darab"
+                         : "Kép: " + words;
   }
 
   // One line: glyphs (runs of italics as emphasis), inline pictures where they start, and
@@ -492,7 +515,8 @@ class SiteBuilder {
         if (p.cell == i && found != inline_.end()) {
           const auto& [file, width, height] = found->second;
           body += "<img class=\"inline\" src=\"" + file + "\" width=\"" + std::to_string(width) +
-                  "\" height=\"" + std::to_string(height) + "\" alt=\"\">";
+                  "\" height=\"" + std::to_string(height) + "\" alt=\"" +
+                  html_escape(inline_alt(line, p.piece)) + "\">";
           covered_until = std::max(covered_until, i + static_cast<size_t>(width) / 8);
         }
       }
@@ -819,6 +843,7 @@ class SiteBuilder {
   std::set<uint8_t> pieces_;
   std::set<std::string> programs_;  // what program links name
   std::map<uint8_t, std::tuple<std::string, int, int>> inline_;
+  Image first_page_;  // the first page of the contents
   bool music_ = false;
   size_t song_samples_ = 0;
   uint32_t song_rate_ = 0;

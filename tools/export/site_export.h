@@ -5,8 +5,9 @@
 // page, a search page over a JSON index, the original container and the programs its
 // links name in a folder of their own, and manifest.json saying what became of each member,
 // with the size and SHA-256 of every file, the container and each member, so that the site
-// can be checked (`vxtool verify-site`). Reading needs no script and works from file:// and
-// any static server.
+// can be checked (`vxtool verify-site`), and SHA256SUMS for `sha256sum -c` (site_bag.h).
+// Reading needs no script and works from file:// and any static server; served, the site
+// also installs as an app that reads offline (site_offline.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,8 @@ struct ExportOptions {
   std::filesystem::path original_folder;
   std::string date;          // YYYY-MM-DD for the manifest; empty: none, so runs are identical
   bool with_reader = false;  // recorded in the manifest: the site carries the reader
+  // SHA256SUMS beside the manifest, for `sha256sum -c` (a bag has its own manifest instead).
+  bool checksum_file = true;
   // Extra links above each article's pages (none by default).
   std::function<std::vector<ArticleAction>(const ArticleInfo&)> article_actions;
   // More files of the site (the reader in the browser), written before the manifest that

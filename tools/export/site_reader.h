@@ -4,8 +4,9 @@
 // told where the site keeps the container (the original issue's folder), the container
 // again as a script for a site opened from disk, and on every article page a link that
 // opens the reader at that article. The site's own files are named "index.html",
-// "search…", "style.css", "manifest.json", "music.flac", "music.js", "eredeti…" or behind
-// the prefixes "article-" and "picture-", so no member can take one of these names.
+// "search…", "style.css", "manifest.json", "SHA256SUMS", "music.flac", "music.js",
+// "offline.js", "sw.js", "webapp.json", "icon-…", "inline-…", "eredeti…" or behind the
+// prefixes "article-" and "picture-", so no member can take one of these names.
 
 #include <cstdint>
 #include <filesystem>

@@ -16,6 +16,8 @@
 
 #include "container/directory_reader.h"
 #include "digest.h"
+#include "member_check.h"
+#include "site_bag.h"
 
 namespace vxexport {
 namespace {
@@ -130,6 +132,7 @@ void list_entries(const fs::path& dir, const std::string& prefix, std::set<std::
     const std::string name = prefix + it->path().filename().string();
     std::error_code type_ec;
     if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
+      out.insert(name + "/");  // a folder holding no listed file is a stray too
       list_entries(it->path(), name + "/", out);
     } else {
       out.insert(name);
@@ -153,6 +156,17 @@ bool plain_site_path(std::string_view path) {
 }
 
 SiteVerification verify_site(const fs::path& dir) {
+  if (is_bag(dir)) {
+    return verify_bag(dir);
+  }
+  SiteVerification v = verify_site_folder(dir);
+  for (std::string& problem : verify_checksum_file(dir)) {
+    v.problems.push_back(std::move(problem));
+  }
+  return v;
+}
+
+SiteVerification verify_site_folder(const fs::path& dir) {
   SiteVerification v;
   Fd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) {
@@ -214,6 +228,7 @@ SiteVerification verify_site(const fs::path& dir) {
       v.problems.push_back(*path + ": " + why);
       continue;
     }
+    // The container is kept even when it changed, to name the members that did.
     const bool keep = container && *container == *path;
     const auto got = read_file(fd->get(), keep, 1u << 30);
     if (!got) {
@@ -223,39 +238,42 @@ SiteVerification verify_site(const fs::path& dir) {
                            " bytes, the manifest says " + std::to_string(*size) + ")");
     } else if (got->sha256 != *sha256) {
       v.problems.push_back(*path + ": changed (its SHA-256 differs from the manifest's)");
-    } else if (keep) {
-      kept[*path] = got->bytes;
+    }
+    if (got && keep) {
+      kept[*path] = std::move(got->bytes);
     }
   }
   std::set<std::string> present;
   list_entries(dir, "", present);
+  const auto holds_listed = [&](const std::string& folder) {
+    const auto next = listed.lower_bound(folder);
+    return next != listed.end() && next->rfind(folder, 0) == 0;
+  };
   for (const std::string& name : present) {
-    if (name != kManifest && listed.count(name) == 0) {
+    const bool folder = !name.empty() && name.back() == '/';
+    if (folder ? !holds_listed(name)
+               : name != kManifest && name != kChecksumFile && listed.count(name) == 0) {
       v.problems.push_back(name + ": not in the manifest");
     }
   }
 
-  // The members at their offsets in the container as it is now (already checked whole).
+  // The members where the container's directory places them now, against the manifest's
+  // digests: a changed container is named, and so is each damaged member in it.
   if (container && kept.count(*container) != 0 && manifest.contains("members") &&
       manifest["members"].is_array()) {
-    const std::vector<uint8_t>& bytes = kept[*container];
+    std::vector<ListedMember> members;
     for (const nlohmann::json& m : manifest["members"]) {
       const auto name = text(m, "name");
       const auto offset = number(m, "offset");
       const auto size = number(m, "size");
       const auto sha256 = text(m, "sha256");
-      if (!name || !offset || !size || !sha256) {
-        continue;  // a member the directory could not place has nothing to check
-      }
-      ++v.members;
-      const uint64_t end = *offset + *size;
-      if (end > bytes.size()) {
-        v.problems.push_back(*container + ": member " + *name + " runs past the file's end");
-        continue;
-      }
-      if (sha256_hex(std::span<const uint8_t>(bytes).subspan(*offset, *size)) != *sha256) {
-        v.problems.push_back(*container + ": member " + *name + " differs from the manifest's");
-      }
+      if (name && offset && size && sha256) {
+        members.push_back({*name, *offset, *size, *sha256});
+      }  // else a member the directory could not place: nothing to check
+    }
+    v.members = members.size();
+    for (std::string& problem : damaged_members(kept[*container], members, *container)) {
+      v.problems.push_back(std::move(problem));
     }
   }
   return v;

@@ -18,7 +18,12 @@ struct SiteVerification {
   size_t members = 0;                 // members of the container checked
 };
 
+// A bag (bagit.txt at the top) is checked as a bag, the site in its data/ folder; a site's
+// SHA256SUMS, when it has one, against its manifest.
 SiteVerification verify_site(const std::filesystem::path& dir);
+
+// The site in `dir` against its manifest.json alone.
+SiteVerification verify_site_folder(const std::filesystem::path& dir);
 
 // Whether `path` ("name" or "folder/name") is one a site may hold: parts separated by '/',
 // none empty, none starting with '.', no NUL or '\'.

@@ -112,7 +112,7 @@ constexpr Verb kVerbs[] = {
      "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
      "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others)."},
     {"export", vxtool::verb_export,
-     "export ISSUE -o DIR [--date] [--with-reader [--reader-dir WEB]]",
+     "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"
      "index.html is the contents; one page per article with each page as the reader shows\n"
      "it (image) and as text with real links; one page per picture; one pass of the song\n"
@@ -120,7 +120,10 @@ constexpr Verb kVerbs[] = {
      "the programs its links name in DIR/eredeti; manifest.json saying what became of each\n"
      "member, with the size and SHA-256 of every file, the container and each member (see\n"
      "verify-site), the tool's version and the options; --date adds today's date (or\n"
-     "SOURCE_DATE_EPOCH's). Reading needs no script, from file:// or any web server.\n"
+     "SOURCE_DATE_EPOCH's). SHA256SUMS lists every file for `sha256sum -c`. With --bag\n"
+     "DIR is a BagIt package instead: the site in DIR/data, bagit.txt, bag-info.txt (the\n"
+     "title, the day and the tool), manifest-sha256.txt and tagmanifest-sha256.txt.\n"
+     "Reading needs no script, from file:// or any web server.\n"
      "--with-reader also puts the reader in the browser into DIR (reader.html, its scripts\n"
      "and the container) and gives every article page a link that opens it at that\n"
      "article, from a web server or from file://. The reader comes from WEB, the\n"
@@ -128,9 +131,12 @@ constexpr Verb kVerbs[] = {
      "installed share/vellaxo/web); without it nothing is written and the status is 2."},
     {"verify-site", vxtool::verb_verify_site, "verify-site DIR",
      "Checks a site `vxtool export` wrote against its manifest.json: every file it lists is\n"
-     "there, a plain file of its size and SHA-256, nothing else is, and each member of the\n"
-     "original container has its size and SHA-256 at its offset. Prints each problem and\n"
-     "exits 1, or prints 'ok N files, M members'."},
+     "there, a plain file of its size and SHA-256, nothing else is (no file, no folder),\n"
+     "and each member of the original container, where its directory places it, has the\n"
+     "SHA-256 the manifest kept (a changed container names its damaged members).\n"
+     "SHA256SUMS is checked too, and a bag (DIR/bagit.txt) as a bag: its tag files, its\n"
+     "manifests and nothing else beside data/. Prints each problem and exits 1, or prints\n"
+     "'ok N files, M members'."},
     {"help", vxtool::verb_help, "help [VERB]", "Lists the verbs, or says what one does."},
 };
 

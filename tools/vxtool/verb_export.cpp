@@ -11,6 +11,7 @@
 #include "container/container.h"
 #include "issue_view.h"
 #include "output_folder.h"
+#include "site_bag.h"
 #include "site_directory.h"
 #include "site_export.h"
 #include "site_reader.h"
@@ -103,7 +104,8 @@ std::string export_date() {
 
 int verb_export(const Args& args) {
   std::string error;
-  const auto parsed = parse_args(args, {"-o", "--reader-dir"}, {"--with-reader", "--date"}, &error);
+  const auto parsed =
+      parse_args(args, {"-o", "--reader-dir"}, {"--with-reader", "--date", "--bag"}, &error);
   if (!parsed) {
     return usage_error("export", error);
   }
@@ -142,8 +144,11 @@ int verb_export(const Args& args) {
   }
   try {
     vxexport::IssueView issue(*container);
-    vxexport::SiteDirectory site(folder.path());
+    // A bag holds the site in data/, its tag files around it.
+    const bool bag = parsed->flags.count("--bag") != 0;
+    vxexport::SiteDirectory site(bag ? folder.path() / vxexport::kBagPayload : folder.path());
     vxexport::ExportOptions options;
+    options.checksum_file = !bag;
     options.tool = std::string("vxtool ") + VX_VERSION;
     options.original_folder = container->parent_path();
     if (options.original_folder.empty()) {
@@ -163,6 +168,11 @@ int verb_export(const Args& args) {
       };
     }
     vxexport::ExportResult result = vxexport::export_site(issue, site, options);
+    if (bag) {
+      vxexport::SiteDirectory top(folder.path());
+      result.files +=
+          vxexport::write_bag_tags(top, site.files(), {"Vellaxo #4", export_date(), options.tool});
+    }
     if (!folder.commit(&error)) {
       return failure("export", error);
     }

@@ -24,6 +24,10 @@ void WebInput::push(const WebInputEvent& event) {
   queue_.push_back(event);
 }
 
+bool WebInput::is_press(const WebInputEvent& event, uint16_t buttons) {
+  return event.kind == WebInputEvent::Kind::kButtons && (event.buttons & ~buttons) != 0;
+}
+
 bool WebInput::is_release(const WebInputEvent& event, uint16_t buttons, bool left, bool right) {
   switch (event.kind) {
     case WebInputEvent::Kind::kButtons:
@@ -48,6 +52,9 @@ bool WebInput::drain(platform::InputSink& input) {
     if (latch_.holds_release() && is_release(event, buttons_, left_shift_, right_shift_)) {
       break;
     }
+    if (latch_.holds_press() && is_press(event, buttons_)) {
+      break;
+    }
     queue_.pop_front();
     apply(event, input);
     any = true;
@@ -59,6 +66,7 @@ void WebInput::apply(const WebInputEvent& event, platform::InputSink& input) {
   switch (event.kind) {
     case WebInputEvent::Kind::kMove: {
       input.move_pointer(event.x, event.y);
+      latch_.moved();
       break;
     }
     case WebInputEvent::Kind::kButtons:

@@ -4,7 +4,9 @@
 // every pointer read the queue is handed to the machine: the position moves the driver's
 // pointer, the mouse buttons and the Shift keys are the reader's button, keys and the wheel
 // are handed on as the desktop hands them (panel keys, the BIOS keyboard ring). A press and its
-// release that arrive between two reads are seen in two reads, as on the desktop. Free of the
+// release that arrive between two reads are seen in two reads, as on the desktop, and a press
+// right after a move waits until the move has been read twice (a tap moves the pointer and
+// presses at once: the reader must see the pointer over the tapped link first). Free of the
 // browser's API, so that the tests run it natively.
 
 #include <cstddef>
@@ -57,12 +59,14 @@ class WebInput {
   // The machine reads the pointer: once per read, before draining.
   void start_read();
   // Hands queued events to the machine, stopping before a release while the press that
-  // came before it has not yet been read twice. True when it handed any.
+  // came before it has not yet been read twice, and before a press while the move before it
+  // has not. True when it handed any.
   bool drain(platform::InputSink& input);
   // Held buttons and Shift keys, as last handed on.
   uint16_t buttons() const { return buttons_; }
 
  private:
+  static bool is_press(const WebInputEvent& event, uint16_t buttons);
   static bool is_release(const WebInputEvent& event, uint16_t buttons, bool left, bool right);
   void apply(const WebInputEvent& event, platform::InputSink& input);
   void set_buttons(platform::InputSink& input, uint16_t buttons);
@@ -72,7 +76,8 @@ class WebInput {
   uint16_t buttons_ = 0;
   bool left_shift_ = false;
   bool right_shift_ = false;
-  PressLatch latch_;  // a release waits until the press before it has been read twice
+  PressLatch latch_;  // a release waits until the press before it has been read twice, a
+                      // press until the move before it has
 };
 
 }  // namespace hosts

@@ -222,9 +222,9 @@
         c.style.width = w + 'px'; c.style.height = h + 'px';
       }
     },
+    // The text screen is told once, in the live region; the canvas keeps its name.
     textShown(text) {
       shownText = text;
-      screen.setAttribute('aria-label', text.trim());
       live.textContent = text.trim();
     },
     pageText(text) { live.textContent = text; },

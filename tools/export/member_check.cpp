@@ -1,0 +1,37 @@
+#include "member_check.h"
+
+#include "container/directory_reader.h"
+#include "digest.h"
+
+namespace vxexport {
+
+std::vector<std::string> damaged_members(std::span<const uint8_t> container,
+                                         const std::vector<ListedMember>& listed,
+                                         const std::string& file) {
+  std::vector<std::string> problems;
+  const container::Directory directory = container::read_directory(container);
+  for (const ListedMember& m : listed) {
+    const std::string which = file + ": member " + m.name;
+    const container::DirectoryEntry* entry = directory.find(m.name);
+    if (entry == nullptr) {
+      problems.push_back(which + " is no longer in the directory" +
+                         (directory.terminated() ? "" : " (" + directory.problem + ")"));
+      continue;
+    }
+    if (entry->offset != m.offset || entry->size != m.size) {
+      problems.push_back(which + ": the directory places it at " + std::to_string(entry->offset) +
+                         " (" + std::to_string(entry->size) + " bytes), the manifest at " +
+                         std::to_string(m.offset) + " (" + std::to_string(m.size) + " bytes)");
+      continue;
+    }
+    const auto bytes = container::member_bytes(container, *entry);
+    if (!bytes) {
+      problems.push_back(which + " runs past the file's end");
+    } else if (sha256_hex(*bytes) != m.sha256) {
+      problems.push_back(which + " is damaged (its bytes differ from the manifest's)");
+    }
+  }
+  return problems;
+}
+
+}  // namespace vxexport

@@ -1,0 +1,54 @@
+#pragma once
+// What a library's preservation tools read beside our own manifest: a checksum file that
+// `sha256sum -c` checks (SHA256SUMS, in every plain site), and the site wrapped as a BagIt
+// package (bagit.txt, bag-info.txt, manifest-sha256.txt and tagmanifest-sha256.txt around the
+// site in data/). Both are written from the digests the site's folder recorded as it wrote
+// each file, and checked against manifest.json's, which verify-site has checked against the
+// files themselves.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "site_directory.h"
+#include "site_verify.h"
+
+namespace vxexport {
+
+inline constexpr char kChecksumFile[] = "SHA256SUMS";
+inline constexpr char kBagDeclaration[] = "bagit.txt";
+inline constexpr char kBagInfo[] = "bag-info.txt";
+inline constexpr char kBagManifest[] = "manifest-sha256.txt";
+inline constexpr char kBagTagManifest[] = "tagmanifest-sha256.txt";
+inline constexpr char kBagPayload[] = "data";
+
+// `files` as lines `sha256sum -c` reads ("HASH  PATH"; a path with a backslash or a line
+// break in the escaped form it reads too).
+std::string checksum_lines(const std::vector<SiteFile>& files);
+
+// What bag-info.txt says besides the payload's size.
+struct BagInfo {
+  std::string title;  // the title
+  std::string date;   // YYYY-MM-DD: the day the bag was made
+  std::string tool;   // the exporter and its version
+};
+
+// Writes the bag's tag files into `bag` for `payload`, the files of the site written into
+// its data/ folder (paths relative to data/). Returns how many files it wrote. Throws
+// std::runtime_error as SiteDirectory::write does.
+size_t write_bag_tags(SiteDirectory& bag, const std::vector<SiteFile>& payload,
+                      const BagInfo& info);
+
+// Whether `dir` holds a bag (a bagit.txt, whatever its state).
+bool is_bag(const std::filesystem::path& dir);
+
+// A bag checked: its declaration, its tag manifest against the tag files, nothing but the
+// tag files and data/ at its top, its payload manifest against the site's manifest.json, and
+// the site in data/ as verify_site checks a site.
+SiteVerification verify_bag(const std::filesystem::path& dir);
+
+// The problems of a site's SHA256SUMS against its manifest.json (none when it has none).
+std::vector<std::string> verify_checksum_file(const std::filesystem::path& dir);
+
+}  // namespace vxexport
