@@ -20,6 +20,7 @@
 #include "platform/programs/program_runner.h"
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/reading_aids.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_consent.h"
 #include "platform/sdl/sdl_input.h"
@@ -104,7 +105,8 @@ struct SdlHost::State {
   Terminal terminal;
   SdlWindow window;
   KeyBindings keys = key_bindings(options.settings);
-  SdlInput input{keys};
+  ReadingAids aids{options.shown_text};
+  SdlInput input{keys, &aids};
   SdlAudio audio;
   ProgramConsent consent;
   ProgramRunner programs;  // ends what programs left running when the host goes

@@ -27,13 +27,16 @@ namespace platform {
 class InputSink;
 class SdlWindow;
 class SdlAudio;
+class ReadingAids;
 
 // Carries out one of the host's own keys (key_bindings.h).
 void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio);
 
 class SdlInput {
  public:
-  explicit SdlInput(KeyBindings keys = {}) : keys_(std::move(keys)) {}
+  // `aids`, when given, takes its keys (reading_aids.h) before they are handed on.
+  explicit SdlInput(KeyBindings keys = {}, ReadingAids* aids = nullptr)
+      : keys_(std::move(keys)), aids_(aids) {}
   // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
   // first event when none is pending.
   void poll(InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms);
@@ -53,10 +56,20 @@ class SdlInput {
   void apply_buttons(InputSink& input);
   void set_shift(InputSink& input, bool left, bool right);
   bool is_focusing_click(const SDL_Event& press) const;
+  // A Shift held back while the keyboard's focus is shown goes on to the machine after all.
+  void hand_on_held_shift(InputSink& input);
 
   KeyBindings keys_;
-  uint16_t buttons_ = 0;          // the mouse's
-  bool key_tap_ = false;          // a key stands for the button until the press is seen
+  ReadingAids* aids_;
+  uint16_t buttons_ = 0;   // the mouse's
+  bool key_tap_ = false;   // a key stands for the button until the press is seen
+  bool link_tap_ = false;  // Enter on a focused link: the button until the press is read
+  // While the keyboard's focus is shown the pointer stands on a link, where the Shift of a
+  // Shift+Tab would press the button: a Shift pressed then waits here (bit 0 left, bit 1
+  // right) until a Tab shows it was a modifier (`shift_modifier_`), or anything else hands
+  // it on; released before either, it was a tap of the button.
+  uint8_t held_shift_ = 0;
+  bool shift_modifier_ = false;
   uint16_t applied_buttons_ = 0;  // what the machine was last given
   bool left_shift_ = false;
   bool right_shift_ = false;

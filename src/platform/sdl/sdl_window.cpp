@@ -101,6 +101,13 @@ bool SdlWindow::open(std::string& error) {
   return true;
 }
 
+void SdlWindow::set_title_note(const std::string& note) {
+  if (window_ != nullptr) {
+    SDL_SetWindowTitle(window_,
+                       note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
+  }
+}
+
 WindowGeometry SdlWindow::current_geometry() const {
   WindowGeometry g = geometry_;
   if (!window_) {

@@ -72,6 +72,9 @@ class SdlWindow {
   void close();
   bool is_open() const { return window_ != nullptr; }
   uint32_t id() const;
+  // A short word behind the window's title ("Vellaxo #4 - page copied"); empty: the title
+  // alone.
+  void set_title_note(const std::string& note);
 
   // The height of the current mode in mouse coordinates (its own pixel height).
   void set_mode_height(int height) { mode_height_ = height; }

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop's reading aids over the reader screen, from the text the reader shows
+// (shown_text.h): Ctrl+C copies the page shown (a picture: its name and the text of its
+// link), Ctrl+Shift+C the whole article, to the clipboard and the primary selection;
+// Tab and Shift+Tab move a focus over the page's links by putting the pointer on them (so
+// the reader lights the line up as it does under the mouse) and Enter follows the focused
+// one as a click there would. A word about what was done stands behind the window's title
+// for a few seconds. Nothing here changes what a key the reader reads does.
+
+#include <SDL_keyboard.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/link_focus.h"
+#include "platform/shown_text.h"
+
+namespace platform {
+
+class InputSink;
+class SdlWindow;
+
+class ReadingAids {
+ public:
+  // `shown`: the reader's text; none (a run without a reader) leaves every key as it was.
+  explicit ReadingAids(ShownText* shown) : shown_(shown) {}
+
+  // At every pointer read on a graphics screen, before the host's events: follows a new
+  // page or picture, and takes the word behind the title away once its time is up.
+  void poll(InputSink& input, SdlWindow& window);
+
+  enum class KeyUse { kNotMine, kTaken, kFollowLink };
+  // A key pressed (`first`: not a repeat). kFollowLink: the pointer stands on the focused
+  // link, which a press of the button now follows.
+  KeyUse key_down(const SDL_Keysym& key, bool first, InputSink& input, SdlWindow& window);
+  // The mouse moved or was pressed: the keyboard's focus is no longer shown.
+  void pointer_used() { focus_.hide(); }
+  bool focus_shown() const { return focus_.shown(); }
+
+ private:
+  void copy(bool whole_article, SdlWindow& window);
+  void say(const std::string& note, SdlWindow& window);
+  // Whether the reader screen takes the keys now (no picture, no wait for the button).
+  bool on_reader_screen(const InputSink& input) const;
+
+  ShownText* shown_;
+  LinkFocus focus_;
+  uint64_t serial_seen_ = 0;
+  uint32_t note_until_ms_ = 0;  // 0: no word behind the title
+};
+
+}  // namespace platform

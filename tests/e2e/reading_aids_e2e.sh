@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The reading aids in a real (virtual X) window, driven by xdotool and read back with xclip:
+# Ctrl+C copies the page shown to the clipboard and the primary selection and says so in
+# the title, Ctrl+Shift+C the whole article (and presses no button: the pointer stands on a
+# link); Tab lights up the first link, Enter follows it, and the copy is then the new page.
+#   reading_aids_e2e.sh BIN_DIR ISSUE_DIR
+set -u
+bin=$1
+issue=$2
+. "$(dirname "$0")/x_session.sh"
+command -v xclip >/dev/null || fail "missing xclip (scripts/install-deps installs it)"
+
+mkdir -p "$work/issue"
+cp "$issue/Vx#4.exe" "$work/issue/"
+printf '\0\0\334' >"$work/issue/Vx.Cfg"   # no music, speed 220: no setup dialog
+start_xvfb 1024x768
+(cd "$work/issue" && exec env XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+  HOME="$work/home" SDL_AUDIODRIVER=dummy "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
+reader=$!
+window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
+[ -n "$window" ] || fail "no window"
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool key --window "$window" Return; sleep 3   # past the intro
+clip() { xclip -o -selection "$1" 2>/dev/null; }
+
+# The contents page: its lines as laid out, in both selections; the title says it.
+xdotool key --window "$window" ctrl+c; sleep 1
+contents=$(clip clipboard)
+printf '%s\n' "$contents" | grep -q 'VELLAXO #4 - TARTALOM' || fail "Ctrl+C: not the contents page: $contents"
+[ "$(clip primary)" = "$contents" ] || fail "Ctrl+C: the primary selection differs"
+title=$(xdotool getwindowname "$window")
+case $title in *"page copied"*) ;; *) fail "Ctrl+C: the title says nothing: $title" ;; esac
+
+# Tab puts the focus on the first link, drawn as the hover draws it; Ctrl+Shift+C on it
+# copies the whole article and follows nothing.
+import -window "$window" "$work/before-tab.png" 2>/dev/null
+xdotool key --window "$window" Tab; sleep 1
+import -window "$window" "$work/after-tab.png" 2>/dev/null
+[ "$(compare -metric AE "$work/before-tab.png" "$work/after-tab.png" null: 2>&1 | cut -d' ' -f1)" -gt 1000 ] ||
+  fail "Tab lit up no link"
+xdotool key --window "$window" ctrl+shift+c; sleep 1
+whole=$(clip clipboard)
+printf '%s\n' "$whole" | grep -q '^1\. oldal$' || fail "Ctrl+Shift+C: no page heading: $whole"
+xdotool key --window "$window" ctrl+c; sleep 1
+[ "$(clip clipboard)" = "$contents" ] || fail "Ctrl+Shift+C followed a link"
+
+# Enter follows the focused link: the copy is another page now.
+xdotool key --window "$window" Return; sleep 3
+xdotool key --window "$window" ctrl+c; sleep 1
+article=$(clip clipboard)
+[ -n "$article" ] && [ "$article" != "$contents" ] || fail "Enter did not follow the focused link: $article"
+echo "reading aids end to end: ok"
