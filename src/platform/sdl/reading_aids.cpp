@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/input_sink.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -16,7 +19,52 @@ void put_pointer_on(InputSink& input, uint8_t zone) {
   input.move_pointer(p.x, p.y);
 }
 
+// The lines worth speaking: those with a letter or a digit (rules of = and - drawn under
+// headings are not read out).
+std::string speakable(const std::string& utf8) {
+  std::string out;
+  size_t start = 0;
+  while (start <= utf8.size()) {
+    size_t end = utf8.find('\n', start);
+    if (end == std::string::npos) {
+      end = utf8.size();
+    }
+    const std::string line = utf8.substr(start, end - start);
+    const bool worth = std::any_of(line.begin(), line.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u >= 0x80 || std::isalnum(u);
+    });
+    if (worth) {
+      out += (out.empty() ? "" : "\n") + line;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
+
+void ReadingAids::speak(const std::string& utf8, SdlWindow& window) {
+  const std::string text = speakable(utf8);
+  if (text.empty()) {
+    return;
+  }
+  const bool was_unavailable = speech_.unavailable();
+  if (!speech_.say(text) && !was_unavailable && speech_.unavailable()) {
+    say("speech unavailable", window);
+  }
+}
+
+void ReadingAids::speak_shown(SdlWindow& window) {
+  if (shown_ == nullptr) {
+    return;
+  }
+  if (speech_mode_ == SpeechMode::kOff) {
+    say("speech is off", window);
+    return;
+  }
+  speak(shown_->view().text, window);
+}
 
 bool ReadingAids::on_reader_screen(const InputSink& input) const {
   return shown_ != nullptr && !shown_->view().picture && !input.button_awaited();
@@ -33,6 +81,11 @@ void ReadingAids::poll(InputSink& input, SdlWindow& window) {
   const ShownView& view = shown_->view();
   serial_seen_ = view.serial;
   focus_.view_shown(view);
+  // Each page as it is turned, and each picture, spoken (not a page shown again).
+  if (speech_mode_ == SpeechMode::kFollow && (view.picture || view.place != place_seen_)) {
+    speak(view.text, window);
+  }
+  place_seen_ = view.place;
   // A new page while the focus is shown: it stands on the page's first link.
   if (const uint8_t zone = focus_.focused(view); zone != 0 && !input.button_awaited()) {
     put_pointer_on(input, zone);
@@ -60,6 +113,13 @@ ReadingAids::KeyUse ReadingAids::key_down(const SDL_Keysym& key, bool first, Inp
   if (key.scancode == SDL_SCANCODE_TAB) {
     if (const uint8_t zone = focus_.step(view, !shift); zone != 0) {
       put_pointer_on(input, zone);
+      if (speech_mode_ == SpeechMode::kFollow) {
+        for (const ShownLink& link : view.links) {
+          if (link.zone == zone) {
+            speak(link.text, window);
+          }
+        }
+      }
     }
     return KeyUse::kTaken;
   }

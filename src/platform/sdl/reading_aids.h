@@ -4,8 +4,11 @@
 // link), Ctrl+Shift+C the whole article, to the clipboard and the primary selection;
 // Tab and Shift+Tab move a focus over the page's links by putting the pointer on them (so
 // the reader lights the line up as it does under the mouse) and Enter follows the focused
-// one as a click there would. A word about what was done stands behind the window's title
-// for a few seconds. Nothing here changes what a key the reader reads does.
+// one as a click there would. The speech key speaks the page shown (speech.h); with the
+// `follow` setting each page turned, each picture shown and each link the focus reaches is
+// spoken too, and any key silences what is being said. A word about what was done stands
+// behind the window's title for a few seconds. Nothing here changes what a key the reader
+// reads does.
 
 #include <SDL_keyboard.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "platform/link_focus.h"
+#include "platform/sdl/speech.h"
 #include "platform/shown_text.h"
 
 namespace platform {
@@ -23,7 +27,8 @@ class SdlWindow;
 class ReadingAids {
  public:
   // `shown`: the reader's text; none (a run without a reader) leaves every key as it was.
-  explicit ReadingAids(ShownText* shown) : shown_(shown) {}
+  ReadingAids(ShownText* shown, SpeechMode speech)
+      : shown_(shown), speech_mode_(speech), speech_(shown ? shown->language() : "") {}
 
   // At every pointer read on a graphics screen, before the host's events: follows a new
   // page or picture, and takes the word behind the title away once its time is up.
@@ -35,16 +40,24 @@ class ReadingAids {
   KeyUse key_down(const SDL_Keysym& key, bool first, InputSink& input, SdlWindow& window);
   // The mouse moved or was pressed: the keyboard's focus is no longer shown.
   void pointer_used() { focus_.hide(); }
+  // Any key pressed: what is being said stops.
+  void key_pressed() { speech_.stop(); }
+  // The speech key: the page (or picture) shown, spoken.
+  void speak_shown(SdlWindow& window);
   bool focus_shown() const { return focus_.shown(); }
 
  private:
   void copy(bool whole_article, SdlWindow& window);
   void say(const std::string& note, SdlWindow& window);
+  void speak(const std::string& utf8, SdlWindow& window);
   // Whether the reader screen takes the keys now (no picture, no wait for the button).
   bool on_reader_screen(const InputSink& input) const;
 
   ShownText* shown_;
   LinkFocus focus_;
+  SpeechMode speech_mode_;
+  Speech speech_;
+  std::string place_seen_;
   uint64_t serial_seen_ = 0;
   uint32_t note_until_ms_ = 0;  // 0: no word behind the title
 };

@@ -105,7 +105,7 @@ struct SdlHost::State {
   Terminal terminal;
   SdlWindow window;
   KeyBindings keys = key_bindings(options.settings);
-  ReadingAids aids{options.shown_text};
+  ReadingAids aids{options.shown_text, options.settings.speech};
   SdlInput input{keys, &aids};
   SdlAudio audio;
   ProgramConsent consent;

@@ -155,6 +155,8 @@ void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
     case HostKeyAction::kScreenshot:
       window.save_screenshot();
       break;
+    case HostKeyAction::kSpeak:
+      break;  // the reading aids' (SdlInput)
   }
 }
 
@@ -266,6 +268,9 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
       const uint16_t mod = event.key.keysym.mod;
       const bool first = event.key.repeat == 0;
       const bool plain = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+      if (aids_ != nullptr) {
+        aids_->key_pressed();  // speaking stops at once
+      }
       const bool shift_key = scan == SDL_SCANCODE_LSHIFT || scan == SDL_SCANCODE_RSHIFT;
       if (held_shift_ != 0 && !shift_key) {
         if (scan == SDL_SCANCODE_TAB) {
@@ -307,7 +312,11 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
       }
       // The host's own keys, by what the layout puts on them (M is M on every keyboard).
       if (const auto action = plain ? keys_.action(event.key.keysym.sym) : std::nullopt) {
-        if (first) {
+        if (first && *action == HostKeyAction::kSpeak) {
+          if (aids_ != nullptr) {
+            aids_->speak_shown(window);
+          }
+        } else if (first) {
           run_host_action(*action, window, audio);
         }
         break;
