@@ -14,13 +14,14 @@ struct ActionKeys {
   const char* name;
   const char* defaults;
 };
-constexpr std::array<ActionKeys, 6> kActions = {{
+constexpr std::array<ActionKeys, 7> kActions = {{
     {HostKeyAction::kMute, "mute", "M"},
     {HostKeyAction::kLouder, "louder", "+, =, Keypad +"},
     {HostKeyAction::kSofter, "softer", "-, Keypad -"},
     {HostKeyAction::kFullscreen, "fullscreen", "F11"},
     {HostKeyAction::kScreenshot, "screenshot", "F12"},
     {HostKeyAction::kSpeak, "speak", "S"},
+    {HostKeyAction::kMagnifier, "magnifier", "Z"},
 }};
 
 // The keys the reader itself reads, by position or by name, and Tab, which moves the
@@ -71,7 +72,8 @@ KeyBindings::KeyBindings(const std::map<std::string, std::string>& keys,
                                    [&](const ActionKeys& a) { return action == a.name; });
     if (!known) {
       warn(action + " = " + list +
-           ": no such action (mute, louder, softer, fullscreen, screenshot, speak); left out");
+           ": no such action (mute, louder, softer, fullscreen, screenshot, speak, magnifier); "
+           "left out");
     }
   }
   for (const ActionKeys& a : kActions) {

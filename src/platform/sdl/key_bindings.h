@@ -1,6 +1,6 @@
 #pragma once
-// The reader's own keys (mute, louder, softer, fullscreen, screenshot, speak): the keys that do
-// them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
+// The reader's own keys (mute, louder, softer, fullscreen, screenshot, speak, magnifier): the keys
+// that do them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
 // M mutes on a French keyboard and + is louder on a German one. The `[keys]` section of the
 // settings names other keys for them, each action a list of SDL key names:
 //
@@ -11,6 +11,7 @@
 //   fullscreen = F11        (Alt+Enter stays as well)
 //   screenshot = F12
 //   speak = S               (speaks the page shown, reading_aids.h)
+//   magnifier = Z           (the half screen around the pointer, twice the size)
 //
 // A name SDL does not know, a key the reader itself uses (the arrows, PgUp, PgDn, Space,
 // Backspace, Esc, Enter, Shift), a key named for two actions (the first keeps it) and an
@@ -26,7 +27,7 @@
 
 namespace platform {
 
-enum class HostKeyAction { kMute, kLouder, kSofter, kFullscreen, kScreenshot, kSpeak };
+enum class HostKeyAction { kMute, kLouder, kSofter, kFullscreen, kScreenshot, kSpeak, kMagnifier };
 
 class KeyBindings {
  public:

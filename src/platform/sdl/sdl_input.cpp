@@ -157,6 +157,9 @@ void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
       break;
     case HostKeyAction::kSpeak:
       break;  // the reading aids' (SdlInput)
+    case HostKeyAction::kMagnifier:
+      window.toggle_magnifier();
+      break;
   }
 }
 
