@@ -14,7 +14,7 @@
 //   magnifier = Z           (the half screen around the pointer, twice the size)
 //
 // A name SDL does not know, a key the reader itself uses (the arrows, PgUp, PgDn, Space,
-// Backspace, Esc, Enter, Shift), a key named for two actions (the first keeps it) and an
+// Backspace, Esc, Enter, Shift, Tab), a key named for two actions (the first keeps it) and an
 // action that does not exist are reported once, at start, and left out.
 
 #include <SDL_keycode.h>

@@ -12,6 +12,7 @@
 
 #include <SDL_keyboard.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,22 @@ namespace platform {
 
 class InputSink;
 class SdlWindow;
+
+// The keys of the reading aids and views as a help lists them (S and Z by default; the
+// [keys] section may name others for `speak` and `magnifier`).
+struct ReadingKeyHelp {
+  const char* keys;
+  const char* what;
+};
+inline constexpr std::array<ReadingKeyHelp, 7> kReadingKeyHelp = {{
+    {"Ctrl+C", "copy the page shown as text (on a picture: its name and caption)"},
+    {"Ctrl+Shift+C", "copy the whole article as text"},
+    {"Tab, Shift+Tab", "move the focus to the next or previous link of the page"},
+    {"Enter", "follow the focused link"},
+    {"S", "speak the page shown (speech = page or follow)"},
+    {"any key", "stop speaking"},
+    {"Z", "magnifier on and off: the half screen around the pointer, twice the size"},
+}};
 
 class ReadingAids {
  public:
