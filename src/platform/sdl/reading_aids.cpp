@@ -14,11 +14,6 @@ namespace {
 // How long a word stays behind the window's title.
 constexpr uint32_t kNoteMs = 3000;
 
-void put_pointer_on(InputSink& input, uint8_t zone) {
-  const ZonePoint p = zone_point(zone);
-  input.move_pointer(p.x, p.y);
-}
-
 // The lines worth speaking: those with a letter or a digit (rules of = and - drawn under
 // headings are not read out).
 std::string speakable(const std::string& utf8) {
@@ -66,11 +61,18 @@ void ReadingAids::speak_shown(SdlWindow& window) {
   speak(shown_->view().text, window);
 }
 
+void ReadingAids::put_pointer_on(InputSink& input, uint8_t zone) {
+  const ZonePoint p = zone_point(zone);
+  input.move_pointer(p.x, p.y);
+  moved_pointer_ = true;
+}
+
 bool ReadingAids::on_reader_screen(const InputSink& input) const {
   return shown_ != nullptr && !shown_->view().picture && !input.button_awaited();
 }
 
 void ReadingAids::poll(InputSink& input, SdlWindow& window) {
+  moved_pointer_ = false;
   if (note_until_ms_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), note_until_ms_)) {
     note_until_ms_ = 0;
     window.set_title_note("");
@@ -129,6 +131,7 @@ ReadingAids::KeyUse ReadingAids::key_down(const SDL_Keysym& key, bool first, Inp
       return KeyUse::kNotMine;
     }
     put_pointer_on(input, zone);
+    moved_pointer_ = false;  // where it stood already: the Tab or the page put it there
     return KeyUse::kFollowLink;
   }
   return KeyUse::kNotMine;

@@ -62,9 +62,13 @@ class ReadingAids {
   // The speech key: the page (or picture) shown, spoken.
   void speak_shown(SdlWindow& window);
   bool focus_shown() const { return focus_.shown(); }
+  // Whether the pointer was put on a link in this pointer read: the reader may have taken
+  // its place before, so an Enter waits for the next read to press there.
+  bool moved_pointer() const { return moved_pointer_; }
 
  private:
   void copy(bool whole_article, SdlWindow& window);
+  void put_pointer_on(InputSink& input, uint8_t zone);
   void say(const std::string& note, SdlWindow& window);
   void speak(const std::string& utf8, SdlWindow& window);
   // Whether the reader screen takes the keys now (no picture, no wait for the button).
@@ -76,6 +80,7 @@ class ReadingAids {
   Speech speech_;
   std::string place_seen_;
   uint64_t serial_seen_ = 0;
+  bool moved_pointer_ = false;
   uint32_t note_until_ms_ = 0;  // 0: no word behind the title
 };
 

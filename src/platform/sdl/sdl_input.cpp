@@ -117,6 +117,13 @@ bool SdlInput::drain(InputSink& input, SdlWindow& window, SdlAudio& audio) {
     if (is_release(event) && latch_.holds_release()) {
       break;
     }
+    // Enter right behind a move of the focus presses at the next read, where the reader
+    // has seen the pointer's new place.
+    if (aids_ != nullptr && aids_->moved_pointer() && event.type == SDL_KEYDOWN &&
+        (event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+         event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+      break;
+    }
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     handle(event, input, window, audio);
     any = true;
