@@ -2,7 +2,8 @@
 # The reading aids in a real (virtual X) window, driven by xdotool and read back with xclip:
 # Ctrl+C copies the page shown to the clipboard and the primary selection and says so in
 # the title, Ctrl+Shift+C the whole article (and presses no button: the pointer stands on a
-# link); Tab lights up the first link, Enter follows it, and the copy is then the new page.
+# link); Tab lights up the first link, Shift+Tab goes round to the last without pressing the
+# focused one, Enter follows the focused link, and the copy is then the new page.
 #   reading_aids_e2e.sh BIN_DIR ISSUE_DIR
 set -u
 bin=$1
@@ -45,9 +46,18 @@ printf '%s\n' "$whole" | grep -q '^1\. oldal$' || fail "Ctrl+Shift+C: no page he
 xdotool key --window "$window" ctrl+c; sleep 1
 [ "$(clip clipboard)" = "$contents" ] || fail "Ctrl+Shift+C followed a link"
 
-# Enter follows the focused link: the copy is another page now.
+# Shift+Tab goes round to the last link: the Shift of it presses nothing on the focused one.
+xdotool key --window "$window" shift+Tab; sleep 1
+import -window "$window" "$work/after-shift-tab.png" 2>/dev/null
+[ "$(compare -metric AE "$work/after-tab.png" "$work/after-shift-tab.png" null: 2>&1 | cut -d' ' -f1)" -gt 1000 ] ||
+  fail "Shift+Tab moved no focus"
+xdotool key --window "$window" ctrl+c; sleep 1
+[ "$(clip clipboard)" = "$contents" ] || fail "Shift+Tab followed a link"
+
+# Enter follows the focused link (Tab: round to the first again): the copy is that article.
+xdotool key --window "$window" Tab; sleep 1
 xdotool key --window "$window" Return; sleep 3
 xdotool key --window "$window" ctrl+c; sleep 1
 article=$(clip clipboard)
-[ -n "$article" ] && [ "$article" != "$contents" ] || fail "Enter did not follow the focused link: $article"
+printf '%s\n' "$article" | grep -q '^How to use the reader\. The screen has three bands' || fail "Enter did not follow the focused link: $article"
 echo "reading aids end to end: ok"
