@@ -5,139 +5,15 @@
 #include "platform/sdl/speech.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/fake_speech_service.h"
 #include "support/test_machine.h"
 
 namespace {
-
-class FakeSpeechService {
- public:
-  explicit FakeSpeechService(const std::filesystem::path& socket_path) {
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socket_path.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(::listen(listener_, 4), 0);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~FakeSpeechService() {
-    done_ = true;
-    thread_.join();
-    ::close(listener_);
-  }
-
-  struct Said {
-    std::string text;
-    std::string language;
-    bool operator==(const Said&) const = default;
-  };
-  std::vector<Said> said() {
-    std::lock_guard lock(mutex_);
-    return said_;
-  }
-  int stops() {
-    std::lock_guard lock(mutex_);
-    return stops_;
-  }
-  // What happened, in order: "say:TEXT" and "stop".
-  std::vector<std::string> events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-
- private:
-  void serve() {
-    int client = -1;
-    std::string in;
-    bool receiving = false;
-    std::string text;
-    std::string language;
-    while (!done_) {
-      pollfd p{client < 0 ? listener_ : client, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) {
-        continue;
-      }
-      if (client < 0) {
-        client = ::accept(listener_, nullptr, nullptr);
-        continue;
-      }
-      char buffer[512];
-      const ssize_t n = ::read(client, buffer, sizeof(buffer));
-      if (n <= 0) {
-        ::close(client);
-        client = -1;
-        continue;
-      }
-      in.append(buffer, static_cast<size_t>(n));
-      for (size_t end; (end = in.find("\r\n")) != std::string::npos;) {
-        std::string line = in.substr(0, end);
-        in.erase(0, end + 2);
-        std::string reply;
-        if (receiving) {
-          if (line == ".") {
-            receiving = false;
-            std::lock_guard lock(mutex_);
-            said_.push_back({text, language});
-            events_.push_back("say:" + text);
-            reply = "225-1\r\n225 OK MESSAGE QUEUED\r\n";
-          } else {
-            text += (text.empty() ? "" : "\n") + (line.rfind("..", 0) == 0 ? line.substr(1) : line);
-          }
-        } else {
-          std::string upper = line;
-          for (char& c : upper) {
-            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-          }
-          if (upper == "SPEAK") {
-            receiving = true;
-            text.clear();
-            reply = "230 OK RECEIVING DATA\r\n";
-          } else if (upper.rfind("SET SELF LANGUAGE ", 0) == 0) {
-            language = line.substr(18);
-            reply = "201 OK LANGUAGE SET\r\n";
-          } else if (upper.rfind("CANCEL", 0) == 0 || upper.rfind("STOP", 0) == 0) {
-            std::lock_guard lock(mutex_);
-            ++stops_;
-            events_.push_back("stop");
-            reply = "210 OK CANCELED\r\n";
-          } else if (upper == "QUIT") {
-            reply = "231 HAPPY HACKING\r\n";
-          } else if (upper.rfind("HISTORY GET CLIENT_ID", 0) == 0) {
-            reply = "245-1\r\n245 OK CLIENT ID SENT\r\n";
-          } else {
-            reply = "208 OK\r\n";
-          }
-        }
-        if (!reply.empty() && ::write(client, reply.data(), reply.size()) < 0) {
-          break;
-        }
-      }
-    }
-    if (client >= 0) {
-      ::close(client);
-    }
-  }
-
-  int listener_ = -1;
-  std::thread thread_;
-  std::atomic<bool> done_ = false;
-  std::mutex mutex_;
-  std::vector<Said> said_;
-  std::vector<std::string> events_;
-  int stops_ = 0;
-};
 
 // SPEECHD_ADDRESS for the test's run only.
 struct SpeechAddress {
@@ -150,7 +26,8 @@ struct SpeechAddress {
 TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
   vxtest::TempDir dir;
   const auto socket_path = dir.path() / "speechd.sock";
-  FakeSpeechService service(socket_path);
+  vxtest::FakeSpeechService service(socket_path);
+  ASSERT_TRUE(service.bound());
   SpeechAddress address("unix_socket:" + socket_path.string());
   {
     platform::Speech speech("hu");
@@ -159,11 +36,12 @@ TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
     speech.stop();
     speech.stop();  // nothing more to silence
   }
-  using Said = FakeSpeechService::Said;
+  using Said = vxtest::FakeSpeechService::Said;
   EXPECT_EQ(service.said(), (std::vector<Said>{{"Egy lemezújság születése\n.pont", "hu"},
                                                {"Képek és programok", "hu"}}));
-  EXPECT_EQ(service.events(), (std::vector<std::string>{"say:Egy lemezújság születése\n.pont",
-                                                        "stop", "say:Képek és programok", "stop"}));
+  EXPECT_EQ(service.events(),
+            (std::vector<std::string>{"say[hu]:Egy lemezújság születése\n.pont", "stop",
+                                      "say[hu]:Képek és programok", "stop"}));
 }
 
 TEST(Speech, NoServiceIsSaidOnceAndStaysOff) {
