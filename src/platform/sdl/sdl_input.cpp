@@ -237,6 +237,8 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
         audio.set_focused(false);
         // Releases that happen elsewhere never reach us: let go of everything.
         key_tap_ = false;
+        held_shift_ = 0;
+        shift_modifier_ = false;
         set_buttons(input, 0);
         set_shift(input, false, false);
       }

@@ -8,6 +8,10 @@
 // host's own keys stay with the host: Alt+Enter, and those of key_bindings.h (M mutes, + and -
 // change the volume, F11 fullscreen, F12 a screenshot), found by what the layout puts on a key;
 // everything else goes by the key's position.
+// The reading aids (reading_aids.h) see the keys first: Ctrl+C and Ctrl+Shift+C copy, Tab and
+// Shift+Tab move the keyboard's focus over the page's links, Enter follows the focused one,
+// S speaks, and any key stops the speaking; a Shift pressed with Ctrl or Alt held, or one
+// that comes with a Tab while the focus is shown, is no press of the button.
 // A press and its release that arrive between two reads are seen in two reads.
 // When the program moved the pointer itself (the arrow keys), the host pointer is moved
 // there too, so that the two agree. The click that focuses the window does nothing.
