@@ -10,6 +10,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VX_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "support/fake_speech_service.h"
 #include "support/test_machine.h"
 
@@ -48,7 +59,13 @@ TEST(Speech, NoServiceIsSaidOnceAndStaysOff) {
   vxtest::TempDir dir;
   SpeechAddress address("unix_socket:" + (dir.path() / "nobody.sock").string());
   platform::Speech speech("hu");
-  EXPECT_FALSE(speech.say("Helló"));
+  {
+#ifdef VX_LEAK_CHECKED
+    // The client library keeps its message of a failed connection for ever: not ours.
+    __lsan::ScopedDisabler library_leak;
+#endif
+    EXPECT_FALSE(speech.say("Helló"));
+  }
   EXPECT_TRUE(speech.unavailable());
   EXPECT_FALSE(speech.unavailable_reason().empty());
   EXPECT_FALSE(speech.say("Helló"));

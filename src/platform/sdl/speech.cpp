@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "platform/sdl/terminal.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -15,6 +17,7 @@ constexpr char kLibrary[] = "libspeechd.so.2";
 // priority of text: a message of the kind a screen reader sends.
 constexpr int kModeSingle = 0;
 constexpr int kPriorityText = 3;
+constexpr int kAutospawn = 1;
 
 template <typename F>
 bool load(void* library, const char* name, F& to) {
@@ -70,17 +73,26 @@ bool Speech::connect() {
     fail(std::string(kLibrary) + " is not installed");
     return false;
   }
-  if (!load(library_, "spd_open", open_) || !load(library_, "spd_close", close_) ||
+  if (!load(library_, "spd_open2", open_) || !load(library_, "spd_close", close_) ||
       !load(library_, "spd_say", say_) || !load(library_, "spd_cancel", cancel_) ||
       !load(library_, "spd_set_language", set_language_)) {
     fail(std::string(kLibrary) + " lacks a function the reader uses");
     return false;
   }
-  connection_ = open_("vellaxo", "main", nullptr, kModeSingle);
+  // The service's own address (SPEECHD_ADDRESS, else its default socket), started by the
+  // library when it is installed but not running.
+  char* error = nullptr;
+  connection_ = open_("vellaxo", "main", nullptr, kModeSingle, nullptr, kAutospawn, &error);
   if (connection_ == nullptr) {
-    fail("no speech service answers");
+    std::string reason = "no speech service answers";
+    if (error != nullptr) {
+      reason += " (" + without_controls(error) + ")";
+    }
+    std::free(error);  // the library's, made with malloc
+    fail(reason);
     return false;
   }
+  std::free(error);
   set_language_(connection_, language_.c_str());
   return true;
 }

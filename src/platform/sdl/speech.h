@@ -45,7 +45,7 @@ class Speech {
   bool speaking_ = false;
   std::string reason_;
   // The library's entry points (its C interface).
-  void* (*open_)(const char*, const char*, const char*, int) = nullptr;
+  void* (*open_)(const char*, const char*, const char*, int, const void*, int, char**) = nullptr;
   void (*close_)(void*) = nullptr;
   int (*say_)(void*, int, const char*) = nullptr;
   int (*cancel_)(void*) = nullptr;
