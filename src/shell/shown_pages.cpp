@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos/codepage.h"
+#include "codepage/codepage.h"
 
 namespace shell {
 namespace {
@@ -29,7 +29,7 @@ std::string utf8_from_code_page(std::string_view bytes) {
     if (c == '\0') {
       break;
     }
-    platform::append_utf8(out, platform::kCodePage[static_cast<uint8_t>(c)]);
+    codepage::append_utf8(out, codepage::kCodePage[static_cast<uint8_t>(c)]);
   }
   return out;
 }

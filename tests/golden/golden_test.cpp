@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/png.h"
-#include "platform/reading_view.h"
+#include "hosts/reading_view.h"
+#include "os/png.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
 #include "platform/text/vga_text_font.h"
@@ -28,11 +28,11 @@ void expect_image(const fs::path& reference, const platform::Frame& frame) {
   const std::string name = reference.stem().string();
   const fs::path actual_dir = fs::path(VX_BIN_DIR).parent_path() / "golden-actual";
   if (!fs::exists(reference)) {
-    platform::write_png_rgb(reference, frame.width, frame.height, frame.pixels);
+    os::write_png_rgb(reference, frame.width, frame.height, frame.pixels);
     FAIL() << "no reference yet; wrote " << reference << ": look at it and commit it";
   }
-  platform::PngImage expected;
-  ASSERT_TRUE(platform::read_png_rgb(reference, expected));
+  os::PngImage expected;
+  ASSERT_TRUE(os::read_png_rgb(reference, expected));
   ASSERT_EQ(expected.width, frame.width);
   ASSERT_EQ(expected.height, frame.height);
   size_t differing = 0;
@@ -42,7 +42,7 @@ void expect_image(const fs::path& reference, const platform::Frame& frame) {
   if (differing != 0) {
     fs::create_directories(actual_dir);
     const fs::path actual = actual_dir / (name + "-ACTUAL.png");
-    platform::write_png_rgb(actual, frame.width, frame.height, frame.pixels);
+    os::write_png_rgb(actual, frame.width, frame.height, frame.pixels);
     FAIL() << differing << " pixels differ from " << reference << "; see " << actual;
   }
 }
@@ -101,19 +101,19 @@ TEST(Golden, ReadingViews) {
   reader.start_up();
   platform::VgaRenderer renderer;
   const platform::Frame page = renderer.render(t.machine.vga());
-  ASSERT_EQ(page.width, platform::kReaderScreenWidth);
+  ASSERT_EQ(page.width, hosts::kReaderScreenWidth);
   const size_t count = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
   std::vector<uint32_t> contrast(page.pixels, page.pixels + count);
-  platform::apply_high_contrast(contrast.data(), page.width, page.height);
+  hosts::apply_high_contrast(contrast.data(), page.width, page.height);
   expect_golden("contents-high-contrast", {page.width, page.height, contrast.data()});
   std::vector<uint32_t> magnified(count);
-  const platform::MagnifiedPoint at =
-      platform::magnify(page.pixels, magnified.data(), page.width, page.height, 200, 150);
+  const hosts::MagnifiedPoint at =
+      hosts::magnify(page.pixels, magnified.data(), page.width, page.height, 200, 150);
   EXPECT_EQ(at.x, 2 * (200 - 40));
   EXPECT_EQ(at.y, 2 * (150 - 30));
   expect_golden("contents-magnified", {page.width, page.height, magnified.data()});
   // Near an edge the area stays inside the screen.
-  EXPECT_EQ(platform::magnify(page.pixels, magnified.data(), page.width, page.height, 630, 470).x,
+  EXPECT_EQ(hosts::magnify(page.pixels, magnified.data(), page.width, page.height, 630, 470).x,
             2 * (630 - 320));
 }
 

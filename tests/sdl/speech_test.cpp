@@ -2,7 +2,7 @@
 // socket (SPEECHD_ADDRESS) that speaks the service's text protocol and keeps what it was
 // asked: each text with the language set when it came, and each order to stop.
 
-#include "platform/sdl/speech.h"
+#include "hosts/sdl/speech.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -41,7 +41,7 @@ TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
   ASSERT_TRUE(service.bound());
   SpeechAddress address("unix_socket:" + socket_path.string());
   {
-    platform::Speech speech("hu");
+    hosts::Speech speech("hu");
     ASSERT_TRUE(speech.say("Egy lemezújság születése\n.pont"));
     ASSERT_TRUE(speech.say("Képek és programok"));
     speech.stop();
@@ -58,7 +58,7 @@ TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
 TEST(Speech, NoServiceIsSaidOnceAndStaysOff) {
   vxtest::TempDir dir;
   SpeechAddress address("unix_socket:" + (dir.path() / "nobody.sock").string());
-  platform::Speech speech("hu");
+  hosts::Speech speech("hu");
   {
 #ifdef VX_LEAK_CHECKED
     // The client library keeps its message of a failed connection for ever: not ours.
@@ -72,13 +72,13 @@ TEST(Speech, NoServiceIsSaidOnceAndStaysOff) {
 }
 
 TEST(Speech, ModeNames) {
-  platform::SpeechMode mode = platform::SpeechMode::kOff;
+  hosts::SpeechMode mode = hosts::SpeechMode::kOff;
   for (const auto m :
-       {platform::SpeechMode::kOff, platform::SpeechMode::kPage, platform::SpeechMode::kFollow}) {
-    EXPECT_TRUE(platform::parse_speech_mode(platform::speech_mode_name(m), mode));
+       {hosts::SpeechMode::kOff, hosts::SpeechMode::kPage, hosts::SpeechMode::kFollow}) {
+    EXPECT_TRUE(hosts::parse_speech_mode(hosts::speech_mode_name(m), mode));
     EXPECT_EQ(mode, m);
   }
-  EXPECT_FALSE(platform::parse_speech_mode("loud", mode));
+  EXPECT_FALSE(hosts::parse_speech_mode("loud", mode));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/link_focus.h"
+#include "hosts/link_focus.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
 #include "support/test_machine.h"
@@ -57,7 +57,7 @@ TEST_P(link_focus_order, follows_reading_order_and_wraps) {
   const platform::ShownView& view = run.shown.view();
   ASSERT_FALSE(view.links.empty());
   EXPECT_EQ(view.links.front().text, c.first_link);
-  platform::LinkFocus focus;
+  hosts::LinkFocus focus;
   focus.view_shown(view);
   std::vector<int> zones;
   for (size_t i = 0; i < c.zones.size(); ++i) {
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Demo, link_focus_order, testing::Values(
 
 TEST(ShownPages, NewPageStartsOnItsFirstLinkAndTheSamePageKeepsTheFocus) {
   DemoRun run;
-  platform::LinkFocus focus;
+  hosts::LinkFocus focus;
   focus.view_shown(run.shown.view());
   focus.step(run.shown.view(), true);
   focus.step(run.shown.view(), true);
