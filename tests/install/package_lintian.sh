@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lintian on the packages of package_build.sh: no error, and no warning except those a
 # package overrides, with the reason, in its lintian overrides (packaging/lintian/; the
-# README lists them).
+# docs/install.md lists them).
 #   package_lintian.sh PACKAGE_DIR
 set -u
 packages=$1

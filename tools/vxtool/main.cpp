@@ -45,7 +45,7 @@ constexpr Verb kVerbs[] = {
      "the place; status 1 when there is any, else 'ok N members checked'."},
     {"article", vxtool::verb_article, "article IN.txt -o OUT",
      "Article markup (UTF-8) to the article byte format. A character the fonts' layout\n"
-     "cannot show is an error naming the file and line. See the README for the markup."},
+     "cannot show is an error naming the file and line. See vxtool(1) for the markup."},
     {"text", vxtool::verb_text, "text CONTAINER NAME",
      "An article member back to markup, on standard output (the two round-trip)."},
     {"page", vxtool::verb_page, "page CONTAINER NAME --width 38|80 --page N [-o OUT.png]",
