@@ -21,6 +21,7 @@
 #include "hosts/sdl/terminal.h"
 #include "platform/machine.h"
 #include "shell/reader.h"
+#include "shell/shown_pages.h"
 
 #ifndef VX_VERSION
 #define VX_VERSION "0"
@@ -151,13 +152,17 @@ int main(int argc, char** argv) {
   if (const auto state = hosts::state_folder()) {
     options.program_answers = *state / "programs";
   }
+  // What the screen shows as text, for the host's copy, speech and keyboard focus.
+  shell::ShownPages shown;
+  options.shown_text = &shown;
   hosts::SdlHost host(options);
   platform::Machine machine(host);
   if (const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
                                                     config::kConfigFile)) {
     machine.dos().files().redirect(config::kConfigFile, *elsewhere);
   }
-  shell::Reader reader(machine);
+  shell::Reader reader(machine, &shown, &shown);
+  shown.set_reader(&reader);  // the reader goes before `shown`
   int status = 0;
   try {
     reader.run();

@@ -31,14 +31,22 @@ void PageLayout::lay_out_page(const PageSource& source, LayoutObserver* observer
   if (observer != nullptr) {
     observer->page_started();
   }
-  lay_out(source, observer);
+  lay_out(source, observer, true, links_);
   if (observer != nullptr) {
     observer->page_done();
   }
 }
 
-void PageLayout::lay_out(const PageSource& source, LayoutObserver* observer) {
-  links_.fill(0);
+void PageLayout::trace_page(const PageSource& source, LayoutObserver& observer) {
+  LinkTable links{};
+  observer.page_started();
+  lay_out(source, &observer, false, links);
+  observer.page_done();
+}
+
+void PageLayout::lay_out(const PageSource& source, LayoutObserver* observer, bool draw,
+                         LinkTable& links) {
+  links.fill(0);
   const uint16_t p = static_cast<uint16_t>(source.page / 2);
   if (source.page_table == nullptr || p > kLastPage) {
     return;  // no such page: the table has no entry for its successor
@@ -50,8 +58,8 @@ void PageLayout::lay_out(const PageSource& source, LayoutObserver* observer) {
   const uint16_t end = source.text_size;
   auto byte_at = [&](uint16_t at) { return memory.read8(segment, at); };
   auto record_link = [&](uint16_t line, uint16_t value) {
-    if (line < links_.size()) {
-      links_[line] = value;
+    if (line < links.size()) {
+      links[line] = value;
     }
   };
   // Passes over a name up to and including its 00h. Returns false when the name runs into the
@@ -117,7 +125,9 @@ void PageLayout::lay_out(const PageSource& source, LayoutObserver* observer) {
         }
         // A glyph in the next cell.
         if (b >= 0x20) {
-          fonts_.draw_glyph(b, static_cast<uint16_t>(row_offset + column_base + x), italic);
+          if (draw) {
+            fonts_.draw_glyph(b, static_cast<uint16_t>(row_offset + column_base + x), italic);
+          }
           if (observer != nullptr) {
             observer->glyph(line, x, b, italic);
           }
@@ -141,7 +151,10 @@ void PageLayout::lay_out(const PageSource& source, LayoutObserver* observer) {
             // The piece number follows; for a code that is the text's last byte it is the
             // 00h the loader appends: piece 0 is drawn, and the text has ended there.
             const uint8_t piece = byte_at(position);
-            screen_.draw_inline_picture(piece, static_cast<uint16_t>(row_offset + column_base + x));
+            if (draw) {
+              screen_.draw_inline_picture(piece,
+                                          static_cast<uint16_t>(row_offset + column_base + x));
+            }
             if (observer != nullptr) {
               observer->inline_picture(line, x, piece, static_cast<uint16_t>(position - 1));
             }

@@ -63,12 +63,18 @@ class PageLayout {
   // entries and page table entry p + 1. `observer`, when given, is told what goes where.
   void lay_out_page(const PageSource& source, LayoutObserver* observer = nullptr);
 
+  // The same page as lay_out_page sees it, told to `observer` only: nothing is drawn, the
+  // LinkTable is left as it is, and the page table written is `source.page_table` (a copy
+  // of the reader's, for a tool or host that wants the text of pages not on screen).
+  void trace_page(const PageSource& source, LayoutObserver& observer);
+
   const LinkTable& links() const { return links_; }
   LinkTable& links() { return links_; }
 
  private:
-  // lay_out_page between the observer's page_started and page_done.
-  void lay_out(const PageSource& source, LayoutObserver* observer);
+  // lay_out_page between the observer's page_started and page_done; with `draw` false
+  // nothing reaches the layer. The line links go into `links`.
+  void lay_out(const PageSource& source, LayoutObserver* observer, bool draw, LinkTable& links);
 
   platform::Machine& machine_;
   Fonts& fonts_;

@@ -9,7 +9,8 @@
 
 namespace shell {
 
-Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_observer)
+Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_observer,
+               PictureWatch* picture_watch)
     : machine_(machine),
       container_(machine, *this),
       stream_(machine, container_, *this),
@@ -23,7 +24,8 @@ Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_obser
                 {[this] { music_.start_music(); }, [this] { show_article(); }}),
       music_(machine, container_, *this),
       config_(machine, container_),
-      layout_observer_(layout_observer) {
+      layout_observer_(layout_observer),
+      picture_watch_(picture_watch) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
@@ -60,6 +62,9 @@ void Reader::start_up() {
   // The contents article.
   load_article();
   // The intro picture; its close builds the reader screen with the contents.
+  if (picture_watch_ != nullptr) {
+    picture_watch_->picture_shown(picture::kIntroPicture, 0);
+  }
   pictures_.show_intro_picture();
 }
 
@@ -77,6 +82,22 @@ article::ArticlePage Reader::current_page() {
       layout_,
       {article_text_, current_.column_width, current_.page, &current_.page_table, article_size_},
       layout_observer_);
+}
+
+void Reader::trace_article(article::LayoutObserver& observer) {
+  if (article_text_ == 0) {
+    return;
+  }
+  article::PageTable table = current_.page_table;
+  table[0] = 0;
+  for (uint16_t p = 0; p <= article::kLastPage; ++p) {
+    layout_.trace_page(
+        {article_text_, current_.column_width, static_cast<uint16_t>(2 * p), &table, article_size_},
+        observer);
+    if (table[p + 1u] == article::kNoNextPage) {
+      break;
+    }
+  }
 }
 
 void Reader::show_current_page() {
@@ -142,7 +163,7 @@ void Reader::follow_line(uint8_t zone) {
       run_program(offset);
       break;
     case LinkKind::kPicture:
-      follow_picture_link(offset);
+      follow_picture_link(offset, zone);
       break;
     case LinkKind::kArticle:
       follow_article_link(offset);
@@ -180,8 +201,12 @@ void Reader::enter_current_article() {
   screen_.enable_button(screen::kZoneBack);
 }
 
-void Reader::follow_picture_link(uint16_t code_offset) {
+void Reader::follow_picture_link(uint16_t code_offset, uint8_t zone) {
   read_picture_name(machine_.memory(), article_text_, code_offset, picture_name_);
+  if (picture_watch_ != nullptr) {
+    picture_watch_->picture_shown(
+        std::string_view(picture_name_, strnlen(picture_name_, sizeof(picture_name_))), zone);
+  }
   pictures_.show_picture(std::string_view(picture_name_, sizeof(picture_name_)));
 }
 

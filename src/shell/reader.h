@@ -31,14 +31,28 @@ inline constexpr char kContentsName[] = "TARTALOM.TXT";
 inline constexpr char kInitialTitle[] = "Vellaxo #4 - Tartalomjegyz\x82k \x82s h\xA1rek";
 static_assert(sizeof(kInitialTitle) - 1 == 37, "the initial title is 37 characters");
 
+// The language the issue's texts are written in (a BCP 47 tag): what a host tells a speech
+// service the text it speaks is in.
+inline constexpr char kIssueLanguage[] = "hu";
+
+// Told when the reader is about to show a full-screen picture: its member name (code page
+// bytes, up to its NUL) and the line zone of the link that leads to it, 0 for the intro.
+class PictureWatch {
+ public:
+  virtual ~PictureWatch() = default;
+  virtual void picture_shown(std::string_view name, uint8_t zone) = 0;
+};
+
 // The program keeps this many paragraphs from its segment prefix on (64 KB).
 inline constexpr uint16_t kProgramParagraphs = 4096;
 
 class Reader : public container::Fatal {
  public:
-  // `layout_observer`, when given, is told every page the reader lays out (a host that
-  // tells assistive technology what the screen shows).
-  explicit Reader(platform::Machine& machine, article::LayoutObserver* layout_observer = nullptr);
+  // `layout_observer`, when given, is told every page the reader lays out, and
+  // `picture_watch` every full-screen picture it shows (a host that tells assistive
+  // technology what the screen shows).
+  explicit Reader(platform::Machine& machine, article::LayoutObserver* layout_observer = nullptr,
+                  PictureWatch* picture_watch = nullptr);
 
   // Start-up, then the main loop. Never returns: the program ends by throwing
   // platform::ProcessExit.
@@ -65,6 +79,10 @@ class Reader : public container::Fatal {
   // Carries out one event of the main loop (a zone from Input::poll_input).
   void handle_event(uint8_t event);
 
+  // Every page of the current article, from the first, told to `observer` as the layout
+  // sees it (PageLayout::trace_page): nothing on screen or in the reader's records changes.
+  void trace_article(article::LayoutObserver& observer);
+
   // Observations for tests.
   const ArticleState& current_article() const { return current_; }
   const ArticleState& previous_article() const { return previous_; }
@@ -87,7 +105,7 @@ class Reader : public container::Fatal {
  private:
   void follow_line(uint8_t zone);
   void follow_article_link(uint16_t line_start);
-  void follow_picture_link(uint16_t code_offset);
+  void follow_picture_link(uint16_t code_offset, uint8_t zone);
   void run_program(uint16_t code_offset);
   void swap_articles();
   // The current record names a new article: load it, show it, enable the back button.
@@ -112,6 +130,7 @@ class Reader : public container::Fatal {
   music::Music music_;
   config::Config config_;
   article::LayoutObserver* layout_observer_;
+  PictureWatch* picture_watch_;
 
   // Held resources; each 0 until loaded and released only when not 0.
   uint16_t config_handle_ = 0;  // "Vx.Cfg", open from the reading of the settings on

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/reading_view.h"
 #include "os/png.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
@@ -86,6 +87,34 @@ TEST(Golden, DemoContentsPage) {
   reader.start_up();
   platform::VgaRenderer renderer;
   expect_golden("contents", renderer.render(t.machine.vga()));
+}
+
+// The reading views of the desktop window on the demo contents page: high contrast (title
+// and text yellow on black, the panel in its colours) and the magnifier around a point in
+// the first column (twice the size, every pixel repeated).
+TEST(Golden, ReadingViews) {
+  vxtest::TestMachine t;
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", t.dir.path() / "Vx#4.exe");
+  t.dir.write("Vx.Cfg", {0, 0, 220});
+  shell::Reader reader(t.machine);
+  t.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
+  reader.start_up();
+  platform::VgaRenderer renderer;
+  const platform::Frame page = renderer.render(t.machine.vga());
+  ASSERT_EQ(page.width, hosts::kReaderScreenWidth);
+  const size_t count = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
+  std::vector<uint32_t> contrast(page.pixels, page.pixels + count);
+  hosts::apply_high_contrast(contrast.data(), page.width, page.height);
+  expect_golden("contents-high-contrast", {page.width, page.height, contrast.data()});
+  std::vector<uint32_t> magnified(count);
+  const hosts::MagnifiedPoint at =
+      hosts::magnify(page.pixels, magnified.data(), page.width, page.height, 200, 150);
+  EXPECT_EQ(at.x, 2 * (200 - 40));
+  EXPECT_EQ(at.y, 2 * (150 - 30));
+  expect_golden("contents-magnified", {page.width, page.height, magnified.data()});
+  // Near an edge the area stays inside the screen.
+  EXPECT_EQ(hosts::magnify(page.pixels, magnified.data(), page.width, page.height, 630, 470).x,
+            2 * (630 - 320));
 }
 
 // The screenshots the AppStream metadata names: the intro picture as it waits for the

@@ -41,7 +41,9 @@ TEST(KeyBindings, TheKeysSectionRemapsAndReportsWhatItLeavesOut) {
   EXPECT_EQ(keys.action(SDLK_MINUS), HostKeyAction::kSofter) << "softer keeps its defaults";
   EXPECT_EQ(keys.action(SDLK_SPACE), std::nullopt);
   const std::vector<std::string> expected = {
-      "[keys] paste = F5: no such action (mute, louder, softer, fullscreen, screenshot); left out",
+      "[keys] paste = F5: no such action (mute, louder, softer, fullscreen, screenshot, speak, "
+      "magnifier); "
+      "left out",
       "[keys] mute = Space: the reader's own key; left out",
       "[keys] screenshot = F9: already mute; left out",
       "[keys] screenshot = Nonsense: no key of that name; left out",

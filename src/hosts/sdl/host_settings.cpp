@@ -171,6 +171,22 @@ const Field kFields[] = {
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(programs_setting_name(s.programs));
      }},
+    {"reading", "speech", "off, page or follow",
+     [](std::string_view v, Parsed& p) { return parse_speech_mode(v, p.s.speech); },
+     [](const HostSettings& s) -> std::optional<std::string> {
+       return std::string(speech_mode_name(s.speech));
+     }},
+    {"reading", "contrast", "normal or high",
+     [](std::string_view v, Parsed& p) {
+       if (v != "normal" && v != "high") {
+         return false;
+       }
+       p.s.high_contrast = v == "high";
+       return true;
+     },
+     [](const HostSettings& s) -> std::optional<std::string> {
+       return std::string(s.high_contrast ? "high" : "normal");
+     }},
 };
 
 const Field* find_field(std::string_view section, std::string_view key) {

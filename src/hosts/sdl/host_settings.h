@@ -19,6 +19,10 @@
 //   [issue]
 //   programs = ask        ask, never or always: may program links run programs
 //                         (programs/program_consent.h)
+//   [reading]
+//   speech = page         off, page (the speech key) or follow (also each page turned, each
+//                         picture, each link the keyboard's focus reaches) (speech.h)
+//   contrast = normal     normal or high: text pages in yellow on black
 //   [keys]                the reader's own keys, each action a list of SDL key names
 //   mute = M              (key_bindings.h)
 //
@@ -46,6 +50,7 @@
 #include "hosts/command_line.h"
 #include "hosts/program_consent.h"
 #include "hosts/sdl/sdl_window.h"
+#include "hosts/sdl/speech.h"
 
 namespace hosts {
 
@@ -58,6 +63,8 @@ struct HostSettings {
   bool mute_unfocused = false;
   int buffer = 0;
   ProgramsSetting programs = ProgramsSetting::kAsk;
+  SpeechMode speech = SpeechMode::kPage;
+  bool high_contrast = false;
   // The [keys] section as written: action -> key names (checked by KeyBindings).
   std::map<std::string, std::string> keys;
 

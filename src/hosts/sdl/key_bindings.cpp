@@ -14,19 +14,22 @@ struct ActionKeys {
   const char* name;
   const char* defaults;
 };
-constexpr std::array<ActionKeys, 5> kActions = {{
+constexpr std::array<ActionKeys, 7> kActions = {{
     {HostKeyAction::kMute, "mute", "M"},
     {HostKeyAction::kLouder, "louder", "+, =, Keypad +"},
     {HostKeyAction::kSofter, "softer", "-, Keypad -"},
     {HostKeyAction::kFullscreen, "fullscreen", "F11"},
     {HostKeyAction::kScreenshot, "screenshot", "F12"},
+    {HostKeyAction::kSpeak, "speak", "S"},
+    {HostKeyAction::kMagnifier, "magnifier", "Z"},
 }};
 
-// The keys the reader itself reads, by position or by name: never one of the host's own.
-constexpr std::array<SDL_Keycode, 17> kReaderKeys = {
-    SDLK_UP,     SDLK_DOWN,      SDLK_LEFT,   SDLK_RIGHT,  SDLK_PAGEUP,   SDLK_PAGEDOWN,
-    SDLK_SPACE,  SDLK_BACKSPACE, SDLK_ESCAPE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_LSHIFT,
-    SDLK_RSHIFT, SDLK_KP_8,      SDLK_KP_4,   SDLK_KP_6,   SDLK_KP_2,
+// The keys the reader itself reads, by position or by name, and Tab, which moves the
+// keyboard's focus over the links: never one of the host's own.
+constexpr std::array<SDL_Keycode, 18> kReaderKeys = {
+    SDLK_TAB,      SDLK_UP,     SDLK_DOWN,      SDLK_LEFT,   SDLK_RIGHT,  SDLK_PAGEUP,
+    SDLK_PAGEDOWN, SDLK_SPACE,  SDLK_BACKSPACE, SDLK_ESCAPE, SDLK_RETURN, SDLK_KP_ENTER,
+    SDLK_LSHIFT,   SDLK_RSHIFT, SDLK_KP_8,      SDLK_KP_4,   SDLK_KP_6,   SDLK_KP_2,
 };
 
 std::string_view trim(std::string_view s) {
@@ -69,7 +72,8 @@ KeyBindings::KeyBindings(const std::map<std::string, std::string>& keys,
                                    [&](const ActionKeys& a) { return action == a.name; });
     if (!known) {
       warn(action + " = " + list +
-           ": no such action (mute, louder, softer, fullscreen, screenshot); left out");
+           ": no such action (mute, louder, softer, fullscreen, screenshot, speak, magnifier); "
+           "left out");
     }
   }
   for (const ActionKeys& a : kActions) {

@@ -1,6 +1,6 @@
 #pragma once
-// The reader's own keys (mute, louder, softer, fullscreen, screenshot): the keys that do
-// them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
+// The reader's own keys (mute, louder, softer, fullscreen, screenshot, speak, magnifier): the keys
+// that do them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
 // M mutes on a French keyboard and + is louder on a German one. The `[keys]` section of the
 // settings names other keys for them, each action a list of SDL key names:
 //
@@ -10,9 +10,11 @@
 //   softer = -, Keypad -
 //   fullscreen = F11        (Alt+Enter stays as well)
 //   screenshot = F12
+//   speak = S               (speaks the page shown, reading_aids.h)
+//   magnifier = Z           (the half screen around the pointer, twice the size)
 //
 // A name SDL does not know, a key the reader itself uses (the arrows, PgUp, PgDn, Space,
-// Backspace, Esc, Enter, Shift), a key named for two actions (the first keeps it) and an
+// Backspace, Esc, Enter, Shift, Tab), a key named for two actions (the first keeps it) and an
 // action that does not exist are reported once, at start, and left out.
 
 #include <SDL_keycode.h>
@@ -25,7 +27,7 @@
 
 namespace hosts {
 
-enum class HostKeyAction { kMute, kLouder, kSofter, kFullscreen, kScreenshot };
+enum class HostKeyAction { kMute, kLouder, kSofter, kFullscreen, kScreenshot, kSpeak, kMagnifier };
 
 class KeyBindings {
  public:

@@ -16,6 +16,7 @@
 #include "hosts/program_consent.h"
 #include "hosts/sdl/monotonic_clock.h"
 #include "hosts/sdl/quit_signals.h"
+#include "hosts/sdl/reading_aids.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_consent.h"
 #include "hosts/sdl/sdl_input.h"
@@ -87,6 +88,7 @@ struct SdlHost::State {
         text_in_window(o.text_in_window),
         consent(o.settings.programs, o.program_answers) {
     window.set_geometry(o.settings.window);
+    window.set_high_contrast(o.settings.high_contrast);
     window.set_scale_mode(o.settings.scale);
     window.set_screenshot_43(o.settings.screenshot_43);
     audio.set_volume(o.settings.volume);
@@ -104,7 +106,8 @@ struct SdlHost::State {
   Terminal terminal;
   SdlWindow window;
   KeyBindings keys = key_bindings(options.settings);
-  SdlInput input{keys};
+  ReadingAids aids{options.shown_text, options.settings.speech};
+  SdlInput input{keys, &aids};
   SdlAudio audio;
   ProgramConsent consent;
   os::ProgramRunner programs;  // ends what programs left running when the host goes
@@ -264,7 +267,10 @@ void SdlHost::video_mode_changed(uint8_t mode) {
 
 void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
                       int pointer_y) {
-  // Kept, and shown at the machine's next wait or look at its input.
+  // Kept, and shown at the machine's next wait or look at its input. A picture in the
+  // reader screen's mode is no text page: the reading views leave it alone.
+  const platform::ShownText* shown = state_->options.shown_text;
+  state_->window.set_text_page(shown != nullptr && !shown->view().picture);
   state_->window.present(frame, pointer_visible, pointer_x, pointer_y);
   if (state_->trace_first_frame && state_->window.is_open()) {
     state_->trace_first_frame = false;

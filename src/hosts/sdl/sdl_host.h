@@ -30,6 +30,7 @@
 #include "hosts/command_line.h"
 #include "hosts/sdl/host_settings.h"
 #include "platform/host.h"
+#include "platform/shown_text.h"
 
 union SDL_Event;
 
@@ -42,6 +43,8 @@ struct SdlHostOptions {
   // that keeps such answers; none: answers hold for this run only.
   std::filesystem::path container;
   std::optional<std::filesystem::path> program_answers;
+  // The text the reader shows, for the reading aids (reading_aids.h); none: no aids.
+  platform::ShownText* shown_text = nullptr;
 };
 
 // Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the

@@ -4,6 +4,7 @@
 
 #include "hosts/panel_keys.h"
 #include "hosts/pc_keys.h"
+#include "hosts/sdl/reading_aids.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/window_manager.h"
@@ -77,6 +78,14 @@ void SdlInput::poll(platform::InputSink& input, SdlWindow& window, SdlAudio& aud
     key_tap_ = false;
     apply_buttons(input);
   }
+  // Enter on a link: the reader has read the press as often as a click's, and follows it.
+  if (link_tap_ && !latch_.holds_release()) {
+    link_tap_ = false;
+    apply_buttons(input);
+  }
+  if (aids_ != nullptr) {
+    aids_->poll(input, window);
+  }
   SDL_PumpEvents();
   if (!drain(input, window, audio) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
     drain(input, window, audio);
@@ -109,6 +118,13 @@ bool SdlInput::drain(platform::InputSink& input, SdlWindow& window, SdlAudio& au
     if (is_release(event) && latch_.holds_release()) {
       break;
     }
+    // Enter right behind a move of the focus presses at the next read, where the reader
+    // has seen the pointer's new place.
+    if (aids_ != nullptr && aids_->moved_pointer() && event.type == SDL_KEYDOWN &&
+        (event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+         event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+      break;
+    }
     SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     handle(event, input, window, audio);
     any = true;
@@ -122,7 +138,7 @@ void SdlInput::set_buttons(platform::InputSink& input, uint16_t buttons) {
 }
 
 void SdlInput::apply_buttons(platform::InputSink& input) {
-  const uint16_t buttons = static_cast<uint16_t>(buttons_ | (key_tap_ ? 1 : 0));
+  const uint16_t buttons = static_cast<uint16_t>(buttons_ | (key_tap_ || link_tap_ ? 1 : 0));
   if (buttons != applied_buttons_) {
     latch_.buttons_change(applied_buttons_, buttons);
     applied_buttons_ = buttons;
@@ -147,6 +163,11 @@ void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
     case HostKeyAction::kScreenshot:
       window.save_screenshot();
       break;
+    case HostKeyAction::kSpeak:
+      break;  // the reading aids' (SdlInput)
+    case HostKeyAction::kMagnifier:
+      window.toggle_magnifier();
+      break;
   }
 }
 
@@ -159,8 +180,20 @@ void SdlInput::set_shift(platform::InputSink& input, bool left, bool right) {
   }
 }
 
+void SdlInput::hand_on_held_shift(platform::InputSink& input) {
+  if (held_shift_ != 0 && !shift_modifier_) {
+    set_shift(input, left_shift_ || (held_shift_ & 1) != 0, right_shift_ || (held_shift_ & 2) != 0);
+  }
+  held_shift_ = 0;
+  shift_modifier_ = false;
+}
+
 void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWindow& window,
                       SdlAudio& audio) {
+  if (aids_ != nullptr && (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN)) {
+    aids_->pointer_used();
+    hand_on_held_shift(input);
+  }
   auto move_to = [&](int wx, int wy) {
     const Point p = window.window_to_mouse(wx, wy);
     input.move_pointer(p.x, p.y);
@@ -205,6 +238,8 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
         audio.set_focused(false);
         // Releases that happen elsewhere never reach us: let go of everything.
         key_tap_ = false;
+        held_shift_ = 0;
+        shift_modifier_ = false;
         set_buttons(input, 0);
         set_shift(input, false, false);
       }
@@ -219,27 +254,82 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
         audio.device_removed(event.adevice.which);
       }
       break;
-    case SDL_KEYUP:
+    case SDL_KEYUP: {
+      const SDL_Scancode scan = event.key.keysym.scancode;
+      const uint8_t bit = scan == SDL_SCANCODE_LSHIFT ? 1 : scan == SDL_SCANCODE_RSHIFT ? 2 : 0;
+      if ((held_shift_ & bit) != 0) {
+        held_shift_ = static_cast<uint8_t>(held_shift_ & ~bit);
+        if (!shift_modifier_) {
+          // A Shift pressed and let go on its own: the button tapped, as it would have been.
+          link_tap_ = true;
+          apply_buttons(input);
+        }
+        if (held_shift_ == 0) {
+          shift_modifier_ = false;
+        }
+        break;
+      }
       if (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT) {
         set_shift(input, false, right_shift_);
       } else if (event.key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
         set_shift(input, left_shift_, false);
       }
       break;
+    }
     case SDL_KEYDOWN: {
       const SDL_Scancode scan = event.key.keysym.scancode;
       const uint16_t mod = event.key.keysym.mod;
       const bool first = event.key.repeat == 0;
       const bool plain = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+      if (aids_ != nullptr) {
+        aids_->key_pressed();  // speaking stops at once
+      }
+      const bool shift_key = scan == SDL_SCANCODE_LSHIFT || scan == SDL_SCANCODE_RSHIFT;
+      if (held_shift_ != 0 && !shift_key) {
+        if (scan == SDL_SCANCODE_TAB) {
+          shift_modifier_ = true;
+        } else {
+          hand_on_held_shift(input);
+        }
+      }
       if ((scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
         if (first) {
           window.toggle_fullscreen();
         }
         break;
       }
+      if (shift_key && (held_shift_ & (scan == SDL_SCANCODE_LSHIFT ? 1 : 2)) != 0) {
+        break;  // a repeat of a Shift held back
+      }
+      if (aids_ != nullptr) {
+        // A Shift pressed with Ctrl or Alt held is a modifier of a chord (Ctrl+Shift+C),
+        // never the button.
+        if (shift_key && first && (mod & (KMOD_CTRL | KMOD_ALT)) != 0) {
+          held_shift_ = static_cast<uint8_t>(held_shift_ | (scan == SDL_SCANCODE_LSHIFT ? 1 : 2));
+          shift_modifier_ = true;
+          break;
+        }
+        if (shift_key && first && aids_->focus_shown() && !input.button_awaited()) {
+          held_shift_ = static_cast<uint8_t>(held_shift_ | (scan == SDL_SCANCODE_LSHIFT ? 1 : 2));
+          break;
+        }
+        const ReadingAids::KeyUse use = aids_->key_down(event.key.keysym, first, input, window);
+        if (use == ReadingAids::KeyUse::kFollowLink) {
+          link_tap_ = true;  // a press as a click's on the focused line, let go once read
+          apply_buttons(input);
+          break;
+        }
+        if (use == ReadingAids::KeyUse::kTaken) {
+          break;
+        }
+      }
       // The host's own keys, by what the layout puts on them (M is M on every keyboard).
       if (const auto action = plain ? keys_.action(event.key.keysym.sym) : std::nullopt) {
-        if (first) {
+        if (first && *action == HostKeyAction::kSpeak) {
+          if (aids_ != nullptr) {
+            aids_->speak_shown(window);
+          }
+        } else if (first) {
           run_host_action(*action, window, audio);
         }
         break;

@@ -1,5 +1,7 @@
 #include "hosts/sdl/sdl_window.h"
 
+#include "hosts/reading_view.h"
+
 #include <SDL.h>
 #include <time.h>
 #include <unistd.h>
@@ -99,6 +101,13 @@ bool SdlWindow::open(std::string& error) {
   }
   needs_redraw_ = true;
   return true;
+}
+
+void SdlWindow::set_title_note(const std::string& note) {
+  if (window_ != nullptr) {
+    SDL_SetWindowTitle(window_,
+                       note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
+  }
 }
 
 WindowGeometry SdlWindow::current_geometry() const {
@@ -244,9 +253,18 @@ bool SdlWindow::draw() {
   // The frame with the pointer drawn into it at the mode's own resolution, as the mouse
   // driver draws it into display memory.
   composite_ = frame_;
+  Point hot = mouse_to_frame(frame_w_, frame_h_, mode_height_, shown_.pointer_x, shown_.pointer_y);
+  if (text_page_ && high_contrast_) {
+    apply_high_contrast(composite_.data(), frame_w_, frame_h_);
+  }
+  if (text_page_ && magnifier_) {
+    magnified_.resize(composite_.size());
+    const MagnifiedPoint at =
+        magnify(composite_.data(), magnified_.data(), frame_w_, frame_h_, hot.x, hot.y);
+    composite_.swap(magnified_);
+    hot = {at.x, at.y};
+  }
   if (shown_.pointer_visible) {
-    const Point hot =
-        mouse_to_frame(frame_w_, frame_h_, mode_height_, shown_.pointer_x, shown_.pointer_y);
     draw_pointer(composite_.data(), frame_w_, frame_h_, frame_w_, hot.x, hot.y);
   }
 

@@ -72,6 +72,14 @@ class SdlWindow {
   void close();
   bool is_open() const { return window_ != nullptr; }
   uint32_t id() const;
+  // A short word behind the window's title ("Vellaxo #4 - page copied"); empty: the title
+  // alone.
+  void set_title_note(const std::string& note);
+  // Reading views (reading_view.h), for the reader screen only: `text_page` says whether the
+  // frames are the reader screen (not a picture in the same mode).
+  void set_high_contrast(bool on) { set_view(high_contrast_, on); }
+  void toggle_magnifier() { set_view(magnifier_, !magnifier_); }
+  void set_text_page(bool on) { set_view(text_page_, on); }
 
   // The height of the current mode in mouse coordinates (its own pixel height).
   void set_mode_height(int height) { mode_height_ = height; }
@@ -139,6 +147,16 @@ class SdlWindow {
   int mode_height_ = 480;
   ScaleMode scale_ = ScaleMode::kSharp;
   bool screenshot_43_ = false;
+  void set_view(bool& flag, bool on) {
+    if (flag != on) {
+      flag = on;
+      needs_redraw_ = true;
+    }
+  }
+  bool high_contrast_ = false;
+  bool magnifier_ = false;
+  bool text_page_ = false;
+  std::vector<uint32_t> magnified_;
   WindowGeometry geometry_;
   int frame_w_ = 0;
   int frame_h_ = 0;
