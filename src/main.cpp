@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   platform::SdlHostOptions options = host_options(cl, loaded);
   // Programs of program links: the answers kept per issue live with the reader's state.
   options.container = *container;
+  options.settings_file = settings_path;
   if (const auto state = platform::state_folder()) {
     options.program_answers = *state / "programs";
   }

@@ -13,6 +13,7 @@ constexpr int kBorder = 2;
 constexpr int kButtonWidth = 12 * kTextCellWidth;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 16;
+constexpr int kRunMargin = 8;  // around Run, where the pointer may not be when it appears
 constexpr uint32_t kBackground = 0x1C2438;
 constexpr uint32_t kEdge = 0xB8C0D0;
 constexpr uint32_t kText = 0xFFFFFF;
@@ -101,7 +102,8 @@ void text_at(std::vector<uint32_t>& pixels, int width, int height, TextFont font
 
 }  // namespace
 
-ConsentDialog::ConsentDialog(const ProgramQuestion& question, TextFont font, int width, int height)
+ConsentDialog::ConsentDialog(const ProgramQuestion& question, TextFont font, int width, int height,
+                             int pointer_x, int pointer_y)
     : font_(font), fenced_(question.fenced), width_(width), height_(height) {
   const size_t columns = kColumns;
   lines_ = {kTitle, ""};
@@ -111,13 +113,31 @@ ConsentDialog::ConsentDialog(const ProgramQuestion& question, TextFont font, int
   for (const std::string& line : wrapped(fenced_ ? kFencedText : kUnfencedText, columns)) {
     lines_.push_back(line);
   }
+  // Centred, or at the top or the bottom: the first place whose Run, with a margin, is not
+  // under the pointer. The three places' buttons lie apart, so one always is.
+  const Rect centred = centred_box();
+  for (const int y : {centred.y, kRunMargin, height_ - centred.h - kRunMargin}) {
+    box_y_ = y;
+    const Rect run = rect_of(Part::kRun);
+    const Rect around{run.x - kRunMargin, run.y - kRunMargin, run.w + 2 * kRunMargin,
+                      run.h + 2 * kRunMargin};
+    if (!around.contains(pointer_x, pointer_y)) {
+      break;
+    }
+  }
 }
 
-ConsentDialog::Rect ConsentDialog::box() const {
+ConsentDialog::Rect ConsentDialog::centred_box() const {
   const int w = kColumns * kTextCellWidth + 2 * kPad;
   const int lines = static_cast<int>(lines_.size()) + 3;  // a gap, the box to tick, a gap
   const int h = 2 * kPad + lines * kTextCellHeight + kButtonHeight;
   return {(width_ - w) / 2, (height_ - h) / 2, w, h};
+}
+
+ConsentDialog::Rect ConsentDialog::box() const {
+  Rect b = centred_box();
+  b.y = box_y_;
+  return b;
 }
 
 ConsentDialog::Rect ConsentDialog::rect_of(Part part) const {
@@ -165,8 +185,14 @@ void ConsentDialog::act(Part part) {
   }
 }
 
-void ConsentDialog::key(DialogKey key) {
-  if (answer_) {
+void ConsentDialog::shown(uint64_t at_ms) {
+  if (!shown_ms_) {
+    shown_ms_ = at_ms;
+  }
+}
+
+void ConsentDialog::key(DialogKey key, uint64_t at_ms) {
+  if (answer_ || !settled(at_ms)) {
     return;
   }
   constexpr Part kOrder[] = {Part::kCancel, Part::kRun, Part::kRemember};
@@ -186,8 +212,10 @@ void ConsentDialog::key(DialogKey key) {
       focus_ = Part::kRun;
       break;
     case DialogKey::kEnter:
-    case DialogKey::kSpace:
       act(focus_);
+      break;
+    case DialogKey::kSpace:
+      act(Part::kRemember);
       break;
     case DialogKey::kEscape:
       act(Part::kCancel);
@@ -195,11 +223,16 @@ void ConsentDialog::key(DialogKey key) {
   }
 }
 
-void ConsentDialog::pointer(int x, int y, bool button_down) {
-  if (answer_) {
+void ConsentDialog::pointer(int x, int y, bool button_down, uint64_t at_ms) {
+  if (answer_ || !settled(at_ms)) {
     return;
   }
-  const Part under = part_at(x, y);
+  Part under = part_at(x, y);
+  if (under != Part::kRun) {
+    pointer_seen_off_run_ = true;
+  } else if (!pointer_seen_off_run_) {
+    under = Part::kNone;  // not moved onto Run since the question came: no press of it
+  }
   if (button_down && pressed_ == Part::kNone) {
     pressed_ = under;
     if (under != Part::kNone) {
@@ -242,6 +275,23 @@ void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {
     text_at(pixels, width_, height_, font_,
             r.x + (r.w - static_cast<int>(label.size()) * kTextCellWidth) / 2,
             r.y + (r.h - kTextCellHeight) / 2, label, kText);
+  }
+}
+
+void draw_notice(std::vector<uint32_t>& pixels, int width, int height, TextFont font,
+                 const std::vector<std::string>& lines) {
+  if (pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return;
+  }
+  const int w = kColumns * kTextCellWidth + 2 * kPad;
+  const int h = 2 * kPad + static_cast<int>(lines.size()) * kTextCellHeight;
+  const ConsentDialog::Rect b{(width - w) / 2, height - h - kRunMargin, w, h};
+  fill(pixels, width, height, b, kBackground);
+  frame_rect(pixels, width, height, b, kBorder, kEdge);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text_at(pixels, width, height, font, b.x + kPad,
+            b.y + kPad + static_cast<int>(i) * kTextCellHeight,
+            fitted(displayable_bytes(lines[i]), kColumns), i == 0 ? kWarning : kText);
   }
 }
 

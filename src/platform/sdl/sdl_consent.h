@@ -4,6 +4,9 @@
 // The screen is given back as it was, and keys held down when the answer came are let go
 // of before the reader sees its input again, so that their repeats reach nothing.
 
+#include <string>
+#include <vector>
+
 #include "platform/programs/program_consent.h"
 
 namespace platform {
@@ -16,5 +19,9 @@ struct ConsentOutcome {
 };
 
 ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question);
+
+// A short notice over the screen (programs/consent_dialog.h: draw_notice), until a key or a
+// button is pressed or a few seconds have passed; the screen is then given back as it was.
+void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& lines);
 
 }  // namespace platform

@@ -451,13 +451,22 @@ bool SdlHost::confirm_program(const ProgramFile& program, std::string_view dos_p
   const ProgramIssue issue{program.folder(), state_->options.container};
   if (const std::optional<bool> decided = state_->consent.decided(issue)) {
     if (!*decided) {
-      write_all(STDERR_FILENO,
-                "vellaxo: the program link's " + printable_utf8(dos_path) + " is not run: " +
-                    (state_->consent.setting() == ProgramsSetting::kNever
-                         ? "programs = never in the settings\n"
-                         : "the answer kept for this issue (delete " +
-                               state_->options.program_answers.value_or("").string() +
-                               " to be asked again)\n"));
+      const bool by_setting = state_->consent.setting() == ProgramsSetting::kNever;
+      const std::string settings =
+          state_->options.settings_file.value_or("the reader's settings").string();
+      const std::string answers = state_->options.program_answers.value_or("").string();
+      write_all(STDERR_FILENO, "vellaxo: the program link's " + printable_utf8(dos_path) +
+                                   " is not run: " +
+                                   (by_setting ? "programs = never in " + settings + "\n"
+                                               : "the answer kept for this issue (delete " +
+                                                     answers + " to be asked again)\n"));
+      show_notice_in_window(
+          state_->window,
+          {"The program of this link is not run.",
+           by_setting ? "programs = never in the settings; programs = ask there asks each time:"
+                      : "You answered Cancel for this issue and kept the answer. To be asked "
+                        "again, delete",
+           by_setting ? settings : answers});
     }
     return *decided;
   }

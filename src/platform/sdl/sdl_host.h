@@ -42,6 +42,8 @@ struct SdlHostOptions {
   // that keeps such answers; none: answers hold for this run only.
   std::filesystem::path container;
   std::optional<std::filesystem::path> program_answers;
+  // The settings file, named when a program is refused by `programs = never`.
+  std::optional<std::filesystem::path> settings_file;
 };
 
 // Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the
