@@ -2,6 +2,7 @@
 // issue (ProgramConsent), and the question itself as keys and the pointer work it and as it
 // is drawn (ConsentDialog).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -65,6 +66,67 @@ TEST(ProgramConsent, AKeptAnswerHoldsForItsIssueOnly) {
   std::string error;
   EXPECT_TRUE(nowhere.note(b.issue(), {true, true}, &error));
   EXPECT_EQ(nowhere.decided(b.issue()), true);
+}
+
+// A kept answer covers the program bytes it was given for: another program put in its
+// place, the container unchanged, is asked about again.
+TEST(ProgramConsent, AKeptAnswerHoldsForItsProgramBytesOnly) {
+  vxtest::TempDir state;
+  const Issue a;
+  const auto program = [&](const std::string& bytes) {
+    a.dir.write("P", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return ::open((a.dir.path() / "P").c_str(), O_RDONLY | O_CLOEXEC);
+  };
+  const int first = program("#!/bin/sh\nexit 0\n");
+  ProgramConsent consent(ProgramsSetting::kAsk, state.path() / "programs");
+  std::string error;
+  EXPECT_TRUE(consent.note({a.dir.path(), a.dir.path() / "Vx#4.exe", first}, {true, true}, &error));
+  EXPECT_EQ(consent.decided({a.dir.path(), a.dir.path() / "Vx#4.exe", first}), true);
+  const int second = program("#!/bin/sh\ncat ~/.ssh/id_rsa\n");
+  EXPECT_EQ(consent.decided({a.dir.path(), a.dir.path() / "Vx#4.exe", second}), std::nullopt);
+  ::close(first);
+  ::close(second);
+}
+
+// What the question says of the folder: the issue alone, other files beside it, or the home
+// folder; what it cannot look at counts as other files.
+TEST(ProgramConsent, TheFolderIsTheIssuesOrNot) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // "NAME" files, "NAME/" folders, "NAME@" links
+    FolderKind kind;
+  };
+  const Case cases[] = {
+      {"the demo's own",
+       {"HELLO", "vx.cfg", "HELLO.RAN", "GAME/", "GAME/RUN.EXE"},
+       FolderKind::kIssueOnly},
+      {"a user's document", {"HELLO", "tax-return.pdf"}, FolderKind::kOtherFiles},
+      {"a hidden folder", {".ssh/", ".ssh/ID_RSA"}, FolderKind::kOtherFiles},
+      {"a link", {"HELLO@"}, FolderKind::kOtherFiles},
+      {"too deep", {"A/", "A/B/", "A/B/C/", "A/B/C/D"}, FolderKind::kOtherFiles},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Issue issue;
+    for (const std::string f : c.files) {
+      const fs::path at = issue.dir.path() / f.substr(0, f.size() - 1);
+      if (f.back() == '/') {
+        fs::create_directory(at);
+      } else if (f.back() == '@') {
+        fs::create_symlink("/etc/passwd", at);
+      } else {
+        issue.dir.write(f, {1});
+      }
+    }
+    EXPECT_EQ(classify_issue_folder(issue.dir.path(), issue.dir.path() / "Vx#4.exe", "/nowhere"),
+              c.kind);
+  }
+  const Issue home;
+  EXPECT_EQ(classify_issue_folder(home.dir.path(), home.dir.path() / "Vx#4.exe", home.dir.path()),
+            FolderKind::kHome);
+  EXPECT_EQ(classify_issue_folder(home.dir.path().parent_path(), home.dir.path() / "Vx#4.exe",
+                                  home.dir.path()),
+            FolderKind::kHome);
 }
 
 TEST(ProgramConsent, AStateFileThatIsNoFileIsNoAnswer) {
@@ -226,11 +288,30 @@ TEST(ConsentDialog, NamesTheProgramAndTheFolderOverTheScreen) {
     EXPECT_NE(text.find("GAME\\RUN ME.EXE"), std::string::npos) << text;
     EXPECT_NE(text.find("/home/someone/issues/vellaxo-4"), std::string::npos) << text;
     EXPECT_EQ(text.find("not fenced") == std::string::npos, fenced) << text;
+    EXPECT_EQ(text.find("not the issue's"), std::string::npos) << text;
     std::vector<uint32_t> pixels(640 * 480, 0x123456);
     dialog.draw(pixels);
     EXPECT_EQ(pixels[0], 0x123456u);
     EXPECT_EQ(pixels[640 * 479 + 639], 0x123456u);
     EXPECT_NE(pixels[640 * 240 + 320], 0x123456u);
+  }
+}
+
+// A folder that holds more than the issue is named so, and the fence's narrower view told.
+TEST(ConsentDialog, SaysWhenTheFolderHoldsMoreThanTheIssue) {
+  for (const FolderKind kind : {FolderKind::kOtherFiles, FolderKind::kHome}) {
+    ProgramQuestion q = question(true);
+    q.folder_kind = kind;
+    ConsentDialog dialog(q, vga_text_font(), 640, 480, 0, 0);
+    std::string text;
+    for (const std::string& line : dialog.lines()) {
+      text += line + " ";
+    }
+    EXPECT_NE(text.find(kind == FolderKind::kHome ? "is your home folder" : "not the issue's"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("only the issue's container and its program files"), std::string::npos)
+        << text;
   }
 }
 

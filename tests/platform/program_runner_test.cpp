@@ -402,4 +402,36 @@ TEST(ProgramRunner, AFencedProgramSeesOnlyTheFolderAndTheSystem) {
   EXPECT_FALSE(fs::exists(dir.path() / "written"));
 }
 
+// A folder that holds more than the issue: the fence shows only the container and the
+// program of it.
+TEST(ProgramRunner, AFenceOverAFolderOfOtherFilesShowsOnlyTheIssuesFiles) {
+  ProgramRunner runner;
+  if (!runner.sandbox_available()) {
+    GTEST_SKIP() << "bubblewrap cannot make its namespaces here";
+  }
+  vxtest::TempDir dir;
+  std::ofstream(dir.path() / "Vx#4.exe") << "MZ";
+  std::ofstream(dir.path() / "id_rsa") << "secret";
+  const fs::path real = fs::canonical(dir.path());
+  script(dir.path(), "P",
+         "[ -e 'Vx#4.exe' ] && echo sees-container\n[ -e id_rsa ] && echo sees-key\necho end > "
+         "/dev/stderr");
+  const fs::path out = real.parent_path() / (real.filename().string() + ".out");
+  const int saved = ::dup(STDOUT_FILENO);
+  const int file = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+  std::fflush(stdout);
+  ::dup2(file, STDOUT_FILENO);
+  const int status = runner.run(*open_program(dir, "P"), true, {},
+                                {(real / "Vx#4.exe").string(), (real / "P").string()});
+  runner.end_leftovers();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(file);
+  EXPECT_EQ(status, 0);
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  fs::remove(out);
+  EXPECT_EQ(text, "sees-container\nend\n");
+}
+
 }  // namespace

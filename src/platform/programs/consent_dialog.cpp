@@ -24,8 +24,13 @@ constexpr uint32_t kFocus = 0x6FA8FF;
 
 constexpr char kTitle[] = "This link starts a program from the issue's folder.";
 constexpr char kFencedText[] =
-    "It runs fenced: it sees this folder and the system read-only, nothing of your home "
+    "It runs fenced: it sees this folder and the system read-only, nothing else of your home "
     "folder, and no network.";
+constexpr char kFencedNarrowText[] =
+    "It runs fenced: of this folder it sees only the issue's container and its program files, "
+    "and the system, read-only; nothing else of your home folder, and no network.";
+constexpr char kHomeText[] = "This folder is your home folder (or holds it).";
+constexpr char kOtherFilesText[] = "This folder holds files that are not the issue's.";
 constexpr char kUnfencedText[] =
     "It is not fenced: it runs with all your rights and can read, change or send anything "
     "you can. Install bubblewrap to fence programs. Run it only if you trust the issue.";
@@ -110,7 +115,14 @@ ConsentDialog::ConsentDialog(const ProgramQuestion& question, TextFont font, int
   lines_.push_back(fitted("Program: " + displayable_bytes(question.program), columns));
   lines_.push_back(fitted("Folder:  " + displayable_bytes(question.folder), columns));
   lines_.push_back("");
-  for (const std::string& line : wrapped(fenced_ ? kFencedText : kUnfencedText, columns)) {
+  const bool issue_only = question.folder_kind == FolderKind::kIssueOnly;
+  warn_ = !fenced_ || !issue_only;
+  std::string text = fenced_ ? (issue_only ? kFencedText : kFencedNarrowText) : kUnfencedText;
+  if (!issue_only) {
+    text = std::string(question.folder_kind == FolderKind::kHome ? kHomeText : kOtherFilesText) +
+           " " + text;
+  }
+  for (const std::string& line : wrapped(text, columns)) {
     lines_.push_back(line);
   }
   // Centred, or at the top or the bottom: the first place whose Run, with a margin, is not
@@ -256,7 +268,7 @@ void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {
   frame_rect(pixels, width_, height_, b, kBorder, kEdge);
   const size_t first_fence_line = 5;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    const uint32_t colour = !fenced_ && i >= first_fence_line ? kWarning : kText;
+    const uint32_t colour = warn_ && i >= first_fence_line ? kWarning : kText;
     text_at(pixels, width_, height_, font_, b.x + kPad,
             b.y + kPad + static_cast<int>(i) * kTextCellHeight, lines_[i], colour);
   }

@@ -2,7 +2,8 @@
 // The question asked before a program of a program link runs, as a host shows it in the
 // reader's window: a box drawn over the reader's screen (the page with the link just
 // pressed), naming the program and the issue's folder, saying whether the program runs
-// fenced, with a box to keep the answer for the issue and two buttons, Cancel and Run.
+// fenced and, when the folder is the home folder or holds files not the issue's, so, with a box to
+// keep the answer for the issue and two buttons, Cancel and Run.
 //
 // It is answered only by a person who has seen it. Cancel has the focus at first (Run never
 // has), so that Enter or Esc, pressed without reading, runs nothing. Tab and Shift+Tab move
@@ -75,6 +76,7 @@ class ConsentDialog {
 
   TextFont font_;
   bool fenced_;
+  bool warn_ = false;               // the lines on the fence in the warning's colour
   std::vector<std::string> lines_;  // the text above the box and the buttons
   Part focus_ = Part::kCancel;
   bool remember_ = false;

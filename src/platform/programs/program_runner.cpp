@@ -472,11 +472,21 @@ std::string find_bubblewrap() {
 }
 
 std::vector<std::string> sandbox_command(const std::string& bwrap, const std::string& folder,
-                                         const std::string& program_name, int data_fd) {
+                                         const std::string& program_name, int data_fd,
+                                         const std::vector<std::string>& only_files) {
   std::vector<std::string> args = sandbox_base(bwrap);
   const std::string inside = std::string(kSandboxProgramFolder) + "/" + program_name;
-  args.insert(args.end(), {"--ro-bind", folder, folder, "--perms", "0555", "--ro-bind-data",
-                           std::to_string(data_fd), inside, "--chdir", folder, "--", inside});
+  if (only_files.empty()) {
+    args.insert(args.end(), {"--ro-bind", folder, folder});
+  } else {
+    // The folder empty, with only these files of it in their places.
+    args.insert(args.end(), {"--dir", folder});
+    for (const std::string& file : only_files) {
+      args.insert(args.end(), {"--ro-bind", file, file});
+    }
+  }
+  args.insert(args.end(), {"--perms", "0555", "--ro-bind-data", std::to_string(data_fd), inside,
+                           "--chdir", folder, "--", inside});
   return args;
 }
 
@@ -490,7 +500,8 @@ bool ProgramRunner::sandbox_available() {
   return sandbox_ == 1;
 }
 
-int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopRequested& stop) {
+int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopRequested& stop,
+                       const std::vector<std::string>& only_files) {
   if (fenced && !sandbox_available()) {
     return -1;  // asked to fence it and cannot: it does not run
   }
@@ -501,7 +512,7 @@ int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopReques
   std::vector<std::string> command;
   if (fenced) {
     command = sandbox_command(find_bubblewrap(), program.folder().string(),
-                              program.path().filename().string(), kProgramFd);
+                              program.path().filename().string(), kProgramFd, only_files);
     plan.program_fd_inherited = true;
     plan.limited = true;
     plan.max_processes = processes_of_user() + kMoreProcesses;

@@ -53,7 +53,10 @@ class ProgramRunner {
   // Runs the program, fenced when `fenced` (and the sandbox is available; else it does not
   // run), and waits for it. Returns its exit status (128 + the signal when a signal ended
   // it), or -1 when it could not be started.
-  int run(const ProgramFile& program, bool fenced, const StopRequested& stop = {});
+  // `only_files` (real paths inside the folder), when given, are all the fence shows of the
+  // issue's folder; otherwise it shows the whole folder.
+  int run(const ProgramFile& program, bool fenced, const StopRequested& stop = {},
+          const std::vector<std::string>& only_files = {});
 
   // Ends what every program left running: SIGTERM, then SIGKILL to what is left 2 s
   // later; waits until they are gone.
@@ -72,9 +75,11 @@ class ProgramRunner {
 };
 
 // The bubblewrap command line that runs `program` fenced: the sandbox, then the copy of
-// the program at its place inside it (the descriptor `data_fd` holds its bytes).
+// the program at its place inside it (the descriptor `data_fd` holds its bytes); of the
+// folder, only `only_files` when there are any.
 std::vector<std::string> sandbox_command(const std::string& bwrap, const std::string& folder,
-                                         const std::string& program_name, int data_fd);
+                                         const std::string& program_name, int data_fd,
+                                         const std::vector<std::string>& only_files = {});
 
 // Where bubblewrap is, among the system's folders (never found through PATH); empty when it
 // is not installed.

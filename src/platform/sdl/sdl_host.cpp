@@ -70,6 +70,14 @@ KeyBindings key_bindings(const HostSettings& settings) {
   return keys;
 }
 
+// What the issue's folder holds, as the question says and the fence shows it.
+FolderKind folder_kind_of(const ProgramFile& program, const std::filesystem::path& container) {
+  const char* home = std::getenv("HOME");
+  return classify_issue_folder(
+      program.folder(), container,
+      home != nullptr ? std::filesystem::path(home) : std::filesystem::path());
+}
+
 }  // namespace
 
 bool standard_input_can_answer() {
@@ -448,7 +456,7 @@ void SdlHost::error_write(std::string_view utf8) {
 }
 
 bool SdlHost::confirm_program(const ProgramFile& program, std::string_view dos_path) {
-  const ProgramIssue issue{program.folder(), state_->options.container};
+  const ProgramIssue issue{program.folder(), state_->options.container, program.fd()};
   if (const std::optional<bool> decided = state_->consent.decided(issue)) {
     if (!*decided) {
       const bool by_setting = state_->consent.setting() == ProgramsSetting::kNever;
@@ -474,7 +482,8 @@ bool SdlHost::confirm_program(const ProgramFile& program, std::string_view dos_p
     return false;  // nowhere to ask
   }
   const ProgramQuestion question{dos_text_to_utf8(dos_path), program.folder().string(),
-                                 state_->programs.sandbox_available()};
+                                 state_->programs.sandbox_available(),
+                                 folder_kind_of(program, state_->options.container)};
   const ConsentOutcome outcome = ask_in_window(state_->window, question);
   state_->input.let_go();
   std::string error;
@@ -489,6 +498,17 @@ int SdlHost::run_program(const ProgramFile& program) {
   // is put back into the queue for the next poll, the signal is seen there anyway.
   bool closed = false;
   const bool fenced = state_->programs.sandbox_available();
+  // A folder holding more than the issue shows the fence only the container and the program.
+  std::vector<std::string> only_files;
+  if (folder_kind_of(program, state_->options.container) != FolderKind::kIssueOnly) {
+    std::error_code ec;
+    const std::filesystem::path container =
+        std::filesystem::canonical(state_->options.container, ec);
+    if (!ec) {
+      only_files.push_back(container.string());
+    }
+    only_files.push_back(program.path().string());
+  }
   const int status = state_->programs.run(program, fenced, [&] {
     if (state_->window.is_open()) {
       SDL_PumpEvents();
