@@ -19,8 +19,8 @@
 #include "flac_writer.h"
 #include "input_file.h"
 #include "music/music.h"
-#include "platform/programs/program_file.h"
-#include "platform/regular_file.h"
+#include "os/program_file.h"
+#include "os/regular_file.h"
 #include "png_bytes.h"
 #include "screen/screen.h"
 #include "shell/reader.h"
@@ -666,7 +666,7 @@ class SiteBuilder {
       // its bytes read through the descriptor they were checked through. A document or a
       // key lying beside the container is never published.
       std::string reason;
-      const auto program = platform::ProgramFile::open(options_.original_folder, *file, &reason);
+      const auto program = os::ProgramFile::open(options_.original_folder, *file, &reason);
       if (!program) {
         problem(link, "left out of the site, not a program the reader would run: " + reason);
         continue;
@@ -714,7 +714,7 @@ class SiteBuilder {
       }
       bytes.insert(bytes.end(), buffer, buffer + n);
       at += n;
-      if (bytes.size() > platform::kMaxInputFileBytes) {
+      if (bytes.size() > os::kMaxInputFileBytes) {
         return false;
       }
     }

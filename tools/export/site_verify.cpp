@@ -17,14 +17,14 @@
 
 #include "container/directory_reader.h"
 #include "digest.h"
-#include "platform/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace vxexport {
 namespace {
 
 namespace fs = std::filesystem;
 
-using platform::UniqueFd;
+using os::UniqueFd;
 
 constexpr char kManifest[] = "manifest.json";
 // The demo issue's manifest is about 10 KB and a site lists one file per page, picture and

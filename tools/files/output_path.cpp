@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace toolfiles {
 
 bool output_parents_hold_no_link(const std::filesystem::path& target, std::string* error) {
   const std::filesystem::path parent = target.lexically_normal().parent_path();
-  platform::UniqueFd dir(
-      ::open(parent.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  os::UniqueFd dir(::open(parent.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::filesystem::path so_far = parent.is_absolute() ? "/" : "";
   for (const std::filesystem::path& part : parent.relative_path()) {
     if (part.empty() || part == ".") {
