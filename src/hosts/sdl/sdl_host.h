@@ -8,7 +8,7 @@
 // to end: in graphics mode the next pointer read requests the quit (the reader ends like its
 // quit button); a terminal key wait returns -1 (end of input) with the terminal restored. A
 // second signal ends the process at once. While a program of a program link runs, such a
-// signal or the window's closing ends the program's process group (SIGTERM, SIGKILL 2 s
+// signal or the window's closing ends the program and all it started (SIGTERM, SIGKILL 2 s
 // later) and then the reader.
 //
 // Programs of program links run only with the user's word (programs/program_consent.h): by
