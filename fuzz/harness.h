@@ -39,6 +39,12 @@ void config_one_input(const uint8_t* data, size_t size);
 // The bytes are article markup (converted when valid, and its result converted back) and
 // article bytes (converted to markup and back, which must give the same bytes).
 void markup_one_input(const uint8_t* data, size_t size);
+// The bytes are the manifest.json of a site holding index.html (kSiteIndex) and
+// eredeti/Vx#4.exe (kSiteContainerBytes bytes 0, 1, 2, ...), checked as `vxtool verify-site`
+// checks it.
+void manifest_one_input(const uint8_t* data, size_t size);
+inline constexpr char kSiteIndex[] = "<!doctype html><p>Vellaxo</p>\n";
+inline constexpr size_t kSiteContainerBytes = 256;
 
 // Ends the process loudly when a property the harness checks does not hold, so that
 // libFuzzer records the input and a regression test fails.

@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
   hosts::SdlHostOptions options = host_options(cl, loaded);
   // Programs of program links: the answers kept per issue live with the reader's state.
   options.container = *container;
+  options.settings_file = settings_path;
   if (const auto state = hosts::state_folder()) {
     options.program_answers = *state / "programs";
   }

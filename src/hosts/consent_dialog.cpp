@@ -13,6 +13,7 @@ constexpr int kBorder = 2;
 constexpr int kButtonWidth = 12 * platform::kTextCellWidth;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 16;
+constexpr int kRunMargin = 8;  // around Run, where the pointer may not be when it appears
 constexpr uint32_t kBackground = 0x1C2438;
 constexpr uint32_t kEdge = 0xB8C0D0;
 constexpr uint32_t kText = 0xFFFFFF;
@@ -23,8 +24,13 @@ constexpr uint32_t kFocus = 0x6FA8FF;
 
 constexpr char kTitle[] = "This link starts a program from the issue's folder.";
 constexpr char kFencedText[] =
-    "It runs fenced: it sees this folder and the system read-only, nothing of your home "
+    "It runs fenced: it sees this folder and the system read-only, nothing else of your home "
     "folder, and no network.";
+constexpr char kFencedNarrowText[] =
+    "It runs fenced: of this folder it sees only the issue's container and its program files, "
+    "and the system, read-only; nothing else of your home folder, and no network.";
+constexpr char kHomeText[] = "This folder is your home folder (or holds it).";
+constexpr char kOtherFilesText[] = "This folder holds files that are not the issue's.";
 constexpr char kUnfencedText[] =
     "It is not fenced: it runs with all your rights and can read, change or send anything "
     "you can. Install bubblewrap to fence programs. Run it only if you trust the issue.";
@@ -102,23 +108,48 @@ void text_at(std::vector<uint32_t>& pixels, int width, int height, platform::Tex
 }  // namespace
 
 ConsentDialog::ConsentDialog(const ProgramQuestion& question, platform::TextFont font, int width,
-                             int height)
+                             int height, int pointer_x, int pointer_y)
     : font_(font), fenced_(question.fenced), width_(width), height_(height) {
   const size_t columns = kColumns;
   lines_ = {kTitle, ""};
   lines_.push_back(fitted("Program: " + codepage::displayable_bytes(question.program), columns));
   lines_.push_back(fitted("Folder:  " + codepage::displayable_bytes(question.folder), columns));
   lines_.push_back("");
-  for (const std::string& line : wrapped(fenced_ ? kFencedText : kUnfencedText, columns)) {
+  const bool issue_only = question.folder_kind == FolderKind::kIssueOnly;
+  warn_ = !fenced_ || !issue_only;
+  std::string text = fenced_ ? (issue_only ? kFencedText : kFencedNarrowText) : kUnfencedText;
+  if (!issue_only) {
+    text = std::string(question.folder_kind == FolderKind::kHome ? kHomeText : kOtherFilesText) +
+           " " + text;
+  }
+  for (const std::string& line : wrapped(text, columns)) {
     lines_.push_back(line);
+  }
+  // Centred, or at the top or the bottom: the first place whose Run, with a margin, is not
+  // under the pointer. The three places' buttons lie apart, so one always is.
+  const Rect centred = centred_box();
+  for (const int y : {centred.y, kRunMargin, height_ - centred.h - kRunMargin}) {
+    box_y_ = y;
+    const Rect run = rect_of(Part::kRun);
+    const Rect around{run.x - kRunMargin, run.y - kRunMargin, run.w + 2 * kRunMargin,
+                      run.h + 2 * kRunMargin};
+    if (!around.contains(pointer_x, pointer_y)) {
+      break;
+    }
   }
 }
 
-ConsentDialog::Rect ConsentDialog::box() const {
+ConsentDialog::Rect ConsentDialog::centred_box() const {
   const int w = kColumns * platform::kTextCellWidth + 2 * kPad;
   const int lines = static_cast<int>(lines_.size()) + 3;  // a gap, the box to tick, a gap
   const int h = 2 * kPad + lines * platform::kTextCellHeight + kButtonHeight;
   return {(width_ - w) / 2, (height_ - h) / 2, w, h};
+}
+
+ConsentDialog::Rect ConsentDialog::box() const {
+  Rect b = centred_box();
+  b.y = box_y_;
+  return b;
 }
 
 ConsentDialog::Rect ConsentDialog::rect_of(Part part) const {
@@ -167,8 +198,14 @@ void ConsentDialog::act(Part part) {
   }
 }
 
-void ConsentDialog::key(DialogKey key) {
-  if (answer_) {
+void ConsentDialog::shown(uint64_t at_ms) {
+  if (!shown_ms_) {
+    shown_ms_ = at_ms;
+  }
+}
+
+void ConsentDialog::key(DialogKey key, uint64_t at_ms) {
+  if (answer_ || !settled(at_ms)) {
     return;
   }
   constexpr Part kOrder[] = {Part::kCancel, Part::kRun, Part::kRemember};
@@ -188,8 +225,10 @@ void ConsentDialog::key(DialogKey key) {
       focus_ = Part::kRun;
       break;
     case DialogKey::kEnter:
-    case DialogKey::kSpace:
       act(focus_);
+      break;
+    case DialogKey::kSpace:
+      act(Part::kRemember);
       break;
     case DialogKey::kEscape:
       act(Part::kCancel);
@@ -197,11 +236,16 @@ void ConsentDialog::key(DialogKey key) {
   }
 }
 
-void ConsentDialog::pointer(int x, int y, bool button_down) {
-  if (answer_) {
+void ConsentDialog::pointer(int x, int y, bool button_down, uint64_t at_ms) {
+  if (answer_ || !settled(at_ms)) {
     return;
   }
-  const Part under = part_at(x, y);
+  Part under = part_at(x, y);
+  if (under != Part::kRun) {
+    pointer_seen_off_run_ = true;
+  } else if (!pointer_seen_off_run_) {
+    under = Part::kNone;  // not moved onto Run since the question came: no press of it
+  }
   if (button_down && pressed_ == Part::kNone) {
     pressed_ = under;
     if (under != Part::kNone) {
@@ -225,7 +269,7 @@ void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {
   frame_rect(pixels, width_, height_, b, kBorder, kEdge);
   const size_t first_fence_line = 5;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    const uint32_t colour = !fenced_ && i >= first_fence_line ? kWarning : kText;
+    const uint32_t colour = warn_ && i >= first_fence_line ? kWarning : kText;
     text_at(pixels, width_, height_, font_, b.x + kPad,
             b.y + kPad + static_cast<int>(i) * platform::kTextCellHeight, lines_[i], colour);
   }
@@ -244,6 +288,23 @@ void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {
     text_at(pixels, width_, height_, font_,
             r.x + (r.w - static_cast<int>(label.size()) * platform::kTextCellWidth) / 2,
             r.y + (r.h - platform::kTextCellHeight) / 2, label, kText);
+  }
+}
+
+void draw_notice(std::vector<uint32_t>& pixels, int width, int height, platform::TextFont font,
+                 const std::vector<std::string>& lines) {
+  if (pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return;
+  }
+  const int w = kColumns * platform::kTextCellWidth + 2 * kPad;
+  const int h = 2 * kPad + static_cast<int>(lines.size()) * platform::kTextCellHeight;
+  const ConsentDialog::Rect b{(width - w) / 2, height - h - kRunMargin, w, h};
+  fill(pixels, width, height, b, kBackground);
+  frame_rect(pixels, width, height, b, kBorder, kEdge);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text_at(pixels, width, height, font, b.x + kPad,
+            b.y + kPad + static_cast<int>(i) * platform::kTextCellHeight,
+            fitted(codepage::displayable_bytes(lines[i]), kColumns), i == 0 ? kWarning : kText);
   }
 }
 

@@ -2,13 +2,20 @@
 // The question asked before a program of a program link runs, as a host shows it in the
 // reader's window: a box drawn over the reader's screen (the page with the link just
 // pressed), naming the program and the issue's folder, saying whether the program runs
-// fenced, with a box to keep the answer for the issue and two buttons, Cancel and Run.
+// fenced and, when the folder is the home folder or holds files not the issue's, so, with a box to
+// keep the answer for the issue and two buttons, Cancel and Run.
 //
-// Cancel has the focus at first, so that Enter or Esc, pressed without reading, runs
-// nothing. Tab and Shift+Tab move the focus over Cancel, Run and the box; Left and Right
-// between the buttons; Enter or Space acts on what has the focus (Space on the box ticks
-// it). The mouse acts as buttons do: pressed and released over the same one. The host
-// feeds keys and the pointer in, and draws the dialog over its last frame.
+// It is answered only by a person who has seen it. Cancel has the focus at first (Run never
+// has), so that Enter or Esc, pressed without reading, runs nothing. Tab and Shift+Tab move
+// the focus over Cancel, Run and the box; Left and Right between the buttons; Enter acts on
+// what has the focus; Space ticks the box wherever the focus is, and never presses a
+// button. The mouse acts as buttons do: pressed and released over the same one. Input that
+// came before the dialog was shown, or within kSettleMs after, is dropped: the second click
+// of a double-click on the link, queued already, answers nothing. The box stands where Run
+// is away from the pointer as it was when the question came, and a press on Run counts
+// only after the pointer was seen elsewhere: Run is never pressed by a pointer that did
+// not move onto it. The host feeds keys and the pointer in, with the time each came (in
+// milliseconds, on the clock `shown` was given), and draws the dialog over its last frame.
 
 #include <cstdint>
 #include <optional>
@@ -26,12 +33,20 @@ class ConsentDialog {
  public:
   enum class Part : uint8_t { kNone, kCancel, kRun, kRemember };
 
-  // Drawn over frames of width x height pixels, in whose pixels the pointer is given.
-  ConsentDialog(const ProgramQuestion& question, platform::TextFont font, int width, int height);
+  // Input within this long after the dialog was shown is dropped.
+  static constexpr uint64_t kSettleMs = 500;
 
-  void key(DialogKey key);
+  // Drawn over frames of width x height pixels, in whose pixels the pointer is given; the
+  // pointer stands at (pointer_x, pointer_y) when the question comes.
+  ConsentDialog(const ProgramQuestion& question, platform::TextFont font, int width, int height,
+                int pointer_x, int pointer_y);
+
+  // The dialog was first shown to the user at `at_ms`; until then all input is dropped.
+  void shown(uint64_t at_ms);
+  bool shown_yet() const { return shown_ms_.has_value(); }
+  void key(DialogKey key, uint64_t at_ms);
   // The pointer at (x, y) in the frame's pixels, with the button down or up.
-  void pointer(int x, int y, bool button_down);
+  void pointer(int x, int y, bool button_down, uint64_t at_ms);
   // Set once the user has answered.
   const std::optional<ProgramAnswer>& answer() const { return answer_; }
   Part focus() const { return focus_; }
@@ -53,19 +68,30 @@ class ConsentDialog {
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
+  Rect centred_box() const;
   Rect box() const;
   Part part_at(int x, int y) const;
   void act(Part part);
+  bool settled(uint64_t at_ms) const { return shown_ms_ && at_ms >= *shown_ms_ + kSettleMs; }
 
   platform::TextFont font_;
   bool fenced_;
+  bool warn_ = false;               // the lines on the fence in the warning's colour
   std::vector<std::string> lines_;  // the text above the box and the buttons
   Part focus_ = Part::kCancel;
   bool remember_ = false;
   Part pressed_ = Part::kNone;  // the part the pointer's button went down on
   int width_;
   int height_;
+  int box_y_ = 0;                      // the box's top, away from the pointer
+  std::optional<uint64_t> shown_ms_;   // when the user first saw the dialog
+  bool pointer_seen_off_run_ = false;  // since the input settled
   std::optional<ProgramAnswer> answer_;
 };
+
+// A short notice over a frame (0xRRGGBB, width x height), in the dialog's style: lines of
+// the font's bytes in a box near the bottom, cut to fit.
+void draw_notice(std::vector<uint32_t>& pixels, int width, int height, platform::TextFont font,
+                 const std::vector<std::string>& lines);
 
 }  // namespace hosts

@@ -1,6 +1,9 @@
 #include "hosts/program_consent.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "os/new_file.h"
 #include "os/regular_file.h"
@@ -65,8 +68,93 @@ std::string ProgramConsent::issue_key(const ProgramIssue& issue) {
   const auto container = os::read_regular_file(issue.container, os::kMaxInputFileBytes, &reason);
   const std::vector<uint8_t> none;
   const std::vector<uint8_t>& bytes = container ? *container : none;
+  // The program's bytes, read through its descriptor from the start (not its offset).
+  uint64_t program = hash_bytes(nullptr, 0);
+  if (issue.program_fd >= 0) {
+    std::vector<uint8_t> buffer(1 << 16);
+    off_t at = 0;
+    for (;;) {
+      const ssize_t n = ::pread(issue.program_fd, buffer.data(), buffer.size(), at);
+      if (n <= 0) {
+        break;
+      }
+      program = hash_bytes(buffer.data(), static_cast<size_t>(n), program);
+      at += n;
+    }
+  }
   return hex(hash_bytes(reinterpret_cast<const uint8_t*>(folder.data()), folder.size())) +
-         hex(hash_bytes(bytes.data(), bytes.size()));
+         hex(hash_bytes(bytes.data(), bytes.size())) + hex(program);
+}
+
+namespace {
+
+// Short DOS names in capitals ("HELLO", "GAME.DAT", "README.TXT"): the kind of file an issue
+// ships, never a user's document, key or hidden folder.
+bool dos_style_name(const std::string& name) {
+  const size_t dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) {
+    return false;
+  }
+  for (const char c : base + ext) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '#' ||
+          c == '$' || c == '!')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool same_name_any_case(std::string a, std::string b) {
+  for (std::string* s : {&a, &b}) {
+    for (char& c : *s) {
+      c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+  }
+  return a == b;
+}
+
+}  // namespace
+
+FolderKind classify_issue_folder(const std::filesystem::path& folder,
+                                 const std::filesystem::path& container,
+                                 const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(folder, ec);
+  if (!home.empty()) {
+    const fs::path real_home = fs::weakly_canonical(home, ec);
+    const fs::path up = real_home.lexically_relative(real);
+    if (!up.empty() && up.begin()->string() != "..") {
+      return FolderKind::kHome;  // the home folder, or a folder that holds it
+    }
+  }
+  constexpr size_t kMostEntries = 512;
+  constexpr int kMostDepth = 3;
+  size_t seen = 0;
+  const std::string container_name = container.filename().string();
+  for (auto it = fs::recursive_directory_iterator(real, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (++seen > kMostEntries || it.depth() >= kMostDepth) {
+      return FolderKind::kOtherFiles;
+    }
+    const std::string name = it->path().filename().string();
+    const fs::file_status st = it->symlink_status(ec);
+    if (fs::is_directory(st)) {
+      if (!dos_style_name(name)) {
+        return FolderKind::kOtherFiles;
+      }
+      continue;
+    }
+    const bool top = it.depth() == 0;
+    const bool own = (top && (name == container_name || same_name_any_case(name, "Vx.Cfg"))) ||
+                     dos_style_name(name);
+    if (!fs::is_regular_file(st) || !own) {
+      return FolderKind::kOtherFiles;
+    }
+  }
+  return ec ? FolderKind::kOtherFiles : FolderKind::kIssueOnly;
 }
 
 void ProgramConsent::load() {

@@ -3,9 +3,10 @@
 // The `programs` setting says how: `ask` (the default) asks each time unless an answer was
 // remembered for the issue, `never` runs none, `always` runs every one without asking.
 // Answers remembered for an issue are kept in the user's state folder
-// ($XDG_STATE_HOME/vellaxo/programs), one line per issue: the issue's key (a hash of its
-// folder's real path and of its container's bytes, so that other files put at the same
-// place are asked about again) and `always` or `never`.
+// ($XDG_STATE_HOME/vellaxo/programs), one line per issue and program: the key (a hash of
+// the issue's folder's real path, of its container's bytes and of the program's bytes, so
+// that other files put at the same place, or another program in the place of the one
+// answered for, are asked about again) and `always` or `never`.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,11 +21,26 @@ enum class ProgramsSetting : uint8_t { kAsk, kNever, kAlways };
 std::optional<ProgramsSetting> parse_programs_setting(std::string_view text);
 std::string_view programs_setting_name(ProgramsSetting setting);
 
+// Whether the issue's folder holds only the issue: the fence then shows the program the
+// whole folder; otherwise only the container and the program files.
+enum class FolderKind : uint8_t {
+  kIssueOnly,   // the container, Vx.Cfg, programs and the issue's own DOS-named files
+  kOtherFiles,  // anything else: other files, hidden ones, links, special files
+  kHome,        // the user's home folder itself, or a folder above it
+};
+
+// What the folder is (see FolderKind): looks at most a few levels and a few hundred entries
+// deep; what it does not look at counts as other files.
+FolderKind classify_issue_folder(const std::filesystem::path& folder,
+                                 const std::filesystem::path& container,
+                                 const std::filesystem::path& home);
+
 // What the question names.
 struct ProgramQuestion {
   std::string program;  // the link's path as the issue writes it, in UTF-8
   std::string folder;   // the issue's folder, in UTF-8 (bytes that are none shown as '?')
   bool fenced = false;  // the program would run in the sandbox
+  FolderKind folder_kind = FolderKind::kIssueOnly;
 };
 
 // The user's answer: run it or not, and whether to keep that answer for the issue.
@@ -33,10 +49,12 @@ struct ProgramAnswer {
   bool remember = false;
 };
 
-// The issue a question is about: its folder and its container file.
+// The issue a question is about: its folder, its container file, and the program: the
+// descriptor it was checked through (its bytes join the key; -1: none).
 struct ProgramIssue {
   std::filesystem::path folder;
   std::filesystem::path container;
+  int program_fd = -1;
 };
 
 class ProgramConsent {
@@ -51,7 +69,7 @@ class ProgramConsent {
   // could not be written (the answer then holds for this run only), with `error` set.
   bool note(const ProgramIssue& issue, const ProgramAnswer& answer, std::string* error);
 
-  // The issue's key: hashes of its folder's real path and of its container's bytes.
+  // The key: hashes of the folder's real path, the container's bytes and the program's.
   static std::string issue_key(const ProgramIssue& issue);
 
  private:

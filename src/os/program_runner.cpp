@@ -1,6 +1,7 @@
 #include "os/program_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -50,22 +51,22 @@ int status_of(int raw) {
   return 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
 }
 
-// The whole group; before the child has made its group, the child alone.
-void signal_group(pid_t group, int sig) {
-  if (::kill(-group, sig) != 0 && errno == ESRCH) {
-    ::kill(group, sig);
+// How many processes the user runs now: the fence may start kMoreProcesses more (the
+// kernel counts a user's processes as one, inside the fence and out).
+rlim_t processes_of_user() {
+  const uid_t uid = ::getuid();
+  rlim_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    struct stat st {};
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name[0] >= '1' && name[0] <= '9' && ::stat(it->path().c_str(), &st) == 0 &&
+        st.st_uid == uid) {
+      ++n;
+    }
   }
-}
-
-bool group_exists(pid_t group) {
-  return ::kill(-group, 0) == 0 || errno == EPERM;
-}
-
-// Collects the group's members that ended and are ours to collect.
-void reap_group(pid_t group) {
-  int raw = 0;
-  while (::waitpid(-group, &raw, WNOHANG) > 0) {
-  }
+  return n;
 }
 
 // A descriptor copy at kPreparedFdFloor or above, closed at exec; -1 on failure.
@@ -86,11 +87,26 @@ struct ChildPlan {
   const char* exec_path = nullptr;    // else this file (an interpreter, the sandbox)
   char** argv = nullptr;
   int open_max = 1024;
+  // The keeper's ends: the reader's life (end of file when it goes or asks the end), where
+  // the program's wait status goes, and where its output is copied to.
+  int life_fd = -1;
+  int status_fd = -1;
+  int output_fd = -1;    // in the program: the write end of the output pipe
+  bool limited = false;  // fenced: the limits below apply
+  rlim_t max_processes = 0;
 };
 
+// The fence's limits: address space, CPU time, the size of one file, processes.
+constexpr rlim_t kMaxAddressSpace = rlim_t{4} << 30;
+constexpr rlim_t kMaxCpuSeconds = 3600;
+constexpr rlim_t kMaxFileBytes = rlim_t{256} << 20;
+constexpr rlim_t kMoreProcesses = 256;  // beyond those the user runs already
+// The fence's private /tmp.
+constexpr char kSandboxTmpBytes[] = "268435456";  // 256 MB
+
 // Tells the parent why the program could not be started, through kReportFd.
-[[noreturn]] void fail_in_child(int error) {
-  const ssize_t ignored = ::write(kReportFd, &error, sizeof error);
+[[noreturn]] void fail_in_child(int error, int report_fd = kReportFd) {
+  const ssize_t ignored = ::write(report_fd, &error, sizeof error);
   (void)ignored;
   ::_exit(127);
 }
@@ -120,7 +136,8 @@ struct ChildPlan {
   if (::fchdir(plan.folder_fd) != 0) {
     fail_in_child(errno);
   }
-  if (::dup2(plan.null_fd, STDIN_FILENO) < 0 || ::dup2(plan.program_fd, kProgramFd) < 0 ||
+  if (::dup2(plan.null_fd, STDIN_FILENO) < 0 || ::dup2(plan.output_fd, STDOUT_FILENO) < 0 ||
+      ::dup2(plan.output_fd, STDERR_FILENO) < 0 || ::dup2(plan.program_fd, kProgramFd) < 0 ||
       (!plan.program_fd_inherited && ::fcntl(kProgramFd, F_SETFD, FD_CLOEXEC) < 0)) {
     fail_in_child(errno);
   }
@@ -129,12 +146,261 @@ struct ChildPlan {
       ::close(fd);
     }
   }
+  if (plan.limited) {
+    const std::pair<int, rlim_t> limits[] = {{RLIMIT_AS, kMaxAddressSpace},
+                                             {RLIMIT_CPU, kMaxCpuSeconds},
+                                             {RLIMIT_FSIZE, kMaxFileBytes},
+                                             {RLIMIT_NPROC, plan.max_processes}};
+    for (const auto& [resource, most] : limits) {
+      rlimit now{};
+      if (::getrlimit(resource, &now) == 0) {
+        now.rlim_cur = std::min(now.rlim_cur, most);
+        now.rlim_max = std::min(now.rlim_max, most);
+        ::setrlimit(resource, &now);
+      }
+    }
+  }
   if (plan.exec_from_fd) {
     ::syscall(SYS_execveat, kProgramFd, "", plan.argv, environ, AT_EMPTY_PATH);
   } else {
     ::execve(plan.exec_path, plan.argv, environ);
   }
   fail_in_child(errno);
+}
+
+// The keeper: between the reader and the program, a subreaper that every process the
+// program starts falls back to when its parent ends, setsid or not. It copies the
+// program's output with control sequences made harmless, reports the program's status,
+// and when the reader goes (or asks the end) ends every process below it: SIGTERM, then
+// SIGKILL until none is left. Only calls that are safe in a child of a threaded process.
+
+// The children of this process, found through /proc (no allocation); returns how many.
+size_t children_of_self(pid_t* out, size_t most) {
+  const pid_t self = ::getpid();
+  const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) {
+    return 0;
+  }
+  size_t n = 0;
+  alignas(8) char entries[4096];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, proc, entries, sizeof entries);
+    if (got <= 0) {
+      break;
+    }
+    for (long at = 0; at < got;) {
+      const auto reclen = *reinterpret_cast<const unsigned short*>(entries + at + 16);
+      const char* name = entries + at + 19;
+      at += reclen;
+      pid_t pid = 0;
+      for (const char* c = name; *c != '\0'; ++c) {
+        pid = *c >= '0' && *c <= '9' ? pid * 10 + (*c - '0') : -1;
+        if (pid < 0) {
+          break;
+        }
+      }
+      if (pid <= 0) {
+        continue;
+      }
+      char path[32] = "/proc/";
+      char digits[12];
+      int d = 0;
+      for (pid_t v = pid; v > 0; v /= 10) {
+        digits[d++] = static_cast<char>('0' + v % 10);
+      }
+      int p = 6;
+      while (d > 0) {
+        path[p++] = digits[--d];
+      }
+      const char tail[] = "/stat";
+      for (const char c : tail) {
+        path[p++] = c;
+      }
+      const int stat_fd = ::open(path, O_RDONLY | O_CLOEXEC);
+      if (stat_fd < 0) {
+        continue;
+      }
+      char text[512];
+      const ssize_t len = ::read(stat_fd, text, sizeof text - 1);
+      ::close(stat_fd);
+      if (len <= 0) {
+        continue;
+      }
+      // "PID (NAME) STATE PPID ...": the name may hold anything, so from its last ')'.
+      ssize_t close_paren = len - 1;
+      while (close_paren > 0 && text[close_paren] != ')') {
+        --close_paren;
+      }
+      ssize_t i = close_paren + 4;  // ") S "
+      pid_t parent = 0;
+      while (i < len && text[i] >= '0' && text[i] <= '9') {
+        parent = parent * 10 + (text[i++] - '0');
+      }
+      if (parent == self && n < most) {
+        out[n++] = pid;
+      }
+    }
+  }
+  ::close(proc);
+  return n;
+}
+
+// Output bytes as the terminal may see them: tabs and line ends pass; every other control
+// character (ESC and all C0, DEL, and C1 as UTF-8 encodes it) becomes '?'.
+struct OutputFilter {
+  bool after_c2 = false;
+  size_t filter(const char* in, size_t n, char* out) {
+    size_t m = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (after_c2) {
+        after_c2 = false;
+        if (b >= 0x80 && b <= 0x9F) {
+          out[m++] = '?';
+          continue;
+        }
+        out[m++] = static_cast<char>(0xC2);
+      }
+      if (b == 0xC2) {
+        after_c2 = true;
+      } else if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7F) {
+        out[m++] = '?';
+      } else {
+        out[m++] = static_cast<char>(b);
+      }
+    }
+    return m;
+  }
+};
+
+void copy_output(int from, int to, OutputFilter& filter, bool* open) {
+  char in[4096];
+  char out[2 * sizeof in];
+  for (;;) {
+    const ssize_t n = ::read(from, in, sizeof in);
+    if (n == 0) {
+      *open = false;
+      return;
+    }
+    if (n < 0) {
+      if (errno != EINTR) {
+        *open = errno == EAGAIN;
+        return;
+      }
+      continue;
+    }
+    const size_t m = filter.filter(in, static_cast<size_t>(n), out);
+    for (size_t done = 0; done < m;) {
+      const ssize_t w = ::write(to, out + done, m - done);
+      if (w < 0 && errno == EINTR) {
+        continue;
+      }
+      if (w <= 0) {
+        break;  // nowhere to write: the output is dropped
+      }
+      done += static_cast<size_t>(w);
+    }
+  }
+}
+
+// Closes every descriptor but those in `keep` (sorted, without repeats).
+void close_all_but(const int* keep, size_t n, int open_max) {
+  int from = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    const int to = i < n ? keep[i] - 1 : open_max;
+    if (to >= from && ::syscall(SYS_close_range, from, i < n ? to : ~0U, 0) != 0) {
+      for (int fd = from; fd <= to; ++fd) {
+        ::close(fd);
+      }
+    }
+    if (i < n) {
+      from = keep[i] + 1;
+    }
+  }
+}
+
+[[noreturn]] void run_keeper(ChildPlan plan) {
+  ::setsid();  // out of the terminal's reach: a Ctrl+C there ends the reader, which ends all
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  if (::getppid() != plan.parent) {
+    ::_exit(127);
+  }
+  plan.parent = ::getpid();  // the program's parent
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  int keep[] = {STDOUT_FILENO,  plan.null_fd, plan.program_fd, plan.report_fd,
+                plan.folder_fd, plan.life_fd, plan.status_fd};
+  std::sort(std::begin(keep), std::end(keep));
+  close_all_but(keep, std::size(keep), plan.open_max);
+  int out[2] = {-1, -1};
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    fail_in_child(errno, plan.report_fd);
+  }
+  const int out_read = ::fcntl(out[0], F_DUPFD_CLOEXEC, kPreparedFdFloor);
+  plan.output_fd = ::fcntl(out[1], F_DUPFD_CLOEXEC, kPreparedFdFloor);
+  ::close(out[0]);
+  ::close(out[1]);
+  if (out_read < 0 || plan.output_fd < 0) {
+    fail_in_child(errno, plan.report_fd);
+  }
+  const pid_t program = ::fork();
+  if (program < 0) {
+    fail_in_child(errno, plan.report_fd);
+  }
+  if (program == 0) {
+    run_child(plan);
+  }
+  ::close(plan.output_fd);
+  ::close(plan.report_fd);
+  ::fcntl(out_read, F_SETFL, O_NONBLOCK);
+  OutputFilter filter;
+  bool output_open = true;
+  bool life = true;
+  bool program_done = false;
+  int ending_looks = -1;  // since the end was asked: SIGTERM at 0, SIGKILL from the grace on
+  for (;;) {
+    // A pipe at its end is no longer watched (it would wake the poll at once, every time).
+    pollfd fds[2] = {{life ? plan.life_fd : -1, POLLIN, 0},
+                     {output_open ? out_read : -1, POLLIN, 0}};
+    ::poll(fds, 2, static_cast<int>(kLookIntervalNs / 1'000'000));
+    if (output_open) {
+      copy_output(out_read, STDOUT_FILENO, filter, &output_open);
+    }
+    if (life && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      life = false;
+      ending_looks = 0;
+    }
+    int raw = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(-1, &raw, WNOHANG)) > 0) {
+      if (done == program && !program_done) {
+        program_done = true;
+        if (output_open) {
+          copy_output(out_read, STDOUT_FILENO, filter, &output_open);
+        }
+        const ssize_t ignored = ::write(plan.status_fd, &raw, sizeof raw);
+        (void)ignored;
+      }
+    }
+    if (done < 0 && errno == ECHILD) {
+      ::_exit(0);  // nothing of the program is left
+    }
+    if (ending_looks >= 0) {
+      pid_t children[256];
+      const int sig = ending_looks >= kTermGraceLooks ? SIGKILL : SIGTERM;
+      if (ending_looks == 0 || sig == SIGKILL) {
+        if (!program_done) {
+          ::kill(-program, sig);
+        }
+        const size_t n = children_of_self(children, std::size(children));
+        for (size_t i = 0; i < n; ++i) {
+          ::kill(children[i], sig);
+        }
+      }
+      ++ending_looks;
+    }
+  }
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
@@ -188,8 +454,8 @@ std::vector<std::string> sandbox_base(const std::string& bwrap) {
   std::vector<std::string> args = {bwrap,           "--unshare-all", "--die-with-parent",
                                    "--new-session", "--cap-drop",    "ALL"};
   add_system(args);
-  args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs", "/run",
-                           "--dir", kSandboxProgramFolder});
+  args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--size", kSandboxTmpBytes,
+                           "--tmpfs", "/tmp", "--tmpfs", "/run", "--dir", kSandboxProgramFolder});
   return args;
 }
 
@@ -206,11 +472,21 @@ std::string find_bubblewrap() {
 }
 
 std::vector<std::string> sandbox_command(const std::string& bwrap, const std::string& folder,
-                                         const std::string& program_name, int data_fd) {
+                                         const std::string& program_name, int data_fd,
+                                         const std::vector<std::string>& only_files) {
   std::vector<std::string> args = sandbox_base(bwrap);
   const std::string inside = std::string(kSandboxProgramFolder) + "/" + program_name;
-  args.insert(args.end(), {"--ro-bind", folder, folder, "--perms", "0555", "--ro-bind-data",
-                           std::to_string(data_fd), inside, "--chdir", folder, "--", inside});
+  if (only_files.empty()) {
+    args.insert(args.end(), {"--ro-bind", folder, folder});
+  } else {
+    // The folder empty, with only these files of it in their places.
+    args.insert(args.end(), {"--dir", folder});
+    for (const std::string& file : only_files) {
+      args.insert(args.end(), {"--ro-bind", file, file});
+    }
+  }
+  args.insert(args.end(), {"--perms", "0555", "--ro-bind-data", std::to_string(data_fd), inside,
+                           "--chdir", folder, "--", inside});
   return args;
 }
 
@@ -224,22 +500,22 @@ bool ProgramRunner::sandbox_available() {
   return sandbox_ == 1;
 }
 
-int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopRequested& stop) {
+int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopRequested& stop,
+                       const std::vector<std::string>& only_files) {
   if (fenced && !sandbox_available()) {
     return -1;  // asked to fence it and cannot: it does not run
   }
-  // Groups that are gone need no ending at the end.
-  std::erase_if(groups_, [](pid_t group) {
-    reap_group(group);
-    return !group_exists(group);
-  });
+  // Keepers that are gone need no ending at the end.
+  std::erase_if(keepers_, [](Keeper& k) { return ::waitpid(k.pid, nullptr, WNOHANG) == k.pid; });
   ChildPlan plan;
   plan.parent = ::getpid();
   std::vector<std::string> command;
   if (fenced) {
     command = sandbox_command(find_bubblewrap(), program.folder().string(),
-                              program.path().filename().string(), kProgramFd);
+                              program.path().filename().string(), kProgramFd, only_files);
     plan.program_fd_inherited = true;
+    plan.limited = true;
+    plan.max_processes = processes_of_user() + kMoreProcesses;
   } else if (program.is_script()) {
     // The checked interpreter itself, reading the script through the reader's descriptor of
     // it: the kernel would read the "#!" line again, and leave the program a descriptor.
@@ -260,94 +536,108 @@ int ProgramRunner::run(const ProgramFile& program, bool fenced, const StopReques
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     plan.open_max = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
   }
-  int report[2] = {-1, -1};
-  if (::pipe2(report, O_CLOEXEC) != 0) {
+  // Each pipe's two ends: the keeper's copy at kPreparedFdFloor or above, the reader's.
+  const auto make_pipe = [](UniqueFd& read_end, UniqueFd& write_end) {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      return false;
+    }
+    read_end.reset(prepared(ends[0]));
+    write_end.reset(prepared(ends[1]));
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return read_end.valid() && write_end.valid();
+  };
+  UniqueFd report_read, report_write, status_read, status_write, life_read, life_write;
+  if (!make_pipe(report_read, report_write) || !make_pipe(status_read, status_write) ||
+      !make_pipe(life_read, life_write)) {
     return -1;
   }
-  const UniqueFd report_read(report[0]);
-  UniqueFd report_write(prepared(report[1]));
-  ::close(report[1]);
   const UniqueFd null_fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   const UniqueFd null_prepared(prepared(null_fd.get()));
   const UniqueFd program_prepared(prepared(program.fd()));
   const UniqueFd folder_fd(::open(program.folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   const UniqueFd folder_prepared(prepared(folder_fd.get()));
-  if (!report_write.valid() || !null_prepared.valid() || !program_prepared.valid() ||
-      !folder_prepared.valid()) {
+  if (!null_prepared.valid() || !program_prepared.valid() || !folder_prepared.valid()) {
     return -1;
   }
   plan.report_fd = report_write.get();
   plan.null_fd = null_prepared.get();
   plan.program_fd = program_prepared.get();
   plan.folder_fd = folder_prepared.get();
-  // What programs leave behind when they end becomes the reader's to end and collect.
+  plan.life_fd = life_read.get();
+  plan.status_fd = status_write.get();
+  // Should a keeper be ended from outside, what it leaves becomes the reader's to end.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t pid = ::fork();
   if (pid < 0) {
     return -1;
   }
   if (pid == 0) {
-    run_child(plan);
+    run_keeper(plan);
   }
-  groups_.push_back(pid);
+  keepers_.push_back({pid, std::move(life_write)});
   report_write.reset();
-  // The report's end closes at the exec: nothing read means the program started.
+  status_write.reset();
+  life_read.reset();
+  // The report's end closes at the program's exec (or the keeper's end): nothing read means
+  // the program started.
   int exec_error = 0;
   ssize_t n = 0;
   while ((n = ::read(report_read.get(), &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
   }
-  int raw = 0;
   if (n > 0) {
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
+    end_keeper(keepers_.back());
+    keepers_.pop_back();
     return -1;
   }
-  // Looks at the program and at the stop request in turn; once stopping, counts the grace.
-  int looks_since_term = -1;
+  // The program's wait status comes from the keeper; a stop request ends it there.
+  bool stopping = false;
   for (;;) {
-    const pid_t done = ::waitpid(pid, &raw, stop ? WNOHANG : 0);
-    if (done == pid) {
-      reap_group(pid);
-      return status_of(raw);
-    }
-    if (done < 0 && errno != EINTR) {
+    pollfd fd{status_read.get(), POLLIN, 0};
+    const int ready = ::poll(&fd, 1, stop ? static_cast<int>(kLookIntervalNs / 1'000'000) : -1);
+    if (ready < 0 && errno != EINTR) {
       return -1;
     }
-    if (!stop) {
-      continue;
+    if (ready > 0) {
+      int raw = 0;
+      ssize_t got = 0;
+      while ((got = ::read(status_read.get(), &raw, sizeof raw)) < 0 && errno == EINTR) {
+      }
+      return got == sizeof raw ? status_of(raw) : -1;
     }
-    if (looks_since_term < 0 && stop()) {
-      signal_group(pid, SIGTERM);
-      looks_since_term = 0;
-    } else if (looks_since_term >= 0 && ++looks_since_term == kTermGraceLooks) {
-      signal_group(pid, SIGKILL);
+    if (stop && !stopping && stop()) {
+      stopping = true;
+      keepers_.back().life.reset();  // the keeper ends the program and all it started
+    }
+  }
+}
+
+void ProgramRunner::end_keeper(Keeper& keeper) {
+  keeper.life.reset();
+  int raw = 0;
+  for (int look = 0; look < kTermGraceLooks + 2 * kKillWaitLooks; ++look) {
+    const pid_t done = ::waitpid(keeper.pid, &raw, WNOHANG);
+    if (done == keeper.pid || (done < 0 && errno != EINTR)) {
+      return;
     }
     nap();
+  }
+  // A keeper that does not end is ended; what it leaves falls to the reader (a subreaper).
+  ::kill(keeper.pid, SIGKILL);
+  while (::waitpid(keeper.pid, &raw, 0) < 0 && errno == EINTR) {
   }
 }
 
 void ProgramRunner::end_leftovers() {
-  std::vector<pid_t> alive;
-  for (const pid_t group : groups_) {
-    reap_group(group);
-    if (group_exists(group)) {
-      signal_group(group, SIGTERM);
-      alive.push_back(group);
-    }
+  // Every keeper at once sees the end of its pipe, then each is waited for.
+  for (Keeper& keeper : keepers_) {
+    keeper.life.reset();
   }
-  groups_.clear();
-  for (int look = 0; !alive.empty() && look < kTermGraceLooks + kKillWaitLooks; ++look) {
-    if (look == kTermGraceLooks) {
-      for (const pid_t group : alive) {
-        signal_group(group, SIGKILL);
-      }
-    }
-    nap();
-    std::erase_if(alive, [](pid_t group) {
-      reap_group(group);
-      return !group_exists(group);
-    });
+  for (Keeper& keeper : keepers_) {
+    end_keeper(keeper);
   }
+  keepers_.clear();
 }
 
 ProgramRunner::~ProgramRunner() {

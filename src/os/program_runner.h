@@ -5,23 +5,30 @@
 //
 // What the program gets, and what it may leave behind:
 //  - standard input from /dev/null (the reader's terminal or piped answers are not its to
-//    read), standard output and error as the reader's, and no other descriptor;
-//  - a session and process group of its own, so that it and everything it starts can be
-//    ended together, and no controlling terminal to push keys into;
-//  - where Linux allows it, it dies with the reader (PR_SET_PDEATHSIG), and the reader
-//    adopts what it leaves behind (PR_SET_CHILD_SUBREAPER);
-//  - when the reader ends, every process group a program started that is still there gets
-//    SIGTERM, then SIGKILL 2 s later.
+//    read), standard output and error into a pipe, and no other descriptor; what it writes
+//    there reaches the reader's standard output with every control character but tab and
+//    line end made '?' (no escape sequence reaches the terminal);
+//  - a session and process group of its own, and no controlling terminal to push keys into;
+//  - it runs below a keeper process of its own, a subreaper (PR_SET_CHILD_SUBREAPER): every
+//    process it starts falls to the keeper when its parent ends, setsid or not. When the
+//    reader ends, however it ends (SIGKILL too: the keeper sees the end of a pipe only the
+//    reader holds), or asks a stop, the keeper sends SIGTERM to the program's group and to
+//    everything left below it, then SIGKILL 2 s later, again and again until none is left.
+//    A program's leftovers also end when the reader ends normally.
 // Fenced (where bubblewrap is installed and can make its namespaces here), the program runs
 // in a sandbox: the system's folders and the folder read-only, nothing of the
 // user's home or other files, a private /tmp, no network, its own process and user
-// namespaces; it runs from a copy of the checked bytes.
+// namespaces; it runs from a copy of the checked bytes. Inside the fence the program has
+// limits: 4 GB of address space, an hour of CPU time, files of at most 256 MB, 256
+// processes more than the user runs already, and a /tmp of 256 MB.
+
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "os/unique_fd.h"
 
 namespace os {
 
@@ -46,21 +53,33 @@ class ProgramRunner {
   // Runs the program, fenced when `fenced` (and the sandbox is available; else it does not
   // run), and waits for it. Returns its exit status (128 + the signal when a signal ended
   // it), or -1 when it could not be started.
-  int run(const ProgramFile& program, bool fenced, const StopRequested& stop = {});
+  // `only_files` (real paths inside the folder), when given, are all the fence shows of the
+  // issue's folder; otherwise it shows the whole folder.
+  int run(const ProgramFile& program, bool fenced, const StopRequested& stop = {},
+          const std::vector<std::string>& only_files = {});
 
-  // SIGTERM to every process group a program started that is still there, SIGKILL to what
-  // is left 2 s later; waits until they are gone.
+  // Ends what every program left running: SIGTERM, then SIGKILL to what is left 2 s
+  // later; waits until they are gone.
   void end_leftovers();
 
  private:
-  std::vector<pid_t> groups_;  // the process group of every program started
-  int sandbox_ = -1;           // -1 not asked yet, 0 no, 1 yes
+  // A program's keeper (see above) and the reader's end of its life pipe.
+  struct Keeper {
+    pid_t pid = 0;
+    UniqueFd life;
+  };
+  void end_keeper(Keeper& keeper);
+
+  std::vector<Keeper> keepers_;
+  int sandbox_ = -1;  // -1 not asked yet, 0 no, 1 yes
 };
 
 // The bubblewrap command line that runs `program` fenced: the sandbox, then the copy of
-// the program at its place inside it (the descriptor `data_fd` holds its bytes).
+// the program at its place inside it (the descriptor `data_fd` holds its bytes); of the
+// folder, only `only_files` when there are any.
 std::vector<std::string> sandbox_command(const std::string& bwrap, const std::string& folder,
-                                         const std::string& program_name, int data_fd);
+                                         const std::string& program_name, int data_fd,
+                                         const std::vector<std::string>& only_files = {});
 
 // Where bubblewrap is, among the system's folders (never found through PATH); empty when it
 // is not installed.

@@ -316,14 +316,16 @@ TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
                                                             "folder", "urandom", "zero"}));
 }
 
-// An output folder that is a link is refused, whatever it points to; a file of the output
-// never lands through it.
+// An output folder that is a link, or whose parent is one, is refused, whatever it points
+// to; a file of the output never lands through it.
 TEST_F(VxtoolContainer, AnOutputFolderThatIsALinkIsRefused) {
   fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");  // the demo
   vxtest::TempDir outside;
   fs::create_symlink(outside.path(), dir.path() / "out");
   fs::create_symlink(outside.path() / "new", dir.path() / "dangling");
-  for (const char* target : {"out", "dangling"}) {
+  // A folder the issue ships as a link, named as the output's parent.
+  fs::create_symlink(outside.path(), dir.path() / "web");
+  for (const char* target : {"out", "dangling", "web/site"}) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"extract-all", "Vx#4.exe", target},
                                                {"extract-pieces", "Vx#4.exe", "-o", target},
@@ -337,6 +339,55 @@ TEST_F(VxtoolContainer, AnOutputFolderThatIsALinkIsRefused) {
   }
   EXPECT_TRUE(files_in(outside.path()).empty());
   EXPECT_FALSE(fs::exists(outside.path() / "new"));
+}
+
+// An output file whose parent is a link is refused; both BDF files appear or neither does.
+TEST_F(VxtoolContainer, FontFilesAppearTogetherAndNeverThroughALink) {
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");
+  vxtest::TempDir outside;
+  fs::create_symlink(outside.path(), dir.path() / "web");
+  const ToolRun linked =
+      vxtool(dir.path(), {"fonts", "Vx#4.exe", "--bdf", "web/text.bdf", "web/title.bdf"}, "",
+             " 2>&1 >/dev/null");
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_NE(linked.out.find("symbolic link"), std::string::npos) << linked.out;
+  EXPECT_TRUE(files_in(outside.path()).empty());
+  ASSERT_EQ(vxtool(dir.path(), {"fonts", "Vx#4.exe", "--bdf", "text.bdf", "title.bdf"}).status, 0);
+  const auto text = fs::file_size(dir.path() / "text.bdf");
+  const auto title = fs::file_size(dir.path() / "title.bdf");
+  fs::create_directory(dir.path() / "two");
+  // A file size limit that the smaller file fits under and the larger does not.
+  const auto blocks = (std::min(text, title) + 511) / 512 + 1;
+  ASSERT_LT(blocks * 512, std::max(text, title));
+  const std::string limited = "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; ";
+  EXPECT_EQ(vxtool(dir.path() / "two", {"fonts", "../Vx#4.exe", "--bdf", "text.bdf", "title.bdf"},
+                   limited)
+                .status,
+            1);
+  EXPECT_TRUE(files_in(dir.path() / "two").empty());
+}
+
+// Export into a folder that holds a folder at an output's name fails before it writes.
+TEST_F(VxtoolContainer, AFolderAtAnOutputsNameFailsTheExportBeforeAnyWrite) {
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");
+  fs::create_directories(dir.path() / "site" / "index.html");
+  const ToolRun run =
+      vxtool(dir.path(), {"export", "Vx#4.exe", "-o", "site"}, "", " 2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("a folder stands at that name"), std::string::npos) << run.out;
+  EXPECT_EQ(files_in(dir.path() / "site"), (std::vector<std::string>{"index.html"}));
+}
+
+// Export publishes only the programs the reader would run: a document at a program link's
+// name beside the container is left out, and said so.
+TEST_F(VxtoolContainer, ExportLeavesOutWhatIsNoProgram) {
+  fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");
+  dir.write("HELLO", bytes(6, 'k'));  // the demo's program link names HELLO
+  const ToolRun run =
+      vxtool(dir.path(), {"export", "Vx#4.exe", "-o", "site"}, "", " 2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("left out of the site"), std::string::npos) << run.out;
+  EXPECT_EQ(files_in(dir.path() / "site" / "eredeti"), (std::vector<std::string>{"Vx#4.exe"}));
 }
 
 // Outputs of many files reach their folder together: a failure on the way (the file size

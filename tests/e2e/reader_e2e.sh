@@ -2,7 +2,7 @@
 # The real reader in a real window: Xvfb, xdotool and ImageMagick drive and watch
 # build/bin/vellaxo on the demo issue: open an article from the contents, step a page, go
 # back, press the colour-scheme button twice, follow the program link (answering the
-# question over the page with Cancel, then Run), quit. Checks the configuration byte, the
+# question over the page with Cancel, then with Tab, Space and Enter: Run, kept), quit. Checks the configuration byte, the
 # goodbye message and screenshots.
 #   reader_e2e.sh BIN_DIR ISSUE_DIR
 set -u
@@ -87,13 +87,20 @@ sleep 4                  # the screen fades out and in again, as after a program
 grep -q "$greeting" "$work/out" && fail "HELLO ran although the answer was Cancel"
 shot_settled cancelled
 [ "$(differ hover cancelled)" -lt 2000 ] || fail "the page did not come back after Cancel"
-# Again, and this time Tab to Run, Enter. HELLO greets on the reader's standard output (in
-# the sandbox, where there is one, it cannot leave HELLO.RAN in the read-only folder).
+# Again: Tab to Run, then Space, which ticks "Remember my answer" and runs nothing, then
+# Enter on Run. HELLO greets on the reader's standard output (in the sandbox, where there
+# is one, it cannot leave HELLO.RAN in the read-only folder).
 click "$(line_x "$program_line")" "$(line_y "$program_line")" 1
 shot_settled question_again
-xdotool key Tab Return
+xdotool key Tab space
+sleep 2
+grep -q "$greeting" "$work/out" && fail "Space on Run ran HELLO"
+shot_settled ticked
+[ "$(differ question_again ticked)" -gt 0 ] || fail "Space did not tick the box"
+xdotool key Return
 for _ in $(seq 150); do grep -q "$greeting" "$work/out" && break; sleep 0.1; done
 grep -q "$greeting" "$work/out" || fail "the program link did not run HELLO"
+grep -q " always$" "$work/state/vellaxo/programs" || fail "the ticked answer was not kept"
 sleep 4                  # the reader screen is rebuilt and fades in
 shot_settled after_program
 click 382 455 2          # quit

@@ -132,6 +132,29 @@ TEST_F(SiteVerify, EveryWayASiteGoesWrongIsNamed) {
       {"a manifest that is no JSON",
        [](const fs::path& s) { write_text(s / "manifest.json", "{\"files\": ["); },
        "manifest.json: not JSON"},
+      {"a member whose offset and size wrap past 2^64",
+       [](const fs::path& s) {
+         edit_manifest(s, "\"offset\":[0-9]+(,\"sha256\":\"[0-9a-f]+\"),\"size\":[0-9]+",
+                       "\"offset\":16$1,\"size\":18446744073709551600");
+       },
+       "runs past the file's end"},
+      {"a listed file of another size, vast and sparse (never read)",
+       [](const fs::path& s) { fs::resize_file(s / "style.css", uint64_t{1} << 40); },
+       "style.css: changed (1099511627776 bytes, the manifest says"},
+      {"a manifest larger than any site's",
+       [](const fs::path& s) {
+         write_text(s / "manifest.json", "{\"files\":[]}" + std::string(5 << 20, ' '));
+       },
+       "manifest.json: larger than any site's"},
+      {"a manifest of a million empty entries",
+       [](const fs::path& s) {
+         std::string many = "{\"files\":[{}";
+         for (int i = 0; i < 1'000'000; ++i) {
+           many += ",{}";
+         }
+         write_text(s / "manifest.json", many + "]}");
+       },
+       "more than any site's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // issue (ProgramConsent), and the question itself as keys and the pointer work it and as it
 // is drawn (ConsentDialog).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -67,6 +68,67 @@ TEST(ProgramConsent, AKeptAnswerHoldsForItsIssueOnly) {
   EXPECT_EQ(nowhere.decided(b.issue()), true);
 }
 
+// A kept answer covers the program bytes it was given for: another program put in its
+// place, the container unchanged, is asked about again.
+TEST(ProgramConsent, AKeptAnswerHoldsForItsProgramBytesOnly) {
+  vxtest::TempDir state;
+  const Issue a;
+  const auto program = [&](const std::string& bytes) {
+    a.dir.write("P", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return ::open((a.dir.path() / "P").c_str(), O_RDONLY | O_CLOEXEC);
+  };
+  const int first = program("#!/bin/sh\nexit 0\n");
+  ProgramConsent consent(ProgramsSetting::kAsk, state.path() / "programs");
+  std::string error;
+  EXPECT_TRUE(consent.note({a.dir.path(), a.dir.path() / "Vx#4.exe", first}, {true, true}, &error));
+  EXPECT_EQ(consent.decided({a.dir.path(), a.dir.path() / "Vx#4.exe", first}), true);
+  const int second = program("#!/bin/sh\ncat ~/.ssh/id_rsa\n");
+  EXPECT_EQ(consent.decided({a.dir.path(), a.dir.path() / "Vx#4.exe", second}), std::nullopt);
+  ::close(first);
+  ::close(second);
+}
+
+// What the question says of the folder: the issue alone, other files beside it, or the home
+// folder; what it cannot look at counts as other files.
+TEST(ProgramConsent, TheFolderIsTheIssuesOrNot) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // "NAME" files, "NAME/" folders, "NAME@" links
+    FolderKind kind;
+  };
+  const Case cases[] = {
+      {"the demo's own",
+       {"HELLO", "vx.cfg", "HELLO.RAN", "GAME/", "GAME/RUN.EXE"},
+       FolderKind::kIssueOnly},
+      {"a user's document", {"HELLO", "tax-return.pdf"}, FolderKind::kOtherFiles},
+      {"a hidden folder", {".ssh/", ".ssh/ID_RSA"}, FolderKind::kOtherFiles},
+      {"a link", {"HELLO@"}, FolderKind::kOtherFiles},
+      {"too deep", {"A/", "A/B/", "A/B/C/", "A/B/C/D"}, FolderKind::kOtherFiles},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Issue issue;
+    for (const std::string f : c.files) {
+      const fs::path at = issue.dir.path() / f.substr(0, f.size() - 1);
+      if (f.back() == '/') {
+        fs::create_directory(at);
+      } else if (f.back() == '@') {
+        fs::create_symlink("/etc/passwd", at);
+      } else {
+        issue.dir.write(f, {1});
+      }
+    }
+    EXPECT_EQ(classify_issue_folder(issue.dir.path(), issue.dir.path() / "Vx#4.exe", "/nowhere"),
+              c.kind);
+  }
+  const Issue home;
+  EXPECT_EQ(classify_issue_folder(home.dir.path(), home.dir.path() / "Vx#4.exe", home.dir.path()),
+            FolderKind::kHome);
+  EXPECT_EQ(classify_issue_folder(home.dir.path().parent_path(), home.dir.path() / "Vx#4.exe",
+                                  home.dir.path()),
+            FolderKind::kHome);
+}
+
 TEST(ProgramConsent, AStateFileThatIsNoFileIsNoAnswer) {
   vxtest::TempDir state;
   const Issue a;
@@ -83,24 +145,35 @@ struct DialogCase {
   const char* name;
   std::vector<DialogKey> keys;
   std::optional<ProgramAnswer> answer;
+  bool remember = false;
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Shown at time 0; pointer far from every part.
+constexpr uint64_t kLater = ConsentDialog::kSettleMs + 100;
+ConsentDialog shown_dialog(int pointer_x = 0, int pointer_y = 0) {
+  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, pointer_x, pointer_y);
+  dialog.shown(0);
+  return dialog;
+}
+
 class ConsentDialogKeys : public testing::TestWithParam<DialogCase> {};
 
-TEST_P(ConsentDialogKeys, CancelIsTheDefault) {
-  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480);
+TEST_P(ConsentDialogKeys, OnlyEnterOnRunRuns) {
+  ConsentDialog dialog = shown_dialog();
   for (const DialogKey key : GetParam().keys) {
-    dialog.key(key);
+    dialog.key(key, kLater);
   }
   const auto& want = GetParam().answer;
   ASSERT_EQ(dialog.answer().has_value(), want.has_value());
   if (want) {
     EXPECT_EQ(dialog.answer()->run, want->run);
     EXPECT_EQ(dialog.answer()->remember, want->remember);
+  } else {
+    EXPECT_EQ(dialog.remember(), GetParam().remember);
   }
 }
 
@@ -109,42 +182,98 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ConsentDialogKeys,
     testing::Values(
         DialogCase{"enter_at_once_cancels", {K::kEnter}, ProgramAnswer{false, false}},
-        DialogCase{"space_at_once_cancels", {K::kSpace}, ProgramAnswer{false, false}},
+        DialogCase{"space_at_once_only_ticks", {K::kSpace}, std::nullopt, true},
+        // The way the manual's keys were once misread: Tab to Run, then Space.
+        DialogCase{"tab_then_space_only_ticks", {K::kTab, K::kSpace}, std::nullopt, true},
         DialogCase{"escape_cancels", {K::kTab, K::kEscape}, ProgramAnswer{false, false}},
         DialogCase{"tab_then_enter_runs", {K::kTab, K::kEnter}, ProgramAnswer{true, false}},
         DialogCase{"right_then_enter_runs", {K::kRight, K::kEnter}, ProgramAnswer{true, false}},
         DialogCase{"right_left_enter_cancels",
                    {K::kRight, K::kLeft, K::kEnter},
                    ProgramAnswer{false, false}},
-        DialogCase{"tick_then_run",
-                   {K::kBackTab, K::kSpace, K::kRight, K::kEnter},
-                   ProgramAnswer{true, true}},
+        DialogCase{"tick_then_run", {K::kSpace, K::kRight, K::kEnter}, ProgramAnswer{true, true}},
+        DialogCase{"enter_on_the_box_ticks_it",
+                   {K::kBackTab, K::kEnter, K::kLeft, K::kEnter},
+                   ProgramAnswer{false, true}},
         DialogCase{"tick_twice_then_cancel",
-                   {K::kTab, K::kTab, K::kSpace, K::kEnter, K::kTab, K::kEnter},
+                   {K::kSpace, K::kSpace, K::kEnter},
                    ProgramAnswer{false, false}},
         DialogCase{"moving_only_answers_nothing", {K::kTab, K::kTab, K::kLeft}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::pair<int, int> middle(const ConsentDialog& dialog, ConsentDialog::Part part) {
+  const ConsentDialog::Rect r = dialog.rect_of(part);
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
 // A button acts when pressed and released over it; a press that leaves it does nothing.
 TEST(ConsentDialog, ThePointerActsAsButtonsDo) {
-  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480);
-  const auto middle = [&](ConsentDialog::Part part) {
-    const ConsentDialog::Rect r = dialog.rect_of(part);
-    return std::pair{r.x + r.w / 2, r.y + r.h / 2};
-  };
-  const auto [run_x, run_y] = middle(ConsentDialog::Part::kRun);
-  const auto [tick_x, tick_y] = middle(ConsentDialog::Part::kRemember);
-  dialog.pointer(run_x, run_y, true);
-  dialog.pointer(5, 5, false);  // let go elsewhere
+  ConsentDialog dialog = shown_dialog();
+  const auto [run_x, run_y] = middle(dialog, ConsentDialog::Part::kRun);
+  const auto [tick_x, tick_y] = middle(dialog, ConsentDialog::Part::kRemember);
+  dialog.pointer(5, 5, false, kLater);
+  dialog.pointer(run_x, run_y, true, kLater);
+  dialog.pointer(5, 5, false, kLater);  // let go elsewhere
   EXPECT_FALSE(dialog.answer());
-  dialog.pointer(tick_x, tick_y, true);
-  dialog.pointer(tick_x, tick_y, false);
+  dialog.pointer(tick_x, tick_y, true, kLater);
+  dialog.pointer(tick_x, tick_y, false, kLater);
   EXPECT_TRUE(dialog.remember());
-  dialog.pointer(run_x, run_y, true);
-  dialog.pointer(run_x, run_y, false);
+  dialog.pointer(run_x, run_y, true, kLater);
+  dialog.pointer(run_x, run_y, false, kLater);
   ASSERT_TRUE(dialog.answer());
   EXPECT_TRUE(dialog.answer()->run);
   EXPECT_TRUE(dialog.answer()->remember);
+}
+
+// Only a person who has seen the question answers it: input before it was shown and in the
+// first moments after is dropped; Run never stands where the pointer was (the link's
+// place), and a press on Run counts only once the pointer came onto it from elsewhere.
+TEST(ConsentDialog, ADoubleClickOnTheLinkAnswersNothing) {
+  const auto [run_x, run_y] = middle(shown_dialog(), ConsentDialog::Part::kRun);
+  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, run_x, run_y);
+  EXPECT_FALSE(dialog.rect_of(ConsentDialog::Part::kRun).contains(run_x, run_y));
+  const auto [new_x, new_y] = middle(dialog, ConsentDialog::Part::kRun);
+  dialog.key(DialogKey::kRight, 0);  // before it was shown
+  dialog.shown(1000);
+  // The double-click, at the link's place and then at Run's, and keys: all too early.
+  for (const auto& [x, y] : {std::pair{run_x, run_y}, std::pair{new_x, new_y}}) {
+    dialog.pointer(x, y, true, 1000);
+    dialog.pointer(x, y, false, 1100);
+  }
+  dialog.key(DialogKey::kTab, 1200);
+  dialog.key(DialogKey::kEnter, 1300);
+  EXPECT_FALSE(dialog.answer());
+  EXPECT_EQ(dialog.focus(), ConsentDialog::Part::kCancel);
+  // Settled, but the pointer never moved onto Run: its press is no press of Run.
+  const uint64_t settled = 1000 + ConsentDialog::kSettleMs;
+  dialog.pointer(new_x, new_y, true, settled);
+  dialog.pointer(new_x, new_y, false, settled);
+  EXPECT_FALSE(dialog.answer());
+  dialog.pointer(new_x - 200, new_y, false, settled);
+  dialog.pointer(new_x, new_y, false, settled);
+  dialog.pointer(new_x, new_y, true, settled);
+  dialog.pointer(new_x, new_y, false, settled);
+  ASSERT_TRUE(dialog.answer());
+  EXPECT_TRUE(dialog.answer()->run);
+}
+
+// Wherever the pointer is when the question comes, Run is not under it.
+TEST(ConsentDialog, RunIsNeverUnderThePointer) {
+  for (int y = 0; y < 480; y += 4) {
+    for (int x = 0; x < 640; x += 8) {
+      ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, x, y);
+      ASSERT_FALSE(dialog.rect_of(ConsentDialog::Part::kRun).contains(x, y)) << x << "," << y;
+    }
+  }
+}
+
+// The notice of a refused program: drawn in a box near the bottom, the rest as it was.
+TEST(ConsentDialog, TheNoticeStandsNearTheBottom) {
+  std::vector<uint32_t> pixels(640 * 480, 0x123456);
+  draw_notice(pixels, 640, 480, platform::vga_text_font(),
+              {"Not run.", "Why and how to change it."});
+  EXPECT_EQ(pixels[640 * 100 + 320], 0x123456u);
+  EXPECT_NE(pixels[640 * 450 + 320], 0x123456u);
 }
 
 // The box names the program and the folder, says whether the program is fenced, and is
@@ -152,7 +281,7 @@ TEST(ConsentDialog, ThePointerActsAsButtonsDo) {
 TEST(ConsentDialog, NamesTheProgramAndTheFolderOverTheScreen) {
   for (const bool fenced : {true, false}) {
     SCOPED_TRACE(fenced ? "fenced" : "not fenced");
-    ConsentDialog dialog(question(fenced), platform::vga_text_font(), 640, 480);
+    ConsentDialog dialog(question(fenced), platform::vga_text_font(), 640, 480, 0, 0);
     std::string text;
     for (const std::string& line : dialog.lines()) {
       text += line + "\n";
@@ -160,6 +289,7 @@ TEST(ConsentDialog, NamesTheProgramAndTheFolderOverTheScreen) {
     EXPECT_NE(text.find("GAME\\RUN ME.EXE"), std::string::npos) << text;
     EXPECT_NE(text.find("/home/someone/issues/vellaxo-4"), std::string::npos) << text;
     EXPECT_EQ(text.find("not fenced") == std::string::npos, fenced) << text;
+    EXPECT_EQ(text.find("not the issue's"), std::string::npos) << text;
     std::vector<uint32_t> pixels(640 * 480, 0x123456);
     dialog.draw(pixels);
     EXPECT_EQ(pixels[0], 0x123456u);
@@ -168,12 +298,30 @@ TEST(ConsentDialog, NamesTheProgramAndTheFolderOverTheScreen) {
   }
 }
 
+// A folder that holds more than the issue is named so, and the fence's narrower view told.
+TEST(ConsentDialog, SaysWhenTheFolderHoldsMoreThanTheIssue) {
+  for (const FolderKind kind : {FolderKind::kOtherFiles, FolderKind::kHome}) {
+    ProgramQuestion q = question(true);
+    q.folder_kind = kind;
+    ConsentDialog dialog(q, platform::vga_text_font(), 640, 480, 0, 0);
+    std::string text;
+    for (const std::string& line : dialog.lines()) {
+      text += line + " ";
+    }
+    EXPECT_NE(text.find(kind == FolderKind::kHome ? "is your home folder" : "not the issue's"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("only the issue's container and its program files"), std::string::npos)
+        << text;
+  }
+}
+
 // Names from an issue are shown as characters of the font, never as control codes, and a
 // folder too long for the box loses its middle.
 TEST(ConsentDialog, HostileNamesAreShownAsPlainCharacters) {
   ProgramQuestion q{std::string("A\x1b[2J\x07\xe9.EXE"), "/" + std::string(200, 'd') + "/end",
                     true};
-  ConsentDialog dialog(q, platform::vga_text_font(), 640, 480);
+  ConsentDialog dialog(q, platform::vga_text_font(), 640, 480, 0, 0);
   for (const std::string& line : dialog.lines()) {
     EXPECT_LE(line.size(), 72u) << line;
     for (const char c : line) {

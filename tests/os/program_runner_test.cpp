@@ -232,31 +232,70 @@ TEST(ProgramRunner, WhatAProgramLeavesRunningEndsWithTheReader) {
   EXPECT_FALSE(running(child));
 }
 
-// The reader killed outright (SIGKILL: nothing of it runs any more) takes its program along.
+// The reader killed outright (SIGKILL: nothing of it runs any more) takes its program along,
+// and everything the program started: in a session of its own, or deaf to SIGTERM.
 TEST(ProgramRunner, TheProgramDiesWithTheReader) {
+  struct Case {
+    const char* name;
+    const char* body;  // writes the pid to watch into "pid"
+  };
+  const Case cases[] = {
+      {"the program", "echo $$ > pid.tmp; mv pid.tmp pid; exec sleep 30"},
+      {"a child in a session of its own",
+       "setsid sleep 30 & echo $! > pid.tmp; mv pid.tmp pid; exec sleep 30"},
+      {"a child deaf to SIGTERM of a program deaf to it",
+       "trap '' TERM; (trap '' TERM; exec sleep 30) & echo $! > pid.tmp; mv pid.tmp pid; wait"},
+      {"a child left behind in a session of its own",
+       "setsid sleep 30 & echo $! > pid.tmp; mv pid.tmp pid; exit 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir dir;
+    script(dir.path(), "P", c.body);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      ProgramRunner runner;
+      std::string reason;
+      auto program = ProgramFile::open(dir.path(), dir.path() / "P", &reason);
+      runner.run(*program, false);
+      ::pause();  // the reader runs on until it is killed
+      ::_exit(0);
+    }
+    for (int i = 0; i < 500 && !fs::exists(dir.path() / "pid"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(dir.path() / "pid"));
+    const pid_t watched = std::stoi(first_line(dir.path() / "pid"));
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+    // Not a timing check: it ends within the 2 s grace; any delay passes.
+    for (int i = 0; i < 1000 && running(watched); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(running(watched));
+  }
+}
+
+// What the program writes reaches the reader's standard output with no control sequence:
+// a terminal's clipboard and title are not the program's to set.
+TEST(ProgramRunner, TheProgramsOutputCarriesNoControlSequence) {
   vxtest::TempDir dir;
-  script(dir.path(), "P", "echo $$ > pid.tmp; mv pid.tmp pid; exec sleep 30");
-  const pid_t reader = ::fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    ProgramRunner runner;
-    std::string reason;
-    auto program = ProgramFile::open(dir.path(), dir.path() / "P", &reason);
-    runner.run(*program, false);
-    ::_exit(0);
-  }
-  for (int i = 0; i < 500 && !fs::exists(dir.path() / "pid"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(fs::exists(dir.path() / "pid"));
-  const pid_t program = std::stoi(first_line(dir.path() / "pid"));
-  ::kill(reader, SIGKILL);
-  ::waitpid(reader, nullptr, 0);
-  // Not a timing check: the kernel ends it at once; any delay passes.
-  for (int i = 0; i < 500 && running(program); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(running(program));
+  script(dir.path(), "P",
+         "printf 'a\\033]52;c;ZWNobw==\\007b\\033]0;title\\007\\302\\233c\\tok\\n'");
+  const fs::path out = dir.path() / "out";
+  const int saved = ::dup(STDOUT_FILENO);
+  const int file = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+  std::fflush(stdout);
+  ::dup2(file, STDOUT_FILENO);
+  ProgramRunner runner;
+  const int status = runner.run(*open_program(dir, "P"), false);
+  runner.end_leftovers();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(file);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(first_line(out), "a?]52;c;ZWNobw==?b?]0;title??c\tok");
 }
 
 // While the program link is followed again and again, another process swaps "T" between a
@@ -330,6 +369,9 @@ TEST(ProgramRunner, AFencedProgramSeesOnlyTheFolderAndTheSystem) {
              "' ] && echo sees-home\n"
              "touch written 2>/dev/null && echo writes-folder\n"
              "[ $(grep -c : /proc/net/dev) -le 1 ] && echo no-network\n"
+             "[ $(ulimit -v) = 4194304 ] && echo memory-limited\n"
+             "head -c 300000000 /dev/zero > /tmp/big 2>/dev/null\n"
+             "[ $(stat -c %s /tmp/big) -le 268435456 ] && echo tmp-limited\n"
              "for fd in /proc/$$/fd/*; do [ ${fd##*/} -gt 2 ] && readlink $fd; done; echo end");
   // The program's standard output is the reader's: catch it in a file for the test.
   const fs::path out = dir.path().parent_path() / (dir.path().filename().string() + ".out");
@@ -354,8 +396,42 @@ TEST(ProgramRunner, AFencedProgramSeesOnlyTheFolderAndTheSystem) {
       seen.push_back(line);
     }
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"sees-folder", "no-network", "end"})) << text;
+  EXPECT_EQ(seen, (std::vector<std::string>{"sees-folder", "no-network", "memory-limited",
+                                            "tmp-limited", "end"}))
+      << text;
   EXPECT_FALSE(fs::exists(dir.path() / "written"));
+}
+
+// A folder that holds more than the issue: the fence shows only the container and the
+// program of it.
+TEST(ProgramRunner, AFenceOverAFolderOfOtherFilesShowsOnlyTheIssuesFiles) {
+  ProgramRunner runner;
+  if (!runner.sandbox_available()) {
+    GTEST_SKIP() << "bubblewrap cannot make its namespaces here";
+  }
+  vxtest::TempDir dir;
+  std::ofstream(dir.path() / "Vx#4.exe") << "MZ";
+  std::ofstream(dir.path() / "id_rsa") << "secret";
+  const fs::path real = fs::canonical(dir.path());
+  script(dir.path(), "P",
+         "[ -e 'Vx#4.exe' ] && echo sees-container\n[ -e id_rsa ] && echo sees-key\necho end > "
+         "/dev/stderr");
+  const fs::path out = real.parent_path() / (real.filename().string() + ".out");
+  const int saved = ::dup(STDOUT_FILENO);
+  const int file = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+  std::fflush(stdout);
+  ::dup2(file, STDOUT_FILENO);
+  const int status = runner.run(*open_program(dir, "P"), true, {},
+                                {(real / "Vx#4.exe").string(), (real / "P").string()});
+  runner.end_leftovers();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(file);
+  EXPECT_EQ(status, 0);
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  fs::remove(out);
+  EXPECT_EQ(text, "sees-container\nend\n");
 }
 
 }  // namespace

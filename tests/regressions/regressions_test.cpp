@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "digest.h"
 #include "harness.h"
 #include "support/tracker_modules.h"
 
@@ -41,6 +42,22 @@ std::vector<uint8_t> bytes(const std::string& s) {
 // The article harness's input: no font, no inline pictures, then the text.
 std::vector<uint8_t> article_text(const std::string& text) {
   return bytes(std::string(4, '\0') + text);
+}
+
+// A manifest for the manifest harness's site whose container is listed as it is, with one
+// member at `offset` of `size` bytes.
+std::vector<uint8_t> manifest_with_member(uint64_t offset, uint64_t size) {
+  std::vector<uint8_t> container(vxfuzz::kSiteContainerBytes);
+  for (size_t i = 0; i < container.size(); ++i) {
+    container[i] = static_cast<uint8_t>(i);
+  }
+  const std::string sha = vxexport::sha256_hex(container);
+  return bytes(
+      "{\"container\":{\"file\":\"eredeti/Vx#4.exe\"},\"members\":[{\"name\":\"A\","
+      "\"offset\":" +
+      std::to_string(offset) + ",\"size\":" + std::to_string(size) +
+      ",\"sha256\":\"00\"}],\"files\":[{\"path\":\"eredeti/Vx#4.exe\",\"size\":" +
+      std::to_string(container.size()) + ",\"sha256\":\"" + sha + "\"}]}");
 }
 
 std::vector<Regression> regressions() {
@@ -114,6 +131,12 @@ std::vector<Regression> regressions() {
       {"markup_invalid_utf8_and_controls",
        vxfuzz::markup_one_input,
        {0xFF, 0xC3, 0x01, 0x06, 0x00, 0x0D, 0x0D, 0x0A, 0x0A, '{', 0x80}},
+      // A member's offset plus size wrapped past 2^64 and passed the bounds check.
+      {"manifest_member_span_wraps", vxfuzz::manifest_one_input, manifest_with_member(16, ~0ull)},
+      {"manifest_member_past_the_end", vxfuzz::manifest_one_input,
+       manifest_with_member(vxfuzz::kSiteContainerBytes, 1)},
+      {"manifest_of_empty_entries", vxfuzz::manifest_one_input,
+       bytes("{\"files\":[{},{},{},[],\"\",0,-1,1e400,{\"path\":\"\"}],\"members\":7}")},
   };
 }
 

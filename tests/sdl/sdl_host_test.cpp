@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "hosts/consent_dialog.h"
 #include "hosts/panel_keys.h"
 #include "os/png.h"
 #include "os/program_file.h"
@@ -71,6 +72,21 @@ class SdlHostTest : public testing::Test {
     EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     return machine.mouse_status();
   }
+  // Types `keys` from another thread once the question has been shown and has settled, as
+  // a person who read it would (input before then is dropped).
+  static std::thread type_once_seen(std::vector<SDL_Scancode> keys) {
+    return std::thread([keys] {
+      if (keys.empty()) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(ConsentDialog::kSettleMs + 500));
+      for (const SDL_Scancode scan : keys) {
+        SDL_Event down = key(SDL_KEYDOWN, scan);
+        SDL_PushEvent(&down);  // stamped with the time it is pushed
+      }
+    });
+  }
+
   static SDL_Event key(uint32_t type, SDL_Scancode scan, uint16_t mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = type;
@@ -479,15 +495,26 @@ TEST_F(SdlHostTest, AProgramRunsOnlyWithTheUsersWord) {
   struct Case {
     const char* name;
     ProgramsSetting setting;
-    std::vector<SDL_Scancode> keys;
+    std::vector<SDL_Scancode> before;  // queued before the question shows
+    std::vector<SDL_Scancode> keys;    // typed once it has been seen
     bool runs;
   };
   const Case cases[] = {
-      {"enter cancels", ProgramsSetting::kAsk, {SDL_SCANCODE_RETURN}, false},
-      {"escape cancels", ProgramsSetting::kAsk, {SDL_SCANCODE_ESCAPE}, false},
-      {"tab enter runs", ProgramsSetting::kAsk, {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, true},
-      {"never asks nothing", ProgramsSetting::kNever, {}, false},
-      {"always asks nothing", ProgramsSetting::kAlways, {}, true},
+      {"enter cancels", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_RETURN}, false},
+      {"escape cancels", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_ESCAPE}, false},
+      {"tab enter runs", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, true},
+      {"tab space only ticks",
+       ProgramsSetting::kAsk,
+       {},
+       {SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE},
+       false},
+      {"keys queued before the question answer nothing",
+       ProgramsSetting::kAsk,
+       {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN},
+       {SDL_SCANCODE_ESCAPE},
+       false},
+      {"never asks nothing", ProgramsSetting::kNever, {}, {}, false},
+      {"always asks nothing", ProgramsSetting::kAlways, {}, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,14 +526,16 @@ TEST_F(SdlHostTest, AProgramRunsOnlyWithTheUsersWord) {
     machine.set_video_mode(0x12);
     machine.mouse_reset();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    for (const SDL_Scancode scan : c.keys) {
+    for (const SDL_Scancode scan : c.before) {
       SDL_Event down = key(SDL_KEYDOWN, scan);
       SDL_PushEvent(&down);
     }
     std::string reason;
     const auto file = os::ProgramFile::open(dir.path(), program, &reason);
     ASSERT_TRUE(file) << reason;
+    std::thread typist = type_once_seen(c.keys);
     EXPECT_EQ(host.confirm_program(*file, "HELLO"), c.runs);
+    typist.join();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
   }
 }
@@ -532,14 +561,11 @@ TEST_F(SdlHostTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
     machine.set_video_mode(0x12);
     machine.mouse_reset();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    // Shift+Tab to the box, Space ticks it, Right to Run, Enter.
-    for (const auto& [scan, mod] :
-         {std::pair{SDL_SCANCODE_TAB, KMOD_LSHIFT}, std::pair{SDL_SCANCODE_SPACE, KMOD_NONE},
-          std::pair{SDL_SCANCODE_RIGHT, KMOD_NONE}, std::pair{SDL_SCANCODE_RETURN, KMOD_NONE}}) {
-      SDL_Event down = key(SDL_KEYDOWN, scan, static_cast<uint16_t>(mod));
-      SDL_PushEvent(&down);
-    }
+    // Space ticks the box, Right to Run, Enter.
+    std::thread typist =
+        type_once_seen({SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
     EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
+    typist.join();
   }
   {
     SdlHost host(options);

@@ -3,6 +3,9 @@
 
 #include "site_export.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -16,6 +19,8 @@
 #include "flac_writer.h"
 #include "input_file.h"
 #include "music/music.h"
+#include "os/program_file.h"
+#include "os/regular_file.h"
 #include "png_bytes.h"
 #include "screen/screen.h"
 #include "shell/reader.h"
@@ -681,13 +686,21 @@ class SiteBuilder {
       if (!copied.insert(name).second) {
         continue;
       }
-      std::string error;
-      const auto bytes = toolfiles::read_input_file(*file, &error);
-      if (!bytes) {
-        problem(link, error);
+      // Only what the reader would run: a program of the issue by its checks (program_file.h),
+      // its bytes read through the descriptor they were checked through. A document or a
+      // key lying beside the container is never published.
+      std::string reason;
+      const auto program = os::ProgramFile::open(options_.original_folder, *file, &reason);
+      if (!program) {
+        problem(link, "left out of the site, not a program the reader would run: " + reason);
         continue;
       }
-      original.write(name, *bytes);
+      std::vector<uint8_t> bytes;
+      if (!read_program(program->fd(), bytes)) {
+        problem(link, "left out of the site: it cannot be read");
+        continue;
+      }
+      original.write(name, bytes);
       ++result_.files;
     }
     std::string html = head("Az eredeti lapszám");
@@ -710,6 +723,25 @@ class SiteBuilder {
         "<a href=\"manifest.json\">manifest.json</a> sorolja fel; a "
         "<code>vxtool verify-site MAPPA</code> parancs ellenőrzi őket.</p>\n";
     write(kOriginalPage, html + foot());
+  }
+
+  // A program's bytes from the start, through its descriptor; false past kMaxInputFileBytes.
+  static bool read_program(int fd, std::vector<uint8_t>& bytes) {
+    uint8_t buffer[1 << 16];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        return n == 0;
+      }
+      bytes.insert(bytes.end(), buffer, buffer + n);
+      at += n;
+      if (bytes.size() > os::kMaxInputFileBytes) {
+        return false;
+      }
+    }
   }
 
   // The file a program link names in the issue's folder, as the reader resolves it there:

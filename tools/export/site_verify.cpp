@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "container/directory_reader.h"
 #include "digest.h"
 #include "member_check.h"
+#include "os/unique_fd.h"
 #include "site_bag.h"
 
 namespace vxexport {
@@ -24,29 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using os::UniqueFd;
+
 constexpr char kManifest[] = "manifest.json";
-constexpr size_t kMaxManifestBytes = 64u << 20;
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+// The demo issue's manifest is about 10 KB and a site lists one file per page, picture and
+// tune: a manifest past these bounds is no site's, and is refused before it takes memory
+// and time (an array of empty entries costs far more parsed than written).
+constexpr size_t kMaxManifestBytes = 4u << 20;
+constexpr size_t kMaxManifestValues = 200'000;
+// The container a site keeps is read whole to check its members.
+constexpr uint64_t kMaxContainerBytes = 1u << 30;
 
 std::vector<std::string> parts_of(std::string_view path) {
   std::vector<std::string> parts;
@@ -63,21 +52,22 @@ std::vector<std::string> parts_of(std::string_view path) {
 
 // The file at `path` below `root`, opened without following any link; nothing (and `why`)
 // when a part is missing, a link or not what it should be.
-std::optional<Fd> open_inside(int root, std::string_view path, std::string* why) {
+std::optional<UniqueFd> open_inside(int root, std::string_view path, std::string* why) {
   const std::vector<std::string> parts = parts_of(path);
-  Fd dir(::dup(root));
+  UniqueFd dir(::dup(root));
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    Fd next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next.get() < 0) {
+    UniqueFd next(
+        ::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) {
       *why = errno == ENOENT ? "missing" : "not a plain folder";
       return std::nullopt;
     }
     dir = std::move(next);
   }
-  Fd file(
+  UniqueFd file(
       ::openat(dir.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
-  if (file.get() < 0) {
+  if (!file.valid()) {
     *why = errno == ENOENT ? "missing" : "not a plain file";
     return std::nullopt;
   }
@@ -140,6 +130,23 @@ void list_entries(const fs::path& dir, const std::string& prefix, std::set<std::
   }
 }
 
+// The manifest parsed, or why it is none: no JSON, or more values than any site's. Every
+// value past the first follows a ',', '[' or ':' byte, so their count bounds the values
+// before the parser builds any.
+std::pair<nlohmann::json, std::string> parse_manifest(const std::vector<uint8_t>& bytes) {
+  const auto values = static_cast<size_t>(std::count_if(
+      bytes.begin(), bytes.end(), [](uint8_t b) { return b == ',' || b == '[' || b == ':'; }));
+  if (values > kMaxManifestValues) {
+    return {nlohmann::json(),
+            "more than " + std::to_string(kMaxManifestValues) + " values, more than any site's"};
+  }
+  try {
+    return {nlohmann::json::parse(bytes.begin(), bytes.end()), {}};
+  } catch (const nlohmann::json::exception& e) {
+    return {nlohmann::json(), std::string("not JSON (") + e.what() + ")"};
+  }
+}
+
 }  // namespace
 
 bool plain_site_path(std::string_view path) {
@@ -168,26 +175,32 @@ SiteVerification verify_site(const fs::path& dir) {
 
 SiteVerification verify_site_folder(const fs::path& dir) {
   SiteVerification v;
-  Fd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (root.get() < 0) {
+  UniqueFd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid()) {
     v.problems.push_back(dir.string() + ": not a folder that can be read");
     return v;
   }
   std::string why;
   const auto manifest_fd = open_inside(root.get(), kManifest, &why);
+  struct stat manifest_st {};
+  if (manifest_fd && ::fstat(manifest_fd->get(), &manifest_st) == 0 &&
+      static_cast<uint64_t>(manifest_st.st_size) > kMaxManifestBytes) {
+    v.problems.push_back(std::string(kManifest) + ": larger than any site's (" +
+                         std::to_string(manifest_st.st_size) + " bytes)");
+    return v;
+  }
   const auto manifest_bytes =
       manifest_fd ? read_file(manifest_fd->get(), true, kMaxManifestBytes) : std::nullopt;
   if (!manifest_bytes) {
     v.problems.push_back(std::string(kManifest) + ": " + (manifest_fd ? "cannot be read" : why));
     return v;
   }
-  nlohmann::json manifest;
-  try {
-    manifest = nlohmann::json::parse(manifest_bytes->bytes.begin(), manifest_bytes->bytes.end());
-  } catch (const nlohmann::json::exception& e) {
-    v.problems.push_back(std::string(kManifest) + ": not JSON (" + e.what() + ")");
+  const auto parsed = parse_manifest(manifest_bytes->bytes);
+  if (!parsed.second.empty()) {
+    v.problems.push_back(std::string(kManifest) + ": " + parsed.second);
     return v;
   }
+  const nlohmann::json& manifest = parsed.first;
   // A manifest of the wrong shape is a problem like any other, never a crash.
   const auto text = [](const nlohmann::json& j, const char* key) -> std::optional<std::string> {
     if (!j.is_object() || !j.contains(key) || !j[key].is_string()) {
@@ -228,9 +241,21 @@ SiteVerification verify_site_folder(const fs::path& dir) {
       v.problems.push_back(*path + ": " + why);
       continue;
     }
-    // The container is kept even when it changed, to name the members that did.
+    // A file of another size is changed, whatever its bytes: it is not read. The container
+    // is read even so (up to the largest a container can be), to name the members that changed.
     const bool keep = container && *container == *path;
-    const auto got = read_file(fd->get(), keep, 1u << 30);
+    struct stat st {};
+    if (::fstat(fd->get(), &st) != 0) {
+      v.problems.push_back(*path + ": cannot be read");
+      continue;
+    }
+    const auto file_size = static_cast<uint64_t>(st.st_size);
+    if (file_size != *size && (!keep || file_size > kMaxContainerBytes)) {
+      v.problems.push_back(*path + ": changed (" + std::to_string(st.st_size) +
+                           " bytes, the manifest says " + std::to_string(*size) + ")");
+      continue;
+    }
+    const auto got = read_file(fd->get(), keep, kMaxContainerBytes);
     if (!got) {
       v.problems.push_back(*path + ": cannot be read");
     } else if (got->size != *size) {

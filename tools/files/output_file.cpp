@@ -10,6 +10,7 @@
 
 #include "os/png.h"
 #include "os/write_all.h"
+#include "output_path.h"
 
 namespace toolfiles {
 
@@ -29,6 +30,9 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(std::string* error) {
   discard();
+  if (!output_parents_hold_no_link(target_, error)) {
+    return false;
+  }
   // A hidden name beside the target that nobody else picks; it exists only between the
   // file's completion and the rename.
   std::random_device random;
@@ -49,7 +53,10 @@ void OutputFile::write(const void* data, size_t size) {
   }
 }
 
-bool OutputFile::commit(std::string* error) {
+bool OutputFile::prepare(std::string* error) {
+  if (prepared_) {
+    return true;
+  }
   if (!file_.started()) {
     *error = failure(target_, EBADF);
     return false;
@@ -59,10 +66,25 @@ bool OutputFile::commit(std::string* error) {
     file_.abandon();
   } else {
     err = file_.finish();  // flushed, closed, and named temp_
-    if (err == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) {
-      err = errno;
-      ::unlink(temp_.c_str());
-    }
+  }
+  if (err != 0) {
+    temp_.clear();
+    *error = failure(target_, err);
+    return false;
+  }
+  prepared_ = true;
+  return true;
+}
+
+bool OutputFile::commit(std::string* error) {
+  if (!prepare(error)) {
+    return false;
+  }
+  prepared_ = false;
+  int err = 0;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    err = errno;
+    ::unlink(temp_.c_str());
   }
   temp_.clear();
   if (err != 0) {
@@ -74,11 +96,18 @@ bool OutputFile::commit(std::string* error) {
 
 void OutputFile::discard() {
   file_.abandon();
+  if (prepared_) {
+    ::unlink(temp_.c_str());  // complete under its hidden name, never renamed
+    prepared_ = false;
+  }
   temp_.clear();
 }
 
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                        std::string* error) {
+  if (!output_parents_hold_no_link(target, error)) {
+    return false;
+  }
   if (const int err = os::replace_file(target, bytes); err != 0) {
     *error = failure(target, err);
     return false;

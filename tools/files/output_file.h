@@ -30,8 +30,12 @@ class OutputFile {
   // Appends bytes. A failure is remembered and reported by commit().
   void write(const void* data, size_t size);
   void write(std::span<const uint8_t> bytes) { write(bytes.data(), bytes.size()); }
-  // Flushes, closes and renames onto the target. False with `error` set on any failure of
-  // this or an earlier write; the temporary file is then gone and the target untouched.
+  // Flushes and closes the file under its hidden name, ready for commit(): files that are to
+  // appear together are all prepared first, so that one that does not fit keeps every one
+  // from appearing. False with `error` set on any failure; the file is then gone.
+  bool prepare(std::string* error);
+  // Prepares (if not yet done) and renames onto the target. False with `error` set on any failure
+  // of this or an earlier write; the temporary file is then gone and the target untouched.
   bool commit(std::string* error);
 
  private:
@@ -41,6 +45,7 @@ class OutputFile {
   os::NewFile file_;
   std::filesystem::path temp_;  // the name the finished file takes before the rename
   int write_errno_ = 0;         // the first failed write's errno, 0 while all went well
+  bool prepared_ = false;       // complete at temp_, not yet renamed
 };
 
 // The whole file at once (os::replace_file). False with `error` set ("cannot write

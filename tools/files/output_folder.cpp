@@ -1,5 +1,7 @@
 #include "output_folder.h"
 
+#include "output_path.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -79,6 +81,11 @@ bool OutputFolder::open(std::string* error) {
     *error = "cannot write into " + target_.string() + ": " + reason;
     return false;
   };
+  std::string parents_error;
+  if (!output_parents_hold_no_link(target_, &parents_error)) {
+    *error = parents_error;
+    return false;
+  }
   struct stat st {};
   const bool exists = ::lstat(target_.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
@@ -144,6 +151,14 @@ bool OutputFolder::commit(std::string* error) {
       }
     }
     ::closedir(dir);
+  }
+  // A folder standing at an output's name cannot be replaced: that fails before anything
+  // is moved, not half-way.
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(target.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      return fail(name + ": a folder stands at that name");
+    }
   }
   for (const std::string& name : names) {
     if (::renameat(source.fd, name.c_str(), target.fd, name.c_str()) != 0) {

@@ -108,13 +108,19 @@ int verb_fonts(const Args& args) {
         kit::write_bdf(split.text, split.text_code_points, "vellaxo-text-8x16");
     const std::string title =
         kit::write_bdf(split.title, split.title_code_points, "vellaxo-title-16x32");
-    for (const auto& [path, bytes] :
-         {std::pair{parsed->positional[1], &text}, std::pair{parsed->positional[2], &title}}) {
-      if (!toolfiles::write_output_file(
-              path, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
-              &error)) {
+    // Both files whole or neither: each complete under a hidden name before either is named.
+    toolfiles::OutputFile text_file(parsed->positional[1]);
+    toolfiles::OutputFile title_file(parsed->positional[2]);
+    for (const auto& [file, bytes] :
+         {std::pair{&text_file, &text}, std::pair{&title_file, &title}}) {
+      if (!file->open(&error)) {
         return failure("fonts", error);
       }
+      file->write(bytes->data(), bytes->size());
+    }
+    if (!text_file.prepare(&error) || !title_file.prepare(&error) || !text_file.commit(&error) ||
+        !title_file.commit(&error)) {
+      return failure("fonts", error);
     }
   }
   return 0;

@@ -16,6 +16,8 @@ namespace {
 constexpr int kWaitMs = 20;
 // The longest wait for held keys to be let go of after the answer.
 constexpr uint32_t kReleaseWaitMs = 1000;
+// How long a notice stays when no key or button takes it away.
+constexpr uint64_t kNoticeMs = 4000;
 
 std::optional<DialogKey> dialog_key(const SDL_Keysym& key) {
   switch (key.scancode) {
@@ -57,9 +59,10 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
     screen = {kBaseWindowWidth, kBaseWindowHeight,
               std::vector<uint32_t>(kBaseWindowWidth * kBaseWindowHeight, 0)};
   }
-  ConsentDialog dialog(question, platform::vga_text_font(), screen.width, screen.height);
   int mouse_x = screen.pointer_x;
   int mouse_y = screen.pointer_y;
+  ConsentDialog dialog(question, platform::vga_text_font(), screen.width, screen.height, mouse_x,
+                       mouse_y);
   bool button_down = false;
   std::vector<uint32_t> pixels;
   bool changed = true;
@@ -75,6 +78,12 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
       changed = false;
     }
     window.flush();
+    if (!dialog.shown_yet()) {
+      // What the user typed or clicked before seeing the question is not an answer to it.
+      SDL_PumpEvents();
+      SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+      dialog.shown(SDL_GetTicks());  // the clock of the events' timestamps
+    }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
       continue;
@@ -88,14 +97,14 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
         window.invalidate();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           button_down = false;
-          dialog.pointer(-1, -1, false);
+          dialog.pointer(-1, -1, false, event.window.timestamp);
         }
         break;
       case SDL_MOUSEMOTION: {
         const Point p = window.window_to_mouse(event.motion.x, event.motion.y);
         mouse_x = std::clamp(p.x, 0, screen.width - 1);
         mouse_y = std::clamp(p.y, 0, screen.height - 1);
-        dialog.pointer(mouse_x, mouse_y, button_down);
+        dialog.pointer(mouse_x, mouse_y, button_down, event.motion.timestamp);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -104,7 +113,7 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
         mouse_x = std::clamp(p.x, 0, screen.width - 1);
         mouse_y = std::clamp(p.y, 0, screen.height - 1);
         button_down = event.type == SDL_MOUSEBUTTONDOWN;
-        dialog.pointer(mouse_x, mouse_y, button_down);
+        dialog.pointer(mouse_x, mouse_y, button_down, event.button.timestamp);
         break;
       }
       case SDL_KEYDOWN:
@@ -116,7 +125,7 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
             window.toggle_fullscreen();
           }
         } else if (const auto key = dialog_key(event.key.keysym); key && event.key.repeat == 0) {
-          dialog.key(*key);
+          dialog.key(*key, event.key.timestamp);
         }
         break;
       default:
@@ -147,6 +156,43 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
     }
   }
   return outcome;
+}
+
+void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& lines) {
+  if (!window.is_open()) {
+    return;
+  }
+  const SdlWindow::KeptFrame screen = window.kept_frame();
+  if (screen.width <= 0 || screen.height <= 0) {
+    return;
+  }
+  std::vector<uint32_t> pixels = screen.pixels;
+  draw_notice(pixels, screen.width, screen.height, platform::vga_text_font(), lines);
+  window.present({screen.width, screen.height, pixels.data()}, screen.pointer_visible,
+                 screen.pointer_x, screen.pointer_y);
+  window.flush();
+  // Until a key or a button is pressed, or for kNoticeMs; a close stays queued for the reader.
+  const uint64_t until = SDL_GetTicks64() + kNoticeMs;
+  while (SDL_GetTicks64() < until && !QuitSignals::received()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
+      continue;
+    }
+    if (event.type == SDL_QUIT) {
+      SDL_PushEvent(&event);
+      break;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      window.invalidate();
+      window.flush();
+    }
+    if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) || event.type == SDL_MOUSEBUTTONDOWN) {
+      break;
+    }
+  }
+  window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
+                 screen.pointer_x, screen.pointer_y);
+  window.flush();
 }
 
 }  // namespace hosts

@@ -71,6 +71,14 @@ KeyBindings key_bindings(const HostSettings& settings) {
   return keys;
 }
 
+// What the issue's folder holds, as the question says and the fence shows it.
+FolderKind folder_kind_of(const os::ProgramFile& program, const std::filesystem::path& container) {
+  const char* home = std::getenv("HOME");
+  return classify_issue_folder(
+      program.folder(), container,
+      home != nullptr ? std::filesystem::path(home) : std::filesystem::path());
+}
+
 }  // namespace
 
 bool standard_input_can_answer() {
@@ -455,17 +463,25 @@ void SdlHost::error_write(std::string_view utf8) {
 }
 
 bool SdlHost::confirm_program(const os::ProgramFile& program, std::string_view dos_path) {
-  const ProgramIssue issue{program.folder(), state_->options.container};
+  const ProgramIssue issue{program.folder(), state_->options.container, program.fd()};
   if (const std::optional<bool> decided = state_->consent.decided(issue)) {
     if (!*decided) {
-      os::write_all(STDERR_FILENO,
-                    "vellaxo: the program link's " + codepage::printable_utf8(dos_path) +
-                        " is not run: " +
-                        (state_->consent.setting() == ProgramsSetting::kNever
-                             ? "programs = never in the settings\n"
-                             : "the answer kept for this issue (delete " +
-                                   state_->options.program_answers.value_or("").string() +
-                                   " to be asked again)\n"));
+      const bool by_setting = state_->consent.setting() == ProgramsSetting::kNever;
+      const std::string settings =
+          state_->options.settings_file.value_or("the reader's settings").string();
+      const std::string answers = state_->options.program_answers.value_or("").string();
+      os::write_all(STDERR_FILENO, "vellaxo: the program link's " +
+                                       codepage::printable_utf8(dos_path) + " is not run: " +
+                                       (by_setting ? "programs = never in " + settings + "\n"
+                                                   : "the answer kept for this issue (delete " +
+                                                         answers + " to be asked again)\n"));
+      show_notice_in_window(
+          state_->window,
+          {"The program of this link is not run.",
+           by_setting ? "programs = never in the settings; programs = ask there asks each time:"
+                      : "You answered Cancel for this issue and kept the answer. To be asked "
+                        "again, delete",
+           by_setting ? settings : answers});
     }
     return *decided;
   }
@@ -473,7 +489,8 @@ bool SdlHost::confirm_program(const os::ProgramFile& program, std::string_view d
     return false;  // nowhere to ask
   }
   const ProgramQuestion question{codepage::dos_text_to_utf8(dos_path), program.folder().string(),
-                                 state_->programs.sandbox_available()};
+                                 state_->programs.sandbox_available(),
+                                 folder_kind_of(program, state_->options.container)};
   const ConsentOutcome outcome = ask_in_window(state_->window, question);
   state_->input.let_go();
   std::string error;
@@ -488,14 +505,28 @@ int SdlHost::run_program(const os::ProgramFile& program) {
   // is put back into the queue for the next poll, the signal is seen there anyway.
   bool closed = false;
   const bool fenced = state_->programs.sandbox_available();
-  const int status = state_->programs.run(program, fenced, [&] {
-    if (state_->window.is_open()) {
-      SDL_PumpEvents();
-      SDL_Event event;
-      closed = closed || SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
+  // A folder holding more than the issue shows the fence only the container and the program.
+  std::vector<std::string> only_files;
+  if (folder_kind_of(program, state_->options.container) != FolderKind::kIssueOnly) {
+    std::error_code ec;
+    const std::filesystem::path container =
+        std::filesystem::canonical(state_->options.container, ec);
+    if (!ec) {
+      only_files.push_back(container.string());
     }
-    return closed || QuitSignals::received();
-  });
+    only_files.push_back(program.path().string());
+  }
+  const int status = state_->programs.run(
+      program, fenced,
+      [&] {
+        if (state_->window.is_open()) {
+          SDL_PumpEvents();
+          SDL_Event event;
+          closed = closed || SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
+        }
+        return closed || QuitSignals::received();
+      },
+      only_files);
   if (closed) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -8,7 +8,7 @@
 // to end: in graphics mode the next pointer read requests the quit (the reader ends like its
 // quit button); a terminal key wait returns -1 (end of input) with the terminal restored. A
 // second signal ends the process at once. While a program of a program link runs, such a
-// signal or the window's closing ends the program's process group (SIGTERM, SIGKILL 2 s
+// signal or the window's closing ends the program and all it started (SIGTERM, SIGKILL 2 s
 // later) and then the reader.
 //
 // Programs of program links run only with the user's word (programs/program_consent.h): by
@@ -45,6 +45,8 @@ struct SdlHostOptions {
   std::optional<std::filesystem::path> program_answers;
   // The text the reader shows, for the reading aids (reading_aids.h); none: no aids.
   platform::ShownText* shown_text = nullptr;
+  // The settings file, named when a program is refused by `programs = never`.
+  std::optional<std::filesystem::path> settings_file;
 };
 
 // Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the
