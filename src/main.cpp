@@ -1,25 +1,31 @@
 // vellaxo: the reader. With no arguments it reads the issue in the current folder; the
 // command line (platform/command_line.h) may name the issue's folder or container and set
-// how the window shows it. Where no issue is found, it says so and ends with status 1.
+// how the window shows it. Where no issue is found, it says so and ends with status 1; when
+// that cannot be seen (a desktop launch), the issue shelf in the window offers to choose one.
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "container/container.h"
 #include "platform/command_line.h"
+#include "platform/dos/codepage.h"
 #include "platform/machine.h"
+#include "platform/programs/program_consent.h"
 #include "platform/sdl/config_fallback.h"
 #include "platform/sdl/host_settings.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/terminal.h"
+#include "platform/shelf/reading_history.h"
 #include "shell/reader.h"
 
 #ifndef VX_VERSION
@@ -31,33 +37,59 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kFailureStatus = 1;
 
-// Makes ISSUE's folder the current one: ISSUE is that folder, or a file in it (the
-// container, then kept in `named_file` as an absolute path). False with a message on
-// standard error when it is neither.
-bool enter_issue_folder(const std::string& issue, std::filesystem::path* named_file) {
+// An issue found where the command line or the shelf points.
+struct FoundIssue {
+  std::filesystem::path folder;     // absolute
+  std::filesystem::path container;  // in `folder`
+  std::string error;                // why there is none ("vellaxo: ..." lines)
+  bool no_issue_here = false;       // the error is the "no issue here" case
+};
+
+// The issue at ISSUE (empty: the current folder): ISSUE is its folder, or a file in it,
+// which must then be its container.
+FoundIssue find_issue(const std::string& issue) {
   namespace fs = std::filesystem;
+  FoundIssue found;
   std::error_code ec;
-  const fs::path path(issue);
-  fs::path folder;
+  const fs::path path(issue.empty() ? "." : issue);
+  fs::path named_file;
   if (fs::is_directory(path, ec)) {
-    folder = path;
+    found.folder = fs::absolute(path, ec);
   } else if (fs::exists(path, ec)) {
-    *named_file = fs::absolute(path, ec);
-    folder = path.parent_path();
-    if (folder.empty()) {
-      folder = ".";
-    }
+    named_file = fs::absolute(path, ec);
+    found.folder = named_file.parent_path();
   } else {
-    platform::write_all(STDERR_FILENO, "vellaxo: " + issue + ": no such folder or file\n");
-    return false;
+    found.error = "vellaxo: " + platform::without_controls(issue) + ": no such folder or file\n";
+    return found;
   }
-  if (::chdir(folder.c_str()) != 0) {
-    platform::write_all(STDERR_FILENO,
-                        "vellaxo: " + folder.string() + ": " + std::strerror(errno) + "\n");
-    return false;
+  found.folder = found.folder.lexically_normal();
+  if (found.folder.has_relative_path() && !found.folder.has_filename()) {
+    found.folder = found.folder.parent_path();
   }
-  return true;
+  // The issue is found before anything else: without it the reader would ask its setup
+  // questions and write Vx.Cfg only to end at its first read of the container.
+  const std::optional<fs::path> container =
+      platform::DosFiles(found.folder).resolve(container::kContainerFile);
+  const std::string name(container::kContainerFile);
+  found.no_issue_here = true;
+  if (!container || !fs::is_regular_file(*container, ec)) {
+    found.error = "vellaxo: no issue here: " + platform::without_controls(found.folder.string()) +
+                  " holds no " + name + " (looked for in any case of its letters)";
+  } else if (!named_file.empty() && !fs::equivalent(named_file, *container, ec)) {
+    found.error = "vellaxo: no issue here: " + platform::without_controls(named_file.string()) +
+                  " is not an issue's container (" + name + ")";
+  } else {
+    found.container = *container;
+    found.no_issue_here = false;
+  }
+  return found;
 }
+
+// What "no issue here" says, after its first line, on standard error and in the window.
+constexpr char kHowToName[] =
+    ".\n"
+    "Start the reader in an issue's folder, or name the folder or its container:\n"
+    "  vellaxo /path/to/issue\n";
 
 // The reader's own settings, their warnings said once on standard error (those of [keys]
 // as the host starts), and the host's options from them and the command line. --scale
@@ -79,25 +111,105 @@ platform::SdlHostOptions host_options(const platform::CommandLine& cl,
   return options;
 }
 
-// Nothing to read where the reader looked (`where`: what it found there): says so and how
-// to name an issue, on standard error and, when nobody may see that (no terminal: a
-// desktop launch), in the window until a key or a click. Nothing is written.
-int no_issue(const platform::CommandLine& cl, const std::string& where,
-             const std::optional<std::filesystem::path>& settings_path) {
-  const std::string message =
-      "vellaxo: no issue here: " + where +
-      ".\n"
-      "Start the reader in an issue's folder, or name the folder or its container:\n"
-      "  vellaxo /path/to/issue\n";
-  platform::write_all(STDERR_FILENO, message);
-  const bool unseen = !platform::standard_input_can_answer() && !::isatty(STDERR_FILENO);
-  if (cl.text_window || unseen) {
-    const platform::SettingsFile loaded =
-        settings_path ? platform::load_host_settings(*settings_path) : platform::SettingsFile{};
-    platform::SdlHost host(host_options(cl, loaded));
-    host.show_message(message + "\n(A key or a click closes this window.)\n");
+// The issues read and the page last shown in each (platform/shelf/reading_history.h): the
+// issue is noted as it is entered, its place at every page shown while `resume` is on, and
+// the place kept from before is offered once after the intro.
+class ReadingPlaces : public shell::PlaceKeeper {
+ public:
+  ReadingPlaces(platform::SdlHost& host, std::optional<std::filesystem::path> file,
+                platform::ReadIssue issue, bool resume)
+      : host_(host), file_(std::move(file)), issue_(std::move(issue)), resume_(resume) {
+    if (!file_) {
+      return;
+    }
+    const platform::ReadingHistory history = platform::ReadingHistory::load(*file_);
+    if (const platform::ReadIssue* before = history.find(issue_.key); before && resume_) {
+      kept_ = before->place;
+    }
+    issue_.place.reset();
+    save();
   }
-  return kFailureStatus;
+
+  std::optional<shell::Place> place_to_return_to() override {
+    if (!resume_ || !kept_) {
+      return std::nullopt;
+    }
+    const platform::ReadingPlace place = *std::exchange(kept_, std::nullopt);
+    const std::string title = platform::dos_text_to_utf8(place.title);
+    if (!host_.offer_return(
+            {"You were reading \"" + title + "\", page " + std::to_string(place.page + 1) + ".", "",
+             "Enter or a click here: go back there.", "Another key: stay at the contents."})) {
+      return std::nullopt;
+    }
+    return shell::Place{place.name, place.title, place.column_width, place.page};
+  }
+
+  void shown(const shell::Place& place) override {
+    if (!resume_) {
+      return;
+    }
+    const platform::ReadingPlace now{place.name, place.title, place.column_width, place.page};
+    if (issue_.place == now) {
+      return;
+    }
+    issue_.place = now;
+    save();
+  }
+
+ private:
+  // The file is read again before each write: another reader may have noted its issue.
+  void save() {
+    if (!file_) {
+      return;
+    }
+    platform::ReadingHistory history = platform::ReadingHistory::load(*file_);
+    issue_.when = static_cast<int64_t>(::time(nullptr));
+    history.note(issue_);
+    std::string error;
+    if (!history.save(*file_, &error) && !warned_) {
+      warned_ = true;
+      platform::write_all(STDERR_FILENO,
+                          "vellaxo: cannot write " + file_->string() + ": " + error + "\n");
+    }
+  }
+
+  platform::SdlHost& host_;
+  std::optional<std::filesystem::path> file_;
+  platform::ReadIssue issue_;
+  bool resume_;
+  std::optional<platform::ReadingPlace> kept_;
+  bool warned_ = false;
+};
+
+// Reads the issue `found` on `host` until it ends; the status of its ending.
+int read_issue(platform::SdlHost& host, const FoundIssue& found,
+               const std::optional<std::filesystem::path>& history_file, bool resume) {
+  if (::chdir(found.folder.c_str()) != 0) {
+    platform::write_all(STDERR_FILENO,
+                        "vellaxo: " + found.folder.string() + ": " + std::strerror(errno) + "\n");
+    return kFailureStatus;
+  }
+  // The folder as the system names it now that it is the current one (links resolved), as
+  // the state kept for the issue knows it.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  const std::filesystem::path container = folder / found.container.filename();
+  host.enter_issue(container);
+  platform::Machine machine(host);
+  if (const auto elsewhere = platform::config_fallback(
+          folder, std::string(container::kContainerFile), config::kConfigFile)) {
+    machine.dos().files().redirect(config::kConfigFile, *elsewhere);
+  }
+  const platform::ProgramIssue key_of{folder, container};
+  ReadingPlaces places(
+      host, history_file,
+      {platform::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume);
+  shell::Reader reader(machine, nullptr, &places);
+  try {
+    reader.run();
+  } catch (const platform::ProcessExit& exit) {
+    return exit.status;
+  }
 }
 
 }  // namespace
@@ -119,50 +231,68 @@ int main(int argc, char** argv) {
     case platform::CommandLine::Action::kRun:
       break;
   }
-  std::filesystem::path named_file;
-  if (!cl.issue.empty() && !enter_issue_folder(cl.issue, &named_file)) {
+  std::error_code ec;
+  const std::filesystem::path start_folder = std::filesystem::current_path(ec);
+  FoundIssue found = find_issue(cl.issue);
+  if (!found.error.empty() && !found.no_issue_here) {
+    platform::write_all(STDERR_FILENO, found.error);
     return kFailureStatus;
   }
+  // Nothing to read here: said on standard error and, when nobody may see that (no
+  // terminal: a desktop launch), the issue shelf is shown in the window, to choose one.
+  const bool unseen = !platform::standard_input_can_answer() && !::isatty(STDERR_FILENO);
+  if (!found.error.empty()) {
+    platform::write_all(STDERR_FILENO, found.error + kHowToName);
+    if (!cl.text_window && !unseen) {
+      return kFailureStatus;
+    }
+  }
   const std::optional<std::filesystem::path> settings_path = platform::host_settings_path();
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::current_path(ec);
-  // The issue is found before anything else: without it the reader would ask its setup
-  // questions and write Vx.Cfg only to end at its first read of the container.
-  const std::optional<std::filesystem::path> container =
-      platform::DosFiles(folder).resolve(container::kContainerFile);
-  const std::string name(container::kContainerFile);
-  if (!container || !std::filesystem::is_regular_file(*container, ec)) {
-    return no_issue(cl,
-                    platform::without_controls(folder.string()) + " holds no " + name +
-                        " (looked for in any case of its letters)",
-                    settings_path);
-  }
-  if (!named_file.empty() && !std::filesystem::equivalent(named_file, *container, ec)) {
-    return no_issue(cl,
-                    platform::without_controls(named_file.string()) +
-                        " is not an issue's container (" + name + ")",
-                    settings_path);
-  }
   const platform::SettingsFile loaded =
       settings_path ? platform::load_host_settings(*settings_path) : platform::SettingsFile{};
   platform::SdlHostOptions options = host_options(cl, loaded);
-  // Programs of program links: the answers kept per issue live with the reader's state.
-  options.container = *container;
+  // Programs of program links: the answers kept per issue live with the reader's state, and
+  // so do the issues read.
+  std::optional<std::filesystem::path> history_file;
   if (const auto state = platform::state_folder()) {
     options.program_answers = *state / "programs";
+    history_file = *state / "shelf";
   }
+  options.reading_history = history_file;
+  options.start_folder = start_folder;
+  options.check_issue = [](const std::filesystem::path& path) -> std::optional<std::string> {
+    const FoundIssue chosen = find_issue(path.string());
+    if (chosen.error.empty()) {
+      return std::nullopt;
+    }
+    std::string why = chosen.error.substr(std::string_view("vellaxo: ").size());
+    while (!why.empty() && why.back() == '\n') {
+      why.pop_back();
+    }
+    return why;
+  };
   platform::SdlHost host(options);
-  platform::Machine machine(host);
-  if (const auto elsewhere = platform::config_fallback(
-          folder, std::string(container::kContainerFile), config::kConfigFile)) {
-    machine.dos().files().redirect(config::kConfigFile, *elsewhere);
+  int status = kFailureStatus;
+  if (!found.error.empty()) {
+    const std::string first_line = found.error.substr(std::string_view("vellaxo: ").size());
+    const auto chosen = host.choose_issue(first_line + ".");
+    if (!chosen) {
+      return kFailureStatus;
+    }
+    found = find_issue(chosen->string());
   }
-  shell::Reader reader(machine);
-  int status = 0;
-  try {
-    reader.run();
-  } catch (const platform::ProcessExit& exit) {
-    status = exit.status;
+  // One issue after another on the same window, as long as the shelf names the next.
+  for (;;) {
+    if (!found.error.empty()) {
+      platform::write_all(STDERR_FILENO, found.error + "\n");
+      break;
+    }
+    status = read_issue(host, found, history_file, loaded.settings.resume);
+    const auto next = host.take_chosen_issue();
+    if (!next) {
+      break;
+    }
+    found = find_issue(next->string());
   }
   host.linger();
   if (settings_path) {

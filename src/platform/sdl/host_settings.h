@@ -19,6 +19,8 @@
 //   [issue]
 //   programs = ask        ask, never or always: may program links run programs
 //                         (programs/program_consent.h)
+//   resume = true         false: the page last read is neither kept nor offered
+//                         (shelf/reading_history.h)
 //   [keys]                the reader's own keys, each action a list of SDL key names
 //   mute = M              (key_bindings.h)
 //
@@ -58,6 +60,7 @@ struct HostSettings {
   bool mute_unfocused = false;
   int buffer = 0;
   ProgramsSetting programs = ProgramsSetting::kAsk;
+  bool resume = true;
   // The [keys] section as written: action -> key names (checked by KeyBindings).
   std::map<std::string, std::string> keys;
 

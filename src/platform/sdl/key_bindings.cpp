@@ -14,12 +14,13 @@ struct ActionKeys {
   const char* name;
   const char* defaults;
 };
-constexpr std::array<ActionKeys, 5> kActions = {{
+constexpr std::array<ActionKeys, 6> kActions = {{
     {HostKeyAction::kMute, "mute", "M"},
     {HostKeyAction::kLouder, "louder", "+, =, Keypad +"},
     {HostKeyAction::kSofter, "softer", "-, Keypad -"},
     {HostKeyAction::kFullscreen, "fullscreen", "F11"},
     {HostKeyAction::kScreenshot, "screenshot", "F12"},
+    {HostKeyAction::kShelf, "shelf", "O"},
 }};
 
 // The keys the reader itself reads, by position or by name: never one of the host's own.
@@ -69,7 +70,7 @@ KeyBindings::KeyBindings(const std::map<std::string, std::string>& keys,
                                    [&](const ActionKeys& a) { return action == a.name; });
     if (!known) {
       warn(action + " = " + list +
-           ": no such action (mute, louder, softer, fullscreen, screenshot); left out");
+           ": no such action (mute, louder, softer, fullscreen, screenshot, shelf); left out");
     }
   }
   for (const ActionKeys& a : kActions) {

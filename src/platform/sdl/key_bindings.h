@@ -1,6 +1,6 @@
 #pragma once
-// The reader's own keys (mute, louder, softer, fullscreen, screenshot): the keys that do
-// them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
+// The reader's own keys (mute, louder, softer, fullscreen, screenshot, the issue shelf): the keys
+// that do them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
 // M mutes on a French keyboard and + is louder on a German one. The `[keys]` section of the
 // settings names other keys for them, each action a list of SDL key names:
 //
@@ -10,6 +10,7 @@
 //   softer = -, Keypad -
 //   fullscreen = F11        (Alt+Enter stays as well)
 //   screenshot = F12
+//   shelf = O               the issue shelf (shelf/issue_shelf.h)
 //
 // A name SDL does not know, a key the reader itself uses (the arrows, PgUp, PgDn, Space,
 // Backspace, Esc, Enter, Shift), a key named for two actions (the first keeps it) and an
@@ -25,7 +26,7 @@
 
 namespace platform {
 
-enum class HostKeyAction { kMute, kLouder, kSofter, kFullscreen, kScreenshot };
+enum class HostKeyAction { kMute, kLouder, kSofter, kFullscreen, kScreenshot, kShelf };
 
 class KeyBindings {
  public:

@@ -30,6 +30,7 @@
 #include "platform/command_line.h"
 #include "platform/host.h"
 #include "platform/sdl/host_settings.h"
+#include "platform/sdl/sdl_shelf.h"
 
 union SDL_Event;
 
@@ -42,6 +43,11 @@ struct SdlHostOptions {
   // that keeps such answers; none: answers hold for this run only.
   std::filesystem::path container;
   std::optional<std::filesystem::path> program_answers;
+  // The issue shelf's list (shelf/reading_history.h; none: an empty shelf), where its
+  // relative paths start, and the check of a path chosen on it, that of the command line.
+  std::optional<std::filesystem::path> reading_history;
+  std::filesystem::path start_folder;
+  IssueCheck check_issue = [](const std::filesystem::path&) { return std::nullopt; };
 };
 
 // Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the
@@ -83,6 +89,19 @@ class SdlHost : public Host {
   // `utf8` (lines ended by \n, already written to standard error) on the text screen in
   // the window until a key, a click or the window's closing. Nothing when no window opens.
   void show_message(std::string_view utf8);
+  // The issue shelf (sdl_shelf.h) in the window, `message` (UTF-8) under its line, until a
+  // path that passes the check is chosen (returned) or the shelf or the window is closed
+  // (nothing). Nothing as well when no window opens.
+  std::optional<std::filesystem::path> choose_issue(std::string_view message);
+  // A path chosen on the shelf, opened with the shelf key over a page: the reader was then
+  // asked to end as its quit button ends it, and the window stays for the next issue.
+  // Given once.
+  std::optional<std::filesystem::path> take_chosen_issue();
+  // Another issue is read from now on: its container keys the program answers.
+  void enter_issue(const std::filesystem::path& container);
+  // The offer to go back to the page last read, a box over the screen (sdl_shelf.h): true
+  // when accepted.
+  bool offer_return(const std::vector<std::string>& lines);
   // At the end of a run: a line the terminal was left in is ended (Terminal::end_line);
   // text mode shown in the window stays there until a key, a click, closing the window,
   // or three seconds.
@@ -108,6 +127,8 @@ class SdlHost : public Host {
   void wait_for_any_key(std::optional<uint64_t> until_us);
   // Whether a key pressed is one of the host's own (Alt+Enter, key_bindings.h).
   bool is_host_key(const SDL_Event& key_down) const;
+  // The shelf over the page, asked for by its key during a pointer read.
+  void shelf_over_page(InputSink& input);
 
   struct State;
   std::unique_ptr<State> state_;

@@ -146,6 +146,8 @@ void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
     case HostKeyAction::kScreenshot:
       window.save_screenshot();
       break;
+    case HostKeyAction::kShelf:
+      break;  // the host shows the shelf between polls (SdlInput::take_shelf_request)
   }
 }
 
@@ -238,7 +240,9 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
       }
       // The host's own keys, by what the layout puts on them (M is M on every keyboard).
       if (const auto action = plain ? keys_.action(event.key.keysym.sym) : std::nullopt) {
-        if (first) {
+        if (first && *action == HostKeyAction::kShelf) {
+          shelf_requested_ = true;
+        } else if (first) {
           run_host_action(*action, window, audio);
         }
         break;
