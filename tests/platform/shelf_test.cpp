@@ -201,6 +201,10 @@ TEST(IssueShelf, OpensByKeysAndClicksAndBrowses) {
     EXPECT_EQ(shelf.line(), "issues");
     shelf.key(ShelfKey::kEnter);
     EXPECT_EQ(shelf.chosen(), home / "issues");
+    // A file manager's address, pasted.
+    IssueShelf pasted({}, home, home, "");
+    pasted.type("file://" + (home / "issues").string() + "/my%20demo");
+    EXPECT_EQ(pasted.line(), (home / "issues").string() + "/my demo");
     IssueShelf closing({}, home, home, "");
     closing.key(ShelfKey::kEscape);
     EXPECT_TRUE(closing.closed());

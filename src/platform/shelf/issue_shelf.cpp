@@ -36,6 +36,49 @@ std::string shown(std::string_view utf8, size_t width) {
   return bytes.substr(0, head) + "..." + bytes.substr(bytes.size() - (width - 3 - head));
 }
 
+// `text` in lines of at most `width` bytes, broken at blanks where it can be.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = std::min(text.size(), at + width);
+    if (end < text.size()) {
+      const size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) {
+        end = blank;
+      }
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') {
+      ++at;
+    }
+  }
+  return lines;
+}
+
+// A "file://" address's path, its %XX escapes decoded.
+std::string path_of_address(std::string_view address) {
+  address.remove_prefix(std::string_view("file://").size());
+  std::string path;
+  for (size_t i = 0; i < address.size(); ++i) {
+    const auto digit = [](char c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : -1;
+    };
+    if (address[i] == '%' && i + 2 < address.size() && digit(address[i + 1]) >= 0 &&
+        digit(address[i + 2]) >= 0) {
+      path += static_cast<char>(digit(address[i + 1]) * 16 + digit(address[i + 2]));
+      i += 2;
+    } else {
+      path += address[i];
+    }
+  }
+  return path;
+}
+
 // A folder as the line shows it, ending in '/'.
 std::string with_slash(const std::filesystem::path& folder) {
   std::string text = folder.string();
@@ -192,6 +235,9 @@ void IssueShelf::type(std::string_view utf8) {
       text += c;
     }
   }
+  if (text.starts_with("file://")) {
+    text = path_of_address(text);
+  }
   set_line(std::move(text));
   focus_ = line_index();
 }
@@ -264,7 +310,10 @@ void IssueShelf::draw(TextScreen& screen) const {
                 on_line ? kFocus : kField);
   screen.put_at(kLineRow, kLineColumn, line, on_line ? kFocus : kField);
   screen.put_at(kLineRow, kOpenColumn, kOpen, kField);
-  screen.put_at(kMessageRow, 2, shown(message_, TextScreen::kColumns - 4), kMessage);
+  const std::vector<std::string> message = wrapped(displayable_bytes(message_), 76);
+  for (size_t i = 0; i < message.size() && i < 2; ++i) {
+    screen.put_at(kMessageRow + static_cast<int>(i), 2, message[i], kMessage);
+  }
   screen.set_cursor({kLineRow, kLineColumn + static_cast<int>(line.size())});
 
   screen.put_at(kFirstFolderRow - 1, 1,

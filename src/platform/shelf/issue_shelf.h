@@ -54,9 +54,9 @@ class IssueShelf {
   static constexpr int kFirstIssueRow = 3;
   static constexpr int kIssueRows = 9;
   static constexpr int kLineRow = 14;
-  static constexpr int kMessageRow = 15;
-  static constexpr int kFirstFolderRow = 17;
-  static constexpr int kFolderRows = 6;
+  static constexpr int kMessageRow = 15;  // and the row below it
+  static constexpr int kFirstFolderRow = 18;
+  static constexpr int kFolderRows = 5;
   static constexpr int kOpenColumn = 72;  // "[Open]" on the line's row
 
   // `home`: where browsing starts and what "~" means; `base`: where a relative path starts.
@@ -65,7 +65,8 @@ class IssueShelf {
              std::filesystem::path base, std::string message);
 
   void key(ShelfKey key);
-  // Typed or pasted text (UTF-8), added to the line; line ends and control bytes are left.
+  // Typed or pasted text (UTF-8), added to the line; line ends and control bytes are left,
+  // and a file manager's "file://" address becomes its path.
   void type(std::string_view utf8);
   // A click on a cell.
   void click(int row, int column);
