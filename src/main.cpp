@@ -126,7 +126,7 @@ class ReadingPlaces : public shell::PlaceKeeper {
     if (const platform::ReadIssue* before = history.find(issue_.key); before && resume_) {
       kept_ = before->place;
     }
-    issue_.place.reset();
+    issue_.place = kept_;  // kept until another page is shown
     save();
   }
 
@@ -135,6 +135,9 @@ class ReadingPlaces : public shell::PlaceKeeper {
       return std::nullopt;
     }
     const platform::ReadingPlace place = *std::exchange(kept_, std::nullopt);
+    if (place.name == shell::kContentsName && place.page == 0) {
+      return std::nullopt;  // where the reader is already
+    }
     const std::string title = platform::dos_text_to_utf8(place.title);
     if (!host_.offer_return(
             {"You were reading \"" + title + "\", page " + std::to_string(place.page + 1) + ".", "",
