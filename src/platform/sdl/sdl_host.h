@@ -16,6 +16,12 @@
 // window over the page (sdl_consent.h). They run fenced where bubblewrap can make its
 // sandbox (programs/program_runner.h); what they leave running is ended with the host.
 //
+// The issue shelf (shelf/issue_shelf.h, sdl_shelf.h) fills the window's text screen when the
+// reader starts with no issue and nobody could read why, and on the shelf key over any page;
+// an issue chosen over a page ends the one read as its quit button does, and the next is
+// read on the same window (take_chosen_issue). After the intro, the offer to go back to the
+// page last read is a box over the contents (offer_return).
+//
 // Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
 // window: <reason>" on standard error and ProcessExit{1}.
 //
