@@ -80,9 +80,8 @@ key Next; sleep 1.5      # the article's second page
 xdotool mousemove "$((wx + 600))" "$((wy + 20))"
 shot_settled left_at
 grep -q ' 1$' "$work/state/vellaxo/shelf" || fail "the page was not kept: $(cat "$work/state/vellaxo/shelf")"
-key Escape               # quits; the goodbye lingers until a key
-key space
-ended
+key Escape               # quits; the goodbye lingers its 3 s (a key that ended the process
+ended                    # would be left down in the X server: its window is gone at the press)
 [ "$status" = 0 ] || fail "first run: status $status"
 
 # Again: the issue is on the shelf; a click on its row (text row 3 of 25, shown at 4:3).
@@ -107,7 +106,6 @@ grep -q "Have a nice DOS" "$work/out" || fail "the issue left was not ended as i
 click 320 240 3          # past the intro
 key Escape               # no, stay at the contents
 key Escape               # quit
-key space
 ended
 [ "$status" = 0 ] || fail "second run: status $status"
 echo "shelf end to end: ok"
