@@ -263,6 +263,7 @@ int main(int argc, char** argv) {
   }
   options.reading_history = history_file;
   options.start_folder = start_folder;
+  options.container_name = std::string(container::kContainerFile);
   options.check_issue = [](const std::filesystem::path& path) -> std::optional<std::string> {
     const FoundIssue chosen = find_issue(path.string());
     if (chosen.error.empty()) {

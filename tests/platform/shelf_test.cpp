@@ -164,12 +164,13 @@ TEST(IssueShelf, OpensByKeysAndClicksAndBrowses) {
   vxtest::TempDir dir;
   const fs::path home = dir.path() / "home";
   fs::create_directories(home / "issues" / "demo");
+  std::ofstream(home / "issues" / "demo" / "VX#4.EXE") << "MZ";
   const std::vector<ShelfEntry> entries = {
       {"Newest", "2026-12-13 20:01", "/a", "/a/Vx#4.exe", true},
       {"Older", "2026-12-12 10:00", "/b", "/b/Vx#4.exe", false},
   };
   {
-    IssueShelf shelf(entries, home, dir.path(), "");
+    IssueShelf shelf(entries, home, dir.path(), "", "Vx#4.exe");
     shelf.key(ShelfKey::kDown);
     shelf.key(ShelfKey::kEnter);
     EXPECT_EQ(shelf.chosen(), fs::path("/b/Vx#4.exe"));
@@ -180,7 +181,7 @@ TEST(IssueShelf, OpensByKeysAndClicksAndBrowses) {
   }
   {
     // Browsing from the home folder: into issues/ by a click, demo/ by keys, then open.
-    IssueShelf shelf({}, home, dir.path(), "");
+    IssueShelf shelf({}, home, dir.path(), "", "Vx#4.exe");
     EXPECT_EQ(shelf.browsed(), home);
     EXPECT_EQ(shelf.folders(), (std::vector<std::string>{"..", "issues"}));
     shelf.click(IssueShelf::kFirstFolderRow + 1, 4);
@@ -188,12 +189,14 @@ TEST(IssueShelf, OpensByKeysAndClicksAndBrowses) {
     shelf.key(ShelfKey::kDown);  // past ".." to demo
     shelf.key(ShelfKey::kEnter);
     EXPECT_EQ(shelf.browsed(), home / "issues" / "demo");
+    EXPECT_TRUE(folder_holds(shelf.browsed(), "Vx#4.exe"));  // as DOS matches names
+    EXPECT_FALSE(folder_holds(home / "issues", "Vx#4.exe"));
     shelf.click(IssueShelf::kLineRow, IssueShelf::kOpenColumn);
     EXPECT_EQ(shelf.chosen(), home / "issues" / "demo" / "");
   }
   {
     // Typed and completed, relative to the start folder; Backspace; Esc closes.
-    IssueShelf shelf({}, home, home, "");
+    IssueShelf shelf({}, home, home, "", "Vx#4.exe");
     shelf.type("iss\n");
     shelf.key(ShelfKey::kTab);
     EXPECT_EQ(shelf.line(), "issues/");
@@ -202,10 +205,10 @@ TEST(IssueShelf, OpensByKeysAndClicksAndBrowses) {
     shelf.key(ShelfKey::kEnter);
     EXPECT_EQ(shelf.chosen(), home / "issues");
     // A file manager's address, pasted.
-    IssueShelf pasted({}, home, home, "");
+    IssueShelf pasted({}, home, home, "", "Vx#4.exe");
     pasted.type("file://" + (home / "issues").string() + "/my%20demo");
     EXPECT_EQ(pasted.line(), (home / "issues").string() + "/my demo");
-    IssueShelf closing({}, home, home, "");
+    IssueShelf closing({}, home, home, "", "Vx#4.exe");
     closing.key(ShelfKey::kEscape);
     EXPECT_TRUE(closing.closed());
     EXPECT_EQ(closing.chosen(), std::nullopt);

@@ -458,7 +458,7 @@ std::optional<std::filesystem::path> SdlHost::choose_issue(std::string_view mess
                                      ? ReadingHistory::load(*state_->options.reading_history)
                                      : ReadingHistory();
   IssueShelf shelf(shelf_entries(history), home_folder(), state_->options.start_folder,
-                   std::string(message));
+                   std::string(message), state_->options.container_name);
   return run_shelf(state_->window, shelf, state_->options.check_issue).chosen;
 }
 
@@ -467,7 +467,8 @@ void SdlHost::shelf_over_page(InputSink& input) {
                                      ? ReadingHistory::load(*state_->options.reading_history)
                                      : ReadingHistory();
   IssueShelf shelf(shelf_entries(history), home_folder(), state_->options.start_folder,
-                   "Choose another issue, or Esc to go back to the page.");
+                   "Choose another issue, or Esc to go back to the page.",
+                   state_->options.container_name);
   const ShelfOutcome outcome = run_shelf(state_->window, shelf, state_->options.check_issue);
   state_->input.let_go();
   if (outcome.chosen) {

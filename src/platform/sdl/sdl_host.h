@@ -53,6 +53,7 @@ struct SdlHostOptions {
   // relative paths start, and the check of a path chosen on it, that of the command line.
   std::optional<std::filesystem::path> reading_history;
   std::filesystem::path start_folder;
+  std::string container_name;  // the file name an issue's folder holds its container under
   IssueCheck check_issue = [](const std::filesystem::path&) { return std::nullopt; };
 };
 

@@ -100,11 +100,12 @@ std::filesystem::path tidy(const std::filesystem::path& path) {
 }  // namespace
 
 IssueShelf::IssueShelf(std::vector<ShelfEntry> entries, std::filesystem::path home,
-                       std::filesystem::path base, std::string message)
+                       std::filesystem::path base, std::string message, std::string container_name)
     : entries_(std::move(entries)),
       home_(std::move(home)),
       base_(std::move(base)),
-      message_(std::move(message)) {
+      message_(std::move(message)),
+      container_name_(std::move(container_name)) {
   list_folders();
   focus_ = entries_.empty() ? line_index() : 0;
 }
@@ -169,7 +170,9 @@ void IssueShelf::activate(int index) {
   }
   const std::string& name = folders_[static_cast<size_t>(index - line_index() - 1)];
   set_line(with_slash(name == ".." ? browsed_.parent_path() : browsed_ / name));
-  message_.clear();
+  message_ = folder_holds(browsed_, container_name_)
+                 ? "This folder holds an issue: Enter on the line above opens it."
+                 : "";
   move_focus(line_index() + (folders_.empty() ? 0 : 1));
 }
 

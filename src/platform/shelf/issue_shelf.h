@@ -60,9 +60,10 @@ class IssueShelf {
   static constexpr int kOpenColumn = 72;  // "[Open]" on the line's row
 
   // `home`: where browsing starts and what "~" means; `base`: where a relative path starts.
-  // `message`: said under the line at first (why the shelf is shown), UTF-8.
+  // `message`: said under the line at first (why the shelf is shown), UTF-8. A folder
+  // browsed into that holds `container_name` (in any case) is said to hold an issue.
   IssueShelf(std::vector<ShelfEntry> entries, std::filesystem::path home,
-             std::filesystem::path base, std::string message);
+             std::filesystem::path base, std::string message, std::string container_name);
 
   void key(ShelfKey key);
   // Typed or pasted text (UTF-8), added to the line; line ends and control bytes are left,
@@ -100,6 +101,7 @@ class IssueShelf {
   std::filesystem::path home_;
   std::filesystem::path base_;
   std::string message_;
+  std::string container_name_;
   std::string line_;
   std::filesystem::path browsed_;
   std::vector<std::string> folders_;  // ".." first, when there is a parent

@@ -38,6 +38,29 @@ std::vector<std::string> folders_in(const std::filesystem::path& folder, std::st
   return names;
 }
 
+bool folder_holds(const std::filesystem::path& folder, std::string_view name) {
+  const auto same = [&](const std::string& entry) {
+    return std::equal(entry.begin(), entry.end(), name.begin(), name.end(), [](char a, char b) {
+      const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      };
+      return lower(a) == lower(b);
+    });
+  };
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  size_t looked_at = 0;
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (++looked_at > 10 * kMaxListedFolders) {
+      break;
+    }
+    if (same(it->path().filename().string())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Completion complete_path(std::string_view typed, const std::filesystem::path& home,
                          const std::filesystem::path& base) {
   Completion completion{std::string(typed), {}};

@@ -22,6 +22,10 @@ std::filesystem::path expand_typed_path(std::string_view typed, const std::files
 inline constexpr size_t kMaxListedFolders = 2000;
 std::vector<std::string> folders_in(const std::filesystem::path& folder, std::string_view prefix);
 
+// Whether `folder` holds an entry called `name` in any case of its letters (as an issue's
+// container is looked for); looks at no more entries than folders_in does.
+bool folder_holds(const std::filesystem::path& folder, std::string_view name);
+
 struct Completion {
   std::string text;                  // the line after Tab
   std::vector<std::string> choices;  // the matching folders, when more than one
