@@ -1,5 +1,5 @@
 // vellaxo: the reader. With no arguments it reads the issue in the current folder; the
-// command line (platform/command_line.h) may name the issue's folder or container and set
+// command line (hosts/command_line.h) may name the issue's folder or container and set
 // how the window shows it. Where no issue is found, it says so and ends with status 1; when
 // that cannot be seen (a desktop launch), the issue shelf in the window offers to choose one.
 
@@ -15,17 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "config/config.h"
 #include "container/container.h"
-#include "platform/command_line.h"
-#include "platform/dos/codepage.h"
+#include "hosts/command_line.h"
+#include "hosts/program_consent.h"
+#include "hosts/sdl/config_fallback.h"
+#include "hosts/sdl/host_settings.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/terminal.h"
+#include "hosts/shelf/reading_history.h"
 #include "platform/machine.h"
-#include "platform/programs/program_consent.h"
-#include "platform/sdl/config_fallback.h"
-#include "platform/sdl/host_settings.h"
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl/terminal.h"
-#include "platform/shelf/reading_history.h"
 #include "shell/reader.h"
 
 #ifndef VX_VERSION
@@ -59,7 +59,7 @@ FoundIssue find_issue(const std::string& issue) {
     named_file = fs::absolute(path, ec);
     found.folder = named_file.parent_path();
   } else {
-    found.error = "vellaxo: " + platform::without_controls(issue) + ": no such folder or file\n";
+    found.error = "vellaxo: " + hosts::without_controls(issue) + ": no such folder or file\n";
     return found;
   }
   found.folder = found.folder.lexically_normal();
@@ -73,10 +73,10 @@ FoundIssue find_issue(const std::string& issue) {
   const std::string name(container::kContainerFile);
   found.no_issue_here = true;
   if (!container || !fs::is_regular_file(*container, ec)) {
-    found.error = "vellaxo: no issue here: " + platform::without_controls(found.folder.string()) +
+    found.error = "vellaxo: no issue here: " + hosts::without_controls(found.folder.string()) +
                   " holds no " + name + " (looked for in any case of its letters)";
   } else if (!named_file.empty() && !fs::equivalent(named_file, *container, ec)) {
-    found.error = "vellaxo: no issue here: " + platform::without_controls(named_file.string()) +
+    found.error = "vellaxo: no issue here: " + hosts::without_controls(named_file.string()) +
                   " is not an issue's container (" + name + ")";
   } else {
     found.container = *container;
@@ -94,13 +94,13 @@ constexpr char kHowToName[] =
 // The reader's own settings, their warnings said once on standard error (those of [keys]
 // as the host starts), and the host's options from them and the command line. --scale
 // holds for this run only; --fullscreen and --window only choose how the window starts.
-platform::SdlHostOptions host_options(const platform::CommandLine& cl,
-                                      const platform::SettingsFile& loaded) {
+hosts::SdlHostOptions host_options(const hosts::CommandLine& cl,
+                                   const hosts::SettingsFile& loaded) {
   for (const std::string& warning : loaded.warnings) {
-    platform::write_all(STDERR_FILENO, "vellaxo: " + warning + "\n");
+    os::write_all(STDERR_FILENO, "vellaxo: " + warning + "\n");
   }
-  platform::SdlHostOptions options;
-  options.text_in_window = cl.text_window || !platform::standard_input_can_answer();
+  hosts::SdlHostOptions options;
+  options.text_in_window = cl.text_window || !hosts::standard_input_can_answer();
   options.settings = loaded.settings;
   if (cl.fullscreen) {
     options.settings.window.fullscreen = *cl.fullscreen;
@@ -116,14 +116,14 @@ platform::SdlHostOptions host_options(const platform::CommandLine& cl,
 // the place kept from before is offered once after the intro.
 class ReadingPlaces : public shell::PlaceKeeper {
  public:
-  ReadingPlaces(platform::SdlHost& host, std::optional<std::filesystem::path> file,
-                platform::ReadIssue issue, bool resume)
+  ReadingPlaces(hosts::SdlHost& host, std::optional<std::filesystem::path> file,
+                hosts::ReadIssue issue, bool resume)
       : host_(host), file_(std::move(file)), issue_(std::move(issue)), resume_(resume) {
     if (!file_) {
       return;
     }
-    const platform::ReadingHistory history = platform::ReadingHistory::load(*file_);
-    if (const platform::ReadIssue* before = history.find(issue_.key); before && resume_) {
+    const hosts::ReadingHistory history = hosts::ReadingHistory::load(*file_);
+    if (const hosts::ReadIssue* before = history.find(issue_.key); before && resume_) {
       kept_ = before->place;
     }
     issue_.place = kept_;  // kept until another page is shown
@@ -134,11 +134,11 @@ class ReadingPlaces : public shell::PlaceKeeper {
     if (!resume_ || !kept_) {
       return std::nullopt;
     }
-    const platform::ReadingPlace place = *std::exchange(kept_, std::nullopt);
+    const hosts::ReadingPlace place = *std::exchange(kept_, std::nullopt);
     if (place.name == shell::kContentsName && place.page == 0) {
       return std::nullopt;  // where the reader is already
     }
-    const std::string title = platform::dos_text_to_utf8(place.title);
+    const std::string title = codepage::dos_text_to_utf8(place.title);
     if (!host_.offer_return(
             {"You were reading \"" + title + "\", page " + std::to_string(place.page + 1) + ".", "",
              "Enter or a click here: go back there.", "Another key: stay at the contents."})) {
@@ -151,7 +151,7 @@ class ReadingPlaces : public shell::PlaceKeeper {
     if (!resume_) {
       return;
     }
-    const platform::ReadingPlace now{place.name, place.title, place.column_width, place.page};
+    const hosts::ReadingPlace now{place.name, place.title, place.column_width, place.page};
     if (issue_.place == now) {
       return;
     }
@@ -165,31 +165,31 @@ class ReadingPlaces : public shell::PlaceKeeper {
     if (!file_) {
       return;
     }
-    platform::ReadingHistory history = platform::ReadingHistory::load(*file_);
+    hosts::ReadingHistory history = hosts::ReadingHistory::load(*file_);
     issue_.when = static_cast<int64_t>(::time(nullptr));
     history.note(issue_);
     std::string error;
     if (!history.save(*file_, &error) && !warned_) {
       warned_ = true;
-      platform::write_all(STDERR_FILENO,
-                          "vellaxo: cannot write " + file_->string() + ": " + error + "\n");
+      os::write_all(STDERR_FILENO,
+                    "vellaxo: cannot write " + file_->string() + ": " + error + "\n");
     }
   }
 
-  platform::SdlHost& host_;
+  hosts::SdlHost& host_;
   std::optional<std::filesystem::path> file_;
-  platform::ReadIssue issue_;
+  hosts::ReadIssue issue_;
   bool resume_;
-  std::optional<platform::ReadingPlace> kept_;
+  std::optional<hosts::ReadingPlace> kept_;
   bool warned_ = false;
 };
 
 // Reads the issue `found` on `host` until it ends; the status of its ending.
-int read_issue(platform::SdlHost& host, const FoundIssue& found,
+int read_issue(hosts::SdlHost& host, const FoundIssue& found,
                const std::optional<std::filesystem::path>& history_file, bool resume) {
   if (::chdir(found.folder.c_str()) != 0) {
-    platform::write_all(STDERR_FILENO,
-                        "vellaxo: " + found.folder.string() + ": " + std::strerror(errno) + "\n");
+    os::write_all(STDERR_FILENO,
+                  "vellaxo: " + found.folder.string() + ": " + std::strerror(errno) + "\n");
     return kFailureStatus;
   }
   // The folder as the system names it now that it is the current one (links resolved), as
@@ -199,14 +199,14 @@ int read_issue(platform::SdlHost& host, const FoundIssue& found,
   const std::filesystem::path container = folder / found.container.filename();
   host.enter_issue(container);
   platform::Machine machine(host);
-  if (const auto elsewhere = platform::config_fallback(
-          folder, std::string(container::kContainerFile), config::kConfigFile)) {
+  if (const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
+                                                    config::kConfigFile)) {
     machine.dos().files().redirect(config::kConfigFile, *elsewhere);
   }
-  const platform::ProgramIssue key_of{folder, container};
+  const hosts::ProgramIssue key_of{folder, container};
   ReadingPlaces places(
       host, history_file,
-      {platform::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume);
+      {hosts::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume);
   shell::Reader reader(machine, nullptr, &places);
   try {
     reader.run();
@@ -219,45 +219,45 @@ int read_issue(platform::SdlHost& host, const FoundIssue& found,
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const platform::CommandLine cl = platform::parse_command_line(args);
+  const hosts::CommandLine cl = hosts::parse_command_line(args);
   switch (cl.action) {
-    case platform::CommandLine::Action::kHelp:
-      platform::write_all(STDOUT_FILENO, platform::usage_text());
+    case hosts::CommandLine::Action::kHelp:
+      os::write_all(STDOUT_FILENO, hosts::usage_text());
       return 0;
-    case platform::CommandLine::Action::kVersion:
-      platform::write_all(STDOUT_FILENO, "vellaxo " VX_VERSION "\n");
+    case hosts::CommandLine::Action::kVersion:
+      os::write_all(STDOUT_FILENO, "vellaxo " VX_VERSION "\n");
       return 0;
-    case platform::CommandLine::Action::kUsageError:
-      platform::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");
-      platform::write_all(STDERR_FILENO, platform::usage_text());
+    case hosts::CommandLine::Action::kUsageError:
+      os::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");
+      os::write_all(STDERR_FILENO, hosts::usage_text());
       return kUsageStatus;
-    case platform::CommandLine::Action::kRun:
+    case hosts::CommandLine::Action::kRun:
       break;
   }
   std::error_code ec;
   const std::filesystem::path start_folder = std::filesystem::current_path(ec);
   FoundIssue found = find_issue(cl.issue);
   if (!found.error.empty() && !found.no_issue_here) {
-    platform::write_all(STDERR_FILENO, found.error);
+    os::write_all(STDERR_FILENO, found.error);
     return kFailureStatus;
   }
   // Nothing to read here: said on standard error and, when nobody may see that (no
   // terminal: a desktop launch), the issue shelf is shown in the window, to choose one.
-  const bool unseen = !platform::standard_input_can_answer() && !::isatty(STDERR_FILENO);
+  const bool unseen = !hosts::standard_input_can_answer() && !::isatty(STDERR_FILENO);
   if (!found.error.empty()) {
-    platform::write_all(STDERR_FILENO, found.error + kHowToName);
+    os::write_all(STDERR_FILENO, found.error + kHowToName);
     if (!cl.text_window && !unseen) {
       return kFailureStatus;
     }
   }
-  const std::optional<std::filesystem::path> settings_path = platform::host_settings_path();
-  const platform::SettingsFile loaded =
-      settings_path ? platform::load_host_settings(*settings_path) : platform::SettingsFile{};
-  platform::SdlHostOptions options = host_options(cl, loaded);
+  const std::optional<std::filesystem::path> settings_path = hosts::host_settings_path();
+  const hosts::SettingsFile loaded =
+      settings_path ? hosts::load_host_settings(*settings_path) : hosts::SettingsFile{};
+  hosts::SdlHostOptions options = host_options(cl, loaded);
   // Programs of program links: the answers kept per issue live with the reader's state, and
   // so do the issues read.
   std::optional<std::filesystem::path> history_file;
-  if (const auto state = platform::state_folder()) {
+  if (const auto state = hosts::state_folder()) {
     options.program_answers = *state / "programs";
     history_file = *state / "shelf";
   }
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     }
     return why;
   };
-  platform::SdlHost host(options);
+  hosts::SdlHost host(options);
   int status = kFailureStatus;
   if (!found.error.empty()) {
     const std::string first_line = found.error.substr(std::string_view("vellaxo: ").size());
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
   // One issue after another on the same window, as long as the shelf names the next.
   for (;;) {
     if (!found.error.empty()) {
-      platform::write_all(STDERR_FILENO, found.error + "\n");
+      os::write_all(STDERR_FILENO, found.error + "\n");
       break;
     }
     status = read_issue(host, found, history_file, loaded.settings.resume);
@@ -300,12 +300,12 @@ int main(int argc, char** argv) {
   }
   host.linger();
   if (settings_path) {
-    platform::HostSettings now = host.settings();
+    hosts::HostSettings now = host.settings();
     now.scale = loaded.settings.scale;  // a --scale of this run is not kept
     std::string error;
-    if (!platform::save_host_settings(*settings_path, now, loaded, &error)) {
-      platform::write_all(STDERR_FILENO,
-                          "vellaxo: cannot write " + settings_path->string() + ": " + error + "\n");
+    if (!hosts::save_host_settings(*settings_path, now, loaded, &error)) {
+      os::write_all(STDERR_FILENO,
+                    "vellaxo: cannot write " + settings_path->string() + ": " + error + "\n");
     }
   }
   return status;
