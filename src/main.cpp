@@ -1,24 +1,30 @@
 // vellaxo: the reader. With no arguments it reads the issue in the current folder; the
 // command line (hosts/command_line.h) may name the issue's folder or container and set
-// how the window shows it. Where no issue is found, it says so and ends with status 1.
+// how the window shows it. Where no issue is found, it says so and ends with status 1; when
+// that cannot be seen (a desktop launch), the issue shelf in the window offers to choose one.
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "config/config.h"
 #include "container/container.h"
 #include "hosts/command_line.h"
+#include "hosts/program_consent.h"
 #include "hosts/sdl/config_fallback.h"
 #include "hosts/sdl/host_settings.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/terminal.h"
+#include "hosts/shelf/reading_history.h"
 #include "platform/machine.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
@@ -32,33 +38,59 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kFailureStatus = 1;
 
-// Makes ISSUE's folder the current one: ISSUE is that folder, or a file in it (the
-// container, then kept in `named_file` as an absolute path). False with a message on
-// standard error when it is neither.
-bool enter_issue_folder(const std::string& issue, std::filesystem::path* named_file) {
+// An issue found where the command line or the shelf points.
+struct FoundIssue {
+  std::filesystem::path folder;     // absolute
+  std::filesystem::path container;  // in `folder`
+  std::string error;                // why there is none ("vellaxo: ..." lines)
+  bool no_issue_here = false;       // the error is the "no issue here" case
+};
+
+// The issue at ISSUE (empty: the current folder): ISSUE is its folder, or a file in it,
+// which must then be its container.
+FoundIssue find_issue(const std::string& issue) {
   namespace fs = std::filesystem;
+  FoundIssue found;
   std::error_code ec;
-  const fs::path path(issue);
-  fs::path folder;
+  const fs::path path(issue.empty() ? "." : issue);
+  fs::path named_file;
   if (fs::is_directory(path, ec)) {
-    folder = path;
+    found.folder = fs::absolute(path, ec);
   } else if (fs::exists(path, ec)) {
-    *named_file = fs::absolute(path, ec);
-    folder = path.parent_path();
-    if (folder.empty()) {
-      folder = ".";
-    }
+    named_file = fs::absolute(path, ec);
+    found.folder = named_file.parent_path();
   } else {
-    os::write_all(STDERR_FILENO, "vellaxo: " + issue + ": no such folder or file\n");
-    return false;
+    found.error = "vellaxo: " + hosts::without_controls(issue) + ": no such folder or file\n";
+    return found;
   }
-  if (::chdir(folder.c_str()) != 0) {
-    os::write_all(STDERR_FILENO,
-                  "vellaxo: " + folder.string() + ": " + std::strerror(errno) + "\n");
-    return false;
+  found.folder = found.folder.lexically_normal();
+  if (found.folder.has_relative_path() && !found.folder.has_filename()) {
+    found.folder = found.folder.parent_path();
   }
-  return true;
+  // The issue is found before anything else: without it the reader would ask its setup
+  // questions and write Vx.Cfg only to end at its first read of the container.
+  const std::optional<fs::path> container =
+      platform::DosFiles(found.folder).resolve(container::kContainerFile);
+  const std::string name(container::kContainerFile);
+  found.no_issue_here = true;
+  if (!container || !fs::is_regular_file(*container, ec)) {
+    found.error = "vellaxo: no issue here: " + hosts::without_controls(found.folder.string()) +
+                  " holds no " + name + " (looked for in any case of its letters)";
+  } else if (!named_file.empty() && !fs::equivalent(named_file, *container, ec)) {
+    found.error = "vellaxo: no issue here: " + hosts::without_controls(named_file.string()) +
+                  " is not an issue's container (" + name + ")";
+  } else {
+    found.container = *container;
+    found.no_issue_here = false;
+  }
+  return found;
 }
+
+// What "no issue here" says, after its first line, on standard error and in the window.
+constexpr char kHowToName[] =
+    ".\n"
+    "Start the reader in an issue's folder, or name the folder or its container:\n"
+    "  vellaxo /path/to/issue\n";
 
 // The reader's own settings, their warnings said once on standard error (those of [keys]
 // as the host starts), and the host's options from them and the command line. --scale
@@ -80,25 +112,112 @@ hosts::SdlHostOptions host_options(const hosts::CommandLine& cl,
   return options;
 }
 
-// Nothing to read where the reader looked (`where`: what it found there): says so and how
-// to name an issue, on standard error and, when nobody may see that (no terminal: a
-// desktop launch), in the window until a key or a click. Nothing is written.
-int no_issue(const hosts::CommandLine& cl, const std::string& where,
-             const std::optional<std::filesystem::path>& settings_path) {
-  const std::string message =
-      "vellaxo: no issue here: " + where +
-      ".\n"
-      "Start the reader in an issue's folder, or name the folder or its container:\n"
-      "  vellaxo /path/to/issue\n";
-  os::write_all(STDERR_FILENO, message);
-  const bool unseen = !hosts::standard_input_can_answer() && !::isatty(STDERR_FILENO);
-  if (cl.text_window || unseen) {
-    const hosts::SettingsFile loaded =
-        settings_path ? hosts::load_host_settings(*settings_path) : hosts::SettingsFile{};
-    hosts::SdlHost host(host_options(cl, loaded));
-    host.show_message(message + "\n(A key or a click closes this window.)\n");
+// The issues read and the page last shown in each (platform/shelf/reading_history.h): the
+// issue is noted as it is entered, its place at every page shown while `resume` is on, and
+// the place kept from before is offered once after the intro.
+class ReadingPlaces : public shell::PlaceKeeper {
+ public:
+  ReadingPlaces(hosts::SdlHost& host, std::optional<std::filesystem::path> file,
+                hosts::ReadIssue issue, bool resume)
+      : host_(host), file_(std::move(file)), issue_(std::move(issue)), resume_(resume) {
+    if (!file_) {
+      return;
+    }
+    const hosts::ReadingHistory history = hosts::ReadingHistory::load(*file_);
+    if (const hosts::ReadIssue* before = history.find(issue_.key); before && resume_) {
+      kept_ = before->place;
+    }
+    issue_.place = kept_;  // kept until another page is shown
+    save();
   }
-  return kFailureStatus;
+
+  std::optional<shell::Place> place_to_return_to() override {
+    if (!resume_ || !kept_) {
+      return std::nullopt;
+    }
+    const hosts::ReadingPlace place = *std::exchange(kept_, std::nullopt);
+    if (place.name == shell::kContentsName && place.page == 0) {
+      return std::nullopt;  // where the reader is already
+    }
+    const std::string title = codepage::dos_text_to_utf8(place.title);
+    if (!host_.offer_return(
+            {"You were reading \"" + title + "\", page " + std::to_string(place.page + 1) + ".", "",
+             "Enter or a click here: go back there.", "Another key: stay at the contents."})) {
+      return std::nullopt;
+    }
+    return shell::Place{place.name, place.title, place.column_width, place.page};
+  }
+
+  void shown(const shell::Place& place) override {
+    if (!resume_) {
+      return;
+    }
+    const hosts::ReadingPlace now{place.name, place.title, place.column_width, place.page};
+    if (issue_.place == now) {
+      return;
+    }
+    issue_.place = now;
+    save();
+  }
+
+ private:
+  // The file is read again before each write: another reader may have noted its issue.
+  void save() {
+    if (!file_) {
+      return;
+    }
+    hosts::ReadingHistory history = hosts::ReadingHistory::load(*file_);
+    issue_.when = static_cast<int64_t>(::time(nullptr));
+    history.note(issue_);
+    std::string error;
+    if (!history.save(*file_, &error) && !warned_) {
+      warned_ = true;
+      os::write_all(STDERR_FILENO,
+                    "vellaxo: cannot write " + file_->string() + ": " + error + "\n");
+    }
+  }
+
+  hosts::SdlHost& host_;
+  std::optional<std::filesystem::path> file_;
+  hosts::ReadIssue issue_;
+  bool resume_;
+  std::optional<hosts::ReadingPlace> kept_;
+  bool warned_ = false;
+};
+
+// Reads the issue `found` on `host` until it ends; the status of its ending.
+int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue& found,
+               const std::optional<std::filesystem::path>& history_file, bool resume) {
+  if (::chdir(found.folder.c_str()) != 0) {
+    os::write_all(STDERR_FILENO,
+                  "vellaxo: " + found.folder.string() + ": " + std::strerror(errno) + "\n");
+    return kFailureStatus;
+  }
+  // The folder as the system names it now that it is the current one (links resolved), as
+  // the state kept for the issue knows it.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  const std::filesystem::path container = folder / found.container.filename();
+  host.enter_issue(container);
+  platform::Machine machine(host);
+  if (const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
+                                                    config::kConfigFile)) {
+    machine.dos().files().redirect(config::kConfigFile, *elsewhere);
+  }
+  const hosts::ProgramIssue key_of{folder, container};
+  ReadingPlaces places(
+      host, history_file,
+      {hosts::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume);
+  shell::Reader reader(machine, &shown, &shown, &places);
+  shown.set_reader(&reader);
+  int status = 0;
+  try {
+    reader.run();
+  } catch (const platform::ProcessExit& exit) {
+    status = exit.status;
+  }
+  shown.set_reader(nullptr);  // the reader ends here; the window outlives it
+  return status;
 }
 
 }  // namespace
@@ -120,55 +239,73 @@ int main(int argc, char** argv) {
     case hosts::CommandLine::Action::kRun:
       break;
   }
-  std::filesystem::path named_file;
-  if (!cl.issue.empty() && !enter_issue_folder(cl.issue, &named_file)) {
+  std::error_code ec;
+  const std::filesystem::path start_folder = std::filesystem::current_path(ec);
+  FoundIssue found = find_issue(cl.issue);
+  if (!found.error.empty() && !found.no_issue_here) {
+    os::write_all(STDERR_FILENO, found.error);
     return kFailureStatus;
   }
+  // Nothing to read here: said on standard error and, when nobody may see that (no
+  // terminal: a desktop launch), the issue shelf is shown in the window, to choose one.
+  const bool unseen = !hosts::standard_input_can_answer() && !::isatty(STDERR_FILENO);
+  if (!found.error.empty()) {
+    os::write_all(STDERR_FILENO, found.error + kHowToName);
+    if (!cl.text_window && !unseen) {
+      return kFailureStatus;
+    }
+  }
   const std::optional<std::filesystem::path> settings_path = hosts::host_settings_path();
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::current_path(ec);
-  // The issue is found before anything else: without it the reader would ask its setup
-  // questions and write Vx.Cfg only to end at its first read of the container.
-  const std::optional<std::filesystem::path> container =
-      platform::DosFiles(folder).resolve(container::kContainerFile);
-  const std::string name(container::kContainerFile);
-  if (!container || !std::filesystem::is_regular_file(*container, ec)) {
-    return no_issue(cl,
-                    hosts::without_controls(folder.string()) + " holds no " + name +
-                        " (looked for in any case of its letters)",
-                    settings_path);
-  }
-  if (!named_file.empty() && !std::filesystem::equivalent(named_file, *container, ec)) {
-    return no_issue(cl,
-                    hosts::without_controls(named_file.string()) +
-                        " is not an issue's container (" + name + ")",
-                    settings_path);
-  }
   const hosts::SettingsFile loaded =
       settings_path ? hosts::load_host_settings(*settings_path) : hosts::SettingsFile{};
   hosts::SdlHostOptions options = host_options(cl, loaded);
-  // Programs of program links: the answers kept per issue live with the reader's state.
-  options.container = *container;
+  // Programs of program links: the answers kept per issue live with the reader's state, and
+  // so do the issues read. A program that a setting refuses names the settings file.
   options.settings_file = settings_path;
+  std::optional<std::filesystem::path> history_file;
   if (const auto state = hosts::state_folder()) {
     options.program_answers = *state / "programs";
+    history_file = *state / "shelf";
   }
   // What the screen shows as text, for the host's copy, speech and keyboard focus.
   shell::ShownPages shown;
   options.shown_text = &shown;
+  options.reading_history = history_file;
+  options.start_folder = start_folder;
+  options.container_name = std::string(container::kContainerFile);
+  options.check_issue = [](const std::filesystem::path& path) -> std::optional<std::string> {
+    const FoundIssue chosen = find_issue(path.string());
+    if (chosen.error.empty()) {
+      return std::nullopt;
+    }
+    std::string why = chosen.error.substr(std::string_view("vellaxo: ").size());
+    while (!why.empty() && why.back() == '\n') {
+      why.pop_back();
+    }
+    return why;
+  };
   hosts::SdlHost host(options);
-  platform::Machine machine(host);
-  if (const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
-                                                    config::kConfigFile)) {
-    machine.dos().files().redirect(config::kConfigFile, *elsewhere);
+  int status = kFailureStatus;
+  if (!found.error.empty()) {
+    const std::string first_line = found.error.substr(std::string_view("vellaxo: ").size());
+    const auto chosen = host.choose_issue(first_line + ".");
+    if (!chosen) {
+      return kFailureStatus;
+    }
+    found = find_issue(chosen->string());
   }
-  shell::Reader reader(machine, &shown, &shown);
-  shown.set_reader(&reader);  // the reader goes before `shown`
-  int status = 0;
-  try {
-    reader.run();
-  } catch (const platform::ProcessExit& exit) {
-    status = exit.status;
+  // One issue after another on the same window, as long as the shelf names the next.
+  for (;;) {
+    if (!found.error.empty()) {
+      os::write_all(STDERR_FILENO, found.error + "\n");
+      break;
+    }
+    status = read_issue(host, shown, found, history_file, loaded.settings.resume);
+    const auto next = host.take_chosen_issue();
+    if (!next) {
+      break;
+    }
+    found = find_issue(next->string());
   }
   host.linger();
   if (settings_path) {

@@ -10,7 +10,7 @@
 namespace shell {
 
 Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_observer,
-               PictureWatch* picture_watch)
+               PictureWatch* picture_watch, PlaceKeeper* places)
     : machine_(machine),
       container_(machine, *this),
       stream_(machine, container_, *this),
@@ -25,7 +25,8 @@ Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_obser
       music_(machine, container_, *this),
       config_(machine, container_),
       layout_observer_(layout_observer),
-      picture_watch_(picture_watch) {
+      picture_watch_(picture_watch),
+      places_(places) {
   std::memcpy(current_.name, kContentsName, sizeof(kContentsName));
   std::memcpy(current_.title, kInitialTitle, sizeof(kInitialTitle));
   current_.column_width = 38;
@@ -66,6 +67,19 @@ void Reader::start_up() {
     picture_watch_->picture_shown(picture::kIntroPicture, 0);
   }
   pictures_.show_intro_picture();
+  // Back to where the user was, when the host keeps that and the user wants it.
+  if (places_ != nullptr) {
+    if (const std::optional<Place> place = places_->place_to_return_to()) {
+      go_to(*place);
+    }
+  }
+}
+
+void Reader::go_to(const Place& place) {
+  open_article(place.name, place.title, place.column_width);
+  for (uint16_t page = 0; page < place.page && current_page().has_next_page(); ++page) {
+    handle_event(screen::kZoneNextPage);
+  }
 }
 
 void Reader::main_loop() {
@@ -103,6 +117,11 @@ void Reader::trace_article(article::LayoutObserver& observer) {
 void Reader::show_current_page() {
   article::ArticlePage page = current_page();
   screen_.show_page(page);
+  if (places_ != nullptr) {
+    places_->shown({std::string(current_.name, strnlen(current_.name, sizeof(current_.name))),
+                    std::string(current_.title, strnlen(current_.title, sizeof(current_.title))),
+                    current_.column_width, static_cast<uint16_t>(current_.page / 2)});
+  }
 }
 
 void Reader::handle_event(uint8_t event) {

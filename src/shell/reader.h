@@ -22,6 +22,7 @@
 #include "screen/screen.h"
 #include "shell/article_state.h"
 #include "shell/links.h"
+#include "shell/places.h"
 
 namespace shell {
 
@@ -50,9 +51,10 @@ class Reader : public container::Fatal {
  public:
   // `layout_observer`, when given, is told every page the reader lays out, and
   // `picture_watch` every full-screen picture it shows (a host that tells assistive
-  // technology what the screen shows).
+  // technology what the screen shows). `places`, when given, is told every page shown and
+  // may, after the intro, name a place to go back to (places.h).
   explicit Reader(platform::Machine& machine, article::LayoutObserver* layout_observer = nullptr,
-                  PictureWatch* picture_watch = nullptr);
+                  PictureWatch* picture_watch = nullptr, PlaceKeeper* places = nullptr);
 
   // Start-up, then the main loop. Never returns: the program ends by throwing
   // platform::ProcessExit.
@@ -71,6 +73,9 @@ class Reader : public container::Fatal {
   // shown so far becomes the one the back button returns to. For a host whose user asked
   // for one article (the web page's address); a missing member ends as a bad link does.
   void open_article(std::string_view name, std::string_view title, uint16_t column_width);
+  // Goes to `place` as the user would: opens its article as a link to it would, then steps
+  // forward page by page with the next-page button's own step, stopping at the last page.
+  void go_to(const Place& place);
 
   // Loads the member the current record names, releasing the old text first.
   void load_article();
@@ -131,6 +136,7 @@ class Reader : public container::Fatal {
   config::Config config_;
   article::LayoutObserver* layout_observer_;
   PictureWatch* picture_watch_;
+  PlaceKeeper* places_;
 
   // Held resources; each 0 until loaded and released only when not 0.
   uint16_t config_handle_ = 0;  // "Vx.Cfg", open from the reading of the settings on

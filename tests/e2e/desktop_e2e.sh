@@ -5,7 +5,7 @@
 # answered in the window; PgDn and PgUp turn the pages of a multi-page article; a resize with
 # the pointer outside the window is drawn again at once; fullscreen with no window manager
 # covers the display and comes back; Esc quits and the goodbye stays in
-# the window until a key. Started with no issue, it says so in the window and writes nothing. F12 saves the page into the issue's folder, paletted, with its 4:3
+# the window until a key. Started with no issue, it says so and shows the shelf in the window, and writes nothing. F12 saves the page into the issue's folder, paletted, with its 4:3
 # copy.
 #   desktop_e2e.sh BIN_DIR ISSUE_DIR
 set -u
@@ -21,8 +21,9 @@ printf '[window]\nwidth = 640\nheight = 480\nscreenshot_43 = true\n' >"$work/con
 start_xvfb 1600x1200
 
 # Started with no issue, as a menu launch in the home folder is: where it looked and how to
-# name an issue, on standard error and, with no terminal, in the window until a key; status
-# 1 and nothing written (no Vx.Cfg, no settings). From a pipe it ends at once, no window.
+# name an issue, on standard error and, with no terminal, the issue shelf in the window
+# until it is closed; status 1 and nothing written (no Vx.Cfg, no settings). From a pipe it ends at
+# once, no window. (Choosing on the shelf: shelf_e2e.sh.)
 mkdir -p "$work/home"
 cp "$work/config/vellaxo/vellaxo.conf" "$work/settings-before"
 no_issue() {
@@ -40,7 +41,9 @@ import -window "$window" "$work/no_issue.png" 2>/dev/null || fail "screenshot no
 awk -v m="$(convert "$work/no_issue.png" -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.005) }' ||
   fail "no issue: the message is not in the window"
 kill -0 "$reader" 2>/dev/null || fail "no issue: the message did not stay"
-xdotool key --window "$window" Return
+# Closed as a session's end closes it (a key that ends the process here is left down in the X
+# server for the next reader: xdotool cannot send its release to a window that is gone).
+pkill -TERM -P "$reader"   # the reader, started by the no_issue subshell
 wait "$reader"; status=$?
 reader=""
 [ "$status" = 1 ] || fail "no issue: status $status"

@@ -14,11 +14,17 @@ TEST(KeyBindings, DefaultsFollowWhatTheKeysAre) {
     SDL_Keycode key;
     std::optional<HostKeyAction> action;
   } cases[] = {
-      {SDLK_m, HostKeyAction::kMute},         {SDLK_PLUS, HostKeyAction::kLouder},
-      {SDLK_EQUALS, HostKeyAction::kLouder},  {SDLK_KP_PLUS, HostKeyAction::kLouder},
-      {SDLK_MINUS, HostKeyAction::kSofter},   {SDLK_KP_MINUS, HostKeyAction::kSofter},
-      {SDLK_F11, HostKeyAction::kFullscreen}, {SDLK_F12, HostKeyAction::kScreenshot},
-      {SDLK_SEMICOLON, std::nullopt},         {SDLK_RETURN, std::nullopt},
+      {SDLK_m, HostKeyAction::kMute},
+      {SDLK_PLUS, HostKeyAction::kLouder},
+      {SDLK_EQUALS, HostKeyAction::kLouder},
+      {SDLK_KP_PLUS, HostKeyAction::kLouder},
+      {SDLK_MINUS, HostKeyAction::kSofter},
+      {SDLK_KP_MINUS, HostKeyAction::kSofter},
+      {SDLK_F11, HostKeyAction::kFullscreen},
+      {SDLK_F12, HostKeyAction::kScreenshot},
+      {SDLK_o, HostKeyAction::kShelf},
+      {SDLK_SEMICOLON, std::nullopt},
+      {SDLK_RETURN, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
@@ -42,7 +48,7 @@ TEST(KeyBindings, TheKeysSectionRemapsAndReportsWhatItLeavesOut) {
   EXPECT_EQ(keys.action(SDLK_SPACE), std::nullopt);
   const std::vector<std::string> expected = {
       "[keys] paste = F5: no such action (mute, louder, softer, fullscreen, screenshot, speak, "
-      "magnifier); "
+      "magnifier, shelf); "
       "left out",
       "[keys] mute = Space: the reader's own key; left out",
       "[keys] screenshot = F9: already mute; left out",

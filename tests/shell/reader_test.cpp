@@ -4,11 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/reader.h"
 #include "support/synthetic_issue.h"
 #include "support/test_machine.h"
+
+namespace shell {
+// A place by its article and page, in failure messages.
+void PrintTo(const Place& place, std::ostream* os) {
+  *os << place.name << " page " << place.page << " (" << place.column_width << " columns)";
+}
+}  // namespace shell
 
 namespace {
 
@@ -35,6 +44,14 @@ std::string long_article(int lines) {
   }
   return s;
 }
+
+// A host's keeper of places: offers `offered` after the intro, notes each page shown.
+struct KeptPlaces : shell::PlaceKeeper {
+  std::optional<shell::Place> place_to_return_to() override { return offered; }
+  void shown(const shell::Place& place) override { pages.push_back(place); }
+  std::optional<shell::Place> offered;
+  std::vector<shell::Place> pages;
+};
 
 struct ReaderRun {
   explicit ReaderRun(std::vector<uint8_t> config = {0, 0, 50}) {
@@ -80,7 +97,8 @@ struct ReaderRun {
   }
 
   vxtest::TestMachine t;
-  shell::Reader reader{t.machine};
+  KeptPlaces places;
+  shell::Reader reader{t.machine, nullptr, &places};
 };
 
 TEST(Reader, StartUpShowsTheContentsOnTheReaderScreen) {
@@ -144,6 +162,28 @@ TEST(Reader, OpenArticleActsAsALinkFromWhereTheReaderStands) {
   // (its first 12 characters name none, which would end the reader with "File error.").
   EXPECT_NO_THROW(run.reader.open_article("THIRTEEN.CHRS", "Thirteen", 38));
   EXPECT_EQ(std::string(run.reader.current_article().name, 13), "THIRTEEN.CHRS");
+}
+
+TEST(Reader, GoesBackToAKeptPlaceAsALinkAndThePageButtonWould) {
+  const struct Case {
+    uint16_t asked;
+    uint16_t page;                        // as the record keeps it: twice the page
+  } cases[] = {{0, 0}, {1, 2}, {40, 2}};  // A has two pages: no step past the last
+  for (const Case& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.asked));
+    ReaderRun run;
+    run.places.offered = shell::Place{"A.TXT", "Article A", 38, c.asked};
+    run.start();
+    EXPECT_STREQ(run.reader.current_article().name, "A.TXT");
+    EXPECT_STREQ(run.reader.current_article().title, "Article A");
+    EXPECT_EQ(run.reader.current_article().page, c.page);
+    EXPECT_STREQ(run.reader.previous_article().name, "TARTALOM.TXT") << "back: the contents";
+    EXPECT_EQ(run.reader.screen().button_states()[2], 0) << "the back button is enabled";
+    ASSERT_FALSE(run.places.pages.empty());
+    EXPECT_EQ(run.places.pages.front().name, "TARTALOM.TXT");  // the intro gave way to it
+    EXPECT_EQ(run.places.pages.back(),
+              (shell::Place{"A.TXT", "Article A", 38, static_cast<uint16_t>(c.page / 2)}));
+  }
 }
 
 TEST(Reader, AFurtherLinkReplacesThePreviousArticle) {

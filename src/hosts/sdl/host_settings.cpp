@@ -187,6 +187,9 @@ const Field kFields[] = {
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(s.high_contrast ? "high" : "normal");
      }},
+    {"issue", "resume", "true or false",
+     [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.resume); },
+     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.resume); }},
 };
 
 const Field* find_field(std::string_view section, std::string_view key) {

@@ -23,6 +23,8 @@
 //   speech = page         off, page (the speech key) or follow (also each page turned, each
 //                         picture, each link the keyboard's focus reaches) (speech.h)
 //   contrast = normal     normal or high: text pages in yellow on black
+//   resume = true         false: the page last read is neither kept nor offered
+//                         (shelf/reading_history.h)
 //   [keys]                the reader's own keys, each action a list of SDL key names
 //   mute = M              (key_bindings.h)
 //
@@ -65,6 +67,7 @@ struct HostSettings {
   ProgramsSetting programs = ProgramsSetting::kAsk;
   SpeechMode speech = SpeechMode::kPage;
   bool high_contrast = false;
+  bool resume = true;
   // The [keys] section as written: action -> key names (checked by KeyBindings).
   std::map<std::string, std::string> keys;
 

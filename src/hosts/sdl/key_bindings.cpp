@@ -14,7 +14,7 @@ struct ActionKeys {
   const char* name;
   const char* defaults;
 };
-constexpr std::array<ActionKeys, 7> kActions = {{
+constexpr std::array<ActionKeys, 8> kActions = {{
     {HostKeyAction::kMute, "mute", "M"},
     {HostKeyAction::kLouder, "louder", "+, =, Keypad +"},
     {HostKeyAction::kSofter, "softer", "-, Keypad -"},
@@ -22,6 +22,7 @@ constexpr std::array<ActionKeys, 7> kActions = {{
     {HostKeyAction::kScreenshot, "screenshot", "F12"},
     {HostKeyAction::kSpeak, "speak", "S"},
     {HostKeyAction::kMagnifier, "magnifier", "Z"},
+    {HostKeyAction::kShelf, "shelf", "O"},
 }};
 
 // The keys the reader itself reads, by position or by name, and Tab, which moves the
@@ -72,8 +73,8 @@ KeyBindings::KeyBindings(const std::map<std::string, std::string>& keys,
                                    [&](const ActionKeys& a) { return action == a.name; });
     if (!known) {
       warn(action + " = " + list +
-           ": no such action (mute, louder, softer, fullscreen, screenshot, speak, magnifier); "
-           "left out");
+           ": no such action (mute, louder, softer, fullscreen, screenshot, speak, magnifier, "
+           "shelf); left out");
     }
   }
   for (const ActionKeys& a : kActions) {

@@ -1,5 +1,6 @@
 #pragma once
-// The reader's own keys (mute, louder, softer, fullscreen, screenshot, speak, magnifier): the keys
+// The reader's own keys (mute, louder, softer, fullscreen, screenshot, speak, magnifier, the
+// issue shelf): the keys
 // that do them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
 // M mutes on a French keyboard and + is louder on a German one. The `[keys]` section of the
 // settings names other keys for them, each action a list of SDL key names:
@@ -12,6 +13,7 @@
 //   screenshot = F12
 //   speak = S               (speaks the page shown, reading_aids.h)
 //   magnifier = Z           (the half screen around the pointer, twice the size)
+//   shelf = O               the issue shelf (shelf/issue_shelf.h)
 //
 // A name SDL does not know, a key the reader itself uses (the arrows, PgUp, PgDn, Space,
 // Backspace, Esc, Enter, Shift, Tab), a key named for two actions (the first keeps it) and an
@@ -27,7 +29,16 @@
 
 namespace hosts {
 
-enum class HostKeyAction { kMute, kLouder, kSofter, kFullscreen, kScreenshot, kSpeak, kMagnifier };
+enum class HostKeyAction {
+  kMute,
+  kLouder,
+  kSofter,
+  kFullscreen,
+  kScreenshot,
+  kSpeak,
+  kMagnifier,
+  kShelf
+};
 
 class KeyBindings {
  public:

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codepage/codepage.h"
@@ -126,6 +127,7 @@ struct SdlHost::State {
   uint64_t trace_from_frame = kNoTrace;  // once the first graphics frame is kept: frames then
   uint64_t slept_us = 0;                 // paced waits so far, reported with the first frame
   uint32_t window_events_seen = 0;       // newest window event's time (+1) already redrawn for
+  std::optional<std::filesystem::path> chosen_issue;  // on the shelf over a page
 };
 
 SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
@@ -299,6 +301,9 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
     note_shown();
+    if (state_->input.take_shelf_request() && !state_->text_mode) {
+      shelf_over_page(input);
+    }
   } else {
     // Without a window nobody drains the queue: a lost audio device is looked for here.
     SDL_Event event;
@@ -447,6 +452,60 @@ void SdlHost::show_message(std::string_view utf8) {
   state_->text_screen.write_utf8(lines);
   show_text();
   wait_for_any_key(std::nullopt);
+}
+
+namespace {
+
+std::filesystem::path home_folder() {
+  const char* home = std::getenv("HOME");
+  return home != nullptr && *home != '\0' ? std::filesystem::path(home)
+                                          : std::filesystem::path("/");
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> SdlHost::choose_issue(std::string_view message) {
+  state_->text_in_window = true;
+  if (!open_text_window()) {
+    return std::nullopt;
+  }
+  const ReadingHistory history = state_->options.reading_history
+                                     ? ReadingHistory::load(*state_->options.reading_history)
+                                     : ReadingHistory();
+  IssueShelf shelf(shelf_entries(history), home_folder(), state_->options.start_folder,
+                   std::string(message), state_->options.container_name);
+  return run_shelf(state_->window, shelf, state_->options.check_issue).chosen;
+}
+
+void SdlHost::shelf_over_page(platform::InputSink& input) {
+  const ReadingHistory history = state_->options.reading_history
+                                     ? ReadingHistory::load(*state_->options.reading_history)
+                                     : ReadingHistory();
+  IssueShelf shelf(shelf_entries(history), home_folder(), state_->options.start_folder,
+                   "Choose another issue, or Esc to go back to the page.",
+                   state_->options.container_name);
+  const ShelfOutcome outcome = run_shelf(state_->window, shelf, state_->options.check_issue);
+  state_->input.let_go();
+  if (outcome.chosen) {
+    // The issue read now ends as its quit button ends it; the window stays for the next.
+    state_->chosen_issue = outcome.chosen;
+    state_->text_in_window = true;
+    input.request_quit();
+  }
+}
+
+std::optional<std::filesystem::path> SdlHost::take_chosen_issue() {
+  return std::exchange(state_->chosen_issue, std::nullopt);
+}
+
+void SdlHost::enter_issue(const std::filesystem::path& container) {
+  state_->options.container = container;
+}
+
+bool SdlHost::offer_return(const std::vector<std::string>& lines) {
+  const OfferOutcome outcome = offer_in_window(state_->window, lines);
+  state_->input.let_go();
+  return outcome.accepted && !outcome.quit;
 }
 
 void SdlHost::linger() {

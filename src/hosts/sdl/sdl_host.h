@@ -16,6 +16,12 @@
 // window over the page (sdl_consent.h). They run fenced where bubblewrap can make its
 // sandbox (programs/program_runner.h); what they leave running is ended with the host.
 //
+// The issue shelf (shelf/issue_shelf.h, sdl_shelf.h) fills the window's text screen when the
+// reader starts with no issue and nobody could read why, and on the shelf key over any page;
+// an issue chosen over a page ends the one read as its quit button does, and the next is
+// read on the same window (take_chosen_issue). After the intro, the offer to go back to the
+// page last read is a box over the contents (offer_return).
+//
 // Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
 // window: <reason>" on standard error and ProcessExit{1}.
 //
@@ -29,6 +35,7 @@
 
 #include "hosts/command_line.h"
 #include "hosts/sdl/host_settings.h"
+#include "hosts/sdl/sdl_shelf.h"
 #include "platform/host.h"
 #include "platform/shown_text.h"
 
@@ -47,6 +54,12 @@ struct SdlHostOptions {
   platform::ShownText* shown_text = nullptr;
   // The settings file, named when a program is refused by `programs = never`.
   std::optional<std::filesystem::path> settings_file;
+  // The issue shelf's list (shelf/reading_history.h; none: an empty shelf), where its
+  // relative paths start, and the check of a path chosen on it, that of the command line.
+  std::optional<std::filesystem::path> reading_history;
+  std::filesystem::path start_folder;
+  std::string container_name;  // the file name an issue's folder holds its container under
+  IssueCheck check_issue = [](const std::filesystem::path&) { return std::nullopt; };
 };
 
 // Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the
@@ -89,6 +102,19 @@ class SdlHost : public platform::Host {
   // `utf8` (lines ended by \n, already written to standard error) on the text screen in
   // the window until a key, a click or the window's closing. Nothing when no window opens.
   void show_message(std::string_view utf8);
+  // The issue shelf (sdl_shelf.h) in the window, `message` (UTF-8) under its line, until a
+  // path that passes the check is chosen (returned) or the shelf or the window is closed
+  // (nothing). Nothing as well when no window opens.
+  std::optional<std::filesystem::path> choose_issue(std::string_view message);
+  // A path chosen on the shelf, opened with the shelf key over a page: the reader was then
+  // asked to end as its quit button ends it, and the window stays for the next issue.
+  // Given once.
+  std::optional<std::filesystem::path> take_chosen_issue();
+  // Another issue is read from now on: its container keys the program answers.
+  void enter_issue(const std::filesystem::path& container);
+  // The offer to go back to the page last read, a box over the screen (sdl_shelf.h): true
+  // when accepted.
+  bool offer_return(const std::vector<std::string>& lines);
   // At the end of a run: a line the terminal was left in is ended (Terminal::end_line);
   // text mode shown in the window stays there until a key, a click, closing the window,
   // or three seconds.
@@ -114,6 +140,8 @@ class SdlHost : public platform::Host {
   void wait_for_any_key(std::optional<uint64_t> until_us);
   // Whether a key pressed is one of the host's own (Alt+Enter, key_bindings.h).
   bool is_host_key(const SDL_Event& key_down) const;
+  // The shelf over the page, asked for by its key during a pointer read.
+  void shelf_over_page(platform::InputSink& input);
 
   struct State;
   std::unique_ptr<State> state_;

@@ -168,6 +168,8 @@ void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
     case HostKeyAction::kMagnifier:
       window.toggle_magnifier();
       break;
+    case HostKeyAction::kShelf:
+      break;  // the host shows the shelf between polls (SdlInput::take_shelf_request)
   }
 }
 
@@ -329,6 +331,8 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
           if (aids_ != nullptr) {
             aids_->speak_shown(window);
           }
+        } else if (first && *action == HostKeyAction::kShelf) {
+          shelf_requested_ = true;
         } else if (first) {
           run_host_action(*action, window, audio);
         }

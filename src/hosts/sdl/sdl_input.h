@@ -52,6 +52,8 @@ class SdlInput {
   // The host's events went elsewhere for a while (a question in the window): the next poll
   // lets go of the buttons and the Shift keys, whose releases the machine did not see.
   void let_go() { let_go_ = true; }
+  // Whether the shelf key was pressed since the last call.
+  bool take_shelf_request() { return std::exchange(shelf_requested_, false); }
 
  private:
   // Handles queued events, stopping before a release when a press was handled in this
@@ -90,6 +92,7 @@ class SdlInput {
   std::optional<uint32_t> focus_gained_ms_;
   uint16_t focusing_buttons_ = 0;  // buttons whose press focused the window: release ignored
   bool let_go_ = false;
+  bool shelf_requested_ = false;
 };
 
 }  // namespace hosts

@@ -50,6 +50,28 @@ void TextScreen::clear(bool home) {
   ++generation_;
 }
 
+void TextScreen::put_at(int row, int column, std::string_view bytes, uint8_t attribute) {
+  if (row < 0 || row >= kRows) {
+    return;
+  }
+  for (const char byte : bytes) {
+    if (column >= kColumns) {
+      break;
+    }
+    if (column >= 0) {
+      cells_[static_cast<size_t>(row * kColumns + column)] = {static_cast<uint8_t>(byte),
+                                                              attribute};
+    }
+    ++column;
+  }
+  ++generation_;
+}
+
+void TextScreen::set_cursor(Cursor cursor) {
+  cursor_ = {std::clamp(cursor.row, 0, kRows - 1), std::clamp(cursor.column, 0, kColumns - 1)};
+  ++generation_;
+}
+
 void TextScreen::line_feed() {
   if (cursor_.row + 1 < kRows) {
     ++cursor_.row;

@@ -38,6 +38,10 @@ class TextScreen {
   void write_utf8(std::string_view utf8);
   // Blanks every cell; `home` also moves the cursor to the top-left corner.
   void clear(bool home);
+  // Writes `bytes` from (row, column) on in `attribute`, cut at the line's end, as a host's
+  // own screens (the issue shelf) draw: no control byte is interpreted, the cursor stays.
+  void put_at(int row, int column, std::string_view bytes, uint8_t attribute);
+  void set_cursor(Cursor cursor);
 
   const Cell& cell(int row, int column) const {
     return cells_[static_cast<size_t>(row * kColumns + column)];
