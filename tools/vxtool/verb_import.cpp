@@ -1,8 +1,10 @@
 // `vxtool import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]` (alias `import-mod`):
 // a module of any tracker libxmp reads, converted to the module the reader's driver plays,
 // at the pace and pitch of the original as the driver's own arithmetic allows at the rate
-// the reader plays (speed V, default 220). Prints one pass's length of both; warns of what
-// does not survive. Everything taken from the input is printed escaped.
+// the reader plays (speed V, default 220). A song with notes in more than four channels is
+// folded into the driver's four voices note by note, unless --channels picks four; the
+// fold is summed up per channel. Prints one pass's length of both; warns of what does not
+// survive. Everything taken from the input is printed escaped.
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +86,30 @@ std::string sample_label(const import::TrackerSong& song, int index) {
   return std::to_string(index + 1) + (name.empty() ? "" : " '" + printable(name) + "'");
 }
 
+// One line for the whole fold, one for each channel with notes.
+void print_fold(const std::vector<import::ChannelNotes>& folded) {
+  import::ChannelNotes all;
+  int with_notes = 0;
+  for (const import::ChannelNotes& n : folded) {
+    all.notes += n.notes;
+    all.kept += n.kept;
+    all.cut_short += n.cut_short;
+    all.dropped += n.dropped;
+    with_notes += n.notes > 0 ? 1 : 0;
+  }
+  std::printf(
+      "voices: %d channels with notes folded into the driver's %d: %d of %d notes kept, "
+      "%d cut short, %d dropped\n",
+      with_notes, import::kMaxChosenChannels, all.kept, all.notes, all.cut_short, all.dropped);
+  for (size_t ch = 0; ch < folded.size(); ++ch) {
+    const import::ChannelNotes& n = folded[ch];
+    if (n.notes > 0) {
+      std::printf("  channel %zu: %d notes, %d kept, %d cut short, %d dropped\n", ch + 1, n.notes,
+                  n.kept, n.cut_short, n.dropped);
+    }
+  }
+}
+
 }  // namespace
 
 int verb_import(const Args& args) {
@@ -123,13 +149,7 @@ int verb_import(const Args& args) {
   } else {
     chosen = module->channels_with_notes();
     if (chosen.size() > import::kMaxChosenChannels) {
-      std::vector<std::string> numbers;
-      for (int ch : chosen) {
-        numbers.push_back(std::to_string(ch + 1));
-      }
-      return failure(kVerb, shown + ": " + described + ": channels " + list(numbers) +
-                                " hold notes; the driver plays four: pick them with "
-                                "--channels a,b,c,d");
+      chosen.clear();  // folded
     }
   }
 
@@ -207,6 +227,9 @@ int verb_import(const Args& args) {
   std::printf("%s: %s; %d instruments, %d patterns, %d positions\n",
               printable(parsed->value("-o")).c_str(), described.c_str(),
               static_cast<int>(plan.copies.size()), converted.patterns, converted.positions);
+  if (!c.folded.empty()) {
+    print_fold(c.folded);
+  }
   std::printf("one pass: %s through the driver at speed %ld (%.0f Hz), %s the original (%s)\n",
               seconds_text(pass_seconds).c_str(), *speed, c.interrupt_hz,
               seconds_text(original_seconds).c_str(),
