@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace import {
 namespace {
@@ -37,8 +38,6 @@ struct Note {
   double pitch = 0;
   double seconds = std::numeric_limits<double>::infinity();  // until a one-shot sample ends
   bool tonal = false;
-  bool melody = false;
-  bool bass = false;
   int voice = -1;
   size_t end = 0;  // the last row it sounds in the fold
 };
@@ -73,7 +72,6 @@ class Folder {
 
   std::vector<ChannelNotes> fold() {
     find_notes();
-    find_roles();
     allocate();
     fill();
     std::vector<ChannelNotes> tally(channels_);
@@ -150,39 +148,33 @@ class Folder {
                      [](const Note& a, const Note& b) { return a.start < b.start; });
   }
 
-  // The melody and the bass: the highest and the lowest tonal notes sounding as each starts.
-  void find_roles() {
-    std::vector<size_t> sounding;  // indices into notes_, by start
-    for (size_t i = 0; i < notes_.size(); ++i) {
-      Note& n = notes_[i];
-      std::erase_if(sounding, [&](size_t k) { return notes_[k].last < n.start; });
-      sounding.push_back(i);
-      if (!n.tonal) {
+  // Whether a tonal note is the melody (the highest of the tonal notes sounding in the
+  // original) and the bass (the lowest).
+  std::pair<bool, bool> roles(const Note& n, const std::vector<size_t>& sounding) const {
+    bool highest = true;
+    bool lowest = true;
+    for (size_t k : sounding) {
+      const Note& o = notes_[k];
+      if (&o == &n || !o.tonal) {
         continue;
       }
-      bool highest = true;
-      bool lowest = true;
-      for (size_t k : sounding) {
-        const Note& o = notes_[k];
-        if (k == i || !o.tonal) {
-          continue;
-        }
-        highest = highest && n.pitch >= o.pitch;
-        lowest = lowest && n.pitch <= o.pitch;
-      }
-      n.melody = highest;
-      n.bass = lowest;
+      highest = highest && n.pitch >= o.pitch;
+      lowest = lowest && n.pitch <= o.pitch;
     }
+    return {highest, lowest};
   }
 
-  // What a note is worth in `row`: at its start, or while it sounds.
-  double worth(const Note& n, size_t row) const {
+  // What a note is worth in `row`, at its start or while it sounds, among the notes
+  // `sounding` in the original.
+  double worth(const Note& n, size_t row, const std::vector<size_t>& sounding) const {
     const RowChannel* rc = at(row, n.channel);
     const int volume = rc != nullptr ? std::max(rc->volume_start, rc->volume_end) : 0;
-    double loud = volume / kFullVolume * strength_[static_cast<size_t>(n.sample)];
-    double w = n.tonal
-                   ? loud + kTonalWorth + (n.melody ? kMelodyWorth : 0) + (n.bass ? kBassWorth : 0)
-                   : loud * kDrumShare;
+    const double loud = volume / kFullVolume * strength_[static_cast<size_t>(n.sample)];
+    double w = loud * kDrumShare;
+    if (n.tonal) {
+      const auto [melody, bass] = roles(n, sounding);
+      w = loud + kTonalWorth + (melody ? kMelodyWorth : 0) + (bass ? kBassWorth : 0);
+    }
     if (std::isfinite(n.seconds) && n.seconds > 0) {
       const double left = 1 - (row_start_[row] - row_start_[n.start]) / n.seconds;
       w *= kRunOutFloor + (1 - kRunOutFloor) * std::clamp(left, 0.0, 1.0);
@@ -195,6 +187,7 @@ class Folder {
     std::array<int, kVoices> last_channel{};
     holder.fill(-1);
     last_channel.fill(-1);
+    std::vector<size_t> sounding;  // the notes sounding in the original's row
     size_t i = 0;
     while (i < notes_.size()) {
       const size_t row = notes_[i].start;
@@ -202,13 +195,15 @@ class Folder {
       while (j < notes_.size() && notes_[j].start == row) {
         ++j;
       }
+      std::erase_if(sounding, [&](size_t k) { return notes_[k].last < row; });
       // The notes of a row in the order of their worth.
       std::vector<size_t> starting;
       for (size_t k = i; k < j; ++k) {
         starting.push_back(k);
+        sounding.push_back(k);
       }
       std::stable_sort(starting.begin(), starting.end(), [&](size_t a, size_t b) {
-        return worth(notes_[a], row) > worth(notes_[b], row);
+        return worth(notes_[a], row, sounding) > worth(notes_[b], row, sounding);
       });
       for (size_t v = 0; v < kVoices; ++v) {
         if (holder[v] >= 0 && notes_[static_cast<size_t>(holder[v])].end < row) {
@@ -224,12 +219,12 @@ class Folder {
           }
         }
         if (chosen < 0) {
-          const double mine = worth(n, row);
+          const double mine = worth(n, row, sounding);
           double least = std::numeric_limits<double>::infinity();
           for (size_t v = 0; v < kVoices; ++v) {
             const Note& held = notes_[static_cast<size_t>(holder[v])];
-            const double w =
-                held.start == row ? std::numeric_limits<double>::infinity() : worth(held, row);
+            const double w = held.start == row ? std::numeric_limits<double>::infinity()
+                                               : worth(held, row, sounding);
             if (w < least) {
               least = w;
               chosen = static_cast<int>(v);
