@@ -20,6 +20,11 @@ constexpr double kHighestHz = 5000;
 constexpr double kBinCents = 2;  // the long-term spectrum's resolution
 constexpr int kWidestShiftCents = 150;
 constexpr double kFluxLagSeconds = 0.07;
+// The onsets are taken below this frequency, where notes rather than the 8-bit output's
+// noise and the driver's aliasing change, from magnitudes above a floor (a quiet hiss).
+constexpr double kFluxHighestHz = 4000;
+constexpr double kFluxFloor = 5;
+constexpr double kFluxCompression = 1;
 constexpr double kSilence = 1e-6;  // a frame's energy below this is left out of the chroma
 
 // Magnitude spectra of frames of `size` samples every `hop`, Hann-windowed.
@@ -157,14 +162,16 @@ std::vector<std::array<double, 12>> chroma(const std::vector<float>& x, double r
   return out;
 }
 
-std::vector<double> flux(const std::vector<float>& x) {
+std::vector<double> flux(const std::vector<float>& x, double rate) {
   std::vector<double> out;
   Spectra s(kFluxFrame);
   std::vector<double> last;
+  const size_t top = static_cast<size_t>(kFluxHighestHz * kFluxFrame / rate);
   for (size_t from = 0; from + kFluxFrame <= x.size(); from += kFluxHop) {
     std::vector<double> m = s.at(x, from);
+    m.resize(std::min(m.size(), top));
     for (double& v : m) {
-      v = std::log1p(100 * v);
+      v = std::log1p(kFluxCompression * std::max(0.0, v - kFluxFloor));
     }
     double f = 0;
     for (size_t b = 0; b < m.size() && !last.empty(); ++b) {
@@ -172,6 +179,22 @@ std::vector<double> flux(const std::vector<float>& x) {
     }
     out.push_back(f);
     last = std::move(m);
+  }
+  return out;
+}
+
+// The onsets are measured on both at one loudness.
+std::vector<float> at_unit_rms(const std::vector<float>& x) {
+  double sum = 0;
+  for (const float v : x) {
+    sum += static_cast<double>(v) * v;
+  }
+  const double rms = x.empty() ? 0 : std::sqrt(sum / static_cast<double>(x.size()));
+  std::vector<float> out(x);
+  if (rms > 0) {
+    for (float& v : out) {
+      v = static_cast<float>(v / rms);
+    }
   }
   return out;
 }
@@ -198,8 +221,8 @@ SoundComparison compare_sound(const std::vector<float>& first, const std::vector
   }
   c.chroma_similarity = frames > 0 ? sum / frames : 0;
 
-  const std::vector<double> fa = flux(first);
-  const std::vector<double> fb = flux(second);
+  const std::vector<double> fa = flux(at_unit_rms(first), rate_hz);
+  const std::vector<double> fb = flux(at_unit_rms(second), rate_hz);
   const int widest = static_cast<int>(kFluxLagSeconds * rate_hz / kFluxHop);
   c.onset_correlation = -1;
   for (int lag = -widest; lag <= widest; ++lag) {
