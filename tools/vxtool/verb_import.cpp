@@ -32,6 +32,8 @@ constexpr long kLowestSpeed = 10;
 constexpr long kHighestSpeed = 655;  // the rate (speed x 100 Hz) fits 16 bits
 constexpr long kDefaultSpeed = 220;
 constexpr double kPitchGoalCents = 5;
+constexpr double kNoteLimitCents = 10;  // a note further off is named in a warning
+constexpr size_t kNotesNamed = 8;
 constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
 
 void warn(const std::string& text) {
@@ -84,6 +86,36 @@ std::optional<std::vector<int>> parse_channels(const std::string& text, int chan
 std::string sample_label(const import::TrackerSong& song, int index) {
   const std::string& name = song.samples[static_cast<size_t>(index)].name;
   return std::to_string(index + 1) + (name.empty() ? "" : " '" + printable(name) + "'");
+}
+
+// libxmp's note name of a pitch (kBasePitch is C-5), to the nearest semitone.
+std::string note_name(long key) {
+  static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                           "F#", "G-", "G#", "A-", "A#", "B-"};
+  const long semitone = std::lround(static_cast<double>(key) / 1000);
+  const long octave = semitone >= 0 ? semitone / 12 : (semitone - 11) / 12;
+  return kNames[semitone - 12 * octave] + std::to_string(octave);
+}
+
+// A warning for each note the driver plays more than kNoteLimitCents off, naming the note
+// and its sample (the first few, then how many more).
+void warn_off_notes(const import::TrackerSong& song, const import::PitchPlan& plan) {
+  std::vector<std::string> off;
+  for (const auto& [at, choice] : plan.choices) {
+    if (std::abs(choice.error_cents) > kNoteLimitCents) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, " %+.1f cents", choice.error_cents);
+      off.push_back("note " + note_name(at.second) + " of sample " + sample_label(song, at.first) +
+                    buf);
+    }
+  }
+  for (size_t i = 0; i < off.size() && i < kNotesNamed; ++i) {
+    warn(off[i]);
+  }
+  if (off.size() > kNotesNamed) {
+    warn(std::to_string(off.size() - kNotesNamed) + " more notes over " +
+         std::to_string(static_cast<int>(kNoteLimitCents)) + " cents off");
+  }
 }
 
 // One line for the whole fold, one for each channel with notes.
@@ -195,6 +227,15 @@ int verb_import(const Args& args) {
          " bytes a sample and " + std::to_string(drv::kMaxModuleBytes) +
          " bytes a module: " + list(shortened));
   }
+  if (!plan.rate_kept.empty()) {
+    std::vector<std::string> traded;
+    for (const auto& [sample, kept] : plan.rate_kept) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, " at %.0f %% of its rate", kept * 100);
+      traded.push_back(sample_label(song, sample) + buf);
+    }
+    report(kVerb, "traded length and rate for pitch, short of room: " + list(traded));
+  }
   if (plan.worst_error_cents > kPitchGoalCents) {
     char buf[160];
     std::snprintf(buf, sizeof buf,
@@ -203,6 +244,7 @@ int verb_import(const Args& args) {
                   plan.worst_error_cents, drv::kInstrumentCount, drv::kMaxModuleBytes);
     warn(buf);
   }
+  warn_off_notes(song, plan);
   if (song.cut) {
     warn("the song plays on for over an hour; its first hour is converted");
   }
