@@ -61,11 +61,16 @@ constexpr Verb kVerbs[] = {
      "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
      "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
      "turns back into the same VX.CHR."},
-    {"lbm", vxtool::verb_lbm, "lbm IN.png -o OUT.lbm",
-     "A PNG of 320 x 200, 640 x 350 or 640 x 480 to an ILBM (16 colours or fewer) or, at\n"
-     "320 x 200 with 17 to 256 colours, a PBM. More colours than the size allows is an\n"
-     "error, never a silent reduction: reduce them first in a paint program, or e.g.\n"
-     "`convert IN.png -dither None -colors 16 OUT.png` (ImageMagick)."},
+    {"lbm", vxtool::verb_lbm,
+     "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE]",
+     "Any picture SDL2_image reads (PNG, JPEG, GIF, BMP, TGA, TIFF, WebP, ...) as an IFF\n"
+     "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
+     "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
+     "or PBM. Any other is scaled to the mode (default 320x200), keeping its aspect as the\n"
+     "mode shows on a 4:3 screen, letterboxed in black or, with --crop, cut to fill; its\n"
+     "colours are reduced by libimagequant to the mode's (256 at 320 x 200, else 16),\n"
+     "--dither dithering them, or to the colours of --palette FILE (one a line, #RRGGBB or\n"
+     "R G B, as a GIMP palette), for pictures that must share a set of colours."},
     {"picture", vxtool::verb_picture, "picture CONTAINER NAME -o OUT.png",
      "Decodes a picture member with the reader's own loader and writes what the screen\n"
      "shows after the fade-in, at the mode's own resolution."},
@@ -101,8 +106,12 @@ constexpr Verb kVerbs[] = {
      "pitch, 8-bit mono, loops kept, at most 65,520 bytes. Volumes, slides and arpeggios\n"
      "follow as the driver's effects can; what does not survive (vibrato, tremolo, sample\n"
      "offset, ...) is listed in one warning. A module with notes in more than four channels\n"
-     "is refused unless --channels picks four. Prints one pass's length of the converted\n"
-     "song and of the original."},
+     "is folded into the driver's four voices note by note (the melody, the bass and the\n"
+     "loudest notes first; drum hits yield to tonal notes; a note that finds no voice is\n"
+     "dropped, one whose voice is taken is cut short), summed up per channel; --channels\n"
+     "picks four channels by hand instead. Short of room for samples, length and rate are\n"
+     "traded before pitch (said in the summary); each note more than 10 cents off is named\n"
+     "in a warning. Prints one pass's length of the converted song and of the original."},
     {"import-mod", vxtool::verb_import,
      "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
      "The same as `vxtool import`."},
