@@ -51,12 +51,16 @@ constexpr Verb kVerbs[] = {
     {"page", vxtool::verb_page, "page CONTAINER NAME --width 38|80 --page N [-o OUT.png]",
      "Lays out pages 0 to N as the reader does and prints 'next V' and 'links K:OFFSET...'\n"
      "for page N; -o writes the text layer as a 640 x 352 PNG."},
-    {"font", vxtool::verb_font, "font TEXT.psf|bdf TITLE.psf|bdf -o VX.CHR",
-     "Lays out an 8 x 16 text font and a 16 x 32 title font (PSF 1 or 2, gzip-compressed\n"
-     "or not, or BDF) as VX.CHR in the issue's code page (437 with the Hungarian letters).\n"
-     "Every needed character the source lacks is listed, and nothing is written. A glyph\n"
-     "with the private-use code point U+F700 + B goes to position B as it stands; the\n"
-     "title font's pictogram at 83h/84h is drawn in when the source has none there."},
+    {"font", vxtool::verb_font, "font TEXT TITLE -o VX.CHR",
+     "Lays out an 8 x 16 text font and a 16 x 32 title font as VX.CHR in the issue's code\n"
+     "page (437 with the Hungarian letters). Each is a bitmap font (PSF 1 or 2, gzip-\n"
+     "compressed or not, or BDF) or an outline face (TrueType, OpenType), which FreeType\n"
+     "renders at the cell's size, hinted for the pixel grid: the largest size at which the\n"
+     "face's lines and every glyph fit the cell, each character taken by its Unicode code\n"
+     "point. Every needed character the source lacks is listed, and nothing is written. A\n"
+     "glyph with the private-use code point U+F700 + B goes to position B as it stands; the\n"
+     "title font's pictogram at 83h/84h is drawn in when the source has none there.\n"
+     "`vxtool fonts VX.CHR -o SHEET.png` shows every glyph of both."},
     {"fonts", vxtool::verb_fonts,
      "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
      "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
@@ -66,7 +70,8 @@ constexpr Verb kVerbs[] = {
      "Any picture SDL2_image reads (PNG, JPEG, GIF, BMP, TGA, TIFF, WebP, ...) as an IFF\n"
      "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
      "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
-     "or PBM. Any other is scaled to the mode (default 320x200), keeping its aspect as the\n"
+     "or PBM. Any other is scaled to the mode (default: the mode of its own size, else\n"
+     "320x200), keeping its aspect as the\n"
      "mode shows on a 4:3 screen, letterboxed in black or, with --crop, cut to fill; its\n"
      "colours are reduced by libimagequant to the mode's (256 at 320 x 200, else 16),\n"
      "--dither dithering them, or to the colours of --palette FILE (one a line, #RRGGBB or\n"
@@ -119,7 +124,9 @@ constexpr Verb kVerbs[] = {
      "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
      "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"
      "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
-     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others)."},
+     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap\n"
+     "or outline), and README.txt, which says how to bring in any picture (lbm), any\n"
+     "module (import) and any font (font)."},
     {"export", vxtool::verb_export,
      "export ISSUE -o DIR [--date] [--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"

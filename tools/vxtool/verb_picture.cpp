@@ -1,7 +1,8 @@
 // `vxtool lbm IN -o OUT.LBM [--mode 320x200|640x350|640x480] [--crop] [--dither]
 // [--palette FILE]`: any picture into an IFF picture. A PNG that already has a mode's size
 // and few enough colours is written exactly as it is (unless --mode names another mode or
-// --palette is given); any other picture is scaled to the mode (default 320x200), its
+// --palette is given); any other picture is scaled to the mode (default: the mode of its
+// own size, else 320x200), its
 // aspect kept as the mode shows on a 4:3 screen, letterboxed or cropped, and its colours
 // reduced to the mode's or to the palette's.
 // `vxtool picture`: a picture member decoded by the reader's own loader, in a headless
@@ -111,7 +112,14 @@ int verb_lbm(const Args& args) {
   if (!picture) {
     return failure(kVerb, printable(in) + ": " + error);
   }
-  const lbm::Mode chosen = mode.value_or(lbm::kModes[0]);
+  // Without --mode: the mode of the picture's own size, else 320x200 (the most colours).
+  lbm::Mode chosen = lbm::kModes[0];
+  for (const lbm::Mode& m : lbm::kModes) {
+    if (m.width == picture->width && m.height == picture->height) {
+      chosen = m;
+    }
+  }
+  chosen = mode.value_or(chosen);
   if (how.palette.size() > chosen.colours) {
     return failure(kVerb, printable(parsed->value("--palette")) + ": " +
                               std::to_string(how.palette.size()) + " colours; " +

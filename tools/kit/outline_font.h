@@ -1,0 +1,24 @@
+#pragma once
+// Cell fonts from outline faces (TrueType, OpenType) through FreeType: each wanted
+// character rendered in one bit a pixel, hinted for the pixel grid, at the largest size at
+// which the face's ascent and descent fit the cell's height and every wanted glyph's ink
+// fits its width; placed on a common baseline, centred across the cell.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "psf.h"
+
+namespace kit {
+
+// Whether `data` starts as a TrueType or OpenType face (or a collection of them).
+bool is_outline_face(const std::vector<uint8_t>& data);
+
+// A `width` x `height` cell font of the `wanted` characters the face has (the others are
+// left out); nothing, with `error` set, when FreeType cannot read the face or no size fits.
+std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int width, int height,
+                                         const std::vector<char32_t>& wanted, std::string* error);
+
+}  // namespace kit
