@@ -246,7 +246,8 @@ int verb_import(const Args& args) {
   }
   warn_off_notes(song, plan);
   if (song.cut) {
-    warn("the song plays on for over an hour; its first hour is converted");
+    warn("the song plays on for over an hour, or for more rows than are kept of it; its first " +
+         seconds_text(song.seconds) + " are converted");
   }
   if (converted.too_long) {
     warn("the driver's order list holds " + std::to_string(drv::kOrderListEntries - 1) +
