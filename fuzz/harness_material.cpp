@@ -45,8 +45,8 @@ void material_one_input(const uint8_t* data, size_t size) {
       for (int b = 0; b < 256; ++b) {
         wanted.push_back(kit::text_code_point(static_cast<uint8_t>(b)));
       }
-      const auto font =
-          kit::render_outline(bytes, kit::kTextCellWidth, kit::kTextCellHeight, wanted, &error);
+      const auto font = kit::render_outline(bytes, kit::kTextCellWidth, kit::kTextCellHeight,
+                                            wanted, wanted, &error);
       if (font) {
         for (const auto& glyph : font->glyphs) {
           require(glyph.size() == static_cast<size_t>(font->row_bytes * font->height),

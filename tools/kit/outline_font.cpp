@@ -46,7 +46,8 @@ bool is_outline_face(const std::vector<uint8_t>& data) {
 }
 
 std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int width, int height,
-                                         const std::vector<char32_t>& wanted, std::string* error) {
+                                         const std::vector<char32_t>& wanted,
+                                         const std::vector<char32_t>& fitting, std::string* error) {
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) {
     *error = "FreeType cannot start";
@@ -73,7 +74,14 @@ std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int w
     }
   }
 
-  // The largest size at which the face's lines and every glyph's ink fit the cell.
+  std::vector<FT_UInt> must_fit;
+  for (const char32_t cp : fitting) {
+    if (const FT_UInt index = FT_Get_Char_Index(face.get(), cp); index != 0) {
+      must_fit.push_back(index);
+    }
+  }
+  // The largest size at which the face's lines and the ink of the glyphs that must fit
+  // fit the cell.
   int size = 0;
   for (int px = height; px >= kSmallestPixels && size == 0; --px) {
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(px)) != 0) {
@@ -84,7 +92,7 @@ std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int w
       continue;
     }
     bool fits = true;
-    for (const auto& [cp, index] : glyphs) {
+    for (const FT_UInt index : must_fit) {
       if (render(face.get(), index) && (static_cast<int>(face->glyph->bitmap.width) > width ||
                                         static_cast<int>(face->glyph->bitmap.rows) > height)) {
         fits = false;

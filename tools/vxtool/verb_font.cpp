@@ -55,9 +55,11 @@ bool write_sheet(const std::vector<uint8_t>& font, const std::string& out, std::
 }
 
 // A font for a `width` x `height` cell: an outline face rendered at that size with the
-// characters `code_point` gives the 256 bytes, else a bitmap font as read_font reads it.
+// characters `code_point` gives the 256 bytes, sized so that the `needed` ones fit, else a
+// bitmap font as read_font reads it.
 std::optional<kit::BitmapFont> font_for_cell(const std::string& path, int width, int height,
-                                             char32_t (*code_point)(uint8_t), std::string* error) {
+                                             char32_t (*code_point)(uint8_t),
+                                             bool (*needed)(uint8_t), std::string* error) {
   const auto bytes = toolfiles::read_input_file(path, error);
   if (!bytes) {
     return std::nullopt;
@@ -66,12 +68,16 @@ std::optional<kit::BitmapFont> font_for_cell(const std::string& path, int width,
     return kit::read_font(path, error);
   }
   std::vector<char32_t> wanted;
+  std::vector<char32_t> fitting;
   for (int b = 0; b < 256; ++b) {
     if (const char32_t cp = code_point(static_cast<uint8_t>(b)); cp != 0) {
       wanted.push_back(cp);
+      if (needed(static_cast<uint8_t>(b))) {
+        fitting.push_back(cp);
+      }
     }
   }
-  auto font = kit::render_outline(*bytes, width, height, wanted, error);
+  auto font = kit::render_outline(*bytes, width, height, wanted, fitting, error);
   if (!font) {
     *error = path + ": " + *error;
   }
@@ -89,12 +95,12 @@ int verb_font(const Args& args) {
   const std::string& text_path = parsed->positional[0];
   const std::string& title_path = parsed->positional[1];
   const auto text = font_for_cell(text_path, kit::kTextCellWidth, kit::kTextCellHeight,
-                                  kit::text_code_point, &error);
+                                  kit::text_code_point, kit::needed_in_text, &error);
   if (!text) {
     return failure("font", error);
   }
   const auto title = font_for_cell(title_path, kit::kTitleCellWidth, kit::kTitleCellHeight,
-                                   kit::title_code_point, &error);
+                                   kit::title_code_point, kit::needed_in_title, &error);
   if (!title) {
     return failure("font", error);
   }
