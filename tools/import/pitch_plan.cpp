@@ -168,10 +168,15 @@ SamplePlan plan_sample(const Scale& scale, int index, const TrackerSample& s,
     highest = std::max(highest, rate);
   }
   const double limit = std::log2(kMaxSampleBytes / source_bytes(s));
-  const double need = scale.log_rate.front() - lowest + tolerance;
+  // A sample put on one copy whatever its notes keeps to the plain range: stretched for
+  // its lowest or highest note, the one copy would sound the rest worse.
+  const double need =
+      level.one_copy ? -kWidestRatioRange : scale.log_rate.front() - lowest + tolerance;
   const double hi = std::min(std::max(kTuningRoom + std::log2(size_scale), need), limit);
-  const double lo =
-      std::max(std::min(hi - kRatioRange, scale.log_rate.back() - highest), hi - kWidestRatioRange);
+  const double lo = level.one_copy
+                        ? hi - kRatioRange
+                        : std::max(std::min(hi - kRatioRange, scale.log_rate.back() - highest),
+                                   hi - kWidestRatioRange);
 
   std::vector<bool> covered(wanted.size(), false);
   size_t left = wanted.size();
