@@ -378,6 +378,7 @@ int main(int argc, char** argv) {
       {"S3M song, slow (speed 16, 64 BPM)", Format::kS3m, 4, 16, 64, nullptr},
       {"XM song, 118 BPM", Format::kXm, 4, 6, 118, nullptr},
       {"XM song, 8 channels, 4 picked", Format::kXm, 8, 4, 132, "1,2,3,4"},
+      {"XM song, 8 channels, folded", Format::kXm, 8, 4, 132, nullptr},
   };
   const rig::ScratchFolder scratch("vx-import-bench");
   const fs::path& dir = scratch.path();
