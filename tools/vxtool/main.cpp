@@ -71,11 +71,11 @@ constexpr Verb kVerbs[] = {
      "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
      "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
      "or PBM. Any other is scaled to the mode (default: the mode of its own size, else\n"
-     "320x200), keeping its aspect as the\n"
-     "mode shows on a 4:3 screen, letterboxed in black or, with --crop, cut to fill; its\n"
-     "colours are reduced by libimagequant to the mode's (256 at 320 x 200, else 16),\n"
-     "--dither dithering them, or to the colours of --palette FILE (one a line, #RRGGBB or\n"
-     "R G B, as a GIMP palette), for pictures that must share a set of colours."},
+     "320x200), keeping its aspect as the mode shows on a 4:3 screen, letterboxed in black\n"
+     "or, with --crop, cut to fill; its colours are reduced by libimagequant to the mode's\n"
+     "(256 at 320 x 200, else 16), --dither dithering them, or to the colours of --palette\n"
+     "FILE (one a line, #RRGGBB or R G B, as a GIMP palette), for pictures that must share\n"
+     "a set of colours."},
     {"picture", vxtool::verb_picture, "picture CONTAINER NAME -o OUT.png",
      "Decodes a picture member with the reader's own loader and writes what the screen\n"
      "shows after the fade-in, at the mode's own resolution."},
