@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "music/driver/module.h"
-#include "platform/png.h"
+#include "os/png.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
@@ -35,7 +35,7 @@ class VxtoolKit : public testing::Test {
     return dir.read(name + ".orig");
   }
   void write_png(const std::string& name, int width, int height, const std::vector<uint32_t>& px) {
-    ASSERT_TRUE(platform::write_png_rgb(dir.path() / name, width, height, px.data()));
+    ASSERT_TRUE(os::write_png_rgb(dir.path() / name, width, height, px.data()));
   }
   vxtest::TempDir dir;
 };
@@ -254,16 +254,16 @@ TEST_F(VxtoolKit, FontsFromOutlineFaces) {
   ok({"font", (faces / "DejaVuSansMono.ttf").string(), (faces / "DejaVuSansMono-Bold.ttf").string(),
       "-o", "VX.CHR"});
   ok({"fonts", "VX.CHR", "-o", "sheet.png"});
-  platform::PngImage sheet;
-  ASSERT_TRUE(platform::read_png_rgb(dir.path() / "sheet.png", sheet));
+  os::PngImage sheet;
+  ASSERT_TRUE(os::read_png_rgb(dir.path() / "sheet.png", sheet));
   const fs::path reference =
       fs::path(VX_SOURCE_DIR) / "tests" / "golden" / "font-sheet-dejavu-sans-mono.png";
   if (!fs::exists(reference)) {
     fs::copy_file(dir.path() / "sheet.png", reference);
     FAIL() << "no reference yet; wrote " << reference << ": look at it and commit it";
   }
-  platform::PngImage expected;
-  ASSERT_TRUE(platform::read_png_rgb(reference, expected));
+  os::PngImage expected;
+  ASSERT_TRUE(os::read_png_rgb(reference, expected));
   EXPECT_EQ(expected.width, sheet.width);
   EXPECT_EQ(expected.height, sheet.height);
   EXPECT_TRUE(expected.pixels == sheet.pixels) << "the sheet differs from " << reference;

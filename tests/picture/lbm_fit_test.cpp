@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "os/png.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
 
@@ -76,7 +76,7 @@ TEST_P(LbmFit, ShowsAsTheGoldenPicture) {
   const FitCase& c = GetParam();
   vxtest::TempDir dir;
   const std::vector<uint32_t> px = photo(c.width, c.height);
-  ASSERT_TRUE(platform::write_png_rgb(dir.path() / "photo.png", c.width, c.height, px.data()));
+  ASSERT_TRUE(os::write_png_rgb(dir.path() / "photo.png", c.width, c.height, px.data()));
   dir.write("panel.gpl",
             bytes("GIMP Palette\nName: panel\n# the first scheme's colours\n"
                   "0 0 0\n#512C00\n#A65D00\n#FF8E00\n#456159\n#2C2441\n#5D518A\n#8E7DD3\n"
@@ -90,17 +90,17 @@ TEST_P(LbmFit, ShowsAsTheGoldenPicture) {
   const auto shown =
       vxtest::run_vxtool(dir.path(), {"picture", "t.exe", "PHOTO.LBM", "-o", "shown.png"});
   ASSERT_EQ(shown.status, 0) << shown.err;
-  platform::PngImage actual;
-  ASSERT_TRUE(platform::read_png_rgb(dir.path() / "shown.png", actual));
+  os::PngImage actual;
+  ASSERT_TRUE(os::read_png_rgb(dir.path() / "shown.png", actual));
 
   const fs::path reference =
       fs::path(VX_SOURCE_DIR) / "tests" / "golden" / ("lbm-" + c.name + ".png");
   if (!fs::exists(reference)) {
-    platform::write_png_rgb(reference, actual.width, actual.height, actual.pixels.data());
+    os::write_png_rgb(reference, actual.width, actual.height, actual.pixels.data());
     FAIL() << "no reference yet; wrote " << reference << ": look at it and commit it";
   }
-  platform::PngImage expected;
-  ASSERT_TRUE(platform::read_png_rgb(reference, expected));
+  os::PngImage expected;
+  ASSERT_TRUE(os::read_png_rgb(reference, expected));
   ASSERT_EQ(expected.width, actual.width);
   ASSERT_EQ(expected.height, actual.height);
   size_t differing = 0;
@@ -110,8 +110,8 @@ TEST_P(LbmFit, ShowsAsTheGoldenPicture) {
   if (differing != 0) {
     const fs::path out = fs::path(VX_BIN_DIR).parent_path() / "golden-actual";
     fs::create_directories(out);
-    platform::write_png_rgb(out / ("lbm-" + c.name + "-ACTUAL.png"), actual.width, actual.height,
-                            actual.pixels.data());
+    os::write_png_rgb(out / ("lbm-" + c.name + "-ACTUAL.png"), actual.width, actual.height,
+                      actual.pixels.data());
     FAIL() << differing << " pixels differ from " << reference;
   }
 }
@@ -145,7 +145,7 @@ TEST(vxtool_lbm, ExactPicturesAndRefusals) {
   for (size_t i = 0; i < five.size(); ++i) {
     five[i] = std::vector<uint32_t>{0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}[i / 7 % 5];
   }
-  ASSERT_TRUE(platform::write_png_rgb(dir.path() / "five.png", 320, 200, five.data()));
+  ASSERT_TRUE(os::write_png_rgb(dir.path() / "five.png", 320, 200, five.data()));
   const auto exact = vxtest::run_vxtool(dir.path(), {"lbm", "five.png", "-o", "FIVE.LBM"});
   ASSERT_EQ(exact.status, 0) << exact.err;
   EXPECT_NE(exact.out.find("320 x 200, 5 colours, as it is"), std::string::npos) << exact.out;

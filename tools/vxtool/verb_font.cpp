@@ -13,9 +13,9 @@
 #include "container_file.h"
 #include "font_layout.h"
 #include "input_file.h"
+#include "os/png.h"
 #include "outline_font.h"
 #include "output_file.h"
-#include "platform/png.h"
 #include "psf.h"
 #include "verbs.h"
 

@@ -17,9 +17,9 @@
 #include "cli.h"
 #include "engine.h"
 #include "lbm_encoder.h"
+#include "os/png.h"
 #include "output_file.h"
 #include "picture_fit.h"
-#include "platform/png.h"
 #include "platform/vga/render.h"
 #include "printable.h"
 #include "scratch_folder.h"
@@ -47,9 +47,9 @@ bool split_args(std::string_view verb, const Args& args, size_t positional,
 // The PNG as it is, when it has a mode's size and colours; nothing otherwise.
 std::optional<std::pair<lbm::IndexedImage, lbm::Form>> exact(const std::string& path,
                                                              const std::optional<lbm::Mode>& mode) {
-  platform::PngImage png;
+  os::PngImage png;
   std::string error;
-  if (!platform::read_png_rgb(path, png, &error) ||
+  if (!os::read_png_rgb(path, png, &error) ||
       (mode && (png.width != mode->width || png.height != mode->height))) {
     return std::nullopt;
   }
