@@ -4,6 +4,13 @@
 // four), each converted by the vxtool program and played by the reader's driver at speed
 // 220. For each: one pass's length against libopenmpt's, and the pitch of the notes of a
 // closing section where single notes sound alone, measured in both renderings.
+// Given module files (`import_fidelity FILE...`, as bench/real-modules runs it with songs of
+// Debian's game packages), each is converted in process, its channels folded into the four
+// voices and, for comparison, its first four channels with notes picked; both conversions
+// and libopenmpt's rendering of the original with all its channels are held against each
+// other: one pass's length, the pitch of the whole (the shift that best lines up their
+// long-term spectra), the harmony over time (chroma similarity) and the rhythm (onset
+// correlation); the converter's own worst note against its pitch is printed beside them.
 // Prints its figures and "VXBENCH|" lines for bench/run-all's table.
 
 #include <unistd.h>
@@ -17,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "conversion.h"
+#include "driver_clock.h"
 #include "module_player.h"
 #include "scratch_folder.h"
+#include "sound_compare.h"
 #include "support/audio_measure.h"
 #include "support/tracker_modules.h"
 
@@ -234,9 +244,133 @@ Rendered through_driver(const std::vector<uint8_t>& stm) {
   return r;
 }
 
+// libopenmpt's rendering of a whole module, mono, at `rate`; its length in seconds.
+std::vector<float> openmpt_mono(const std::vector<uint8_t>& bytes, int rate, double* seconds) {
+  openmpt::module m(bytes.data(), bytes.size());
+  *seconds = m.get_duration_seconds();
+  std::vector<float> out(static_cast<size_t>(*seconds * rate) + static_cast<size_t>(rate));
+  out.resize(m.read(rate, out.size(), out.data()));
+  return out;
+}
+
+// The driver's rendering of one pass of a converted module, as floats; its length in seconds.
+std::vector<float> driver_mono(const std::vector<uint8_t>& stm, double* seconds) {
+  rig::ModulePlayer measure(stm, kRate, 0x378, 1);
+  const uint64_t pass =
+      measure.samples_until_stop(static_cast<uint64_t>(measure.interrupt_hz() * 3600));
+  rig::ModulePlayer play(stm, kRate, 0x378, 1);
+  std::vector<uint8_t> out(pass);
+  play.driver().start_playback();
+  play.driver().render(out.data(), out.size());
+  *seconds = static_cast<double>(pass) / play.interrupt_hz();
+  std::vector<float> f(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    f[i] = (out[i] - 128) / 128.0f;
+  }
+  return f;
+}
+
+struct RealFigures {
+  bool done = false;
+  double seconds = 0;
+  double worst_note_cents = 0;
+  vxbench::SoundComparison sound;
+  std::string summary;
+};
+
+RealFigures convert_and_compare(const std::vector<uint8_t>& bytes, const std::vector<int>& chosen,
+                                const std::vector<float>& anchor, int anchor_rate) {
+  RealFigures f;
+  std::string error;
+  const auto module = import::TrackerModule::load(bytes, &error);
+  if (!module) {
+    return f;
+  }
+  const import::Conversion c = import::convert_module(*module, chosen, kRate);
+  if (c.outcome != import::Conversion::Outcome::kDone) {
+    return f;
+  }
+  f.done = true;
+  f.worst_note_cents = c.plan.worst_error_cents;
+  const std::vector<float> ours = driver_mono(c.module.module, &f.seconds);
+  f.sound = vxbench::compare_sound(anchor, ours, anchor_rate);
+  for (const import::ChannelNotes& n : c.folded) {
+    f.summary += std::to_string(n.kept) + "/" + std::to_string(n.notes) + " ";
+  }
+  return f;
+}
+
+// The real-module mode; false when a module fails to convert.
+bool real_modules(int count, char** paths) {
+  bool all_ok = true;
+  std::printf("%-34s %6s %9s %9s %8s %8s %7s %7s\n", "module (channels)", "alloc", "pass %",
+              "pitch c", "note c", "chroma", "onset", "seconds");
+  for (int i = 0; i < count; ++i) {
+    const fs::path path = paths[i];
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    const auto module = import::TrackerModule::load(bytes, &error);
+    if (!module) {
+      std::printf("%s: %s\n", path.filename().c_str(), error.c_str());
+      all_ok = false;
+      continue;
+    }
+    const std::vector<int> with_notes = module->channels_with_notes();
+    const std::string name =
+        path.filename().string() + " (" + std::to_string(with_notes.size()) + ")";
+    // libopenmpt renders at the driver's interrupt rate, rounded, so that frames line up.
+    const int anchor_rate =
+        static_cast<int>(std::lround(import::DriverClock(kRate).interrupt_hz()));
+    double anchor_seconds = 0;
+    const std::vector<float> anchor = openmpt_mono(bytes, anchor_rate, &anchor_seconds);
+    std::vector<int> first_four(
+        with_notes.begin(),
+        with_notes.begin() + std::min<std::ptrdiff_t>(4, std::ssize(with_notes)));
+    const bool folds = with_notes.size() > 4;
+    for (const bool fold : {true, false}) {
+      if (!fold && !folds) {
+        break;  // four or fewer: the two are one
+      }
+      const RealFigures f = convert_and_compare(
+          bytes, fold && folds ? std::vector<int>{} : first_four, anchor, anchor_rate);
+      const char* alloc = !folds ? "all" : fold ? "fold" : "first4";
+      if (!f.done) {
+        std::printf("%-34s %6s conversion failed\n", name.c_str(), alloc);
+        all_ok = false;
+        continue;
+      }
+      const double pass = (f.seconds / anchor_seconds - 1) * 100;
+      std::printf("%-34s %6s %+9.3f %+9.2f %8.2f %8.3f %7.3f %7.1f\n", name.c_str(), alloc, pass,
+                  f.sound.pitch_shift_cents, f.worst_note_cents, f.sound.chroma_similarity,
+                  f.sound.onset_correlation, anchor_seconds);
+      if (fold) {
+        std::printf(
+            "VXBENCH|import real: %s, one pass vs libopenmpt, off by %%|%.3f|%.1f s|-|<= 0.5 %%|"
+            "one run; folded into four voices, the driver at speed 220\n",
+            name.c_str(), std::abs(pass), anchor_seconds);
+        std::printf(
+            "VXBENCH|import real: %s, pitch vs libopenmpt (long-term spectrum), cents|%.2f|-|-|"
+            "<= 10 cents|one run; the shift that best lines up the two long-term spectra in "
+            "2-cent steps; the converter's worst note %.2f cents\n",
+            name.c_str(), std::abs(f.sound.pitch_shift_cents), f.worst_note_cents);
+        std::printf(
+            "VXBENCH|import real: %s, chroma similarity / onset correlation vs libopenmpt|%.3f|"
+            "%.3f|-|-|one run; 186 ms chroma frames, 23 ms spectral flux within 70 ms\n",
+            name.c_str(), f.sound.chroma_similarity, f.sound.onset_correlation);
+      }
+    }
+    std::fflush(stdout);
+  }
+  return all_ok;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    return real_modules(argc - 1, argv + 1) ? 0 : 1;
+  }
   const Variant variants[] = {
       {"MOD song, 125 BPM", Format::kMod, 4, 6, 125, nullptr},
       {"MOD song, fast (speed 2, 180 BPM)", Format::kMod, 4, 2, 180, nullptr},
@@ -244,6 +378,7 @@ int main() {
       {"S3M song, slow (speed 16, 64 BPM)", Format::kS3m, 4, 16, 64, nullptr},
       {"XM song, 118 BPM", Format::kXm, 4, 6, 118, nullptr},
       {"XM song, 8 channels, 4 picked", Format::kXm, 8, 4, 132, "1,2,3,4"},
+      {"XM song, 8 channels, folded", Format::kXm, 8, 4, 132, nullptr},
   };
   const rig::ScratchFolder scratch("vx-import-bench");
   const fs::path& dir = scratch.path();

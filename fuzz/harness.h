@@ -46,6 +46,11 @@ void manifest_one_input(const uint8_t* data, size_t size);
 inline constexpr char kSiteIndex[] = "<!doctype html><p>Vellaxo</p>\n";
 inline constexpr size_t kSiteContainerBytes = 256;
 
+// The first byte chooses, by its value modulo 3, what the rest is: a picture for `vxtool
+// lbm` (decoded, scaled to the mode the byte names, cropped or letterboxed, reduced with or
+// without dithering), a palette file, or an outline face rendered as the 8 x 16 text font.
+void material_one_input(const uint8_t* data, size_t size);
+
 // Ends the process loudly when a property the harness checks does not hold, so that
 // libFuzzer records the input and a regression test fails.
 inline void require(bool holds, const char* what) {

@@ -23,7 +23,9 @@ void import_one_input(const uint8_t* data, size_t size) {
   }
   (void)module->format_name();
   std::vector<int> chosen = module->channels_with_notes();
-  chosen.resize(std::min<size_t>(chosen.size(), import::kMaxChosenChannels));
+  if (chosen.size() > import::kMaxChosenChannels) {
+    chosen.clear();  // folded into the four voices
+  }
   const uint16_t rate =
       size > 0 ? static_cast<uint16_t>(1000 + 100 * (data[size - 1] % 211)) : 22000;
   const import::Conversion c = import::convert_module(*module, chosen, rate, kLongestPassSeconds);

@@ -106,7 +106,7 @@ TEST_F(VxtoolKit, BuildersRefuseWhatTheReaderCannotShow) {
       {{"font", "big.bdf", "title.bdf", "-o", "C"}, "must be 8 x 16 pixels, not 16 x 20"},
       {{"font", "nofont.psf", "title.bdf", "-o", "C"}, "cannot read nofont.psf"},
       {{"fonts", "text.bdf", "-o", "s.png"}, "not 20480"},
-      {{"lbm", "small-panel.png", "-o", "x.lbm"}, "640 x 64; the reader shows 320 x 200"},
+      {{"lbm", "text.bdf", "-o", "x.lbm"}, "text.bdf: not a picture SDL2_image reads"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -232,15 +232,49 @@ TEST_F(VxtoolCheck, LaysPagesOutAsTheReaderDoes) {
   EXPECT_EQ(r.out.find("NOPE.TXT"), std::string::npos) << r.out;
 }
 
-TEST_F(VxtoolKit, LbmNamesTheColourLimitOfTheSize) {
+// A picture of a mode's size with more colours than the mode shows is reduced to them.
+TEST_F(VxtoolKit, LbmReducesWhatTheSizeCannotShow) {
   std::vector<uint32_t> px(640 * 480);
   for (size_t i = 0; i < px.size(); ++i) {
     px[i] = static_cast<uint32_t>(i % 17) * 0x0F0F0F;
   }
   write_png("seventeen.png", 640, 480, px);
   const auto r = run_vxtool(dir.path(), {"lbm", "seventeen.png", "-o", "x.lbm"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("17 colours; 640 x 480 pictures allow 16"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("640 x 480 pixels scaled to 640 x 480 (letterboxed), 16 colours"),
+            std::string::npos)
+      << r.out;
+}
+
+// Outline faces (here Debian's DejaVu Sans Mono) rendered at the cells by FreeType; the
+// proof sheet against its golden picture in tests/golden/ (written when missing, so that
+// it can be looked at and committed).
+TEST_F(VxtoolKit, FontsFromOutlineFaces) {
+  const fs::path faces = "/usr/share/fonts/truetype/dejavu";
+  ok({"font", (faces / "DejaVuSansMono.ttf").string(), (faces / "DejaVuSansMono-Bold.ttf").string(),
+      "-o", "VX.CHR"});
+  ok({"fonts", "VX.CHR", "-o", "sheet.png"});
+  os::PngImage sheet;
+  ASSERT_TRUE(os::read_png_rgb(dir.path() / "sheet.png", sheet));
+  const fs::path reference =
+      fs::path(VX_SOURCE_DIR) / "tests" / "golden" / "font-sheet-dejavu-sans-mono.png";
+  if (!fs::exists(reference)) {
+    fs::copy_file(dir.path() / "sheet.png", reference);
+    FAIL() << "no reference yet; wrote " << reference << ": look at it and commit it";
+  }
+  os::PngImage expected;
+  ASSERT_TRUE(os::read_png_rgb(reference, expected));
+  EXPECT_EQ(expected.width, sheet.width);
+  EXPECT_EQ(expected.height, sheet.height);
+  EXPECT_TRUE(expected.pixels == sheet.pixels) << "the sheet differs from " << reference;
+
+  dir.write("face.ttf", std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF});
+  const auto broken = run_vxtool(
+      dir.path(), {"font", "face.ttf", (faces / "DejaVuSansMono.ttf").string(), "-o", "C"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("face.ttf: not a face FreeType reads"), std::string::npos)
+      << broken.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "C"));
 }
 
 TEST_F(VxtoolKit, UsageErrorsAndHelp) {

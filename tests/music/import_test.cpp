@@ -165,29 +165,35 @@ bool plain_text(const std::string& text) {
   return true;
 }
 
-TEST(ImportRefusal, NotesInMoreThanFourChannelsNeedAChoice) {
+// Notes in more than four channels are folded into the four voices and summed up per
+// channel; --channels still picks four by hand.
+TEST(ImportFold, NotesInMoreThanFourChannelsAreFoldedOrPicked) {
   Song song;
   song.channels = 6;
   const int p = song.add_pattern();
   song.orders = {p};
   song.samples = {sine_sample(kSineCycle, 4)};
   for (int ch : {0, 1, 2, 4, 5}) {
-    song.at(p, 4 * ch, ch) = Event{kMiddleC, 1};
+    song.at(p, 4 * ch, ch) = Event{kMiddleC + ch, 1};
   }
   vxtest::TempDir dir;
   dir.write("six.mod", write_mod(song));
-  const auto refused = vxtest::run_vxtool(dir.path(), {"import", "six.mod", "-o", "SIX.STM"});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("six.mod: a MOD module with 6 channels: channels 1, 2, 3, 5, 6 "
-                             "hold notes; the driver plays four: pick them with --channels"),
+  const auto folded = vxtest::run_vxtool(dir.path(), {"import", "six.mod", "-o", "SIX.STM"});
+  ASSERT_EQ(folded.status, 0) << folded.err;
+  EXPECT_NE(folded.out.find("voices: 5 channels with notes folded into the driver's 4: 4 of 5 "
+                            "notes kept, 1 cut short, 0 dropped"),
             std::string::npos)
-      << refused.err;
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "SIX.STM"));
+      << folded.out;
+  EXPECT_NE(folded.out.find("  channel 6: 1 notes, 1 kept, 0 cut short, 0 dropped"),
+            std::string::npos)
+      << folded.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "SIX.STM"));
 
   const auto picked = vxtest::run_vxtool(
-      dir.path(), {"import", "six.mod", "-o", "SIX.STM", "--channels", "1,2,5,6"});
+      dir.path(), {"import", "six.mod", "-o", "SIX2.STM", "--channels", "1,2,5,6"});
   EXPECT_EQ(picked.status, 0) << picked.err;
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "SIX.STM"));
+  EXPECT_EQ(picked.out.find("voices:"), std::string::npos) << picked.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "SIX2.STM"));
 }
 
 TEST(ImportRefusal, AFileOfNoKnownFormatIsNamedNotEchoed) {

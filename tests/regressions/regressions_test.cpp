@@ -137,6 +137,21 @@ std::vector<Regression> regressions() {
        manifest_with_member(vxfuzz::kSiteContainerBytes, 1)},
       {"manifest_of_empty_entries", vxfuzz::manifest_one_input,
        bytes("{\"files\":[{},{},{},[],\"\",0,-1,1e400,{\"path\":\"\"}],\"members\":7}")},
+      {"material_empty_input", vxfuzz::material_one_input, {}},
+      // A PNG whose header claims 65,535 x 65,535 pixels and holds none.
+      {"material_picture_of_a_vast_size",
+       vxfuzz::material_one_input,
+       {0x00, 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00,
+        0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF,
+        0xFF, 0x08, 0x02, 0x00, 0x00, 0x00, 0x39, 0x67, 0x4E, 0x07}},
+      // Short, bad and blank palette lines, and a colour with no line end.
+      {"material_palette_lines", vxfuzz::material_one_input,
+       bytes("\x01#12345\n#GGGGGG\n   \r\n1 2\n#FFFFFF")},
+      // The tag of a TrueType face with a table directory that runs past the end.
+      {"material_face_cut_short",
+       vxfuzz::material_one_input,
+       {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x04, 0x00, 0x20, 'c', 'm',
+        'a',  'p',  0,    0,    0,    0,    0x7F, 0xFF, 0xFF, 0xF0, 0x00, 0x10, 0x00, 0x00}},
   };
 }
 

@@ -29,16 +29,21 @@ std::vector<DriverSample> make_copies(const TrackerSong& song, const PitchPlan& 
 Conversion convert_module(TrackerModule& module, const std::vector<int>& chosen, uint16_t rate_hz,
                           double longest_pass_seconds) {
   Conversion c;
-  c.song = module.play(chosen, longest_pass_seconds);
+  c.song = module.play(longest_pass_seconds);
+  if (chosen.empty()) {
+    c.folded = fold_voices(c.song);
+  } else {
+    pick_channels(c.song, chosen);
+  }
   if (c.song.rows.empty()) {
     c.outcome = Conversion::Outcome::kNoRows;
     return c;
   }
   NotesBySample notes;
   for (const PlayedRow& row : c.song.rows) {
-    for (size_t k = 0; k < chosen.size() && k < kMaxChosenChannels; ++k) {
-      if (row.channels[k].trigger) {
-        notes[row.channels[k].sample].push_back(row.channels[k].pitch_start);
+    for (const RowChannel& voice : row.channels) {
+      if (voice.trigger) {
+        notes[voice.sample].push_back(voice.pitch_start);
       }
     }
   }

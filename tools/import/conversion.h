@@ -1,8 +1,8 @@
 #pragma once
-// A whole conversion: one pass of the song walked on the chosen channels, the pitch plan
-// fitted into the driver's 31 instruments and what the module has room for after its
-// patterns, the copies made, the module built, and one pass of it measured through the
-// driver.
+// A whole conversion: one pass of the song walked, its channels picked or folded into the
+// four voices, the pitch plan fitted into the driver's 31 instruments and what the module
+// has room for after its patterns, the copies made, the module built, and one pass of it
+// measured through the driver.
 
 #include <cstdint>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "driver_song.h"
 #include "pitch_plan.h"
 #include "tracker_song.h"
+#include "voice_allocation.h"
 
 namespace import {
 
@@ -22,6 +23,7 @@ struct Conversion {
   };
   Outcome outcome = Outcome::kDone;
   TrackerSong song;
+  std::vector<ChannelNotes> folded;  // per original channel, when the voices were folded
   size_t samples_with_notes = 0;
   PitchPlan plan;
   DriverSong module;
@@ -30,7 +32,8 @@ struct Conversion {
   double interrupt_hz = 0;
 };
 
-// `chosen`: at most four channels (0-based); `rate_hz`: the rate the reader plays at.
+// `chosen`: at most four channels (0-based), or none to fold every channel into the four
+// voices; `rate_hz`: the rate the reader plays at.
 Conversion convert_module(TrackerModule& module, const std::vector<int>& chosen, uint16_t rate_hz,
                           double longest_pass_seconds = kLongestPassSeconds);
 

@@ -14,8 +14,10 @@ using music::driver::kSampleAlignment;
 
 constexpr double kCentsPerOctave = 1200;
 constexpr double kRounding = 1e-9;  // an interval's edge, computed back, may miss it by this
-// How far below the largest ratio a copy may be resampled (three octaves).
+// How far below the largest ratio a copy may be resampled (three octaves), or for notes
+// above the table's highest, at most (eight).
 constexpr double kRatioRange = 3;
+constexpr double kWidestRatioRange = 8;
 // The largest ratio: a semitone above the original's length, room to tune.
 constexpr double kTuningRoom = 1.0 / 12;
 // The search for a copy's ratio keeps to two semitones below the largest, where it can.
@@ -34,6 +36,12 @@ constexpr Level kLevels[] = {{1.5, false, false}, {1.5, true, false}, {2.5, true
                              {100, true, false},  {100, true, true}};
 constexpr size_t kLevelCount = sizeof kLevels / sizeof kLevels[0];
 constexpr double kShrink = 0.5;  // the most the samples are resampled further down at a time
+// Short of bytes, a sample's length and rate are traded before its pitch: the costliest is
+// resampled down by a tenth at a time while the next
+// tolerance would pass the pitch goal, down to the smallest share of its rate.
+constexpr double kPitchGoalCents = 10;
+constexpr double kTradeStep = 0.9;
+constexpr double kSmallestTrade = 1.0 / 8;
 constexpr int kMaxShrinks = 20;
 
 // The driver's notes, their pitch as log2 of the bytes a second they play, sorted.
@@ -149,11 +157,26 @@ SamplePlan plan_sample(const Scale& scale, int index, const TrackerSample& s,
       wanted.emplace_back(pitch_key(p), std::log2(base_hz) + (p - kBasePitch) / 12);
     }
   }
-  // Ratios allowed (log2): up to kTuningRoom above 1, less when the byte limit or
-  // `size_scale` says so, and kRatioRange below that.
+  // Ratios allowed (log2): up to kTuningRoom above 1, less when `size_scale` says so, but
+  // as far above as the lowest note needs to reach the table's lowest byte, within the byte
+  // limit; and kRatioRange below that, or as far below as the highest note needs to reach
+  // the table's highest byte.
+  double lowest = wanted.empty() ? 0 : wanted.front().second;
+  double highest = lowest;
+  for (const auto& [key, rate] : wanted) {
+    lowest = std::min(lowest, rate);
+    highest = std::max(highest, rate);
+  }
   const double limit = std::log2(kMaxSampleBytes / source_bytes(s));
-  const double hi = std::min(kTuningRoom + std::log2(size_scale), limit);
-  const double lo = hi - kRatioRange;
+  // A sample put on one copy whatever its notes keeps to the plain range: stretched for
+  // its lowest or highest note, the one copy would sound the rest worse.
+  const double need =
+      level.one_copy ? -kWidestRatioRange : scale.log_rate.front() - lowest + tolerance;
+  const double hi = std::min(std::max(kTuningRoom + std::log2(size_scale), need), limit);
+  const double lo = level.one_copy
+                        ? hi - kRatioRange
+                        : std::max(std::min(hi - kRatioRange, scale.log_rate.back() - highest),
+                                   hi - kWidestRatioRange);
 
   std::vector<bool> covered(wanted.size(), false);
   size_t left = wanted.size();
@@ -338,6 +361,20 @@ PitchPlan plan_pitches(const NotesBySample& notes, const std::vector<TrackerSamp
         worst = &st;
       }
     }
+    if (worst != nullptr && !too_many && kLevels[worst->level + 1].cents > kPitchGoalCents) {
+      State* longest = nullptr;
+      for (State& st : states) {
+        if (st.size_scale * kTradeStep >= kSmallestTrade &&
+            (longest == nullptr || st.plan.bytes > longest->plan.bytes)) {
+          longest = &st;
+        }
+      }
+      if (longest != nullptr) {
+        longest->size_scale *= kTradeStep;
+        replan(*longest);
+        continue;
+      }
+    }
     if (worst != nullptr) {
       ++worst->level;
       replan(*worst);
@@ -367,6 +404,9 @@ PitchPlan plan_pitches(const NotesBySample& notes, const std::vector<TrackerSamp
       plan.choices[{st.index, key}] = choice;
     }
     plan.worst_error_cents = std::max(plan.worst_error_cents, st.plan.worst_error_cents);
+    if (st.size_scale < 1) {
+      plan.rate_kept[st.index] = st.size_scale;
+    }
   }
   return plan;
 }

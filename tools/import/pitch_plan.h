@@ -6,8 +6,10 @@
 // that every note the song plays with that sample has a note byte within a tolerance of its
 // own pitch; each ratio is one copy (one of the driver's 31 instruments). Samples start at
 // the finest tolerance; while the copies need more instruments or bytes than the module
-// has, the sample that costs most is given a wider one, and when even one copy each is too
-// much, the longest are resampled down.
+// has, the sample that costs most is given a wider one. Short of bytes, length and rate go
+// before pitch: once a wider tolerance would pass 10 cents, the longest samples are
+// resampled down step by step (to an eighth of their rate at most) before any tolerance
+// widens further; when even one copy each is too much, all are resampled down.
 
 #include <cstdint>
 #include <map>
@@ -44,6 +46,8 @@ class PitchPlan {
   std::map<std::pair<int, long>, NoteChoice> choices;
   double worst_error_cents = 0;
   bool fits = false;  // within the instruments and bytes it was given
+  // The samples resampled down to make room, with the share of their rate they keep.
+  std::map<int, double> rate_kept;
 
   // The copy and note byte for a note of `sample` at `pitch` (semitones, kBasePitch at the
   // base rate); copy -1 for a pitch the plan was not made with.

@@ -102,6 +102,10 @@ constexpr double kPeriodAtNote0 = 13696.0 * 4096.0;
 constexpr double kBaseHz = 8363.0;
 constexpr double kAmigaBaseHz = 3546895.0 / 428.0;
 constexpr int kWalkRate = 8000;  // libxmp's output rate while walking: only time matters
+// Channels times rows kept of a walk at most (some 100 MB): a hostile song of many channels
+// and very short rows is cut there.
+constexpr size_t kMostRecordedChannelRows = size_t{2} << 20;
+constexpr uint32_t kLostMark = 0x10000;
 
 // What an effect does to the conversion.
 enum class Kind {
@@ -459,7 +463,7 @@ std::vector<int> TrackerModule::channels_with_notes() const {
   return {channels.begin(), channels.end()};
 }
 
-TrackerSong TrackerModule::play(const std::vector<int>& chosen, double longest_seconds) {
+TrackerSong TrackerModule::play(double longest_seconds) {
   xmp_context c = ctx(context_);
   xmp_module_info info;
   xmp_get_module_info(c, &info);
@@ -472,6 +476,8 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen, double longest_s
   for (int i = 0; i < mod->smp; ++i) {
     song.samples.push_back(read_sample(mod->xxs[i]));
   }
+  const int channels = std::clamp(mod->chn, 0, XMP_MAX_CHANNELS);
+  const size_t most_rows = kMostRecordedChannelRows / static_cast<size_t>(std::max(channels, 1));
 
   if (xmp_start_player(c, kWalkRate, XMP_FORMAT_8BIT | XMP_FORMAT_MONO) != 0) {
     return song;
@@ -492,29 +498,29 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen, double longest_s
       break;
     }
     const double frame_seconds = fi.frame_time / 1e6;
-    song.seconds += frame_seconds;
     const bool same_row = current != nullptr && current->position == fi.pos &&
                           current->row == fi.row && current->pattern == fi.pattern;
     if (fi.frame == 0 && !(same_row && row_delay)) {
+      if (song.rows.size() >= most_rows) {
+        song.cut = true;
+        break;
+      }
       // A new row: what its events say, and the state after its first tick.
       song.rows.emplace_back();
       current = &song.rows.back();
       current->position = fi.pos;
       current->pattern = fi.pattern;
       current->row = fi.row;
+      current->all.resize(static_cast<size_t>(channels));
       row_delay = false;
-      for (int ch = 0; ch < mod->chn; ++ch) {
+      for (int ch = 0; ch < channels; ++ch) {
         const xmp_event* e = event_at(mod, fi.pattern, fi.row, ch);
         if (e != nullptr && (is_row_delay(e->fxt, e->fxp) || is_row_delay(e->f2t, e->f2p))) {
           row_delay = true;
         }
       }
-      for (size_t k = 0; k < chosen.size() && k < kMaxChosenChannels; ++k) {
-        const int ch = chosen[k];
-        if (ch < 0 || ch >= mod->chn) {
-          continue;  // no such channel: it stays silent
-        }
-        RowChannel& rc = current->channels[k];
+      for (int ch = 0; ch < channels; ++ch) {
+        RowChannel& rc = current->all[static_cast<size_t>(ch)];
         const xmp_channel_info& ci = fi.channel_info[ch];
         rc.sample = ci.sample < mod->smp ? ci.sample : -1;
         rc.pitch_start = pitch_of_period(ci.period);
@@ -524,6 +530,7 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen, double longest_s
           continue;
         }
         bool tone_porta = false;
+        size_t lost = 0;
         for (const auto& [type, parameter] :
              {std::pair{e->fxt, e->fxp}, std::pair{e->f2t, e->f2p}}) {
           if (type == 0 && parameter == 0) {
@@ -543,7 +550,7 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen, double longest_s
               break;
             case Kind::kNoteDelay:
             case Kind::kDropped:
-              ++song.dropped[effect_name(type, parameter)];
+              rc.lost[lost++] = lost_effect(type, parameter);
               break;
             default:
               break;
@@ -555,19 +562,53 @@ TrackerSong TrackerModule::play(const std::vector<int>& chosen, double longest_s
         }
       }
     }
+    if (current == nullptr) {
+      continue;  // a tick before the first row: none is played
+    }
+    song.seconds += frame_seconds;
     current->seconds += frame_seconds;
-    for (size_t k = 0; k < chosen.size() && k < kMaxChosenChannels; ++k) {
-      if (chosen[k] < 0 || chosen[k] >= mod->chn) {
-        continue;
-      }
-      const xmp_channel_info& ci = fi.channel_info[chosen[k]];
-      RowChannel& rc = current->channels[k];
+    for (int ch = 0; ch < channels; ++ch) {
+      const xmp_channel_info& ci = fi.channel_info[ch];
+      RowChannel& rc = current->all[static_cast<size_t>(ch)];
       rc.pitch_end = pitch_of_period(ci.period);
       rc.volume_end = std::min<int>(ci.volume, 64);
     }
   }
   xmp_end_player(c);
   return song;
+}
+
+uint32_t lost_effect(uint8_t type, uint8_t parameter) {
+  return kLostMark | static_cast<uint32_t>(type) << 8 | parameter;
+}
+
+std::string lost_effect_name(uint32_t packed) {
+  return effect_name(static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed));
+}
+
+void count_lost_effects(TrackerSong& song) {
+  for (const PlayedRow& row : song.rows) {
+    for (const RowChannel& rc : row.channels) {
+      for (const uint32_t lost : rc.lost) {
+        if (lost != 0) {
+          ++song.dropped[lost_effect_name(lost)];
+        }
+      }
+    }
+  }
+}
+
+void pick_channels(TrackerSong& song, const std::vector<int>& chosen) {
+  for (PlayedRow& row : song.rows) {
+    for (size_t k = 0; k < kMaxChosenChannels; ++k) {
+      const int ch = k < chosen.size() ? chosen[k] : -1;
+      row.channels[k] = ch >= 0 && static_cast<size_t>(ch) < row.all.size()
+                            ? row.all[static_cast<size_t>(ch)]
+                            : RowChannel{};
+    }
+    row.all = {};
+  }
+  count_lost_effects(song);
 }
 
 }  // namespace import

@@ -29,7 +29,7 @@ struct TrackerSample {
   bool sixteen_bit = false;
 };
 
-// One chosen channel during one played row.
+// One channel during one played row.
 struct RowChannel {
   bool trigger = false;    // a note starts the sample from its beginning
   int sample = -1;         // the sample sounding (index into TrackerSong::samples), -1 none
@@ -39,14 +39,23 @@ struct RowChannel {
   int volume_end = 0;
   bool pitch_slide = false;  // a portamento of some kind moves the pitch in this row
   uint8_t arpeggio = 0;      // the arpeggio's two offsets (x, y), 0 for none
+  // Effects of the row that do not survive, as lost_effect() packs them; 0 for none.
+  std::array<uint32_t, 2> lost{};
 };
+
+// An effect that does not survive, packed as the row keeps it, and its name for a warning.
+uint32_t lost_effect(uint8_t type, uint8_t parameter);
+std::string lost_effect_name(uint32_t packed);
 
 struct PlayedRow {
   int position = 0;
   int pattern = 0;
   int row = 0;
   double seconds = 0;
+  // The driver's four voices, as picking or folding fills them.
   std::array<RowChannel, kMaxChosenChannels> channels{};
+  // Every channel of the module, as walked; emptied once the voices are filled.
+  std::vector<RowChannel> all;
 };
 
 struct TrackerSong {
@@ -55,10 +64,16 @@ struct TrackerSong {
   double base_hz = 8363;  // bytes a second a sample plays at kBasePitch
   std::vector<PlayedRow> rows;
   double seconds = 0;  // one pass
-  bool cut = false;    // the pass ran past kLongestPassSeconds
-  // Effects on the chosen channels that do not survive, by name, with their counts.
+  bool cut = false;    // the pass ran past its longest, or past what is kept of its rows
+  // Effects on the four voices that do not survive, by name, with their counts.
   std::map<std::string, int> dropped;
 };
+
+// The voices filled from the walked channels: voice k plays channel chosen[k] (0-based; at
+// most four), a missing channel leaves its voice silent; counts the lost effects.
+void pick_channels(TrackerSong& song, const std::vector<int>& chosen);
+// Counts the lost effects of the four voices into `song.dropped`.
+void count_lost_effects(TrackerSong& song);
 
 class TrackerModule {
  public:
@@ -76,9 +91,9 @@ class TrackerModule {
   // The channels (0-based) with a note anywhere in the patterns the order list plays.
   std::vector<int> channels_with_notes() const;
 
-  // Walks one pass of the song (at most `longest_seconds` of it), recording `chosen` (at
-  // most four channels, 0-based).
-  TrackerSong play(const std::vector<int>& chosen, double longest_seconds = kLongestPassSeconds);
+  // Walks one pass of the song (at most `longest_seconds` of it), recording every channel
+  // in each row's `all`; the voices are left for pick_channels or fold_voices to fill.
+  TrackerSong play(double longest_seconds = kLongestPassSeconds);
 
  private:
   explicit TrackerModule(void* context);

@@ -16,6 +16,11 @@
 namespace kit {
 
 inline constexpr size_t kTextFontBytes = article::kTitleFontOffset;
+// The two fonts' cells, in pixels.
+inline constexpr int kTextCellWidth = 8;
+inline constexpr int kTextCellHeight = 16;
+inline constexpr int kTitleCellWidth = 16;
+inline constexpr int kTitleCellHeight = 32;
 inline constexpr size_t kFontFileBytes = article::kFontMemberBytes;
 inline constexpr uint8_t kPictogramLeft = 0x83;
 inline constexpr uint8_t kPictogramRight = 0x84;

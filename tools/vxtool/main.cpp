@@ -51,21 +51,31 @@ constexpr Verb kVerbs[] = {
     {"page", vxtool::verb_page, "page CONTAINER NAME --width 38|80 --page N [-o OUT.png]",
      "Lays out pages 0 to N as the reader does and prints 'next V' and 'links K:OFFSET...'\n"
      "for page N; -o writes the text layer as a 640 x 352 PNG."},
-    {"font", vxtool::verb_font, "font TEXT.psf|bdf TITLE.psf|bdf -o VX.CHR",
-     "Lays out an 8 x 16 text font and a 16 x 32 title font (PSF 1 or 2, gzip-compressed\n"
-     "or not, or BDF) as VX.CHR in the issue's code page (437 with the Hungarian letters).\n"
-     "Every needed character the source lacks is listed, and nothing is written. A glyph\n"
-     "with the private-use code point U+F700 + B goes to position B as it stands; the\n"
-     "title font's pictogram at 83h/84h is drawn in when the source has none there."},
+    {"font", vxtool::verb_font, "font TEXT TITLE -o VX.CHR",
+     "Lays out an 8 x 16 text font and a 16 x 32 title font as VX.CHR in the issue's code\n"
+     "page (437 with the Hungarian letters). Each is a bitmap font (PSF 1 or 2, gzip-\n"
+     "compressed or not, or BDF) or an outline face (TrueType, OpenType), which FreeType\n"
+     "renders at the cell's size, hinted for the pixel grid: the largest size at which the\n"
+     "face's lines and every glyph fit the cell, each character taken by its Unicode code\n"
+     "point. Every needed character the source lacks is listed, and nothing is written. A\n"
+     "glyph with the private-use code point U+F700 + B goes to position B as it stands; the\n"
+     "title font's pictogram at 83h/84h is drawn in when the source has none there.\n"
+     "`vxtool fonts VX.CHR -o SHEET.png` shows every glyph of both."},
     {"fonts", vxtool::verb_fonts,
      "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
      "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
      "turns back into the same VX.CHR."},
-    {"lbm", vxtool::verb_lbm, "lbm IN.png -o OUT.lbm",
-     "A PNG of 320 x 200, 640 x 350 or 640 x 480 to an ILBM (16 colours or fewer) or, at\n"
-     "320 x 200 with 17 to 256 colours, a PBM. More colours than the size allows is an\n"
-     "error, never a silent reduction: reduce them first in a paint program, or e.g.\n"
-     "`convert IN.png -dither None -colors 16 OUT.png` (ImageMagick)."},
+    {"lbm", vxtool::verb_lbm,
+     "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE]",
+     "Any picture SDL2_image reads (PNG, JPEG, GIF, BMP, TGA, TIFF, WebP, ...) as an IFF\n"
+     "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
+     "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
+     "or PBM. Any other is scaled to the mode (default: the mode of its own size, else\n"
+     "320x200), keeping its aspect as the mode shows on a 4:3 screen, letterboxed in black\n"
+     "or, with --crop, cut to fill; its colours are reduced by libimagequant to the mode's\n"
+     "(256 at 320 x 200, else 16), --dither dithering them, or to the colours of --palette\n"
+     "FILE (one a line, #RRGGBB or R G B, as a GIMP palette), for pictures that must share\n"
+     "a set of colours."},
     {"picture", vxtool::verb_picture, "picture CONTAINER NAME -o OUT.png",
      "Decodes a picture member with the reader's own loader and writes what the screen\n"
      "shows after the fade-in, at the mode's own resolution."},
@@ -101,8 +111,12 @@ constexpr Verb kVerbs[] = {
      "pitch, 8-bit mono, loops kept, at most 65,520 bytes. Volumes, slides and arpeggios\n"
      "follow as the driver's effects can; what does not survive (vibrato, tremolo, sample\n"
      "offset, ...) is listed in one warning. A module with notes in more than four channels\n"
-     "is refused unless --channels picks four. Prints one pass's length of the converted\n"
-     "song and of the original."},
+     "is folded into the driver's four voices note by note (the melody, the bass and the\n"
+     "loudest notes first; drum hits yield to tonal notes; a note that finds no voice is\n"
+     "dropped, one whose voice is taken is cut short), summed up per channel; --channels\n"
+     "picks four channels by hand instead. Short of room for samples, length and rate are\n"
+     "traded before pitch (said in the summary); each note more than 10 cents off is named\n"
+     "in a warning. Prints one pass's length of the converted song and of the original."},
     {"import-mod", vxtool::verb_import,
      "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
      "The same as `vxtool import`."},
@@ -110,7 +124,9 @@ constexpr Verb kVerbs[] = {
      "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
      "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"
      "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
-     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others)."},
+     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap\n"
+     "or outline), and README.txt, which says how to bring in any picture (lbm), any\n"
+     "module (import) and any font (font)."},
     {"export", vxtool::verb_export,
      "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"

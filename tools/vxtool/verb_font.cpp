@@ -1,6 +1,7 @@
-// `vxtool font` lays two bitmap fonts out as "VX.CHR"; `vxtool fonts` draws a "VX.CHR" as a
-// sheet and writes its two fonts back as BDF files that `vxtool font` turns into the same
-// bytes.
+// `vxtool font` lays two fonts out as "VX.CHR": bitmap fonts (PSF, BDF) as they are, outline
+// faces (TrueType, OpenType) rendered by FreeType at the cell sizes; `vxtool fonts` draws a
+// "VX.CHR" as a sheet and writes its two fonts back as BDF files that `vxtool font` turns
+// into the same bytes.
 
 #include <cstdio>
 #include <string>
@@ -11,7 +12,9 @@
 #include "cli.h"
 #include "container_file.h"
 #include "font_layout.h"
+#include "input_file.h"
 #include "os/png.h"
+#include "outline_font.h"
 #include "output_file.h"
 #include "psf.h"
 #include "verbs.h"
@@ -51,6 +54,36 @@ bool write_sheet(const std::vector<uint8_t>& font, const std::string& out, std::
   return toolfiles::write_output_png(out, kWidth, kHeight, pixels.data(), error);
 }
 
+// A font for a `width` x `height` cell: an outline face rendered at that size with the
+// characters `code_point` gives the 256 bytes, sized so that the `needed` ones fit, else a
+// bitmap font as read_font reads it.
+std::optional<kit::BitmapFont> font_for_cell(const std::string& path, int width, int height,
+                                             char32_t (*code_point)(uint8_t),
+                                             bool (*needed)(uint8_t), std::string* error) {
+  const auto bytes = toolfiles::read_input_file(path, error);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  if (!kit::is_outline_face(*bytes)) {
+    return kit::read_font(path, error);
+  }
+  std::vector<char32_t> wanted;
+  std::vector<char32_t> fitting;
+  for (int b = 0; b < 256; ++b) {
+    if (const char32_t cp = code_point(static_cast<uint8_t>(b)); cp != 0) {
+      wanted.push_back(cp);
+      if (needed(static_cast<uint8_t>(b))) {
+        fitting.push_back(cp);
+      }
+    }
+  }
+  auto font = kit::render_outline(*bytes, width, height, wanted, fitting, error);
+  if (!font) {
+    *error = path + ": " + *error;
+  }
+  return font;
+}
+
 }  // namespace
 
 int verb_font(const Args& args) {
@@ -61,11 +94,13 @@ int verb_font(const Args& args) {
   }
   const std::string& text_path = parsed->positional[0];
   const std::string& title_path = parsed->positional[1];
-  const auto text = kit::read_font(text_path, &error);
+  const auto text = font_for_cell(text_path, kit::kTextCellWidth, kit::kTextCellHeight,
+                                  kit::text_code_point, kit::needed_in_text, &error);
   if (!text) {
     return failure("font", error);
   }
-  const auto title = kit::read_font(title_path, &error);
+  const auto title = font_for_cell(title_path, kit::kTitleCellWidth, kit::kTitleCellHeight,
+                                   kit::title_code_point, kit::needed_in_title, &error);
   if (!title) {
     return failure("font", error);
   }

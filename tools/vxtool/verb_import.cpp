@@ -1,8 +1,10 @@
 // `vxtool import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]` (alias `import-mod`):
 // a module of any tracker libxmp reads, converted to the module the reader's driver plays,
 // at the pace and pitch of the original as the driver's own arithmetic allows at the rate
-// the reader plays (speed V, default 220). Prints one pass's length of both; warns of what
-// does not survive. Everything taken from the input is printed escaped.
+// the reader plays (speed V, default 220). A song with notes in more than four channels is
+// folded into the driver's four voices note by note, unless --channels picks four; the
+// fold is summed up per channel. Prints one pass's length of both; warns of what does not
+// survive. Everything taken from the input is printed escaped.
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,8 @@ constexpr long kLowestSpeed = 10;
 constexpr long kHighestSpeed = 655;  // the rate (speed x 100 Hz) fits 16 bits
 constexpr long kDefaultSpeed = 220;
 constexpr double kPitchGoalCents = 5;
+constexpr double kNoteLimitCents = 10;  // a note further off is named in a warning
+constexpr size_t kNotesNamed = 8;
 constexpr double kLengthGoal = 0.005;  // a pass within 0.5 % of the original's
 
 void warn(const std::string& text) {
@@ -84,6 +88,60 @@ std::string sample_label(const import::TrackerSong& song, int index) {
   return std::to_string(index + 1) + (name.empty() ? "" : " '" + printable(name) + "'");
 }
 
+// libxmp's note name of a pitch (kBasePitch is C-5), to the nearest semitone.
+std::string note_name(long key) {
+  static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                           "F#", "G-", "G#", "A-", "A#", "B-"};
+  const long semitone = std::lround(static_cast<double>(key) / 1000);
+  const long octave = semitone >= 0 ? semitone / 12 : (semitone - 11) / 12;
+  return kNames[semitone - 12 * octave] + std::to_string(octave);
+}
+
+// A warning for each note the driver plays more than kNoteLimitCents off, naming the note
+// and its sample (the first few, then how many more).
+void warn_off_notes(const import::TrackerSong& song, const import::PitchPlan& plan) {
+  std::vector<std::string> off;
+  for (const auto& [at, choice] : plan.choices) {
+    if (std::abs(choice.error_cents) > kNoteLimitCents) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, " %+.1f cents", choice.error_cents);
+      off.push_back("note " + note_name(at.second) + " of sample " + sample_label(song, at.first) +
+                    buf);
+    }
+  }
+  for (size_t i = 0; i < off.size() && i < kNotesNamed; ++i) {
+    warn(off[i]);
+  }
+  if (off.size() > kNotesNamed) {
+    warn(std::to_string(off.size() - kNotesNamed) + " more notes over " +
+         std::to_string(static_cast<int>(kNoteLimitCents)) + " cents off");
+  }
+}
+
+// One line for the whole fold, one for each channel with notes.
+void print_fold(const std::vector<import::ChannelNotes>& folded) {
+  import::ChannelNotes all;
+  int with_notes = 0;
+  for (const import::ChannelNotes& n : folded) {
+    all.notes += n.notes;
+    all.kept += n.kept;
+    all.cut_short += n.cut_short;
+    all.dropped += n.dropped;
+    with_notes += n.notes > 0 ? 1 : 0;
+  }
+  std::printf(
+      "voices: %d channels with notes folded into the driver's %d: %d of %d notes kept, "
+      "%d cut short, %d dropped\n",
+      with_notes, import::kMaxChosenChannels, all.kept, all.notes, all.cut_short, all.dropped);
+  for (size_t ch = 0; ch < folded.size(); ++ch) {
+    const import::ChannelNotes& n = folded[ch];
+    if (n.notes > 0) {
+      std::printf("  channel %zu: %d notes, %d kept, %d cut short, %d dropped\n", ch + 1, n.notes,
+                  n.kept, n.cut_short, n.dropped);
+    }
+  }
+}
+
 }  // namespace
 
 int verb_import(const Args& args) {
@@ -123,13 +181,7 @@ int verb_import(const Args& args) {
   } else {
     chosen = module->channels_with_notes();
     if (chosen.size() > import::kMaxChosenChannels) {
-      std::vector<std::string> numbers;
-      for (int ch : chosen) {
-        numbers.push_back(std::to_string(ch + 1));
-      }
-      return failure(kVerb, shown + ": " + described + ": channels " + list(numbers) +
-                                " hold notes; the driver plays four: pick them with "
-                                "--channels a,b,c,d");
+      chosen.clear();  // folded
     }
   }
 
@@ -175,6 +227,15 @@ int verb_import(const Args& args) {
          " bytes a sample and " + std::to_string(drv::kMaxModuleBytes) +
          " bytes a module: " + list(shortened));
   }
+  if (!plan.rate_kept.empty()) {
+    std::vector<std::string> traded;
+    for (const auto& [sample, kept] : plan.rate_kept) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, " at %.0f %% of its rate", kept * 100);
+      traded.push_back(sample_label(song, sample) + buf);
+    }
+    report(kVerb, "traded length and rate for pitch, short of room: " + list(traded));
+  }
   if (plan.worst_error_cents > kPitchGoalCents) {
     char buf[160];
     std::snprintf(buf, sizeof buf,
@@ -183,8 +244,10 @@ int verb_import(const Args& args) {
                   plan.worst_error_cents, drv::kInstrumentCount, drv::kMaxModuleBytes);
     warn(buf);
   }
+  warn_off_notes(song, plan);
   if (song.cut) {
-    warn("the song plays on for over an hour; its first hour is converted");
+    warn("the song plays on for over an hour, or for more rows than are kept of it; its first " +
+         seconds_text(song.seconds) + " are converted");
   }
   if (converted.too_long) {
     warn("the driver's order list holds " + std::to_string(drv::kOrderListEntries - 1) +
@@ -207,6 +270,9 @@ int verb_import(const Args& args) {
   std::printf("%s: %s; %d instruments, %d patterns, %d positions\n",
               printable(parsed->value("-o")).c_str(), described.c_str(),
               static_cast<int>(plan.copies.size()), converted.patterns, converted.positions);
+  if (!c.folded.empty()) {
+    print_fold(c.folded);
+  }
   std::printf("one pass: %s through the driver at speed %ld (%.0f Hz), %s the original (%s)\n",
               seconds_text(pass_seconds).c_str(), *speed, c.interrupt_hz,
               seconds_text(original_seconds).c_str(),

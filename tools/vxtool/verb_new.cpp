@@ -66,6 +66,30 @@ constexpr const char* kBuildScript =
     "  music/SAXOPHO.STM\n"
     "\"$VXTOOL\" check 'issue/Vx#4.exe'\n";
 
+constexpr const char* kReadme =
+    "Starter issue\n"
+    "=============\n"
+    "\n"
+    "build.sh turns the files of this folder into issue/Vx#4.exe and checks it. Replace\n"
+    "them with your own material, then run build.sh again; `vxtool help VERB` says more.\n"
+    "\n"
+    "articles/   the articles in the markup (UTF-8): vxtool article\n"
+    "pictures/   full-screen pictures. Any picture will do, of any size and colours (PNG,\n"
+    "            JPEG, GIF, ...): vxtool lbm photo.jpg -o work/PICTURE.LBM --mode 320x200\n"
+    "            scales it to the mode, keeping its aspect (--crop to fill the screen),\n"
+    "            and reduces its colours (--dither; --palette FILE for colours of your\n"
+    "            own). 320x200 shows 256 colours, 640x350 and 640x480 show 16.\n"
+    "inline/     the small pictures in the texts: vxtool pieces\n"
+    "panel/      the bottom panel and its buttons: vxtool panel\n"
+    "music/      the song. A module of any tracker (MOD, S3M, XM, IT, ...) of any number\n"
+    "            of channels: vxtool import song.xm -o music/SAXOPHO.STM folds its\n"
+    "            channels into the driver's four voices and says what it kept\n"
+    "            (--channels a,b,c,d picks four by hand).\n"
+    "fonts       the text and title fonts: bitmap fonts (PSF, BDF) or outline faces\n"
+    "            (TrueType, OpenType), e.g. TEXT_FONT=/usr/share/fonts/truetype/dejavu/\n"
+    "            DejaVuSansMono.ttf ./build.sh; vxtool fonts issue/Vx#4.exe -o sheet.png\n"
+    "            shows every glyph of both.\n";
+
 // The panel: a grey bar with a sunken well for the buttons; each button a bevelled box
 // with a mark, its down look sunk in.
 kit::Canvas panel_drawing() {
@@ -203,6 +227,7 @@ int verb_new(const Args& args) {
       {"music/MODUL.DRV",
        text("Stands for the loadable music driver; the reader's is built in.\r\n")},
       {"build.sh", text(script)},
+      {"README.txt", text(kReadme)},
   };
   for (const auto& f : files) {
     if (!toolfiles::write_output_file(dir / f.name, f.bytes, &error)) {

@@ -1,0 +1,7 @@
+// libFuzzer entry for vxfuzz::material_one_input (harness.h). Replay: fuzz_material FILE...
+#include "harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vxfuzz::material_one_input(data, size);
+  return 0;
+}

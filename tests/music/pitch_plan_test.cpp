@@ -1,0 +1,67 @@
+// plan_pitches when the copies its notes need overflow the room for samples: length and
+// rate are traded before pitch.
+
+#include "pitch_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "driver_clock.h"
+#include "music/driver/module.h"
+
+namespace {
+
+using import::TrackerSample;
+
+// A looped sample of `frames` frames, its loop the second half.
+TrackerSample looped(int frames) {
+  TrackerSample s;
+  for (int i = 0; i < frames; ++i) {
+    s.frames.push_back(static_cast<float>(0.5 * std::sin(i * 2 * M_PI / 50)));
+  }
+  s.loop_start = frames / 2;
+  s.loop_end = frames;
+  return s;
+}
+
+TEST(plan_pitches, TradesLengthAndRateBeforePitchWhenShortOfRoom) {
+  const import::DriverClock clock(22000);
+  std::vector<TrackerSample> samples;
+  import::NotesBySample notes;
+  // Six long samples, each played at quarter tones over an octave: tuning each note within
+  // a few cents takes several copies of each.
+  for (int i = 0; i < 6; ++i) {
+    samples.push_back(looped(30000));
+    for (int q = 0; q < 24; ++q) {
+      notes[i].push_back(import::kBasePitch - 6 + q * 0.5 + 0.13 * i);
+    }
+  }
+  // A module's bytes, as if its patterns took none: at their full length, the copies the
+  // notes need take some 720,000.
+  const size_t room = music::driver::kMaxModuleBytes;
+  const import::PitchPlan plan = import::plan_pitches(notes, samples, 8363, clock, 31, room);
+  ASSERT_TRUE(plan.fits);
+  EXPECT_LE(plan.copies.size(), 31u);
+  EXPECT_LE(plan.bytes(samples), room);
+  EXPECT_LE(plan.worst_error_cents, 10.0);
+  ASSERT_FALSE(plan.rate_kept.empty());
+  for (const auto& [sample, kept] : plan.rate_kept) {
+    EXPECT_LT(kept, 1.0) << "sample " << sample;
+    EXPECT_GE(kept, 1.0 / 8) << "sample " << sample;
+  }
+  // Every note has its copy and byte.
+  for (const auto& [sample, pitches] : notes) {
+    for (const double p : pitches) {
+      EXPECT_GE(plan.choose(sample, p).copy, 0) << "sample " << sample << " pitch " << p;
+    }
+  }
+
+  // With room enough, nothing is traded and the notes are finely tuned.
+  const import::PitchPlan roomy = import::plan_pitches(notes, samples, 8363, clock, 31, 10000000);
+  ASSERT_TRUE(roomy.fits);
+  EXPECT_TRUE(roomy.rate_kept.empty());
+  EXPECT_LE(roomy.worst_error_cents, 10.0);
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "picture_fit.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+namespace lbm {
+namespace {
+
+constexpr double kScreenWidth = 4;  // the screen's aspect, 4:3
+constexpr double kScreenHeight = 3;
+constexpr int kQuantizerSpeed = 3;  // libimagequant's default balance of speed and quality
+constexpr double kGamma = 0;        // 0: libimagequant's default (sRGB)
+constexpr size_t kMostPaletteLine = 256;
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// One colour channel of a picture as floats, row-major.
+using Plane = std::vector<float>;
+
+// The weights of source samples for each of `out` samples taken from `in`: an area average
+// where the picture shrinks, linear between samples where it grows.
+struct Tap {
+  int first;
+  std::vector<float> weights;
+};
+
+std::vector<Tap> taps(int in, int out) {
+  std::vector<Tap> t(static_cast<size_t>(out));
+  const double scale = static_cast<double>(in) / out;
+  for (int o = 0; o < out; ++o) {
+    Tap& tap = t[static_cast<size_t>(o)];
+    if (scale > 1) {
+      const double from = o * scale;
+      const double to = from + scale;
+      tap.first = static_cast<int>(std::floor(from));
+      const int last = std::min(in - 1, static_cast<int>(std::ceil(to)) - 1);
+      for (int i = tap.first; i <= last; ++i) {
+        const double cover = std::min<double>(i + 1, to) - std::max<double>(i, from);
+        tap.weights.push_back(static_cast<float>(std::max(0.0, cover) / scale));
+      }
+    } else {
+      const double centre = std::clamp((o + 0.5) * scale - 0.5, 0.0, in - 1.0);
+      tap.first = static_cast<int>(std::floor(centre));
+      const double t = centre - tap.first;
+      tap.weights.push_back(static_cast<float>(1 - t));
+      if (tap.first + 1 < in) {
+        tap.weights.push_back(static_cast<float>(t));
+      }
+    }
+  }
+  return t;
+}
+
+// One colour channel (the pixels' bits from `shift`) of `in` resampled to `ow` x `oh`,
+// rows first, then columns.
+Plane resample(const RgbPicture& in, int shift, int ow, int oh) {
+  const int w = in.width;
+  const int h = in.height;
+  const std::vector<Tap> across = taps(w, ow);
+  const std::vector<Tap> down = taps(h, oh);
+  Plane rows(static_cast<size_t>(ow) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = &in.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
+    for (int x = 0; x < ow; ++x) {
+      const Tap& t = across[static_cast<size_t>(x)];
+      float sum = 0;
+      for (size_t k = 0; k < t.weights.size(); ++k) {
+        sum +=
+            t.weights[k] * static_cast<float>(src[t.first + static_cast<int>(k)] >> shift & 0xFF);
+      }
+      rows[static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)] = sum;
+    }
+  }
+  Plane out(static_cast<size_t>(ow) * static_cast<size_t>(oh));
+  for (int y = 0; y < oh; ++y) {
+    const Tap& t = down[static_cast<size_t>(y)];
+    for (int x = 0; x < ow; ++x) {
+      float sum = 0;
+      for (size_t k = 0; k < t.weights.size(); ++k) {
+        sum += t.weights[k] *
+               rows[static_cast<size_t>(t.first + static_cast<int>(k)) * static_cast<size_t>(ow) +
+                    static_cast<size_t>(x)];
+      }
+      out[static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)] = sum;
+    }
+  }
+  return out;
+}
+
+uint8_t to_byte(float v) {
+  return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+}  // namespace
+
+std::optional<Mode> mode_named(const std::string& name) {
+  for (const Mode& m : kModes) {
+    if (name == std::to_string(m.width) + "x" + std::to_string(m.height)) {
+      return m;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<RgbPicture> decode_picture(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (bytes.empty()) {
+    *error = "an empty file";
+    return std::nullopt;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(
+      bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), size_t{INT32_MAX})));
+  const Surface loaded(rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr);
+  if (!loaded) {
+    *error = "not a picture SDL2_image reads";
+    return std::nullopt;
+  }
+  if (loaded->w <= 0 || loaded->h <= 0 ||
+      static_cast<int64_t>(loaded->w) * loaded->h > kMostDecodedPixels) {
+    *error = "a picture of " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) +
+             " pixels, more than this tool takes";
+    return std::nullopt;
+  }
+  const Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba || SDL_LockSurface(rgba.get()) != 0) {
+    *error = "a picture SDL cannot convert";
+    return std::nullopt;
+  }
+  RgbPicture p;
+  p.width = rgba->w;
+  p.height = rgba->h;
+  p.pixels.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+  for (int y = 0; y < p.height; ++y) {
+    const uint8_t* row =
+        static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* px = row + 4 * static_cast<ptrdiff_t>(x);
+      const uint32_t a = px[3];
+      const auto over_black = [a](uint8_t c) { return (c * a + 127) / 255; };
+      p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)] =
+          over_black(px[0]) << 16 | over_black(px[1]) << 8 | over_black(px[2]);
+    }
+  }
+  SDL_UnlockSurface(rgba.get());
+  return p;
+}
+
+std::optional<std::vector<Rgb>> parse_palette(const std::vector<uint8_t>& text, size_t most,
+                                              std::string* error) {
+  std::vector<Rgb> colours;
+  std::istringstream in(std::string(text.begin(), text.end()));
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.size() > kMostPaletteLine) {
+      *error = "line " + std::to_string(number) + " is too long";
+      return std::nullopt;
+    }
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line.rfind("GIMP Palette", 0) == 0 ||
+        line.rfind("Name:", 0) == 0 || line.rfind("Columns:", 0) == 0) {
+      continue;
+    }
+    line = line.substr(start);
+    Rgb c{};
+    if (line[0] == '#') {
+      if (line.size() >= 7 &&
+          std::all_of(line.begin() + 1, line.begin() + 7,
+                      [](char ch) { return std::isxdigit(ch) != 0; }) &&
+          (line.size() == 7 || std::isspace(static_cast<unsigned char>(line[7])) != 0)) {
+        const unsigned long v = std::stoul(line.substr(1, 6), nullptr, 16);
+        c = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+      } else {
+        continue;  // a comment
+      }
+    } else {
+      std::istringstream fields(line);
+      int r = -1;
+      int g = -1;
+      int b = -1;
+      if (!(fields >> r >> g >> b) || r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) {
+        *error = "line " + std::to_string(number) + " is neither #RRGGBB nor R G B (0-255)";
+        return std::nullopt;
+      }
+      c = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+    }
+    if (colours.size() == most) {
+      *error = "more than " + std::to_string(most) + " colours";
+      return std::nullopt;
+    }
+    colours.push_back(c);
+  }
+  if (colours.empty()) {
+    *error = "no colours";
+    return std::nullopt;
+  }
+  return colours;
+}
+
+RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit) {
+  // The picture's size on the screen (in screen widths of 4 and heights of 3), then in
+  // the mode's pixels.
+  const double aspect = static_cast<double>(picture.width) / picture.height;
+  const double screen = kScreenWidth / kScreenHeight;
+  const bool wider = aspect > screen;
+  const bool fill_width = fit == Fit::kLetterbox ? wider : !wider;
+  const double shown_w = fill_width ? 1.0 : aspect / screen;
+  const double shown_h = fill_width ? screen / aspect : 1.0;
+  const int w = std::max(1, static_cast<int>(std::lround(shown_w * mode.width)));
+  const int h = std::max(1, static_cast<int>(std::lround(shown_h * mode.height)));
+
+  const std::array<Plane, 3> planes = {resample(picture, 16, w, h), resample(picture, 8, w, h),
+                                       resample(picture, 0, w, h)};
+  RgbPicture out;
+  out.width = mode.width;
+  out.height = mode.height;
+  out.pixels.assign(static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), 0);
+  // Centred: a letterboxed picture inside black, a cropped one cut evenly.
+  const int dx = (mode.width - w) / 2;
+  const int dy = (mode.height - h) / 2;
+  for (int y = 0; y < mode.height; ++y) {
+    const int sy = y - dy;
+    if (sy < 0 || sy >= h) {
+      continue;
+    }
+    for (int x = 0; x < mode.width; ++x) {
+      const int sx = x - dx;
+      if (sx < 0 || sx >= w) {
+        continue;
+      }
+      const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx);
+      out.pixels[static_cast<size_t>(y) * static_cast<size_t>(mode.width) +
+                 static_cast<size_t>(x)] = static_cast<uint32_t>(to_byte(planes[0][i])) << 16 |
+                                           static_cast<uint32_t>(to_byte(planes[1][i])) << 8 |
+                                           to_byte(planes[2][i]);
+    }
+  }
+  return out;
+}
+
+std::optional<IndexedImage> reduce_colours(const RgbPicture& picture, const Mode& mode,
+                                           const Reduction& how, std::string* error) {
+  std::vector<uint8_t> rgba(picture.pixels.size() * 4);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    rgba[4 * i] = static_cast<uint8_t>(picture.pixels[i] >> 16);
+    rgba[4 * i + 1] = static_cast<uint8_t>(picture.pixels[i] >> 8);
+    rgba[4 * i + 2] = static_cast<uint8_t>(picture.pixels[i]);
+    rgba[4 * i + 3] = 255;
+  }
+  const size_t colours = how.palette.empty() ? mode.colours : how.palette.size();
+  if (colours > mode.colours) {
+    *error = "the palette has " + std::to_string(how.palette.size()) + " colours; the mode shows " +
+             std::to_string(mode.colours);
+    return std::nullopt;
+  }
+  liq_attr* attr = liq_attr_create();
+  liq_set_max_colors(attr, static_cast<int>(colours));
+  liq_set_speed(attr, kQuantizerSpeed);
+  liq_image* image =
+      liq_image_create_rgba(attr, rgba.data(), picture.width, picture.height, kGamma);
+  for (const Rgb& c : how.palette) {
+    liq_image_add_fixed_color(image, liq_color{c[0], c[1], c[2], 255});
+  }
+  liq_result* result = nullptr;
+  std::optional<IndexedImage> out;
+  if (image != nullptr && liq_image_quantize(image, attr, &result) == LIQ_OK) {
+    liq_set_dithering_level(result, how.dither ? 1.0f : 0.0f);
+    IndexedImage indexed;
+    indexed.width = picture.width;
+    indexed.height = picture.height;
+    indexed.pixels.resize(picture.pixels.size());
+    if (liq_write_remapped_image(result, image, indexed.pixels.data(), indexed.pixels.size()) ==
+        LIQ_OK) {
+      const liq_palette* pal = liq_get_palette(result);
+      for (unsigned i = 0; i < pal->count; ++i) {
+        indexed.palette.push_back({pal->entries[i].r, pal->entries[i].g, pal->entries[i].b});
+      }
+      if (!how.palette.empty()) {
+        // The user's order: each colour the quantizer kept at the index the file gives it.
+        std::vector<uint8_t> index_of(indexed.palette.size(), 0);
+        for (size_t i = 0; i < indexed.palette.size(); ++i) {
+          const auto at = std::find(how.palette.begin(), how.palette.end(), indexed.palette[i]);
+          index_of[i] =
+              static_cast<uint8_t>(at != how.palette.end() ? at - how.palette.begin() : 0);
+        }
+        for (uint8_t& p : indexed.pixels) {
+          p = p < index_of.size() ? index_of[p] : 0;
+        }
+        indexed.palette = how.palette;
+      }
+      out = std::move(indexed);
+    }
+  }
+  if (!out) {
+    *error = "libimagequant could not reduce the colours";
+  }
+  if (result != nullptr) {
+    liq_result_destroy(result);
+  }
+  if (image != nullptr) {
+    liq_image_destroy(image);
+  }
+  liq_attr_destroy(attr);
+  return out;
+}
+
+}  // namespace lbm

@@ -1,0 +1,62 @@
+#pragma once
+// Any picture made to fit one of the reader's picture modes: decoded by SDL2_image (PNG,
+// JPEG, GIF, BMP, TGA, TIFF, WebP, ...), scaled so that it keeps its aspect as the mode
+// shows on a 4:3 screen (every mode fills the whole screen, so a mode's pixels are as much
+// taller than wide as 4:3 asks), letterboxed in black or cropped to fill, then reduced by
+// libimagequant to the mode's colours (256 for 320 x 200, 16 for 640 x 350 and
+// 640 x 480), with or without dithering, or to the colours of a palette the user gives.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lbm_encoder.h"
+
+namespace lbm {
+
+struct Mode {
+  int width;
+  int height;
+  size_t colours;
+};
+
+inline constexpr Mode kModes[] = {{320, 200, 256}, {640, 350, 16}, {640, 480, 16}};
+
+// "320x200", "640x350" or "640x480".
+std::optional<Mode> mode_named(const std::string& name);
+
+// A picture decoded to 0xRRGGBB pixels (alpha laid over black).
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// The picture in `bytes`, or nothing with `error` set. Pictures of more than
+// kMostDecodedPixels are refused.
+inline constexpr int64_t kMostDecodedPixels = int64_t{24} << 20;
+std::optional<RgbPicture> decode_picture(const std::vector<uint8_t>& bytes, std::string* error);
+
+// A palette file: one colour a line, "#RRGGBB" or "R G B" (0..255), as a GIMP palette
+// writes it (its header lines, "Name:" and "Columns:" lines and "#" comments are
+// skipped); at most `most` colours; nothing with `error` set.
+std::optional<std::vector<Rgb>> parse_palette(const std::vector<uint8_t>& text, size_t most,
+                                              std::string* error);
+
+enum class Fit { kLetterbox, kCrop };
+
+// The picture scaled into the mode: its aspect kept on a 4:3 screen; the rest black
+// (letterbox) or the picture's overflow cut off evenly on both sides (crop).
+RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit);
+
+struct Reduction {
+  bool dither = false;
+  std::vector<Rgb> palette;  // the user's colours; empty: libimagequant chooses
+};
+
+// The mode-sized picture reduced to at most the mode's colours; nothing with `error` set.
+std::optional<IndexedImage> reduce_colours(const RgbPicture& picture, const Mode& mode,
+                                           const Reduction& how, std::string* error);
+
+}  // namespace lbm
