@@ -36,6 +36,8 @@ struct EngineSetup {
   std::function<bool()> music_playing = [] { return false; };
   std::function<uint8_t()> speed_value = [] { return uint8_t{0}; };
   bool mouse_installed = true;
+  // Told what the picture loader meets (a mask plane, an unknown compression); none by default.
+  picture::PictureObserver* picture_observer = nullptr;
 };
 
 class Engine {

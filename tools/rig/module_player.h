@@ -20,9 +20,11 @@ namespace rig {
 
 class ModulePlayer {
  public:
-  // `play_count` as LoadModule takes it: 0 repeats the song for ever.
+  // `play_count` as LoadModule takes it: 0 repeats the song for ever. `observer`, when given,
+  // is told what the sequencer meets out of range.
   ModulePlayer(std::span<const uint8_t> module, uint16_t rate_hz,
-               uint16_t device_port = music::kDevicePorts[0], uint16_t play_count = 0);
+               uint16_t device_port = music::kDevicePorts[0], uint16_t play_count = 0,
+               music::driver::SequencerObserver* observer = nullptr);
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
 
