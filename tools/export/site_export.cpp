@@ -16,6 +16,7 @@
 #include "flac_writer.h"
 #include "input_file.h"
 #include "music/music.h"
+#include "platform/dos/dos_names.h"
 #include "png_bytes.h"
 #include "screen/screen.h"
 #include "shell/reader.h"
@@ -639,9 +640,8 @@ class SiteBuilder {
   }
 
   // The issue as it came, in a folder of its own: the container and the programs its links
-  // name (found beside the container as the reader finds them: exactly, else the one name
-  // that differs only in case; plain files only, never through a link), with a page that
-  // lists them.
+  // name (found beside the container as the reader finds them; plain files only, never
+  // through a link), with a page that lists them.
   void write_original() {
     SiteDirectory original = site_.subfolder(kOriginalFolder);
     original.write(kContainerName, issue_.bytes());
@@ -688,34 +688,17 @@ class SiteBuilder {
     write(kOriginalPage, html + foot());
   }
 
-  // The file a program link names in the issue's folder, as the reader resolves it there:
-  // one name, no folders; the entry of that name, else the one that differs only in case.
+  // The file a program link names in the issue's folder, found by the DOS name rule the
+  // reader's files follow (platform/dos/dos_names.h): one name, no folders; a plain file,
+  // never through a link.
   std::optional<std::filesystem::path> program_file(const std::string& link) const {
     namespace fs = std::filesystem;
     if (options_.original_folder.empty() || link.empty() ||
         link.find_first_of("\\/:") != std::string::npos || link == "." || link == "..") {
       return std::nullopt;
     }
-    const auto lower = [](std::string t) {
-      for (char& c : t) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      }
-      return t;
-    };
+    const std::optional<fs::path> found = platform::find_dos_name(options_.original_folder, link);
     std::error_code ec;
-    std::optional<fs::path> found;
-    if (fs::exists(fs::symlink_status(options_.original_folder / link, ec))) {
-      found = options_.original_folder / link;
-    } else {
-      for (const fs::directory_entry& e : fs::directory_iterator(options_.original_folder, ec)) {
-        if (lower(e.path().filename().string()) == lower(link)) {
-          if (found) {
-            return std::nullopt;  // two names differ only in case: none is the one
-          }
-          found = e.path();
-        }
-      }
-    }
     if (!found || !fs::is_regular_file(fs::symlink_status(*found, ec)) ||
         !SiteDirectory::plain_name(found->filename().string())) {
       return std::nullopt;

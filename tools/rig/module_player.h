@@ -2,8 +2,9 @@
 // The reader's driver on a machine of its own, playing one module: the module placed as the
 // reader places it (at most what its four reads of FFF0h bytes take, in a block of its own
 // behind the program's 64 KB), then InitDevice, LoadModule and SetRate. Every tool that plays,
-// measures or converts a module (vxtool music, import and check, the export's song, the
-// benches) plays it here.
+// measures or converts a module plays it here: vxtool music and import, the issue walk's one
+// pass (rig::IssueWalk::module_pass, which vxtool check reads), the export's song and the
+// benches.
 
 #include <cstdint>
 #include <functional>
