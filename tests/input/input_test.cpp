@@ -90,7 +90,7 @@ TEST(set_up_pointer, PositionRangesAndRatio) {
   EXPECT_FALSE(mouse.pointer_visible());
 }
 
-TEST(set_up_pointer, NoDriverEndsWithMessage2) {
+TEST(set_up_pointer, NoDriverEndsWithMsgNoMouse) {
   platform::MachineConfig config;
   config.mouse_installed = false;
   vxtest::TestMachine t(config);
