@@ -229,6 +229,16 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
   return count;
 }
 
+std::string IssueView::load_error(const std::string& name) {
+  try {
+    uint16_t size = 0;
+    reader_->engine.container().free_block(load_member(name, &size));
+  } catch (const rig::EngineError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 Image IssueView::picture(const std::string& name) {
   ReaderScreen& r = *reader_;
   r.ready = false;  // the picture leaves the reader screen

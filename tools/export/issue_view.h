@@ -101,6 +101,10 @@ class IssueView {
   std::vector<LaidOutPage> lay_out_article(const std::string& name, uint16_t column_width,
                                            const std::string& title);
 
+  // Why the reader could not load the article (the message it would stop with), or empty
+  // when it could.
+  std::string load_error(const std::string& name);
+
   // The picture as the screen shows it after its fade-in, at the mode's resolution.
   Image picture(const std::string& name);
 

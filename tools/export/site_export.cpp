@@ -4,8 +4,8 @@
 #include "site_export.h"
 
 #include <cstdio>
-#include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -22,6 +22,7 @@
 #include "shell/reader.h"
 #include "site_assets.h"
 #include "site_text.h"
+#include "tools/rig/issue_walk.h"
 
 namespace vxexport {
 namespace {
@@ -153,10 +154,10 @@ class SiteBuilder {
       sizes_[m.name] = m.size;
     }
     classify_resources();
-    // First every page is laid out and its image written, learning where the links lead;
-    // then each article is laid out again for its text, when every link's end is known.
-    // Only one page is held at a time, so memory does not grow with the pages.
-    lay_out_articles();
+    // First the issue walk learns where every link leads; then each article is laid out once
+    // more for its images and text, when every link's end is known. Only one page is held
+    // at a time, so memory does not grow with the pages.
+    find_articles();
     export_pictures();
     export_inline_pictures();
     export_music();
@@ -223,7 +224,8 @@ class SiteBuilder {
     }
   }
 
-  // The file an article link leads to, laying the article out when first met.
+  // The file an article link leads to, made when first met; an article the reader could
+  // not load is told as it is met.
   size_t article_for(const ArticleKey& key, const std::string& title) {
     const auto found = article_index_.find(key);
     if (found != article_index_.end()) {
@@ -242,9 +244,12 @@ class SiteBuilder {
       a.file = "article-" + stem + ".html";
       a.image_stem = "article-" + stem;
     }
+    a.error = issue_.load_error(key.name);
+    if (!a.error.empty()) {
+      problem(key.name, "not laid out: " + a.error);
+    }
     articles_.push_back(std::move(a));
     article_index_[key] = articles_.size() - 1;
-    queue_.push_back(articles_.size() - 1);
     return articles_.size() - 1;
   }
 
@@ -263,48 +268,72 @@ class SiteBuilder {
     return pictures_.size() - 1;
   }
 
-  void lay_out_queue() {
-    while (!queue_.empty()) {
-      const size_t i = queue_.front();
-      queue_.pop_front();
-      // Copies: article_for() below may move the articles.
-      const ArticleKey key = articles_[i].key;
-      const std::string title = articles_[i].title;
-      const std::string image_stem = articles_[i].image_stem;
-      size_t pages = 0;
-      try {
-        pages = issue_.lay_out_article(
-            key.name, key.width, title, true, [&](LaidOutPage& page, size_t number) {
-              write(page_image(image_stem, number), encode_png(page.image));
-              for (const PageLine& line : page.lines) {
-                for (const InlinePicture& pic : line.pictures) {
-                  pieces_.insert(pic.piece);
-                }
-                if (!line.link) {
-                  continue;
-                }
-                if (line.link->kind == shell::LinkKind::kProgram) {
-                  programs_.insert(line.link->target);
-                } else if (line.link->kind == shell::LinkKind::kArticle) {
-                  article_for({line.link->target, line.link->column_width}, line.link->title);
-                } else if (line.link->kind == shell::LinkKind::kPicture) {
-                  const size_t p = picture_for(line.link->target);
-                  pictures_[p].linked_from.insert({i, number});
-                }
-              }
-            });
-      } catch (const rig::EngineError& e) {
-        articles_[i].error = e.what();
-        problem(key.name, std::string("not laid out: ") + e.what());
-        continue;
+  // What the walk meets on each page of an article: its inline pictures, and its pages.
+  class PageNotes : public rig::PageObserver {
+   public:
+    // `articles` grows as links are met: the article is held by its index.
+    PageNotes(std::set<uint8_t>& pieces, std::vector<Article>& articles, size_t article)
+        : pieces_(pieces), articles_(articles), article_(article) {}
+    void inline_picture(uint16_t, uint16_t, uint8_t piece, uint16_t) override {
+      pieces_.insert(piece);
+    }
+    bool end_page(uint16_t, uint16_t, const std::vector<rig::WalkedLink>&) override {
+      ++articles_[article_].pages;
+      return true;
+    }
+
+   private:
+    std::set<uint8_t>& pieces_;
+    std::vector<Article>& articles_;
+    size_t article_;
+  };
+
+  // Every article the walk reaches from `start`, its links made into articles, pictures and
+  // programs.
+  void follow(rig::IssueWalk& walk, const rig::WalkedArticle* start) {
+    std::unique_ptr<PageNotes> notes;
+    rig::IssueWalk::ArticleHooks hooks;
+    // The articles the reader can open: the walk also lays out those it cannot load (64 KB
+    // and more), whose links the reader never shows.
+    const auto opened = [&](const rig::WalkedArticle& a) -> std::optional<size_t> {
+      const auto found = article_index_.find({a.name, a.width});
+      if (found == article_index_.end() || !articles_[found->second].error.empty()) {
+        return std::nullopt;
       }
-      articles_[i].pages = pages;
+      return found->second;
+    };
+    hooks.observer_for = [&](const rig::WalkedArticle& a) -> rig::PageObserver* {
+      const std::optional<size_t> article = opened(a);
+      if (!article) {
+        return nullptr;
+      }
+      notes = std::make_unique<PageNotes>(pieces_, articles_, *article);
+      return notes.get();
+    };
+    hooks.link = [&](const rig::WalkedArticle& from, const rig::WalkedLink& link) {
+      if (!opened(from)) {
+        return;
+      }
+      if (link.kind == shell::LinkKind::kProgram) {
+        programs_.insert(link.target);
+      } else if (link.kind == shell::LinkKind::kArticle) {
+        article_for({link.target, link.column_width}, link.title);
+      } else {
+        const size_t p = picture_for(link.target);
+        pictures_[p].linked_from.insert({article_index_.at({from.name, from.width}), link.page});
+      }
+    };
+    if (start == nullptr) {
+      walk.follow_articles(hooks);
+    } else {
+      walk.follow_from(*start, hooks);
     }
   }
 
-  void lay_out_articles() {
+  void find_articles() {
+    rig::IssueWalk walk(issue_.bytes(), options_.original_folder);
     article_for({shell::kContentsName, 38}, shell::kInitialTitle);
-    lay_out_queue();
+    follow(walk, nullptr);
     // Every other member that is no resource, picture or program is an article the links
     // do not reach: two columns, its name as the title. An empty one shows nothing.
     for (const MemberEntry& m : issue_.members()) {
@@ -325,8 +354,9 @@ class SiteBuilder {
       } else if (head.substr(0, 2) == "MZ" && !ends_with_txt(m.name)) {
         uses_[m.name] = {"program", {}, "not exported: programs are never run from the site"};
       } else {
-        article_for({m.name, 38}, m.name.substr(0, 38));
-        lay_out_queue();
+        const rig::WalkedArticle start{m.name, 38, m.name.substr(0, 38)};
+        article_for({start.name, start.width}, start.title);
+        follow(walk, &start);
       }
     }
     for (const Article& a : articles_) {
@@ -555,10 +585,11 @@ class SiteBuilder {
       }
     }
     html += "</nav>\n";
-    // The same pages as before, laid out again for their text (the images are written).
+    // Each page's image, and its text.
     issue_.lay_out_article(
-        a.key.name, a.key.width, a.title, false, [&](LaidOutPage& page, size_t p) {
+        a.key.name, a.key.width, a.title, true, [&](LaidOutPage& page, size_t p) {
           const std::string image = page_image(a.image_stem, p);
+          write(image, encode_png(page.image));
           const std::string n = std::to_string(p + 1);
           html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
           html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
@@ -796,7 +827,6 @@ class SiteBuilder {
   std::vector<Article> articles_;
   std::map<ArticleKey, size_t> article_index_;
   std::map<std::string, int> widths_seen_;
-  std::deque<size_t> queue_;
   std::vector<Picture> pictures_;
   std::map<std::string, size_t> picture_index_;
   std::set<uint8_t> pieces_;

@@ -178,7 +178,11 @@ size_t IssueWalk::lay_out(std::span<const uint8_t> text_bytes, uint16_t width,
 }
 
 void IssueWalk::follow_articles(const ArticleHooks& hooks) {
-  if (!member(shell::kContentsName)) {
+  follow_from({shell::kContentsName, article::kTwoColumnWidth, shell::kInitialTitle}, hooks);
+}
+
+void IssueWalk::follow_from(const WalkedArticle& start, const ArticleHooks& hooks) {
+  if (!member(start.name) || !followed_.insert({start.name, start.width}).second) {
     return;
   }
   // Tells every page's links, and queues the articles they open.
@@ -252,10 +256,8 @@ void IssueWalk::follow_articles(const ArticleHooks& hooks) {
     PageObserver* next_;
   };
 
-  std::deque<WalkedArticle> queue = {
-      {shell::kContentsName, article::kTwoColumnWidth, shell::kInitialTitle}};
-  std::set<std::pair<std::string, uint16_t>> queued = {
-      {shell::kContentsName, article::kTwoColumnWidth}};
+  std::deque<WalkedArticle> queue = {start};
+  std::set<std::pair<std::string, uint16_t>>& queued = followed_;
   while (!queue.empty()) {
     const WalkedArticle article = queue.front();
     queue.pop_front();

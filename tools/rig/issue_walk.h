@@ -114,6 +114,9 @@ class IssueWalk {
     std::function<void(const WalkedArticle& from, const WalkedLink& link)> link;
   };
   void follow_articles(const ArticleHooks& hooks);
+  // The same from another article (one the links do not reach); what this walk has followed
+  // before is not followed again.
+  void follow_from(const WalkedArticle& start, const ArticleHooks& hooks);
 
   // One article text laid out in `width` as the reader lays it out: the bytes (at most
   // FFFEh of them) with the loader's 00h behind, on an engine whose fonts and pieces are empty
@@ -139,6 +142,7 @@ class IssueWalk {
   std::unique_ptr<Engine> engine_;
   struct PictureHooks;
   std::unique_ptr<PictureHooks> picture_hooks_;
+  std::set<std::pair<std::string, uint16_t>> followed_;  // name and width
 };
 
 }  // namespace rig
