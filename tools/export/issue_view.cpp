@@ -231,6 +231,7 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
 
 std::string IssueView::load_error(const std::string& name) {
   try {
+    reader_->build();  // what every page stands on: the pieces and the fonts
     uint16_t size = 0;
     reader_->engine.container().free_block(load_member(name, &size));
   } catch (const rig::EngineError& e) {

@@ -101,8 +101,9 @@ class IssueView {
   std::vector<LaidOutPage> lay_out_article(const std::string& name, uint16_t column_width,
                                            const std::string& title);
 
-  // Why the reader could not load the article (the message it would stop with), or empty
-  // when it could.
+  // Why lay_out_article could not lay the article out (the message the reader would stop
+  // with: the member, or the fonts and pieces every page needs, cannot be loaded), or empty
+  // when it can.
   std::string load_error(const std::string& name);
 
   // The picture as the screen shows it after its fade-in, at the mode's resolution.

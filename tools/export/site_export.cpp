@@ -22,7 +22,7 @@
 #include "shell/reader.h"
 #include "site_assets.h"
 #include "site_text.h"
-#include "tools/rig/issue_walk.h"
+#include "tools/export/site_map.h"
 
 namespace vxexport {
 namespace {
@@ -34,57 +34,6 @@ constexpr int kPageImageWidth = 640;
 constexpr int kPageImageHeight = 400;
 constexpr char kMusicScriptFile[] = "music.js";
 constexpr char kContainerName[] = "Vx#4.exe";
-
-bool ends_with_txt(std::string_view name) {
-  if (name.size() < 4) {
-    return false;
-  }
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) {
-    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
-  return tail == ".TXT";
-}
-
-struct ArticleKey {
-  std::string name;
-  uint16_t width = 38;
-  auto operator<=>(const ArticleKey&) const = default;
-};
-
-struct Article {
-  ArticleKey key;
-  std::string title;  // bytes
-  std::string file;   // the HTML page
-  std::string image_stem;
-  size_t pages = 0;
-  std::string error;  // why it could not be laid out
-};
-
-// A page of an article that links to a picture.
-struct LinkingPage {
-  size_t article = 0;
-  size_t page = 0;  // 0-based
-  auto operator<=>(const LinkingPage&) const = default;
-};
-
-struct Picture {
-  std::string name;
-  std::string file;  // the HTML page
-  std::string image;
-  int width = 0;
-  int height = 0;
-  uint8_t video_mode = 0;
-  int colours = 0;
-  std::set<LinkingPage> linked_from;
-  std::string error;
-};
-
-struct MemberUse {
-  std::string kind;
-  std::vector<std::string> became;
-  std::string note;
-};
 
 // A line's cells as plain text, trailing blanks dropped.
 std::string line_text(const PageLine& line) {
@@ -147,17 +96,18 @@ class SearchIndex {
 class SiteBuilder {
  public:
   SiteBuilder(IssueView& issue, SiteDirectory& site, const ExportOptions& options)
-      : issue_(issue), site_(site), options_(options) {}
+      : issue_(issue),
+        site_(site),
+        options_(options),
+        map_(issue, options.original_folder, result_.problems),
+        articles_(map_.articles),
+        pictures_(map_.pictures),
+        uses_(map_.uses) {}
 
   ExportResult run() {
-    for (const MemberEntry& m : issue_.members()) {
-      sizes_[m.name] = m.size;
-    }
-    classify_resources();
-    // First the issue walk learns where every link leads; then each article is laid out once
-    // more for its images and text, when every link's end is known. Only one page is held
-    // at a time, so memory does not grow with the pages.
-    find_articles();
+    // Where every link leads is known (the site's map, from the issue walk) before each article
+    // is laid out once more for its images and text. Only one page is held at a time, so
+    // memory does not grow with the pages.
     export_pictures();
     export_inline_pictures();
     export_music();
@@ -200,169 +150,7 @@ class SiteBuilder {
   void problem(const std::string& member, const std::string& what) {
     result_.problems.push_back(utf8_from_bytes(member) + ": " + what);
   }
-  bool has_member(const std::string& name) const { return sizes_.count(name) != 0; }
-
-  void classify_resources() {
-    const std::pair<const char*, const char*> known[] = {
-        {article::kFontMember, "fonts"}, {screen::kInlinePicturesMember, "inline pictures"},
-        {screen::kPanelMember, "panel"}, {music::kDriverMember, "music driver"},
-        {music::kModuleMember, "music"},
-    };
-    for (const auto& [name, kind] : known) {
-      if (has_member(name)) {
-        uses_[name].kind = kind;
-      }
-    }
-    if (has_member(article::kFontMember)) {
-      uses_[article::kFontMember].note = "drawn into every page image";
-    }
-    if (has_member(screen::kPanelMember)) {
-      uses_[screen::kPanelMember].note = "the reader's panel; not part of the pages";
-    }
-    if (has_member(music::kDriverMember)) {
-      uses_[music::kDriverMember].note = "the reader's own driver renders the music";
-    }
-  }
-
-  // The file an article link leads to, made when first met; an article the reader could
-  // not load is told as it is met.
-  size_t article_for(const ArticleKey& key, const std::string& title) {
-    const auto found = article_index_.find(key);
-    if (found != article_index_.end()) {
-      return found->second;
-    }
-    Article a;
-    a.key = key;
-    a.title = title;
-    const bool contents = key.name == shell::kContentsName && key.width == 38;
-    if (contents) {
-      a.file = "index.html";
-      a.image_stem = "index";
-    } else {
-      std::string stem = stems_.stem_for(
-          key.name + (widths_seen_[key.name]++ ? "-" + std::to_string(key.width) : ""));
-      a.file = "article-" + stem + ".html";
-      a.image_stem = "article-" + stem;
-    }
-    a.error = issue_.load_error(key.name);
-    if (!a.error.empty()) {
-      problem(key.name, "not laid out: " + a.error);
-    }
-    articles_.push_back(std::move(a));
-    article_index_[key] = articles_.size() - 1;
-    return articles_.size() - 1;
-  }
-
-  size_t picture_for(const std::string& name) {
-    const auto found = picture_index_.find(name);
-    if (found != picture_index_.end()) {
-      return found->second;
-    }
-    Picture p;
-    p.name = name;
-    const std::string stem = stems_.stem_for(name);
-    p.file = "picture-" + stem + ".html";
-    p.image = "picture-" + stem + ".png";
-    pictures_.push_back(std::move(p));
-    picture_index_[name] = pictures_.size() - 1;
-    return pictures_.size() - 1;
-  }
-
-  // What the walk meets on each page of an article: its inline pictures, and its pages.
-  class PageNotes : public rig::PageObserver {
-   public:
-    // `articles` grows as links are met: the article is held by its index.
-    PageNotes(std::set<uint8_t>& pieces, std::vector<Article>& articles, size_t article)
-        : pieces_(pieces), articles_(articles), article_(article) {}
-    void inline_picture(uint16_t, uint16_t, uint8_t piece, uint16_t) override {
-      pieces_.insert(piece);
-    }
-    bool end_page(uint16_t, uint16_t, const std::vector<rig::WalkedLink>&) override {
-      ++articles_[article_].pages;
-      return true;
-    }
-
-   private:
-    std::set<uint8_t>& pieces_;
-    std::vector<Article>& articles_;
-    size_t article_;
-  };
-
-  // Every article the walk reaches from `start`, its links made into articles, pictures and
-  // programs.
-  void follow(rig::IssueWalk& walk, const rig::WalkedArticle* start) {
-    std::unique_ptr<PageNotes> notes;
-    rig::IssueWalk::ArticleHooks hooks;
-    // The articles the reader can open: the walk also lays out those it cannot load (64 KB
-    // and more), whose links the reader never shows.
-    const auto opened = [&](const rig::WalkedArticle& a) -> std::optional<size_t> {
-      const auto found = article_index_.find({a.name, a.width});
-      if (found == article_index_.end() || !articles_[found->second].error.empty()) {
-        return std::nullopt;
-      }
-      return found->second;
-    };
-    hooks.observer_for = [&](const rig::WalkedArticle& a) -> rig::PageObserver* {
-      const std::optional<size_t> article = opened(a);
-      if (!article) {
-        return nullptr;
-      }
-      notes = std::make_unique<PageNotes>(pieces_, articles_, *article);
-      return notes.get();
-    };
-    hooks.link = [&](const rig::WalkedArticle& from, const rig::WalkedLink& link) {
-      if (!opened(from)) {
-        return;
-      }
-      if (link.kind == shell::LinkKind::kProgram) {
-        programs_.insert(link.target);
-      } else if (link.kind == shell::LinkKind::kArticle) {
-        article_for({link.target, link.column_width}, link.title);
-      } else {
-        const size_t p = picture_for(link.target);
-        pictures_[p].linked_from.insert({article_index_.at({from.name, from.width}), link.page});
-      }
-    };
-    if (start == nullptr) {
-      walk.follow_articles(hooks);
-    } else {
-      walk.follow_from(*start, hooks);
-    }
-  }
-
-  void find_articles() {
-    rig::IssueWalk walk(issue_.bytes(), options_.original_folder);
-    article_for({shell::kContentsName, 38}, shell::kInitialTitle);
-    follow(walk, nullptr);
-    // Every other member that is no resource, picture or program is an article the links
-    // do not reach: two columns, its name as the title. An empty one shows nothing.
-    for (const MemberEntry& m : issue_.members()) {
-      if (uses_.count(m.name) != 0 || picture_index_.count(m.name) != 0 ||
-          widths_seen_.count(m.name) != 0) {
-        continue;
-      }
-      if (m.size == 0) {
-        uses_[m.name] = {"other", {}, "empty; not exported"};
-        continue;
-      }
-      const auto bytes = issue_.member_bytes(m.name);
-      const std::string head =
-          bytes ? std::string(bytes->begin(), bytes->begin() + std::min<size_t>(4, bytes->size()))
-                : "";
-      if (head == "FORM") {
-        picture_for(m.name);
-      } else if (head.substr(0, 2) == "MZ" && !ends_with_txt(m.name)) {
-        uses_[m.name] = {"program", {}, "not exported: programs are never run from the site"};
-      } else {
-        const rig::WalkedArticle start{m.name, 38, m.name.substr(0, 38)};
-        article_for({start.name, start.width}, start.title);
-        follow(walk, &start);
-      }
-    }
-    for (const Article& a : articles_) {
-      uses_[a.key.name].kind = "article";  // what it became is listed in the manifest
-    }
-  }
+  bool has_member(const std::string& name) const { return issue_.has_member(name); }
 
   static std::string page_image(const std::string& image_stem, size_t page) {
     return image_stem + "-" + std::to_string(page + 1) + ".png";
@@ -393,7 +181,7 @@ class SiteBuilder {
   }
 
   void export_inline_pictures() {
-    for (const uint8_t piece : pieces_) {
+    for (const uint8_t piece : map_.pieces) {
       const auto image = issue_.inline_picture(piece);
       if (!image) {
         continue;
@@ -474,21 +262,6 @@ class SiteBuilder {
 
   static std::string foot() { return "</main>\n</body>\n</html>\n"; }
 
-  std::string href_of(const PageLink& link) {
-    if (link.kind == shell::LinkKind::kArticle) {
-      const auto found = article_index_.find({link.target, link.column_width});
-      if (found != article_index_.end() && articles_[found->second].error.empty()) {
-        return articles_[found->second].file;
-      }
-    } else if (link.kind == shell::LinkKind::kPicture) {
-      const auto found = picture_index_.find(link.target);
-      if (found != picture_index_.end() && pictures_[found->second].error.empty()) {
-        return pictures_[found->second].file;
-      }
-    }
-    return "";
-  }
-
   // One line: glyphs (runs of italics as emphasis), inline pictures where they start, and
   // the whole visible line as the link when it carries one.
   std::string line_html(const PageLine& line) {
@@ -554,7 +327,7 @@ class SiteBuilder {
              "</span> <code class=\"path\" title=\"program\">" +
              html_escape(utf8_from_bytes(link.target)) + "</code>";
     }
-    const std::string href = href_of(link);
+    const std::string href = map_.href_of(link);
     if (href.empty()) {
       return html + "<span class=\"broken\" title=\"" + html_escape(utf8_from_bytes(link.target)) +
              "\">" + body + "</span>";
@@ -678,7 +451,7 @@ class SiteBuilder {
     original.write(kContainerName, issue_.bytes());
     ++result_.files;
     std::set<std::string> copied;
-    for (const std::string& link : programs_) {
+    for (const std::string& link : map_.programs) {
       const auto file = program_file(link);
       if (!file) {
         problem(link, "the program a link names is not beside the container");
@@ -821,16 +594,10 @@ class SiteBuilder {
   SiteDirectory& site_;
   const ExportOptions& options_;
   ExportResult result_;
-  FileNames stems_;
-  std::map<std::string, uint32_t> sizes_;
-  std::map<std::string, MemberUse> uses_;
-  std::vector<Article> articles_;
-  std::map<ArticleKey, size_t> article_index_;
-  std::map<std::string, int> widths_seen_;
-  std::vector<Picture> pictures_;
-  std::map<std::string, size_t> picture_index_;
-  std::set<uint8_t> pieces_;
-  std::set<std::string> programs_;  // what program links name
+  SiteMap map_;
+  std::vector<Article>& articles_;
+  std::vector<Picture>& pictures_;
+  std::map<std::string, MemberUse>& uses_;
   std::map<uint8_t, std::tuple<std::string, int, int>> inline_;
   bool music_ = false;
   size_t song_samples_ = 0;
