@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "module_player.h"
-#include "scratch_folder.h"
 #include "support/audio_measure.h"
 #include "support/tracker_modules.h"
+#include "tools/rig/module_player.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace {
 

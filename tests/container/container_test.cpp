@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "container/container.h"
-#include "engine_error.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "container/container.h"
-#include "engine_error.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 

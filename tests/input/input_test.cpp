@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "container/fatal.h"
-#include "engine_error.h"
 #include "platform/keyboard.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 

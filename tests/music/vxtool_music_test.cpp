@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "driver_rig.h"
+#include "music/driver_rig.h"
 #include "music/music.h"
 #include "support/vxtool_run.h"
 

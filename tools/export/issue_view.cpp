@@ -1,22 +1,22 @@
 // The engine rig's machine, driven as the reader drives it, with the screen captured in colour
 // scheme 0.
 
-#include "issue_view.h"
+#include "tools/export/issue_view.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "article/layout.h"
-#include "container_file.h"
-#include "engine.h"
-#include "module_player.h"
 #include "music/music.h"
 #include "picture/picture_modes.h"
 #include "platform/vga/render.h"
-#include "scratch_folder.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "shell/links.h"
+#include "tools/files/container_file.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/module_player.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace vxexport {
 namespace {

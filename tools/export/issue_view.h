@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "container_file.h"
-#include "engine_error.h"
-#include "scratch_folder.h"
 #include "shell/links.h"
+#include "tools/files/container_file.h"
+#include "tools/rig/engine_error.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace vxexport {
 

@@ -1,7 +1,7 @@
 // Lays out every article the contents reaches (and every other article member), decodes the
 // pictures, renders the song, and writes the pages, images, index and manifest.
 
-#include "site_export.h"
+#include "tools/export/site_export.h"
 
 #include <cstdio>
 #include <map>
@@ -12,17 +12,17 @@
 
 #include "article/fonts.h"
 #include "container/directory_reader.h"
-#include "digest.h"
-#include "flac_writer.h"
-#include "input_file.h"
 #include "music/music.h"
 #include "platform/dos/dos_names.h"
-#include "png_bytes.h"
 #include "screen/screen.h"
 #include "shell/reader.h"
-#include "site_assets.h"
-#include "site_text.h"
+#include "tools/export/digest.h"
+#include "tools/export/flac_writer.h"
+#include "tools/export/png_bytes.h"
+#include "tools/export/site_assets.h"
 #include "tools/export/site_map.h"
+#include "tools/export/site_text.h"
+#include "tools/files/input_file.h"
 
 namespace vxexport {
 namespace {

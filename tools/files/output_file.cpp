@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "tools/files/output_file.h"
 
 #include <unistd.h>
 

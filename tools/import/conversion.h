@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver_song.h"
-#include "pitch_plan.h"
-#include "tracker_song.h"
+#include "tools/import/driver_song.h"
+#include "tools/import/pitch_plan.h"
+#include "tools/import/tracker_song.h"
 
 namespace import {
 

@@ -1,13 +1,13 @@
-#include "psf.h"
+#include "tools/kit/psf.h"
 
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "bdf.h"
 #include "platform/dos/codepage.h"
 #include "platform/regular_file.h"
+#include "tools/kit/bdf.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "tools/rig/engine.h"
 
 #include "shell/reader.h"
 

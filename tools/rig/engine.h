@@ -17,12 +17,12 @@
 #include "article/layout.h"
 #include "container/container.h"
 #include "container/member_stream.h"
-#include "engine_error.h"
 #include "picture/picture_loader.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
+#include "tools/rig/engine_error.h"
 
 namespace rig {
 

@@ -1,4 +1,4 @@
-#include "issue_walk.h"
+#include "tools/rig/issue_walk.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,13 @@
 #include <tuple>
 
 #include "article/text_format.h"
-#include "engine.h"
-#include "module_player.h"
 #include "music/driver/sequencer.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_files.h"
-#include "scratch_folder.h"
 #include "shell/reader.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/module_player.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace rig {
 namespace {

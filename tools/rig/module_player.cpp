@@ -1,4 +1,4 @@
-#include "module_player.h"
+#include "tools/rig/module_player.h"
 
 #include <algorithm>
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <unordered_set>
 
-#include "cli.h"
-#include "engine.h"
-#include "lbm_encoder.h"
-#include "output_file.h"
 #include "platform/png.h"
 #include "platform/vga/render.h"
-#include "scratch_folder.h"
-#include "verbs.h"
+#include "tools/files/output_file.h"
+#include "tools/lbm/lbm_encoder.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/scratch_folder.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {
