@@ -6,7 +6,7 @@
 
 #include "article/fonts.h"
 #include "container/container_writer.h"
-#include "platform/png.h"
+#include "os/png.h"
 #include "screen/screen.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
@@ -70,8 +70,8 @@ TEST_F(VxtoolPage, WritesTheLayerAsAPicture) {
   std::vector<std::string> args = page_args(1);
   args.insert(args.end(), {"-o", png.string()});
   ASSERT_EQ(run_vxtool(dir_.path(), args).status, 0);
-  platform::PngImage image;
-  ASSERT_TRUE(platform::read_png_rgb(png, image));
+  os::PngImage image;
+  ASSERT_TRUE(os::read_png_rgb(png, image));
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 352);
   EXPECT_EQ(image.pixels[0], 0xFFFFFFu) << "the bar of the first glyph";
@@ -83,8 +83,8 @@ TEST_F(VxtoolPage, WritesTheLayerAsAPicture) {
 TEST_F(VxtoolPage, DrawsAFontSheet) {
   const std::filesystem::path png = dir_.path() / "fonts.png";
   ASSERT_EQ(run_vxtool(dir_.path(), {"fonts", container_.string(), "-o", png.string()}).status, 0);
-  platform::PngImage image;
-  ASSERT_TRUE(platform::read_png_rgb(png, image));
+  os::PngImage image;
+  ASSERT_TRUE(os::read_png_rgb(png, image));
   EXPECT_EQ(image.pixels[0], 0xFFFFFFu);
 }
 

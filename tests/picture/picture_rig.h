@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "container/container_writer.h"
+#include "hosts/headless/headless_host.h"
 #include "picture/picture_loader.h"
-#include "platform/headless/headless_host.h"
 #include "screen/palette.h"
 #include "support/iff_builder.h"
 #include "support/test_machine.h"
@@ -22,7 +22,7 @@ namespace vxtest {
 // The rig's engine over a folder of the test's own, on a headless host the test can ask.
 struct LoaderRig {
   TempDir dir;
-  platform::HeadlessHost host;
+  hosts::HeadlessHost host;
   rig::Engine engine{{.folder = dir.path(), .host = &host}};
   picture::PictureLoader& loader = engine.pictures();
   screen::Palette& palette = engine.palette();

@@ -1,11 +1,11 @@
 // The reader's own keys and the [keys] section that remaps them.
 
-#include "platform/sdl/key_bindings.h"
+#include "hosts/sdl/key_bindings.h"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 TEST(KeyBindings, DefaultsFollowWhatTheKeysAre) {
@@ -50,4 +50,4 @@ TEST(KeyBindings, TheKeysSectionRemapsAndReportsWhatItLeavesOut) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

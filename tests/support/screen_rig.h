@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "support/test_machine.h"
 #include "tools/rig/engine.h"
 
@@ -30,14 +30,14 @@ inline std::vector<uint8_t> make_fonts() {
   return f;
 }
 
-class RecordingHost : public platform::HeadlessHost {
+class RecordingHost : public hosts::HeadlessHost {
  public:
   // Called after every sleep with its length in microseconds.
   std::function<void(uint64_t)> on_sleep;
 
   void sleep_until_us(uint64_t t_us) override {
     const uint64_t before = now_us();
-    platform::HeadlessHost::sleep_until_us(t_us);
+    hosts::HeadlessHost::sleep_until_us(t_us);
     if (on_sleep) {
       on_sleep(t_us > before ? t_us - before : 0);
     }

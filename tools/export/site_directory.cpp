@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/new_file.h"
-#include "platform/write_all.h"
+#include "os/new_file.h"
+#include "os/write_all.h"
 #include "tools/export/digest.h"
 
 namespace vxexport {
@@ -91,12 +91,12 @@ void SiteDirectory::write(std::string_view name, const std::vector<uint8_t>& byt
 }
 
 int SiteDirectory::create_temporary(std::string_view name, std::string& temp) {
-  // A hidden name beside the final one (platform::hidden_name_beside): created exclusively,
+  // A hidden name beside the final one (os::hidden_name_beside): created exclusively,
   // so an existing file or link by that name is never opened; renamed over the final name,
   // which replaces a link, not its target.
   int out = -1;
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    temp = platform::hidden_name_beside(std::string(name), "vxexport", counter_++).string();
+    temp = os::hidden_name_beside(std::string(name), "vxexport", counter_++).string();
     out = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0 && errno != EEXIST) {
       break;
@@ -110,7 +110,7 @@ int SiteDirectory::create_temporary(std::string_view name, std::string& temp) {
 
 void SiteDirectory::write_all(int out, const std::string& temp, const std::string& name,
                               std::string_view bytes) {
-  if (const int err = platform::write_all(out, bytes); err != 0) {
+  if (const int err = os::write_all(out, bytes); err != 0) {
     errno = err;
     const std::runtime_error error = failure("cannot write " + name);
     ::close(out);

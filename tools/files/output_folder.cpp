@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/new_file.h"
+#include "os/new_file.h"
 
 namespace toolfiles {
 namespace {
@@ -29,11 +29,10 @@ struct Fd {
 };
 
 // A new folder with a hidden name for `target`'s files inside `where` (".NAME.vxtool-PID-N",
-// platform::hidden_name_beside); empty on failure.
+// os::hidden_name_beside); empty on failure.
 fs::path make_hidden_folder(const fs::path& where, const fs::path& target) {
   for (uint64_t attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate =
-        platform::hidden_name_beside(where / target.filename(), "vxtool", attempt);
+    const fs::path candidate = os::hidden_name_beside(where / target.filename(), "vxtool", attempt);
     if (::mkdir(candidate.c_str(), 0777) == 0) {
       return candidate;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "article/fonts.h"
-#include "platform/png.h"
+#include "os/png.h"
 #include "tools/files/container_file.h"
 #include "tools/files/output_file.h"
 #include "tools/kit/bdf.h"

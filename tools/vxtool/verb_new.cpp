@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "music/driver/module_writer.h"
-#include "platform/png.h"
+#include "os/png.h"
 #include "tools/files/output_file.h"
 #include "tools/files/output_folder.h"
 #include "tools/kit/pieces.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "platform/png.h"
+#include "os/png.h"
 #include "platform/vga/render.h"
 #include "tools/files/output_file.h"
 #include "tools/lbm/lbm_encoder.h"
@@ -53,8 +53,8 @@ int verb_lbm(const Args& args) {
   if (!split_args("lbm", args, 1, in, out, &error)) {
     return usage_error("lbm", error);
   }
-  platform::PngImage png;
-  if (!platform::read_png_rgb(in[0], png, &error)) {
+  os::PngImage png;
+  if (!os::read_png_rgb(in[0], png, &error)) {
     return failure("lbm", "cannot read " + in[0] + ": " + error);
   }
   // The size first: it decides how many colours the picture may have.
