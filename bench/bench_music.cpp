@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "busy_module.h"
-#include "child_process.h"
-#include "compose.h"
-#include "module_player.h"
-#include "rounds.h"
-#include "scratch_folder.h"
+#include "bench/busy_module.h"
+#include "bench/child_process.h"
+#include "bench/rounds.h"
+#include "issue/music/compose.h"
+#include "tools/rig/module_player.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "busy_module.h"
+#include "bench/busy_module.h"
 
 #include <array>
 #include <cmath>

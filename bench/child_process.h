@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rounds.h"
+#include "bench/rounds.h"
 
 namespace bench {
 

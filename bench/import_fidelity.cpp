@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
-#include "driver_clock.h"
-#include "module_player.h"
-#include "scratch_folder.h"
-#include "sound_compare.h"
+#include "bench/sound_compare.h"
 #include "support/audio_measure.h"
 #include "support/tracker_modules.h"
+#include "tools/import/conversion.h"
+#include "tools/import/driver_clock.h"
+#include "tools/rig/module_player.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <map>
 #include <string>
 
-#include "engine.h"
-#include "scratch_folder.h"
 #include "support/demo_issue.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace {
 

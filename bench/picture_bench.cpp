@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/plain_decoder.h"
+#include "bench/rounds.h"
 #include "container/container_writer.h"
-#include "engine.h"
-#include "plain_decoder.h"
-#include "rounds.h"
-#include "scratch_folder.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plain_decoder.h"
+#include "bench/plain_decoder.h"
 
 #include <algorithm>
 #include <cstring>

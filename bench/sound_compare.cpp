@@ -1,4 +1,4 @@
-#include "sound_compare.h"
+#include "bench/sound_compare.h"
 
 #include <fftw3.h>
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine.h"
 #include "hosts/sdl/sdl_host.h"
+#include "tools/rig/engine.h"
 
 namespace {
 

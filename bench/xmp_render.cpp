@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "wav_header.h"
+#include "tools/files/wav_header.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

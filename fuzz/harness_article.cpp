@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "article/layout.h"
-#include "harness.h"
+#include "fuzz/harness.h"
 #include "support/screen_rig.h"
 
 namespace vxfuzz {

@@ -3,8 +3,8 @@
 
 #include "config/config.h"
 #include "container/container.h"
-#include "harness.h"
-#include "harness_machine.h"
+#include "fuzz/harness.h"
+#include "fuzz/harness_machine.h"
 #include "music/module_builder.h"
 #include "shell/reader.h"
 #include "support/synthetic_issue.h"

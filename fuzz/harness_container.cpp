@@ -1,8 +1,8 @@
 #include <string_view>
 
 #include "container/container.h"
-#include "harness.h"
-#include "harness_machine.h"
+#include "fuzz/harness.h"
+#include "fuzz/harness_machine.h"
 
 namespace vxfuzz {
 

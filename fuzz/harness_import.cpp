@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
-#include "harness.h"
+#include "fuzz/harness.h"
 #include "music/driver/module.h"
+#include "tools/import/conversion.h"
 
 namespace vxfuzz {
 namespace {

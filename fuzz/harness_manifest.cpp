@@ -2,9 +2,9 @@
 #include <fstream>
 #include <string>
 
-#include "harness.h"
-#include "scratch_folder.h"
-#include "site_verify.h"
+#include "fuzz/harness.h"
+#include "tools/export/site_verify.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace vxfuzz {
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "article_markup.h"
-#include "harness.h"
+#include "fuzz/harness.h"
+#include "tools/vxtool/article_markup.h"
 
 namespace vxfuzz {
 namespace {

@@ -1,9 +1,9 @@
 #include <vector>
 
-#include "font_layout.h"
-#include "harness.h"
-#include "outline_font.h"
-#include "picture_fit.h"
+#include "fuzz/harness.h"
+#include "tools/kit/font_layout.h"
+#include "tools/kit/outline_font.h"
+#include "tools/lbm/picture_fit.h"
 
 namespace vxfuzz {
 

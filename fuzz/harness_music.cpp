@@ -1,27 +1,19 @@
-#include <algorithm>
+#include <span>
 #include <vector>
 
-#include "harness.h"
-#include "hosts/headless/headless_host.h"
+#include "fuzz/harness.h"
 #include "music/driver/driver.h"
-#include "platform/machine.h"
+#include "tools/rig/module_player.h"
 
 namespace vxfuzz {
 namespace {
 
-constexpr uint16_t kModuleSegment = 0x2000;
-constexpr size_t kMaxModule = 4 * 0xFFF0;
-
 void render(const uint8_t* data, size_t size, uint16_t port, uint16_t rate_hz,
             std::vector<uint8_t>& out, bool block) {
-  hosts::HeadlessHost host;
-  platform::Machine machine(host);
-  std::copy(data, data + std::min(size, kMaxModule),
-            machine.memory().data() + platform::RealMemory::linear(kModuleSegment, 0));
-  music::driver::Driver driver(machine);
-  driver.init_device(port);
-  driver.load_module(kModuleSegment, size > 0 ? data[0] & 3 : 0);
-  driver.set_rate(rate_hz);
+  // The module placed as the reader places it, on the converter or the speaker.
+  rig::ModulePlayer player(std::span<const uint8_t>(data, size), rate_hz, port,
+                           size > 0 ? data[0] & 3 : 0);
+  music::driver::Driver& driver = player.driver();
   driver.start_playback();
   if (block) {
     driver.render(out.data(), out.size());

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "harness.h"
+#include "fuzz/harness.h"
 #include "support/screen_rig.h"
 
 namespace vxfuzz {

@@ -1,26 +1,24 @@
 #include <vector>
 
-#include "container/container.h"
-#include "container/member_stream.h"
-#include "harness.h"
-#include "harness_machine.h"
-#include "picture/picture_loader.h"
-#include "screen/palette.h"
+#include "container/container_writer.h"
+#include "fuzz/harness.h"
+#include "support/test_machine.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/engine_error.h"
 
 namespace vxfuzz {
 
+// The rig's picture loader on a container holding the input as its one picture.
 void picture_one_input(const uint8_t* data, size_t size) {
-  QuietMachine tm;
-  tm.write_container({{"P.LBM", std::vector<uint8_t>(data, data + size)}});
-  TerminateFatal fatal(tm.machine);
-  container::Container container(tm.machine, fatal);
-  container::MemberStream stream(tm.machine, container, fatal);
-  screen::Palette palette(tm.machine);
-  picture::PictureLoader loader(tm.machine, stream, palette, fatal);
+  vxtest::TempDir dir;
+  container::write_container(dir.path() / "Vx#4.exe",
+                             {{"P.LBM", std::vector<uint8_t>(data, data + size)}});
+  rig::Engine engine({.folder = dir.path()});
+  engine.headless()->set_frame_interval(0);  // frames are rendered only when asked for
   try {
-    loader.decode("P.LBM");
-    tm.machine.present();
-  } catch (const platform::ProcessExit&) {
+    engine.pictures().decode("P.LBM");
+    engine.machine().present();
+  } catch (const rig::EngineError&) {
   }
 }
 

@@ -4,8 +4,8 @@
 #include "container/container.h"
 #include "container/container_writer.h"
 #include "container/member_stream.h"
-#include "harness.h"
-#include "harness_machine.h"
+#include "fuzz/harness.h"
+#include "fuzz/harness_machine.h"
 
 namespace vxfuzz {
 

@@ -1,4 +1,4 @@
-#include "compose.h"
+#include "issue/music/compose.h"
 
 #include <array>
 #include <cmath>

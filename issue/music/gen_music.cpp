@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compose.h"
+#include "issue/music/compose.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # gen_music from compose.cpp.
 add_library(vx_demo_music STATIC ${CMAKE_CURRENT_LIST_DIR}/compose.cpp)
 target_link_libraries(vx_demo_music PUBLIC vx_music)
-target_include_directories(vx_demo_music PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(vx_demo_music PUBLIC ${PROJECT_SOURCE_DIR})
 add_executable(gen_music ${CMAKE_CURRENT_LIST_DIR}/gen_music.cpp)
 target_link_libraries(gen_music PRIVATE vx_demo_music)
 

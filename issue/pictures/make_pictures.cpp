@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "lbm_encoder.h"
+#include "tools/lbm/lbm_encoder.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 namespace picture {
 
 PictureLoader::PictureLoader(platform::Machine& machine, container::MemberStream& stream,
-                             screen::Palette& palette, container::Fatal& fatal)
-    : machine_(machine), stream_(stream), palette_(palette), fatal_(fatal) {}
+                             screen::Palette& palette, container::Fatal& fatal,
+                             PictureObserver* observer)
+    : machine_(machine), stream_(stream), palette_(palette), fatal_(fatal), observer_(observer) {}
 
 void PictureLoader::load(std::string_view name) {
   const PictureMode& mode = read_header(name);
@@ -49,6 +50,18 @@ const PictureMode& PictureLoader::read_header(std::string_view name) {
   constexpr size_t kCompressionAhead = kBmhdCompressionOffset - kBmhdPlanesOffset - 1;
   coding_ = ahead.size() > kCompressionAhead ? body_coding(ahead[kCompressionAhead])
                                              : BodyCoding::kByteRun1;
+  if (observer_ != nullptr) {
+    observer_->header(width, height, planes);
+    constexpr size_t kMaskingAhead = kBmhdMaskingOffset - kBmhdPlanesOffset - 1;
+    if (ahead.size() > kCompressionAhead) {
+      if (ahead[kMaskingAhead] == kMaskPlane) {
+        observer_->mask_plane();
+      }
+      if (ahead[kCompressionAhead] > static_cast<uint8_t>(BodyCoding::kByteRun1)) {
+        observer_->unknown_compression(ahead[kCompressionAhead]);
+      }
+    }
+  }
   // Refused before anything on screen changes.
   const PictureMode* mode = find_picture_mode(width, height, planes);
   if (mode == nullptr) {
@@ -62,6 +75,9 @@ const PictureMode& PictureLoader::read_header(std::string_view name) {
 // from its first byte; the rest keeps the zeros of the fade to black.
 void PictureLoader::read_colour_map() {
   stream_.find_tag("CMAP");
+  if (observer_ != nullptr) {
+    observer_->chunk("CMAP");
+  }
   screen::PaletteBytes& target = palette_.target();
   const size_t colour_bytes = 3u << geometry_.planes;
   for (size_t i = 0; i < colour_bytes; ++i) {
@@ -71,6 +87,9 @@ void PictureLoader::read_colour_map() {
 
 void PictureLoader::read_body() {
   stream_.find_tag("BODY");
+  if (observer_ != nullptr) {
+    observer_->chunk("BODY");
+  }
   decode_body(stream_, machine_, geometry_, coding_, fatal_);
   machine_.dos().files().close(stream_.handle());
 }

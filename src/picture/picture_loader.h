@@ -21,10 +21,26 @@ class Palette;
 
 namespace picture {
 
+// What the loader meets in a header that the reader shows wrongly rather than refuses, and
+// how far it got, for a tool that wants to tell (`vxtool check`). The reader has none.
+class PictureObserver {
+ public:
+  virtual ~PictureObserver() = default;
+  // The header's size and planes as read, before the mode table is asked.
+  virtual void header(uint16_t /*width*/, uint16_t /*height*/, uint8_t /*planes*/) {}
+  // Masking 1: a mask plane follows each row, which the body decoder takes for picture data.
+  virtual void mask_plane() {}
+  // A compression other than 0 (stored) and 1 (ByteRun1): the body is decoded as ByteRun1.
+  virtual void unknown_compression(uint8_t /*compression*/) {}
+  // The colour map ("CMAP"), then the body ("BODY"), found.
+  virtual void chunk(std::string_view /*tag*/) {}
+};
+
 class PictureLoader {
  public:
   PictureLoader(platform::Machine& machine, container::MemberStream& stream,
-                screen::Palette& palette, container::Fatal& fatal);
+                screen::Palette& palette, container::Fatal& fatal,
+                PictureObserver* observer = nullptr);
 
   // Ends the program with kMsgFileError (missing member, missing chunk, body cut short) or
   // kMsgUnknownLbm (a size the mode table does not hold).
@@ -47,6 +63,7 @@ class PictureLoader {
   container::MemberStream& stream_;
   screen::Palette& palette_;
   container::Fatal& fatal_;
+  PictureObserver* observer_;
   PictureGeometry geometry_;
   BodyCoding coding_ = BodyCoding::kByteRun1;
 };

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "article/fonts.h"
@@ -11,27 +9,12 @@
 #include "os/png.h"
 #include "screen/screen.h"
 #include "support/test_machine.h"
+#include "support/vxtool_run.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  const char* bin = std::getenv("VX_BIN");
-  const std::string command = std::string(bin ? bin : ".") + "/vxtool " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    out.append(buffer, n);
-  }
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using vxtest::run_vxtool;
+using vxtest::VxtoolResult;
 
 class VxtoolPage : public ::testing::Test {
  protected:
@@ -56,8 +39,8 @@ class VxtoolPage : public ::testing::Test {
                                             {screen::kInlinePicturesMember, pic},
                                             {"T.TXT", {text.begin(), text.end()}}});
   }
-  std::string page_args(int page) const {
-    return "page '" + container_.string() + "' T.TXT --width 80 --page " + std::to_string(page);
+  std::vector<std::string> page_args(int page) const {
+    return {"page", container_.string(), "T.TXT", "--width", "80", "--page", std::to_string(page)};
   }
 
   vxtest::TempDir dir_;
@@ -76,7 +59,7 @@ TEST_F(VxtoolPage, PrintsTheNextEntryAndTheLinksOfEachPage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
-    const Result r = run(page_args(c.page));
+    const VxtoolResult r = run_vxtool(dir_.path(), page_args(c.page));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
   }
@@ -84,7 +67,9 @@ TEST_F(VxtoolPage, PrintsTheNextEntryAndTheLinksOfEachPage) {
 
 TEST_F(VxtoolPage, WritesTheLayerAsAPicture) {
   const std::filesystem::path png = dir_.path() / "page.png";
-  ASSERT_EQ(run(page_args(1) + " -o '" + png.string() + "'").status, 0);
+  std::vector<std::string> args = page_args(1);
+  args.insert(args.end(), {"-o", png.string()});
+  ASSERT_EQ(run_vxtool(dir_.path(), args).status, 0);
   os::PngImage image;
   ASSERT_TRUE(os::read_png_rgb(png, image));
   ASSERT_EQ(image.width, 640);
@@ -97,7 +82,7 @@ TEST_F(VxtoolPage, WritesTheLayerAsAPicture) {
 
 TEST_F(VxtoolPage, DrawsAFontSheet) {
   const std::filesystem::path png = dir_.path() / "fonts.png";
-  ASSERT_EQ(run("fonts '" + container_.string() + "' -o '" + png.string() + "'").status, 0);
+  ASSERT_EQ(run_vxtool(dir_.path(), {"fonts", container_.string(), "-o", png.string()}).status, 0);
   os::PngImage image;
   ASSERT_TRUE(os::read_png_rgb(png, image));
   EXPECT_EQ(image.pixels[0], 0xFFFFFFu);

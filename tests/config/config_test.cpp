@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "config/expected_texts.h"
 #include "container/container.h"
-#include "engine_error.h"
-#include "expected_texts.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 

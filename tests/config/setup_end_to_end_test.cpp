@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "expected_texts.h"
+#include "config/expected_texts.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "container/container.h"
-#include "engine_error.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ TEST(find_member, BrokenContainersEndWithFileError) {
   }
 }
 
-TEST(load_member, NoMemoryEndsWithMessage4) {
+TEST(load_member, NoMemoryEndsWithMsgNoMemory) {
   platform::MachineConfig config;
   config.memory.arena_end = static_cast<uint16_t>(config.memory.arena_start + 4097 + 40);
   Fixture f(config);
@@ -220,7 +220,7 @@ TEST(load_member, NoMemoryEndsWithMessage4) {
   EXPECT_EQ(f.ending([&] { f.c.load_member("A.BIN"); }), container::kMsgNoMemory);
 }
 
-TEST(load_member, FailedReadEndsWithMessage1) {
+TEST(load_member, FailedReadEndsWithMsgFileError) {
   Fixture f;
   f.tm.write_container({{"A.BIN", pattern(100)}});
   f.tm.machine.dos().files().faults().reads_fail = true;

@@ -11,8 +11,8 @@
 
 #include "container/container.h"
 #include "container/member_stream.h"
-#include "engine_error.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,56 +11,16 @@
 #include <vector>
 
 #include "container/container.h"
-#include "engine_error.h"
 #include "support/test_machine.h"
+#include "support/vxtool_run.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return q + "'";
-}
-
-// Runs vxtool with these arguments in `dir`, after the shell commands `before` and through
-// `runner` (a command put in front); standard output is captured, errors dropped (or, with
-// `redirect` " 2>&1 >/dev/null", the reverse).
-ToolRun vxtool(const fs::path& dir, const std::vector<std::string>& args,
-               const std::string& before = "", const std::string& redirect = " 2>/dev/null",
-               const std::string& runner = "") {
-  // ctest names the folder; run by hand, the tool lies beside this test.
-  const char* bin = std::getenv("VX_BIN");
-  const fs::path folder = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-  std::string cmd =
-      before + "cd " + quote(dir.string()) + " && " + runner + quote((folder / "vxtool").string());
-  for (const std::string& a : args) {
-    cmd += ' ';  // not `" " + quote(a)`: GCC 12 at -O3 warns (-Wrestrict) on that
-    cmd += quote(a);
-  }
-  cmd += redirect;
-  ToolRun r{0, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) {
-    return {-1, ""};
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-    r.out.append(buf, n);
-  }
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using vxtest::run_vxtool;
+using vxtest::VxtoolResult;
 
 std::vector<uint8_t> bytes(size_t n, uint8_t seed) {
   std::vector<uint8_t> v(n);
@@ -82,22 +41,23 @@ class VxtoolContainer : public testing::Test {
 };
 
 TEST_F(VxtoolContainer, PackListVerifyExtractRoundTrip) {
-  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt", "VX.PIC", "E=empty"}).status, 0);
+  ASSERT_EQ(run_vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt", "VX.PIC", "E=empty"}).status,
+            0);
   // Stub of 32 bytes, then 3 entries (5+9, 6+9, 1+9 bytes) and the terminator: data at 72.
-  const ToolRun list = vxtool(dir.path(), {"list", "Vx#4.exe"});
+  const VxtoolResult list = run_vxtool(dir.path(), {"list", "Vx#4.exe"});
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, "A.TXT 5 72\nVX.PIC 70000 77\nE 0 70077\n");
-  const ToolRun verify = vxtool(dir.path(), {"verify", "Vx#4.exe"});
+  const VxtoolResult verify = run_vxtool(dir.path(), {"verify", "Vx#4.exe"});
   EXPECT_EQ(verify.status, 0);
   EXPECT_EQ(verify.out, "ok 3 members\n");
 
-  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "VX.PIC", "-o", "out.pic"}).status, 0);
+  EXPECT_EQ(run_vxtool(dir.path(), {"extract", "Vx#4.exe", "VX.PIC", "-o", "out.pic"}).status, 0);
   EXPECT_EQ(dir.read("out.pic"), bytes(70000, 2));
-  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT"}).status, 0);
+  EXPECT_EQ(run_vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT"}).status, 0);
   EXPECT_EQ(dir.read("A.TXT"), bytes(5, 1));
-  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "a.txt"}).status, 1);  // case matters
+  EXPECT_EQ(run_vxtool(dir.path(), {"extract", "Vx#4.exe", "a.txt"}).status, 1);  // case matters
 
-  ASSERT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", "all"}).status, 0);
+  ASSERT_EQ(run_vxtool(dir.path(), {"extract-all", "Vx#4.exe", "all"}).status, 0);
   EXPECT_EQ(dir.read("all/A.TXT"), bytes(5, 1));
   EXPECT_EQ(dir.read("all/VX.PIC"), bytes(70000, 2));
   EXPECT_TRUE(fs::exists(dir.path() / "all/E"));
@@ -125,7 +85,7 @@ TEST_F(VxtoolContainer, PackRefusesBadNamesAndWritesNothing) {
   };
   for (const auto& args : refused) {
     SCOPED_TRACE(args.back());
-    EXPECT_EQ(vxtool(dir.path(), args).status, 1);
+    EXPECT_EQ(run_vxtool(dir.path(), args).status, 1);
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       EXPECT_EQ(entry.path().filename().string().rfind("out.exe", 0), std::string::npos)
           << entry.path();
@@ -158,13 +118,13 @@ TEST_F(VxtoolContainer, VerifyReportsBrokenContainers) {
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.label);
     dir.write("bad.exe", cs.file);
-    const ToolRun r = vxtool(dir.path(), {"verify", "bad.exe"});
+    const VxtoolResult r = run_vxtool(dir.path(), {"verify", "bad.exe"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), cs.problems)
         << r.out;
   }
   dir.write("bad.exe", no_terminator);
-  EXPECT_EQ(vxtool(dir.path(), {"list", "bad.exe"}).status, 1);
+  EXPECT_EQ(run_vxtool(dir.path(), {"list", "bad.exe"}).status, 1);
 }
 
 std::vector<std::string> files_in(const fs::path& folder) {
@@ -197,39 +157,39 @@ TEST_F(VxtoolContainer, HostileNamesArePrintedEscapedAndNeverWritten) {
                             {"A\nB", bytes(3, 1)},
                             {"GOOD.TXT", bytes(3, 1)},
                         }));
-  const ToolRun list = vxtool(dir.path(), {"list", "Vx#4.exe"});
+  const VxtoolResult list = run_vxtool(dir.path(), {"list", "Vx#4.exe"});
   EXPECT_EQ(list.status, 0);
   EXPECT_FALSE(has_control_bytes(list.out)) << list.out;
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 7);
   EXPECT_NE(list.out.find("\\x1B]0;owned\\x07 3 "), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("..\\\\..\\\\X 3 "), std::string::npos) << list.out;
 
-  const ToolRun verify = vxtool(dir.path(), {"verify", "Vx#4.exe"});
+  const VxtoolResult verify = run_vxtool(dir.path(), {"verify", "Vx#4.exe"});
   EXPECT_EQ(verify.status, 1);
   EXPECT_FALSE(has_control_bytes(verify.out)) << verify.out;
 
   fs::create_directory(dir.path() / "sub");
-  const ToolRun all =
-      vxtool(dir.path() / "sub", {"extract-all", "../Vx#4.exe", "all"}, "", " 2>&1 >/dev/null");
+  const VxtoolResult all = run_vxtool(dir.path() / "sub", {"extract-all", "../Vx#4.exe", "all"});
   EXPECT_EQ(all.status, 1);
-  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 6) << all.out;
-  EXPECT_FALSE(has_control_bytes(all.out)) << all.out;
+  EXPECT_EQ(std::count(all.err.begin(), all.err.end(), '\n'), 6) << all.err;
+  EXPECT_FALSE(has_control_bytes(all.err)) << all.err;
   EXPECT_EQ(files_in(dir.path() / "sub" / "all"), std::vector<std::string>{"GOOD.TXT"});
   EXPECT_EQ(files_in(dir.path() / "sub"), std::vector<std::string>{"all"});
 }
 
 // An output never writes through a link that stands at its name: the link is replaced.
 TEST_F(VxtoolContainer, OutputsReplaceLinksInsteadOfWritingThroughThem) {
-  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt"}).status, 0);
+  ASSERT_EQ(run_vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt"}).status, 0);
   dir.write("victim", bytes(4, 9));
   fs::create_directory(dir.path() / "all");
   fs::create_symlink("../victim", dir.path() / "all" / "A.TXT");
   fs::create_symlink("victim", dir.path() / "link.out");
   fs::create_symlink("nowhere/dangling", dir.path() / "dangling.out");
 
-  EXPECT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", "all"}).status, 0);
-  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT", "-o", "link.out"}).status, 0);
-  EXPECT_EQ(vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT", "-o", "dangling.out"}).status, 0);
+  EXPECT_EQ(run_vxtool(dir.path(), {"extract-all", "Vx#4.exe", "all"}).status, 0);
+  EXPECT_EQ(run_vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT", "-o", "link.out"}).status, 0);
+  EXPECT_EQ(run_vxtool(dir.path(), {"extract", "Vx#4.exe", "A.TXT", "-o", "dangling.out"}).status,
+            0);
   EXPECT_EQ(dir.read("victim"), bytes(4, 9));
   for (const char* out : {"all/A.TXT", "link.out", "dangling.out"}) {
     SCOPED_TRACE(out);
@@ -242,7 +202,7 @@ TEST_F(VxtoolContainer, OutputsReplaceLinksInsteadOfWritingThroughThem) {
 // A write that fails half-way (here: the file size limit, as a full disk would) leaves no
 // output file and no temporary file behind, and an earlier file at that name as it was.
 TEST_F(VxtoolContainer, AFailedWriteLeavesNothingBehind) {
-  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "VX.PIC"}).status, 0);
+  ASSERT_EQ(run_vxtool(dir.path(), {"pack", "Vx#4.exe", "VX.PIC"}).status, 0);
   dir.write("kept.pic", bytes(10, 4));
   const std::vector<std::string> before = files_in(dir.path());
   const std::string limited = "trap '' XFSZ; ulimit -f 40; ";  // 20 KB or 40 KB
@@ -255,7 +215,7 @@ TEST_F(VxtoolContainer, AFailedWriteLeavesNothingBehind) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + " " + args.back());
-    EXPECT_EQ(vxtool(dir.path(), args, limited).status, 1);
+    EXPECT_EQ(run_vxtool(dir.path(), args, {limited, ""}).status, 1);
     EXPECT_EQ(files_in(dir.path()), before);
     EXPECT_EQ(dir.read("kept.pic"), bytes(10, 4));
   }
@@ -306,10 +266,10 @@ TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
       SCOPED_TRACE(std::string(input) + ": " + args[0]);
       // Not a timing check: a verb that waited on the FIFO would be ended by `timeout`, one
       // that read a device without end would meet the memory limit.
-      const ToolRun run = vxtool(dir.path(), args, memory_limit, " 2>&1 >/dev/null", "timeout 60 ");
-      EXPECT_EQ(run.status, 1) << run.out;
-      EXPECT_NE(run.out.find("not a regular file"), std::string::npos) << run.out;
-      EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+      const VxtoolResult run = run_vxtool(dir.path(), args, {memory_limit, "timeout 60 "});
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
   }
   EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"VX.PIC", "a.txt", "empty", "fifo",
@@ -332,9 +292,9 @@ TEST_F(VxtoolContainer, AnOutputFolderThatIsALinkIsRefused) {
                                                {"export", "Vx#4.exe", "-o", target},
                                                {"new", target}}) {
       SCOPED_TRACE(args[0] + " " + target);
-      const ToolRun run = vxtool(dir.path(), args, "", " 2>&1 >/dev/null");
-      EXPECT_EQ(run.status, 1) << run.out;
-      EXPECT_NE(run.out.find("symbolic link"), std::string::npos) << run.out;
+      const VxtoolResult run = run_vxtool(dir.path(), args);
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_NE(run.err.find("symbolic link"), std::string::npos) << run.err;
     }
   }
   EXPECT_TRUE(files_in(outside.path()).empty());
@@ -393,18 +353,18 @@ TEST_F(VxtoolContainer, ExportLeavesOutWhatIsNoProgram) {
 // Outputs of many files reach their folder together: a failure on the way (the file size
 // limit, as a full disk) leaves the folder as it was, and nothing beside it.
 TEST_F(VxtoolContainer, AFolderOfOutputsAppearsWholeOrNotAtAll) {
-  ASSERT_EQ(vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt", "VX.PIC"}).status, 0);
+  ASSERT_EQ(run_vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt", "VX.PIC"}).status, 0);
   fs::create_directory(dir.path() / "kept");
   dir.write("kept/A.TXT", bytes(2, 7));
   const std::vector<std::string> before = files_in(dir.path());
   const std::string limited = "trap '' XFSZ; ulimit -f 40; ";  // A.TXT fits, VX.PIC does not
   for (const char* target : {"kept", "fresh"}) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", target}, limited).status, 1);
+    EXPECT_EQ(run_vxtool(dir.path(), {"extract-all", "Vx#4.exe", target}, {limited, ""}).status, 1);
     EXPECT_EQ(files_in(dir.path()), before);
     EXPECT_EQ(dir.read("kept/A.TXT"), bytes(2, 7));
   }
-  EXPECT_EQ(vxtool(dir.path(), {"extract-all", "Vx#4.exe", "kept"}).status, 0);
+  EXPECT_EQ(run_vxtool(dir.path(), {"extract-all", "Vx#4.exe", "kept"}).status, 0);
   EXPECT_EQ(files_in(dir.path() / "kept"), (std::vector<std::string>{"A.TXT", "VX.PIC"}));
   EXPECT_EQ(dir.read("kept/A.TXT"), bytes(5, 1));
 }
@@ -421,9 +381,9 @@ TEST_F(VxtoolContainer, UsageErrorsExitWith2) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.size());
-    EXPECT_EQ(vxtool(dir.path(), args).status, 2);
+    EXPECT_EQ(run_vxtool(dir.path(), args).status, 2);
   }
-  EXPECT_EQ(vxtool(dir.path(), {"list", "missing.exe"}).status, 1);
+  EXPECT_EQ(run_vxtool(dir.path(), {"list", "missing.exe"}).status, 1);
 }
 
 // --- vxtool music ---------------------------------------------------------------------------
@@ -447,8 +407,8 @@ TEST_F(VxtoolContainer, MusicStreamsAnExactWav) {
   std::vector<std::vector<uint8_t>> files;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.speed) + " " + c.seconds);
-    ASSERT_EQ(vxtool(dir.path(), {"music", "--module", "M.STM", "--speed", c.speed, "--seconds",
-                                  c.seconds, "-o", "out.wav"})
+    ASSERT_EQ(run_vxtool(dir.path(), {"music", "--module", "M.STM", "--speed", c.speed, "--seconds",
+                                      c.seconds, "-o", "out.wav"})
                   .status,
               0);
     const std::vector<uint8_t> wav = dir.read("out.wav");

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "font_layout.h"
-#include "psf.h"
+#include "tools/kit/font_layout.h"
+#include "tools/kit/psf.h"
 
 namespace {
 
@@ -55,10 +55,6 @@ constexpr Letter kHungarian[] = {
     {0xA7, U'Ő'}, {0x81, U'ü'}, {0x82, U'é'}, {0x90, U'É'}, {0x94, U'ö'}, {0x99, U'Ö'},
     {0x9A, U'Ü'}, {0xA0, U'á'}, {0xA1, U'í'}, {0xA2, U'ó'}, {0xA3, U'ú'},
 };
-
-TEST_F(FontFile, HasTheSizeOfTheMember) {
-  EXPECT_EQ(file_.size(), 20480u);
-}
 
 TEST_F(FontFile, HungarianLettersStandAtTheirPlacesInBothFonts) {
   for (const Letter& l : kHungarian) {

@@ -13,11 +13,12 @@
 #include "article/fonts.h"
 #include "article/layout.h"
 #include "article/text_format.h"
-#include "article_markup.h"
-#include "artwork.h"
-#include "container_file.h"
-#include "engine.h"
+#include "screen/screen.h"
 #include "shell/reader.h"
+#include "tools/files/input_file.h"
+#include "tools/issuegen/artwork.h"
+#include "tools/rig/issue_walk.h"
+#include "tools/vxtool/article_markup.h"
 
 namespace fs = std::filesystem;
 
@@ -63,17 +64,22 @@ struct Layout {
   std::vector<Link> links;
 };
 
-class LayoutNotes : public article::LayoutObserver {
+class LayoutNotes : public rig::PageObserver {
  public:
   LayoutNotes(const Bytes& text, uint16_t width, const std::vector<kit::PieceSize>& pictures,
               Layout& out)
       : text_(text), width_(width), pictures_(pictures), out_(out) {}
 
-  void start_page(size_t page) {
+  void start_page(uint16_t page) override {
     page_ = "page " + std::to_string(page);
     last_glyph_ = {};
     current_ = 0xFFFF;
     wrapped_ = 0xFFFF;
+  }
+  bool end_page(uint16_t, uint16_t next_page_entry, const std::vector<rig::WalkedLink>&) override {
+    end_line_if_new(0xFFFF);
+    out_.page_starts.push_back(next_page_entry);
+    return true;
   }
   void glyph(uint16_t line, uint16_t cell, uint8_t, uint8_t) override {
     end_line_if_new(line);
@@ -104,7 +110,6 @@ class LayoutNotes : public article::LayoutObserver {
     wrapped_ = line;
   }
   void page_full(uint16_t) override { end_line_if_new(0xFFFF); }
-  void finish() { end_line_if_new(0xFFFF); }
 
  private:
   // A line whose last glyph stands in the column's last cell, and that did not wrap, is
@@ -133,32 +138,14 @@ class LayoutNotes : public article::LayoutObserver {
   uint16_t wrapped_ = 0xFFFF;
 };
 
+// Laid out by the issue walk's engine; an empty container is enough for a text of our own.
 Layout lay_out(const Bytes& text, uint16_t width, const std::vector<kit::PieceSize>& pictures) {
-  // The glyphs and pieces drawn are not looked at, only where the layout puts them: an empty
-  // block stands for the fonts and the pieces.
-  constexpr uint16_t kTextSegment = 0x1000;
-  constexpr uint16_t kEmptySegment = 0x2000;
-  rig::Engine engine;
-  engine.blocks() = {kEmptySegment, kEmptySegment, kEmptySegment};
-  platform::RealMemory& memory = engine.machine().memory();
-  const auto size = static_cast<uint16_t>(text.size());
-  for (uint16_t i = 0; i < size; ++i) {
-    memory.write8(kTextSegment, i, text[i]);
-  }
-  memory.write8(kTextSegment, size, 0);
+  rig::IssueWalk walk({}, ".");
   Layout out;
+  out.page_starts.push_back(0);
   LayoutNotes notes(text, width, pictures, out);
-  article::PageTable table{};
-  for (uint16_t p = 0; p <= article::kLastPage; ++p) {
-    out.page_starts.push_back(table[p]);
-    notes.start_page(p);
-    engine.layout().lay_out_page({kTextSegment, width, static_cast<uint16_t>(2 * p), &table, size},
-                                 &notes);
-    notes.finish();
-    if (table[p + 1u] == article::kNoNextPage) {
-      break;
-    }
-  }
+  walk.lay_out(text, width, notes);
+  out.page_starts.pop_back();  // the entry after the last page
   return out;
 }
 
@@ -226,33 +213,36 @@ TEST_F(DemoIssue, CoversTheFormatsEdges) {
   }
 }
 
-TEST_F(DemoIssue, EveryLinkNamesAMemberOfTheBuiltIssue) {
+// The built issue followed as the reader follows it: every article member is reached, and
+// every link finds what it names, a program as the reader's DOS finds it beside the issue.
+TEST_F(DemoIssue, EveryLinkOfTheBuiltIssueFindsWhatItNames) {
   const fs::path issue = env_path("VX_ISSUE");
   const fs::path container = issue / "Vx#4.exe";
   if (!fs::exists(container)) {
     GTEST_SKIP() << "the issue is not packed yet";
   }
   std::string error;
-  const std::vector<std::string> names = toolfiles::member_names(container, &error);
-  ASSERT_TRUE(error.empty()) << error;
-  const std::set<std::string> members(names.begin(), names.end());
-  // Pictures come from their own generator; until it is there its members may be missing.
-  const std::set<std::string> pictures = {"BEGIN.LBM", "PIC0D.LBM", "PIC10.LBM", "PIC12.LBM",
-                                          "PIC13.LBM"};
-  for (const std::string& name : names) {
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".TXT") {
-      continue;
-    }
-    const auto text = toolfiles::read_member(container, name, &error);
-    ASSERT_TRUE(text) << error;
-    for (const Link& l : lay_out(*text, article::kOneColumnWidth, pictures_).links) {
-      SCOPED_TRACE(name + " -> " + l.name);
-      if (l.code == article::kProgramLink) {
-        EXPECT_TRUE(fs::exists(issue / l.name));
-      } else if (!(l.code == article::kPictureLink && pictures.count(l.name) &&
-                   !members.count(l.name))) {
-        EXPECT_TRUE(members.count(l.name));
-      }
+  auto bytes = toolfiles::read_input_file(container, &error);
+  ASSERT_TRUE(bytes) << error;
+  rig::IssueWalk walk(std::move(*bytes), issue);
+  std::set<std::string> reached;
+  size_t links = 0;
+  walk.follow_articles({.opened = [&](const rig::WalkedArticle& a) { reached.insert(a.name); },
+                        .observer_for = nullptr,
+                        .link =
+                            [&](const rig::WalkedArticle& from, const rig::WalkedLink& l) {
+                              SCOPED_TRACE(from.name + " -> " + l.target);
+                              ++links;
+                              if (l.kind == shell::LinkKind::kProgram) {
+                                EXPECT_TRUE(walk.program(l.target));
+                              } else {
+                                EXPECT_TRUE(walk.member(l.target));
+                              }
+                            }});
+  EXPECT_GE(links, 10u);
+  for (const container::DirectoryEntry& e : walk.directory().entries) {
+    if (e.name.size() >= 4 && e.name.substr(e.name.size() - 4) == ".TXT") {
+      EXPECT_TRUE(reached.count(e.name)) << e.name << " is reached by no link";
     }
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "article_markup.h"
+#include "tools/vxtool/article_markup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "artwork.h"
+#include "tools/issuegen/artwork.h"
 
 namespace {
 

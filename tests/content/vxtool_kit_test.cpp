@@ -166,6 +166,9 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
   const auto contents = [](const std::string& s) { return vxtest::bytes_of("Contents\r\n" + s); };
   std::vector<uint8_t> module = dir.read("m/SAXOPHO.STM");
   module[music::driver::kOrderListOffset] = 200;  // order 0 names a pattern the module lacks
+  std::vector<uint8_t> off_key = dir.read("m/SAXOPHO.STM");
+  off_key[music::driver::entry_offset(off_key[music::driver::kOrderListOffset], 0, 0)] =
+      0x7F;  // octave 7: a note the period table has no period for
   std::vector<uint8_t> small_picture = dir.read("m/BEGIN.LBM");
   small_picture[20] = 1;  // BMHD width 640 -> 384 (its high byte)
   std::vector<uint8_t> masked = dir.read("m/BEGIN.LBM");
@@ -200,6 +203,7 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
        "BEGIN.LBM: compression 7: the reader knows rows as they "
        "stand (0) and ByteRun1 (1)"},
       {"SAXOPHO.STM", module, "SAXOPHO.STM: order 0: pattern 200, but the module has"},
+      {"SAXOPHO.STM", off_key, "row 0, channel 0: note byte 127 is outside octaves 0-4"},
       {"TARTALOM.TXT", contents("Reader\x06READER.TXT\0\r\n"s),
        "width 38, page 0, line 0, cell 0 (offset 0): inline picture 0 (640 x 64) runs past the "
        "right edge of the text area",

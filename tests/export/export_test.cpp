@@ -13,17 +13,17 @@
 
 #include "article/fonts.h"
 #include "container/container_writer.h"
-#include "container_file.h"
-#include "issue_view.h"
 #include "music/driver/driver.h"
 #include "screen/screen.h"
-#include "site_bag.h"
-#include "site_directory.h"
-#include "site_export.h"
-#include "site_reader.h"
-#include "site_text.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
+#include "tools/export/issue_view.h"
+#include "tools/export/site_bag.h"
+#include "tools/export/site_directory.h"
+#include "tools/export/site_export.h"
+#include "tools/export/site_reader.h"
+#include "tools/export/site_text.h"
+#include "tools/files/container_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "flac_writer.h"
+#include "tools/export/flac_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // archive (a changed byte, a lost file, a stray one, a link, a member changed with its
 // container's hash made to match, a manifest that tries to name files outside).
 
-#include "site_verify.h"
+#include "tools/export/site_verify.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <regex>
 #include <string>
 
-#include "digest.h"
-#include "issue_view.h"
-#include "site_directory.h"
-#include "site_export.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
+#include "tools/export/digest.h"
+#include "tools/export/issue_view.h"
+#include "tools/export/site_directory.h"
+#include "tools/export/site_export.h"
 
 namespace {
 
@@ -123,7 +123,8 @@ TEST_F(SiteVerify, EveryWayASiteGoesWrongIsNamed) {
          };
          edit_manifest(s, hash(before), hash(after));
        },
-       "member"},
+       // PIC13.LBM is the demo issue's last member.
+       "eredeti/Vx#4.exe: member PIC13.LBM differs from the manifest's"},
       {"a manifest naming a file outside",
        [](const fs::path& s) {
          edit_manifest(s, "\"path\":\"style.css\"", "\"path\":\"../../etc/passwd\"");

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "container/fatal.h"
-#include "engine_error.h"
 #include "platform/keyboard.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(set_up_pointer, PositionRangesAndRatio) {
   EXPECT_FALSE(mouse.pointer_visible());
 }
 
-TEST(set_up_pointer, NoDriverEndsWithMessage2) {
+TEST(set_up_pointer, NoDriverEndsWithMsgNoMouse) {
   platform::MachineConfig config;
   config.mouse_installed = false;
   vxtest::TestMachine t(config);

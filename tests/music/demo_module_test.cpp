@@ -6,9 +6,9 @@
 
 #include <set>
 
-#include "compose.h"
-#include "driver_rig.h"
+#include "issue/music/compose.h"
 #include "music/driver/module.h"
+#include "music/driver_rig.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "module_builder.h"
 #include "music/driver/driver.h"
+#include "music/module_builder.h"
 #include "support/test_machine.h"
 
 namespace vxtest {

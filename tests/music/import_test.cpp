@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "module_player.h"
 #include "support/audio_measure.h"
 #include "support/test_machine.h"
 #include "support/tracker_modules.h"
 #include "support/vxtool_run.h"
+#include "tools/rig/module_player.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "driver_rig.h"
 #include "music/driver/mixer.h"
+#include "music/driver_rig.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "container/container.h"
-#include "driver_rig.h"
-#include "engine_error.h"
+#include "music/driver_rig.h"
 #include "music/music.h"
+#include "tools/rig/engine_error.h"
 
 namespace {
 

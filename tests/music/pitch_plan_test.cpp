@@ -1,14 +1,14 @@
 // plan_pitches when the copies its notes need overflow the room for samples: length and
 // rate are traded before pitch.
 
-#include "pitch_plan.h"
+#include "tools/import/pitch_plan.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "driver_clock.h"
 #include "music/driver/module.h"
+#include "tools/import/driver_clock.h"
 
 namespace {
 

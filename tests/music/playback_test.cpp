@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver_rig.h"
+#include "music/driver_rig.h"
 
 namespace {
 

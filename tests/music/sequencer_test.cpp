@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver_rig.h"
+#include "music/driver_rig.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver_rig.h"
 #include "music/driver/mixer.h"
 #include "music/driver/sequencer.h"
+#include "music/driver_rig.h"
 
 namespace {
 
@@ -92,14 +92,19 @@ TEST(MusicDriver, SetRateTable) {
   }
 }
 
-TEST(MusicDriver, DefaultsAtLoad) {
+// A driver that was never told a device or a rate plays on the SoundBlaster at 22Ch, at
+// 8000 Hz (timer divisor 149) and full volume.
+TEST(MusicDriver, PlaysBeforeItsDeviceAndRateAreSet) {
   vxtest::DriverRig rig;
   EXPECT_FALSE(rig.driver.playing());
-  EXPECT_EQ(rig.driver.sequencer().master_volume(), 64);
-  EXPECT_EQ(rig.driver.sequencer().rate_hz(), 8000);
-  EXPECT_EQ(rig.driver.clock().timer_divisor, 149);
+  rig.driver.start_playback();
+  EXPECT_TRUE(rig.driver.playing());
+  EXPECT_EQ(rig.tm.machine.pit().divisor(0), 149u);
+  EXPECT_EQ(rig.tm.host.audio_rate(), 8008u);
   EXPECT_EQ(rig.driver.output().form(), OutputDevice::Form::kSoundBlaster);
   EXPECT_EQ(rig.driver.output().port(), 0x22C);
+  EXPECT_EQ(rig.driver.sequencer().master_volume(), 64);
+  rig.driver.stop_playback();
 }
 
 TEST(MusicModule, InstrumentTablePlacesSamples) {

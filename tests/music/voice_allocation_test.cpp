@@ -1,6 +1,6 @@
 // fold_voices on small walked songs built here: which notes sound in the four voices.
 
-#include "voice_allocation.h"
+#include "tools/import/voice_allocation.h"
 
 #include <gtest/gtest.h>
 

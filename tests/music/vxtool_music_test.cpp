@@ -3,17 +3,16 @@
 // sample's end plays the container's bytes behind the module, not zeros.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "container/container.h"
-#include "driver_rig.h"
+#include "music/driver_rig.h"
 #include "music/music.h"
+#include "support/vxtool_run.h"
 
 namespace {
 
@@ -54,12 +53,10 @@ TEST(VxtoolMusic, ALoopPastTheSampleEndPlaysTheBytesBehindTheModule) {
       << "the note plays";
 
   // The tool's, one second at the same rate.
-  const std::string command = "cd '" + tm.dir.path().string() +
-                              "' && '" VX_BIN_DIR
-                              "/vxtool' music Vx#4.exe --speed 80 --seconds 1 -o out.wav "
-                              ">/dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(vxtest::run_vxtool(tm.dir.path(), {"music", "Vx#4.exe", "--speed", "80", "--seconds",
+                                               "1", "-o", "out.wav"})
+                .status,
+            0);
   const std::vector<uint8_t> wav = tm.dir.read("out.wav");
   ASSERT_EQ(wav.size(), 44u + reader.size() + (reader.size() & 1));
   EXPECT_TRUE(std::equal(reader.begin(), reader.end(), wav.begin() + 44));
@@ -80,11 +77,10 @@ TEST(VxtoolMusic, TheWavAppearsOnlyWholeAndNeverThroughALink) {
   tm.dir.write("victim", vxtest::bytes_of("kept"));
   fs::create_symlink("victim", tm.dir.path() / "out.wav");
   const auto run = [&](const std::string& limit) {
-    const std::string command = "cd '" + tm.dir.path().string() + "' && " + limit +
-                                "'" VX_BIN_DIR
-                                "/vxtool' music Vx#4.exe --seconds 10 -o out.wav >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return vxtest::run_vxtool(tm.dir.path(),
+                              {"music", "Vx#4.exe", "--seconds", "10", "-o", "out.wav"},
+                              {limit, ""})
+        .status;
   };
   const auto entries = [&] {
     std::vector<std::string> names;

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lbm_encoder.h"
-#include "picture_rig.h"
+#include "picture/picture_rig.h"
 #include "platform/vga/render.h"
+#include "tools/lbm/lbm_encoder.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ TEST(LbmRoundTrip, EveryModeShowsThePicture) {
     ASSERT_TRUE(form);
     vxtest::LoaderRig rig;
     ASSERT_EQ(rig.load({{"PIC.LBM", lbm::encode(image, *form)}}, "PIC.LBM"), -1);
-    EXPECT_EQ(rig.tm.host.modes_set(), std::vector<uint8_t>{c.mode});
+    EXPECT_EQ(rig.host.modes_set(), std::vector<uint8_t>{c.mode});
     platform::VgaRenderer renderer;
-    const platform::Frame frame = renderer.render(rig.tm.machine.vga());
+    const platform::Frame frame = renderer.render(rig.machine().vga());
     ASSERT_EQ(frame.width, c.width);
     ASSERT_EQ(frame.height, c.height);
     size_t wrong = 0;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "picture_rig.h"
+#include "picture/picture_rig.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(PictureLoader, ColourMapTruncatesIntoTheTarget) {
     }
     // Faded in: what the DAC shows is the target.
     EXPECT_EQ(rig.palette.current(), target);
-    EXPECT_EQ(rig.tm.machine.vga().dac().entries(), target);
+    EXPECT_EQ(rig.machine().vga().dac().entries(), target);
   }
   LoaderRig rig;
   RawPicture p;
@@ -196,10 +196,10 @@ TEST(PictureLoader, EveryModeOfTheTable) {
     p.body = solid_body(c.row_bytes, static_cast<uint16_t>(c.planes == 8 ? c.height : c.height * 4),
                         0x3C);
     ASSERT_EQ(rig.load({{"P.LBM", build_picture(p)}}, "P.LBM"), -1);
-    EXPECT_EQ(rig.tm.host.modes_set(), std::vector<uint8_t>{c.mode});
+    EXPECT_EQ(rig.host.modes_set(), std::vector<uint8_t>{c.mode});
     EXPECT_EQ(rig.loader.geometry().row_bytes, c.row_bytes);
     EXPECT_EQ(rig.loader.geometry().frame_bytes, c.frame_bytes);
-    const auto& regs = rig.tm.machine.vga().palette_registers();
+    const auto& regs = rig.machine().vga().palette_registers();
     for (uint8_t i = 0; i < 16; ++i) {
       EXPECT_EQ(regs[i], i);
     }
@@ -261,8 +261,8 @@ TEST(PictureLoader, RefusedBeforeAnyFadeOrModeChange) {
     const screen::PaletteBytes before = rig.palette.current();
     RawPicture p{s.width, s.height, s.planes, grey_cmap(256), {}, solid_body(80, 4000, 1)};
     EXPECT_EQ(rig.load({{"P.LBM", build_picture(p)}}, "P.LBM"), container::kMsgUnknownLbm);
-    EXPECT_TRUE(rig.tm.host.modes_set().empty());
-    EXPECT_EQ(rig.tm.machine.vga().dac().loads(), 0u);
+    EXPECT_TRUE(rig.host.modes_set().empty());
+    EXPECT_EQ(rig.machine().vga().dac().loads(), 0u);
     EXPECT_EQ(rig.palette.current(), before);
   }
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "input/input.h"
+#include "picture/picture_rig.h"
 #include "picture/pictures.h"
-#include "picture_rig.h"
 #include "screen/screen.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "digest.h"
-#include "harness.h"
+#include "fuzz/harness.h"
 #include "support/tracker_modules.h"
+#include "tools/export/digest.h"
 
 namespace {
 

@@ -9,11 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
 #include "hosts/headless/headless_host.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine.h"
 
 namespace vxtest {
+
+// "VX.CHR": text glyph g has every row = g; title glyph g has every row = g, g ^ FFh.
+inline std::vector<uint8_t> make_fonts() {
+  std::vector<uint8_t> f(20480);
+  for (int g = 0; g < 256; ++g) {
+    for (int r = 0; r < 16; ++r) {
+      f[static_cast<size_t>(g * 16 + r)] = static_cast<uint8_t>(g);
+    }
+    for (int r = 0; r < 32; ++r) {
+      f[static_cast<size_t>(4096 + g * 64 + 2 * r)] = static_cast<uint8_t>(g);
+      f[static_cast<size_t>(4096 + g * 64 + 2 * r + 1)] = static_cast<uint8_t>(g ^ 0xFF);
+    }
+  }
+  return f;
+}
 
 class RecordingHost : public hosts::HeadlessHost {
  public:
@@ -97,21 +112,8 @@ struct ScreenRig {
     }
     put(kPanelSegment, piece_file(pieces));
   }
-  // The font member: TextFont glyph g has every row g; TitleFont glyph g has left bytes g
-  // and right bytes 255 - g.
-  void put_fonts() {
-    std::vector<uint8_t> chr(20480);
-    for (int g = 0; g < 256; ++g) {
-      for (int r = 0; r < 16; ++r) {
-        chr[static_cast<size_t>(16 * g + r)] = static_cast<uint8_t>(g);
-      }
-      for (int r = 0; r < 32; ++r) {
-        chr[static_cast<size_t>(4096 + 64 * g + 2 * r)] = static_cast<uint8_t>(g);
-        chr[static_cast<size_t>(4096 + 64 * g + 2 * r + 1)] = static_cast<uint8_t>(255 - g);
-      }
-    }
-    put(kFontSegment, chr);
-  }
+  // The font member of make_fonts.
+  void put_fonts() { put(kFontSegment, make_fonts()); }
   // Pixel value of the screen byte at `offset`, when all four planes agree (else -1):
   // 15 * set bits when the byte was written with every plane enabled.
   int planes_agree(uint16_t offset) {

@@ -10,7 +10,7 @@
 #include "container/container_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
-#include "scratch_folder.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace vxtest {
 

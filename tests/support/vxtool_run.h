@@ -1,10 +1,12 @@
 #pragma once
 // Runs the built vxtool (VX_BIN_DIR) in a folder, capturing its status, standard output
-// and standard error.
+// and standard error: the one way every test runs the tool.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,10 +29,24 @@ inline std::string shell_quote(const std::string& s) {
   return q + "'";
 }
 
+// How the shell starts it: `before` runs first in the same shell (limits: "ulimit -f 40; "),
+// `runner` is put in front of the tool ("timeout 60 ").
+struct VxtoolShell {
+  std::string before;
+  std::string runner;
+};
+
 inline VxtoolResult run_vxtool(const std::filesystem::path& dir,
-                               const std::vector<std::string>& args) {
-  const std::filesystem::path err_file = dir / ".vxtool-stderr";
-  std::string cmd = "cd " + shell_quote(dir.string()) + " && " +
+                               const std::vector<std::string>& args,
+                               const VxtoolShell& shell = {}) {
+  // Outside the folder, so that what the tool leaves there is all the folder holds.
+  char err_name[] = "/tmp/vxtool-stderr-XXXXXX";
+  const int err_fd = mkstemp(err_name);
+  if (err_fd >= 0) {
+    close(err_fd);
+  }
+  const std::filesystem::path err_file = err_name;
+  std::string cmd = shell.before + "cd " + shell_quote(dir.string()) + " && " + shell.runner +
                     shell_quote((std::filesystem::path(VX_BIN_DIR) / "vxtool").string());
   for (const std::string& a : args) {
     cmd += ' ';  // not `" " + shell_quote(a)`: GCC 12 at -O3 warns (-Wrestrict) on that

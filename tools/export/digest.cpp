@@ -1,4 +1,4 @@
-#include "digest.h"
+#include "tools/export/digest.h"
 
 #include <algorithm>
 #include <stdexcept>

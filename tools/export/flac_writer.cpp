@@ -1,7 +1,7 @@
 // libFLAC's stream encoder into memory; the seek and tell callbacks let it write the final
 // STREAMINFO (sample count, frame sizes, MD5) over the first one.
 
-#include "flac_writer.h"
+#include "tools/export/flac_writer.h"
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>

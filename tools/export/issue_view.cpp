@@ -1,22 +1,22 @@
 // The engine rig's machine, driven as the reader drives it, with the screen captured in colour
 // scheme 0.
 
-#include "issue_view.h"
+#include "tools/export/issue_view.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "article/layout.h"
-#include "container_file.h"
-#include "engine.h"
-#include "module_player.h"
 #include "music/music.h"
 #include "picture/picture_modes.h"
 #include "platform/vga/render.h"
-#include "scratch_folder.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "shell/links.h"
+#include "tools/files/container_file.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/module_player.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace vxexport {
 namespace {
@@ -227,6 +227,17 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
   }
   e.container().free_block(text);
   return count;
+}
+
+std::string IssueView::load_error(const std::string& name) {
+  try {
+    reader_->build();  // what every page stands on: the pieces and the fonts
+    uint16_t size = 0;
+    reader_->engine.container().free_block(load_member(name, &size));
+  } catch (const rig::EngineError& e) {
+    return e.what();
+  }
+  return "";
 }
 
 Image IssueView::picture(const std::string& name) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "container_file.h"
-#include "engine_error.h"
-#include "scratch_folder.h"
 #include "shell/links.h"
+#include "tools/files/container_file.h"
+#include "tools/rig/engine_error.h"
+#include "tools/rig/scratch_folder.h"
 
 namespace vxexport {
 
@@ -100,6 +100,11 @@ class IssueView {
   // The same, all pages kept (for a few pages; tests).
   std::vector<LaidOutPage> lay_out_article(const std::string& name, uint16_t column_width,
                                            const std::string& title);
+
+  // Why lay_out_article could not lay the article out (the message the reader would stop
+  // with: the member, or the fonts and pieces every page needs, cannot be loaded), or empty
+  // when it can.
+  std::string load_error(const std::string& name);
 
   // The picture as the screen shows it after its fade-in, at the mode's resolution.
   Image picture(const std::string& name);

@@ -1,7 +1,7 @@
-#include "member_check.h"
+#include "tools/export/member_check.h"
 
 #include "container/directory_reader.h"
-#include "digest.h"
+#include "tools/export/digest.h"
 
 namespace vxexport {
 

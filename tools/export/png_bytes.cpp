@@ -1,4 +1,4 @@
-#include "png_bytes.h"
+#include "tools/export/png_bytes.h"
 
 #include <stdexcept>
 #include <string>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "issue_view.h"
+#include "tools/export/issue_view.h"
 
 namespace vxexport {
 

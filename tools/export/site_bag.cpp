@@ -1,7 +1,7 @@
 // The checksum file and the bag: written from the site folder's record of what it wrote,
 // read back through descriptors that never follow a link, every line as untrusted text.
 
-#include "site_bag.h"
+#include "tools/export/site_bag.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <optional>
 #include <set>
 
-#include "digest.h"
 #include "os/unique_fd.h"
+#include "tools/export/digest.h"
 
 namespace vxexport {
 namespace {

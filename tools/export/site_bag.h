@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "site_directory.h"
-#include "site_verify.h"
+#include "tools/export/site_directory.h"
+#include "tools/export/site_verify.h"
 
 namespace vxexport {
 

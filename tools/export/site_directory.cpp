@@ -1,6 +1,6 @@
 // Whole-or-nothing writes into one folder through its descriptor.
 
-#include "site_directory.h"
+#include "tools/export/site_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 #include <utility>
 
-#include "digest.h"
+#include "os/new_file.h"
 #include "os/write_all.h"
+#include "tools/export/digest.h"
 
 namespace vxexport {
 namespace {
@@ -90,14 +90,13 @@ void SiteDirectory::write(std::string_view name, const std::vector<uint8_t>& byt
   write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-int SiteDirectory::create_temporary(std::string& temp) {
-  // A temporary name of our own: created exclusively, so an existing file or link by that
-  // name is never opened; renamed over the final name, which replaces a link, not its target.
+int SiteDirectory::create_temporary(std::string_view name, std::string& temp) {
+  // A hidden name beside the final one (os::hidden_name_beside): created exclusively,
+  // so an existing file or link by that name is never opened; renamed over the final name,
+  // which replaces a link, not its target.
   int out = -1;
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    std::random_device rd;
-    temp = ".vxexport-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + "-" +
-           std::to_string(rd() % 100000);
+    temp = os::hidden_name_beside(std::string(name), "vxexport", counter_++).string();
     out = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0 && errno != EEXIST) {
       break;
@@ -134,7 +133,7 @@ void SiteDirectory::write(std::string_view name, std::string_view bytes) {
   }
   const std::string final_name(name);
   std::string temp;
-  const int out = create_temporary(temp);
+  const int out = create_temporary(final_name, temp);
   write_all(out, temp, final_name, bytes);
   name_file(out, temp, final_name);
   Sha256 digest;
@@ -147,7 +146,7 @@ SiteDirectory::Stream SiteDirectory::open_stream(std::string_view name) {
     throw std::runtime_error("refused output name '" + std::string(name) + "'");
   }
   std::string temp;
-  const int out = create_temporary(temp);
+  const int out = create_temporary(name, temp);
   return Stream(*this, std::string(name), std::move(temp), out);
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "digest.h"
+#include "tools/export/digest.h"
 
 namespace vxexport {
 
@@ -75,8 +75,8 @@ class SiteDirectory {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  // A new file under a temporary name of our own; its descriptor.
-  int create_temporary(std::string& temp);
+  // A new file under a hidden name beside `name`; its descriptor.
+  int create_temporary(std::string_view name, std::string& temp);
   // Names the finished temporary file `name`, replacing what stood there.
   void name_file(int out, const std::string& temp, const std::string& name);
   // Writes all of `bytes`, or removes the temporary file and throws.

@@ -1,33 +1,35 @@
 // Lays out every article the contents reaches (and every other article member), decodes the
 // pictures, renders the song, and writes the pages, images, index and manifest.
 
-#include "site_export.h"
+#include "tools/export/site_export.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <tuple>
 
 #include "article/fonts.h"
 #include "container/directory_reader.h"
-#include "digest.h"
-#include "flac_writer.h"
-#include "input_file.h"
 #include "music/music.h"
 #include "os/program_file.h"
 #include "os/regular_file.h"
-#include "png_bytes.h"
+#include "platform/dos/dos_names.h"
 #include "screen/screen.h"
 #include "shell/reader.h"
-#include "site_assets.h"
-#include "site_bag.h"
-#include "site_offline.h"
-#include "site_text.h"
+#include "tools/export/digest.h"
+#include "tools/export/flac_writer.h"
+#include "tools/export/png_bytes.h"
+#include "tools/export/site_assets.h"
+#include "tools/export/site_bag.h"
+#include "tools/export/site_map.h"
+#include "tools/export/site_offline.h"
+#include "tools/export/site_text.h"
+#include "tools/files/input_file.h"
 
 namespace vxexport {
 namespace {
@@ -39,57 +41,6 @@ constexpr int kPageImageWidth = 640;
 constexpr int kPageImageHeight = 400;
 constexpr char kMusicScriptFile[] = "music.js";
 constexpr char kContainerName[] = "Vx#4.exe";
-
-bool ends_with_txt(std::string_view name) {
-  if (name.size() < 4) {
-    return false;
-  }
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) {
-    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
-  return tail == ".TXT";
-}
-
-struct ArticleKey {
-  std::string name;
-  uint16_t width = 38;
-  auto operator<=>(const ArticleKey&) const = default;
-};
-
-struct Article {
-  ArticleKey key;
-  std::string title;  // bytes
-  std::string file;   // the HTML page
-  std::string image_stem;
-  size_t pages = 0;
-  std::string error;  // why it could not be laid out
-};
-
-// A page of an article that links to a picture.
-struct LinkingPage {
-  size_t article = 0;
-  size_t page = 0;  // 0-based
-  auto operator<=>(const LinkingPage&) const = default;
-};
-
-struct Picture {
-  std::string name;
-  std::string file;  // the HTML page
-  std::string image;
-  int width = 0;
-  int height = 0;
-  uint8_t video_mode = 0;
-  int colours = 0;
-  std::set<LinkingPage> linked_from;
-  std::string error;
-};
-
-struct MemberUse {
-  std::string kind;
-  std::vector<std::string> became;
-  std::string note;
-};
 
 // A line's cells as plain text, trailing blanks dropped.
 std::string line_text(const PageLine& line) {
@@ -152,17 +103,18 @@ class SearchIndex {
 class SiteBuilder {
  public:
   SiteBuilder(IssueView& issue, SiteDirectory& site, const ExportOptions& options)
-      : issue_(issue), site_(site), options_(options) {}
+      : issue_(issue),
+        site_(site),
+        options_(options),
+        map_(issue, options.original_folder, result_.problems),
+        articles_(map_.articles),
+        pictures_(map_.pictures),
+        uses_(map_.uses) {}
 
   ExportResult run() {
-    for (const MemberEntry& m : issue_.members()) {
-      sizes_[m.name] = m.size;
-    }
-    classify_resources();
-    // First every page is laid out and its image written, learning where the links lead;
-    // then each article is laid out again for its text, when every link's end is known.
-    // Only one page is held at a time, so memory does not grow with the pages.
-    lay_out_articles();
+    // Where every link leads is known (the site's map, from the issue walk) before each article
+    // is laid out once more for its images and text. Only one page is held at a time, so
+    // memory does not grow with the pages.
     export_pictures();
     export_inline_pictures();
     export_music();
@@ -209,143 +161,7 @@ class SiteBuilder {
   void problem(const std::string& member, const std::string& what) {
     result_.problems.push_back(utf8_from_bytes(member) + ": " + what);
   }
-  bool has_member(const std::string& name) const { return sizes_.count(name) != 0; }
-
-  void classify_resources() {
-    const std::pair<const char*, const char*> known[] = {
-        {article::kFontMember, "fonts"}, {screen::kInlinePicturesMember, "inline pictures"},
-        {screen::kPanelMember, "panel"}, {music::kDriverMember, "music driver"},
-        {music::kModuleMember, "music"},
-    };
-    for (const auto& [name, kind] : known) {
-      if (has_member(name)) {
-        uses_[name].kind = kind;
-      }
-    }
-    if (has_member(article::kFontMember)) {
-      uses_[article::kFontMember].note = "drawn into every page image";
-    }
-    if (has_member(screen::kPanelMember)) {
-      uses_[screen::kPanelMember].note = "the reader's panel; not part of the pages";
-    }
-    if (has_member(music::kDriverMember)) {
-      uses_[music::kDriverMember].note = "the reader's own driver renders the music";
-    }
-  }
-
-  // The file an article link leads to, laying the article out when first met.
-  size_t article_for(const ArticleKey& key, const std::string& title) {
-    const auto found = article_index_.find(key);
-    if (found != article_index_.end()) {
-      return found->second;
-    }
-    Article a;
-    a.key = key;
-    a.title = title;
-    const bool contents = key.name == shell::kContentsName && key.width == 38;
-    if (contents) {
-      a.file = "index.html";
-      a.image_stem = "index";
-    } else {
-      std::string stem = stems_.stem_for(
-          key.name + (widths_seen_[key.name]++ ? "-" + std::to_string(key.width) : ""));
-      a.file = "article-" + stem + ".html";
-      a.image_stem = "article-" + stem;
-    }
-    articles_.push_back(std::move(a));
-    article_index_[key] = articles_.size() - 1;
-    queue_.push_back(articles_.size() - 1);
-    return articles_.size() - 1;
-  }
-
-  size_t picture_for(const std::string& name) {
-    const auto found = picture_index_.find(name);
-    if (found != picture_index_.end()) {
-      return found->second;
-    }
-    Picture p;
-    p.name = name;
-    const std::string stem = stems_.stem_for(name);
-    p.file = "picture-" + stem + ".html";
-    p.image = "picture-" + stem + ".png";
-    pictures_.push_back(std::move(p));
-    picture_index_[name] = pictures_.size() - 1;
-    return pictures_.size() - 1;
-  }
-
-  void lay_out_queue() {
-    while (!queue_.empty()) {
-      const size_t i = queue_.front();
-      queue_.pop_front();
-      // Copies: article_for() below may move the articles.
-      const ArticleKey key = articles_[i].key;
-      const std::string title = articles_[i].title;
-      const std::string image_stem = articles_[i].image_stem;
-      size_t pages = 0;
-      try {
-        pages = issue_.lay_out_article(
-            key.name, key.width, title, true, [&](LaidOutPage& page, size_t number) {
-              write(page_image(image_stem, number), encode_png(page.image));
-              if (i == 0 && number == 0) {
-                first_page_ = page.image;  // the app's icon is made from it
-              }
-              for (const PageLine& line : page.lines) {
-                for (const InlinePicture& pic : line.pictures) {
-                  pieces_.insert(pic.piece);
-                }
-                if (!line.link) {
-                  continue;
-                }
-                if (line.link->kind == shell::LinkKind::kProgram) {
-                  programs_.insert(line.link->target);
-                } else if (line.link->kind == shell::LinkKind::kArticle) {
-                  article_for({line.link->target, line.link->column_width}, line.link->title);
-                } else if (line.link->kind == shell::LinkKind::kPicture) {
-                  const size_t p = picture_for(line.link->target);
-                  pictures_[p].linked_from.insert({i, number});
-                }
-              }
-            });
-      } catch (const rig::EngineError& e) {
-        articles_[i].error = e.what();
-        problem(key.name, std::string("not laid out: ") + e.what());
-        continue;
-      }
-      articles_[i].pages = pages;
-    }
-  }
-
-  void lay_out_articles() {
-    article_for({shell::kContentsName, 38}, shell::kInitialTitle);
-    lay_out_queue();
-    // Every other member that is no resource, picture or program is an article the links
-    // do not reach: two columns, its name as the title. An empty one shows nothing.
-    for (const MemberEntry& m : issue_.members()) {
-      if (uses_.count(m.name) != 0 || picture_index_.count(m.name) != 0 ||
-          widths_seen_.count(m.name) != 0) {
-        continue;
-      }
-      if (m.size == 0) {
-        uses_[m.name] = {"other", {}, "empty; not exported"};
-        continue;
-      }
-      const auto bytes = issue_.member_bytes(m.name);
-      const std::string head =
-          bytes ? std::string(bytes->begin(), bytes->begin() + std::min<size_t>(4, bytes->size()))
-                : "";
-      if (head == "FORM") {
-        picture_for(m.name);
-      } else if (head.substr(0, 2) == "MZ" && !ends_with_txt(m.name)) {
-        uses_[m.name] = {"program", {}, "not exported: programs are never run from the site"};
-      } else {
-        article_for({m.name, 38}, m.name.substr(0, 38));
-        lay_out_queue();
-      }
-    }
-    for (const Article& a : articles_) {
-      uses_[a.key.name].kind = "article";  // what it became is listed in the manifest
-    }
-  }
+  bool has_member(const std::string& name) const { return issue_.has_member(name); }
 
   static std::string page_image(const std::string& image_stem, size_t page) {
     return image_stem + "-" + std::to_string(page + 1) + ".png";
@@ -376,7 +192,7 @@ class SiteBuilder {
   }
 
   void export_inline_pictures() {
-    for (const uint8_t piece : pieces_) {
+    for (const uint8_t piece : map_.pieces) {
       const auto image = issue_.inline_picture(piece);
       if (!image) {
         continue;
@@ -460,21 +276,6 @@ class SiteBuilder {
 
   static std::string foot() { return "</main>\n</body>\n</html>\n"; }
 
-  std::string href_of(const PageLink& link) {
-    if (link.kind == shell::LinkKind::kArticle) {
-      const auto found = article_index_.find({link.target, link.column_width});
-      if (found != article_index_.end() && articles_[found->second].error.empty()) {
-        return articles_[found->second].file;
-      }
-    } else if (link.kind == shell::LinkKind::kPicture) {
-      const auto found = picture_index_.find(link.target);
-      if (found != picture_index_.end() && pictures_[found->second].error.empty()) {
-        return pictures_[found->second].file;
-      }
-    }
-    return "";
-  }
-
   // What an inline picture shows, for those who do not see it: the words on its line, which
   // the picture illustrates, else which piece of which member it is.
   static std::string inline_alt(const PageLine& line, uint8_t piece) {
@@ -552,7 +353,7 @@ class SiteBuilder {
              "</span> <code class=\"path\" title=\"program\">" +
              html_escape(utf8_from_bytes(link.target)) + "</code>";
     }
-    const std::string href = href_of(link);
+    const std::string href = map_.href_of(link);
     if (href.empty()) {
       return html + "<span class=\"broken\" title=\"" + html_escape(utf8_from_bytes(link.target)) +
              "\">" + body + "</span>";
@@ -583,10 +384,14 @@ class SiteBuilder {
       }
     }
     html += "</nav>\n";
-    // The same pages as before, laid out again for their text (the images are written).
+    // Each page's image, and its text.
     issue_.lay_out_article(
-        a.key.name, a.key.width, a.title, false, [&](LaidOutPage& page, size_t p) {
+        a.key.name, a.key.width, a.title, true, [&](LaidOutPage& page, size_t p) {
           const std::string image = page_image(a.image_stem, p);
+          write(image, encode_png(page.image));
+          if (a.file == "index.html" && p == 0) {
+            first_page_ = page.image;  // the app's icon is made from it
+          }
           const std::string n = std::to_string(p + 1);
           html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
           html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
@@ -668,15 +473,14 @@ class SiteBuilder {
   }
 
   // The issue as it came, in a folder of its own: the container and the programs its links
-  // name (found beside the container as the reader finds them: exactly, else the one name
-  // that differs only in case; plain files only, never through a link), with a page that
-  // lists them.
+  // name (found beside the container as the reader finds them; plain files only, never
+  // through a link), with a page that lists them.
   void write_original() {
     SiteDirectory original = site_.subfolder(kOriginalFolder);
     original.write(kContainerName, issue_.bytes());
     ++result_.files;
     std::set<std::string> copied;
-    for (const std::string& link : programs_) {
+    for (const std::string& link : map_.programs) {
       const auto file = program_file(link);
       if (!file) {
         problem(link, "the program a link names is not beside the container");
@@ -744,34 +548,17 @@ class SiteBuilder {
     }
   }
 
-  // The file a program link names in the issue's folder, as the reader resolves it there:
-  // one name, no folders; the entry of that name, else the one that differs only in case.
+  // The file a program link names in the issue's folder, found by the DOS name rule the
+  // reader's files follow (platform/dos/dos_names.h): one name, no folders; a plain file,
+  // never through a link.
   std::optional<std::filesystem::path> program_file(const std::string& link) const {
     namespace fs = std::filesystem;
     if (options_.original_folder.empty() || link.empty() ||
         link.find_first_of("\\/:") != std::string::npos || link == "." || link == "..") {
       return std::nullopt;
     }
-    const auto lower = [](std::string t) {
-      for (char& c : t) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      }
-      return t;
-    };
+    const std::optional<fs::path> found = platform::find_dos_name(options_.original_folder, link);
     std::error_code ec;
-    std::optional<fs::path> found;
-    if (fs::exists(fs::symlink_status(options_.original_folder / link, ec))) {
-      found = options_.original_folder / link;
-    } else {
-      for (const fs::directory_entry& e : fs::directory_iterator(options_.original_folder, ec)) {
-        if (lower(e.path().filename().string()) == lower(link)) {
-          if (found) {
-            return std::nullopt;  // two names differ only in case: none is the one
-          }
-          found = e.path();
-        }
-      }
-    }
     if (!found || !fs::is_regular_file(fs::symlink_status(*found, ec)) ||
         !SiteDirectory::plain_name(found->filename().string())) {
       return std::nullopt;
@@ -863,17 +650,10 @@ class SiteBuilder {
   SiteDirectory& site_;
   const ExportOptions& options_;
   ExportResult result_;
-  FileNames stems_;
-  std::map<std::string, uint32_t> sizes_;
-  std::map<std::string, MemberUse> uses_;
-  std::vector<Article> articles_;
-  std::map<ArticleKey, size_t> article_index_;
-  std::map<std::string, int> widths_seen_;
-  std::deque<size_t> queue_;
-  std::vector<Picture> pictures_;
-  std::map<std::string, size_t> picture_index_;
-  std::set<uint8_t> pieces_;
-  std::set<std::string> programs_;  // what program links name
+  SiteMap map_;
+  std::vector<Article>& articles_;
+  std::vector<Picture>& pictures_;
+  std::map<std::string, MemberUse>& uses_;
   std::map<uint8_t, std::tuple<std::string, int, int>> inline_;
   Image first_page_;  // the first page of the contents
   bool music_ = false;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "issue_view.h"
-#include "site_directory.h"
+#include "tools/export/issue_view.h"
+#include "tools/export/site_directory.h"
 
 namespace vxexport {
 

@@ -1,11 +1,11 @@
-#include "site_offline.h"
+#include "tools/export/site_offline.h"
 
 #include <algorithm>
 #include <string>
 
-#include "digest.h"
-#include "png_bytes.h"
-#include "site_text.h"
+#include "tools/export/digest.h"
+#include "tools/export/png_bytes.h"
+#include "tools/export/site_text.h"
 
 namespace vxexport {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "issue_view.h"
-#include "site_directory.h"
+#include "tools/export/issue_view.h"
+#include "tools/export/site_directory.h"
 
 namespace vxexport {
 

@@ -1,13 +1,13 @@
 // The web reader's files into the site, and the links that open it.
 
-#include "site_reader.h"
+#include "tools/export/site_reader.h"
 
 #include <stdexcept>
 
-#include "digest.h"
-#include "input_file.h"
 #include "shell/article_state.h"
-#include "site_text.h"
+#include "tools/export/digest.h"
+#include "tools/export/site_text.h"
+#include "tools/files/input_file.h"
 
 namespace vxexport {
 namespace {

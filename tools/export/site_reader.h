@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "site_directory.h"
-#include "site_export.h"
+#include "tools/export/site_directory.h"
+#include "tools/export/site_export.h"
 
 namespace vxexport {
 

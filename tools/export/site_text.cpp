@@ -1,4 +1,4 @@
-#include "site_text.h"
+#include "tools/export/site_text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // Reads manifest.json (nlohmann's JSON parser), then every listed file through descriptors
 // opened part by part without following links, hashing as it reads.
 
-#include "site_verify.h"
+#include "tools/export/site_verify.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "container/directory_reader.h"
-#include "digest.h"
-#include "member_check.h"
 #include "os/unique_fd.h"
-#include "site_bag.h"
+#include "tools/export/digest.h"
+#include "tools/export/member_check.h"
+#include "tools/export/site_bag.h"
 
 namespace vxexport {
 namespace {

@@ -1,6 +1,6 @@
-#include "container_file.h"
+#include "tools/files/container_file.h"
 
-#include "input_file.h"
+#include "tools/files/input_file.h"
 
 namespace toolfiles {
 

@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "tools/files/output_file.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 
 #include "os/png.h"
 #include "os/write_all.h"
-#include "output_path.h"
+#include "tools/files/output_path.h"
 
 namespace toolfiles {
 

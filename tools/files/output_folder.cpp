@@ -1,6 +1,6 @@
-#include "output_folder.h"
+#include "tools/files/output_folder.h"
 
-#include "output_path.h"
+#include "tools/files/output_path.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
+
+#include "os/new_file.h"
 
 namespace toolfiles {
 namespace {
@@ -28,12 +30,11 @@ struct Fd {
   }
 };
 
-// A new folder called `prefix` and a random tail, inside `where`; empty on failure.
-fs::path make_hidden_folder(const fs::path& where, const std::string& prefix) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate =
-        where / (prefix + std::to_string(::getpid()) + "-" + std::to_string(random()));
+// A new folder with a hidden name for `target`'s files inside `where` (".NAME.vxtool-PID-N",
+// os::hidden_name_beside); empty on failure.
+fs::path make_hidden_folder(const fs::path& where, const fs::path& target) {
+  for (uint64_t attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = os::hidden_name_beside(where / target.filename(), "vxtool", attempt);
     if (::mkdir(candidate.c_str(), 0777) == 0) {
       return candidate;
     }
@@ -105,8 +106,7 @@ bool OutputFolder::open(std::string* error) {
       return fail(ec.message());
     }
   }
-  const std::string name = target_.filename().string();
-  temp_ = make_hidden_folder(where, exists ? ".vxtool-" : "." + name + ".vxtool-");
+  temp_ = make_hidden_folder(where, target_);
   if (temp_.empty()) {
     return fail(std::strerror(errno));
   }

@@ -1,4 +1,4 @@
-#include "output_path.h"
+#include "tools/files/output_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "wav_header.h"
+#include "tools/files/wav_header.h"
 
 namespace toolfiles {
 namespace {

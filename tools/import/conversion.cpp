@@ -1,12 +1,12 @@
-#include "conversion.h"
+#include "tools/import/conversion.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "driver_clock.h"
-#include "module_player.h"
 #include "music/driver/module.h"
-#include "sample_convert.h"
+#include "tools/import/driver_clock.h"
+#include "tools/import/sample_convert.h"
+#include "tools/rig/module_player.h"
 
 namespace import {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver_song.h"
-#include "pitch_plan.h"
-#include "tracker_song.h"
-#include "voice_allocation.h"
+#include "tools/import/driver_song.h"
+#include "tools/import/pitch_plan.h"
+#include "tools/import/tracker_song.h"
+#include "tools/import/voice_allocation.h"
 
 namespace import {
 

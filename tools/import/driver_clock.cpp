@@ -1,7 +1,7 @@
-#include "driver_clock.h"
+#include "tools/import/driver_clock.h"
 
-#include "module_player.h"
 #include "music/driver/sequencer.h"
+#include "tools/rig/module_player.h"
 
 namespace import {
 

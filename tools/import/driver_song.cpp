@@ -1,4 +1,4 @@
-#include "driver_song.h"
+#include "tools/import/driver_song.h"
 
 #include <algorithm>
 #include <array>

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "driver_clock.h"
-#include "pitch_plan.h"
-#include "sample_convert.h"
-#include "tracker_song.h"
+#include "tools/import/driver_clock.h"
+#include "tools/import/pitch_plan.h"
+#include "tools/import/sample_convert.h"
+#include "tools/import/tracker_song.h"
 
 namespace import {
 

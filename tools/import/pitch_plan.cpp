@@ -1,4 +1,4 @@
-#include "pitch_plan.h"
+#include "tools/import/pitch_plan.h"
 
 #include <algorithm>
 #include <cmath>

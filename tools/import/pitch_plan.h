@@ -15,8 +15,8 @@
 #include <map>
 #include <vector>
 
-#include "driver_clock.h"
-#include "tracker_song.h"
+#include "tools/import/driver_clock.h"
+#include "tools/import/tracker_song.h"
 
 namespace import {
 

@@ -1,4 +1,4 @@
-#include "sample_convert.h"
+#include "tools/import/sample_convert.h"
 
 #include <samplerate.h>
 

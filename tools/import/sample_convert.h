@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pitch_plan.h"
-#include "tracker_song.h"
+#include "tools/import/pitch_plan.h"
+#include "tools/import/tracker_song.h"
 
 namespace import {
 

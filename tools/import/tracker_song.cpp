@@ -1,4 +1,4 @@
-#include "tracker_song.h"
+#include "tools/import/tracker_song.h"
 
 #include <xmp.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "tracker_tuning.h"
+#include "tools/import/tracker_tuning.h"
 
 namespace import {
 namespace {

@@ -1,10 +1,10 @@
-#include "tracker_tuning.h"
+#include "tools/import/tracker_tuning.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "tracker_song.h"
+#include "tools/import/tracker_song.h"
 
 namespace import {
 namespace {

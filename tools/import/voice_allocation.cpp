@@ -1,4 +1,4 @@
-#include "voice_allocation.h"
+#include "tools/import/voice_allocation.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "tracker_song.h"
+#include "tools/import/tracker_song.h"
 
 namespace import {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pieces.h"
+#include "tools/kit/pieces.h"
 
 namespace issuegen {
 

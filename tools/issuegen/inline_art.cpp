@@ -3,7 +3,7 @@
 //   1  a map of the reader screen, 288 x 176 (36 bytes, eleven lines), fits one column of 38
 //   2  the mouse, 96 x 96 (12 bytes, six lines)
 
-#include "artwork.h"
+#include "tools/issuegen/artwork.h"
 
 namespace issuegen {
 

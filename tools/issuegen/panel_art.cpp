@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "artwork.h"
+#include "tools/issuegen/artwork.h"
 
 namespace issuegen {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "artwork.h"
-#include "font_layout.h"
 #include "os/new_file.h"
 #include "os/png.h"
-#include "psf.h"
+#include "tools/issuegen/artwork.h"
+#include "tools/kit/font_layout.h"
+#include "tools/kit/psf.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bdf.h"
+#include "tools/kit/bdf.h"
 
 #include <cstdio>
 #include <sstream>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "psf.h"
+#include "tools/kit/psf.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "tools/kit/canvas.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "psf.h"
+#include "tools/kit/psf.h"
 
 namespace kit {
 

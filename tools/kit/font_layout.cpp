@@ -1,4 +1,4 @@
-#include "font_layout.h"
+#include "tools/kit/font_layout.h"
 
 #include <algorithm>
 #include <cstdio>

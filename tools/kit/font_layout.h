@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "article/fonts.h"
-#include "psf.h"
+#include "tools/kit/psf.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "outline_font.h"
+#include "tools/kit/outline_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "psf.h"
+#include "tools/kit/psf.h"
 
 namespace kit {
 

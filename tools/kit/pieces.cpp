@@ -1,4 +1,4 @@
-#include "pieces.h"
+#include "tools/kit/pieces.h"
 
 #include <algorithm>
 

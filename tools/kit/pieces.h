@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
 #include "screen/screen.h"
+#include "tools/kit/canvas.h"
 
 namespace kit {
 

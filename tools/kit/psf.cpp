@@ -1,13 +1,13 @@
-#include "psf.h"
+#include "tools/kit/psf.h"
 
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "bdf.h"
 #include "codepage/codepage.h"
 #include "os/regular_file.h"
+#include "tools/kit/bdf.h"
 
 namespace kit {
 

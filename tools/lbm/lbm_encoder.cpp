@@ -1,4 +1,4 @@
-#include "lbm_encoder.h"
+#include "tools/lbm/lbm_encoder.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "picture_fit.h"
+#include "tools/lbm/picture_fit.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

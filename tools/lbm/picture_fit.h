@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lbm_encoder.h"
+#include "tools/lbm/lbm_encoder.h"
 
 namespace lbm {
 

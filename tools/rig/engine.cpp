@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "tools/rig/engine.h"
 
 #include "shell/reader.h"
 
@@ -24,7 +24,7 @@ Engine::Engine(EngineSetup setup)
               {std::move(setup.music_playing), std::move(setup.speed_value)}),
       fonts_(machine_, screen_, blocks_),
       layout_(machine_, fonts_, screen_),
-      pictures_(machine_, stream_, palette_, fatal_) {
+      pictures_(machine_, stream_, palette_, fatal_, setup.picture_observer) {
   // As the reader's start-up does first: the program keeps 64 KB, the rest is for members.
   machine_.dos().memory().resize(machine_.dos().get_psp(), shell::kProgramParagraphs);
 }

@@ -17,12 +17,12 @@
 #include "article/layout.h"
 #include "container/container.h"
 #include "container/member_stream.h"
-#include "engine_error.h"
 #include "hosts/headless/headless_host.h"
 #include "picture/picture_loader.h"
 #include "platform/machine.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
+#include "tools/rig/engine_error.h"
 
 namespace rig {
 
@@ -36,6 +36,8 @@ struct EngineSetup {
   std::function<bool()> music_playing = [] { return false; };
   std::function<uint8_t()> speed_value = [] { return uint8_t{0}; };
   bool mouse_installed = true;
+  // Told what the picture loader meets (a mask plane, an unknown compression); none by default.
+  picture::PictureObserver* picture_observer = nullptr;
 };
 
 class Engine {

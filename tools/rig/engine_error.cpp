@@ -1,4 +1,4 @@
-#include "engine_error.h"
+#include "tools/rig/engine_error.h"
 
 #include "shell/messages.h"
 

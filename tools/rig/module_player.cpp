@@ -1,4 +1,4 @@
-#include "module_player.h"
+#include "tools/rig/module_player.h"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@
 namespace rig {
 
 ModulePlayer::ModulePlayer(std::span<const uint8_t> module, uint16_t rate_hz, uint16_t device_port,
-                           uint16_t play_count)
-    : machine_(host_), driver_(machine_) {
+                           uint16_t play_count, music::driver::SequencerObserver* observer)
+    : machine_(host_), driver_(machine_, observer) {
   machine_.dos().memory().resize(machine_.dos().get_psp(), shell::kProgramParagraphs);
   const auto block = machine_.dos().memory().allocate(music::kModuleParagraphs);
   // The reader's layout always has room for the module; were it ever short, the driver

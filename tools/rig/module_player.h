@@ -2,8 +2,9 @@
 // The reader's driver on a machine of its own, playing one module: the module placed as the
 // reader places it (at most what its four reads of FFF0h bytes take, in a block of its own
 // behind the program's 64 KB), then InitDevice, LoadModule and SetRate. Every tool that plays,
-// measures or converts a module (vxtool music, import and check, the export's song, the
-// benches) plays it here.
+// measures or converts a module plays it here: vxtool music and import, the issue walk's one
+// pass (rig::IssueWalk::module_pass, which vxtool check reads), the export's song and the
+// benches.
 
 #include <cstdint>
 #include <functional>
@@ -20,9 +21,11 @@ namespace rig {
 
 class ModulePlayer {
  public:
-  // `play_count` as LoadModule takes it: 0 repeats the song for ever.
+  // `play_count` as LoadModule takes it: 0 repeats the song for ever. `observer`, when given,
+  // is told what the sequencer meets out of range.
   ModulePlayer(std::span<const uint8_t> module, uint16_t rate_hz,
-               uint16_t device_port = music::kDevicePorts[0], uint16_t play_count = 0);
+               uint16_t device_port = music::kDevicePorts[0], uint16_t play_count = 0,
+               music::driver::SequencerObserver* observer = nullptr);
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
 

@@ -1,4 +1,4 @@
-#include "scratch_folder.h"
+#include "tools/rig/scratch_folder.h"
 
 #include <stdlib.h>
 

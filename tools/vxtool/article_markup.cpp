@@ -1,4 +1,4 @@
-#include "article_markup.h"
+#include "tools/vxtool/article_markup.h"
 
 #include <charconv>
 #include <optional>

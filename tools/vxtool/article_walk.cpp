@@ -1,17 +1,18 @@
-// The pages come from the reader's own layout (article::PageLayout) on a small headless
-// machine, so the check sees exactly the lines, links and pictures the reader lays out; what
-// it adds is the judgement of each one against the member names, the pieces and the limits
-// of the main loop.
+// The pages come from the reader's own layout through the issue walk (rig::IssueWalk), so
+// the check sees exactly the lines, links and pictures the reader lays out; what it adds is
+// the judgement of each one against the member names, the pieces and the limits of the main
+// loop.
 
-#include "article_walk.h"
+#include "tools/vxtool/article_walk.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
+#include "article/fonts.h"
 #include "article/layout.h"
 #include "article/text_format.h"
-#include "engine.h"
+#include "screen/screen.h"
 
 namespace vxtool {
 
@@ -24,27 +25,34 @@ constexpr int kRowsPerLine = article::kTextGlyphBytes;  // a glyph's rows
 using article::kNameField;                              // the main loop copies 13 bytes of a name
 constexpr size_t kTitleGlyphs = article::kTitleField - 1;
 
-// Where the walk puts the text, and an empty block that stands for the font and the pieces:
-// the glyphs and pictures drawn are not looked at, only where the layout puts them.
-constexpr uint16_t kTextSegment = 0x1000;
-constexpr uint16_t kEmptySegment = 0x2000;
 // The layout reads the text through 16-bit offsets, with the loader's 00h behind it.
 constexpr size_t kMaxText = 0xFFFE;
 
-class Walker : public article::LayoutObserver {
+class Walker : public rig::PageObserver {
  public:
   Walker(const std::vector<uint8_t>& text, uint16_t width, const std::vector<kit::Piece>& pictures,
          ArticleWalk& walk)
       : text_(text), width_(width), pictures_(pictures), walk_(walk) {}
 
-  void start_page(int page) {
+  void start_page(uint16_t page) override {
     page_ = page;
     full_at_.reset();
   }
-  // Where the page ended full, if it did.
-  std::optional<uint16_t> full_at() const { return full_at_; }
-  // A name that runs into the end of the text ends the article there.
-  bool text_cut() const { return text_cut_; }
+  // A name that runs into the end of the text ends the article there; so does the last page,
+  // after which the text must not run on.
+  bool end_page(uint16_t page, uint16_t next_page_entry,
+                const std::vector<rig::WalkedLink>&) override {
+    if (!text_cut_ && next_page_entry != article::kNoNextPage) {
+      return true;
+    }
+    if (page == article::kLastPage && !text_cut_ && full_at_ && *full_at_ < text_.size() &&
+        text_[*full_at_] != 0) {
+      walk_.problems.push_back("width " + std::to_string(width_) +
+                               ": the text runs past page 63 (offset " + std::to_string(*full_at_) +
+                               "); the reader shows 63 pages");
+    }
+    return false;
+  }
 
   void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t offset) override {
     if (offset + size_t{1} >= text_.size()) {
@@ -150,39 +158,15 @@ class Walker : public article::LayoutObserver {
 
 }  // namespace
 
-ArticleWalk walk_article(const std::vector<uint8_t>& text_bytes, uint16_t width,
-                         const std::vector<kit::Piece>& pictures) {
+ArticleWalk walk_article(rig::IssueWalk& issue, const std::vector<uint8_t>& text_bytes,
+                         uint16_t width, const std::vector<kit::Piece>& pictures) {
   // The reader's copy: the member and the 00h the loader puts behind it.
   const std::vector<uint8_t> text(
       text_bytes.begin(),
       text_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(text_bytes.size(), kMaxText)));
-  const auto size = static_cast<uint16_t>(text.size());
-  rig::Engine engine;
-  engine.blocks() = {kEmptySegment, kEmptySegment, kEmptySegment};
-  platform::RealMemory& memory = engine.machine().memory();
-  for (uint16_t i = 0; i < size; ++i) {
-    memory.write8(kTextSegment, i, text[i]);
-  }
-  memory.write8(kTextSegment, size, 0);
-
   ArticleWalk walk;
   Walker walker(text, width, pictures, walk);
-  article::PageTable table{};
-  for (uint16_t page = 0; page <= article::kLastPage; ++page) {
-    walker.start_page(page);
-    engine.layout().lay_out_page(
-        {kTextSegment, width, static_cast<uint16_t>(2 * page), &table, size}, &walker);
-    if (walker.text_cut() || table[page + 1u] == article::kNoNextPage) {
-      const std::optional<uint16_t> rest = walker.full_at();
-      if (page == article::kLastPage && !walker.text_cut() && rest && *rest < size &&
-          text[*rest] != 0) {
-        walk.problems.push_back("width " + std::to_string(width) +
-                                ": the text runs past page 63 (offset " + std::to_string(*rest) +
-                                "); the reader shows 63 pages");
-      }
-      break;
-    }
-  }
+  issue.lay_out(text, width, walker);
   return walk;
 }
 

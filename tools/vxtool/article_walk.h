@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pieces.h"
+#include "tools/kit/pieces.h"
+#include "tools/rig/issue_walk.h"
 
 namespace vxtool {
 
@@ -24,8 +25,9 @@ struct ArticleWalk {
   std::vector<std::string> cut_pictures;
 };
 
-// `pictures` are the pieces of "VX.PIC" (their sizes matter).
-ArticleWalk walk_article(const std::vector<uint8_t>& text, uint16_t width,
+// `pictures` are the pieces of "VX.PIC" (their sizes matter); the pages are laid out by
+// `issue`'s engine.
+ArticleWalk walk_article(rig::IssueWalk& issue, const std::vector<uint8_t>& text, uint16_t width,
                          const std::vector<kit::Piece>& pictures);
 
 }  // namespace vxtool

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "canvas.h"
+#include "tools/kit/canvas.h"
 
 namespace vxtool {
 

@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "tools/vxtool/cli.h"
 
 #include <cstdio>
 

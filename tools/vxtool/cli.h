@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input_file.h"
-#include "verbs.h"
+#include "tools/files/input_file.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 

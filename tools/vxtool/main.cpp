@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli.h"
-#include "verbs.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace {
 

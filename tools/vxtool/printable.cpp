@@ -1,4 +1,4 @@
-#include "printable.h"
+#include "tools/vxtool/printable.h"
 
 namespace vxtool {
 

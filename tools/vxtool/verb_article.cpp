@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "article_markup.h"
-#include "cli.h"
-#include "container_file.h"
-#include "output_file.h"
-#include "verbs.h"
+#include "tools/files/container_file.h"
+#include "tools/files/output_file.h"
+#include "tools/vxtool/article_markup.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 

@@ -1,27 +1,32 @@
 // `vxtool check` (and `verify --deep`): everything `verify` checks, then every member as the
 // reader will use it. Each problem is one line, "CONTAINER: MEMBER: where: what".
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "article/fonts.h"
 #include "article/text_format.h"
-#include "article_walk.h"
-#include "cli.h"
-#include "container_file.h"
-#include "font_layout.h"
 #include "music/driver/module.h"
 #include "music/music.h"
 #include "picture/pictures.h"
-#include "pieces.h"
-#include "printable.h"
 #include "screen/screen.h"
 #include "shell/reader.h"
-#include "verbs.h"
+#include "tools/files/container_file.h"
+#include "tools/kit/font_layout.h"
+#include "tools/kit/pieces.h"
+#include "tools/rig/engine_error.h"
+#include "tools/rig/issue_walk.h"
+#include "tools/vxtool/article_walk.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/printable.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {
@@ -32,11 +37,14 @@ using Bytes = std::vector<uint8_t>;
 namespace drv = music::driver;
 
 constexpr uint32_t kWholeMemberLimit = 0xFFFF;  // members loaded whole fit one 64 KB block
+// One pass of the module is played for at most this long at the driver's default rate: a
+// song that jumps back for ever is still met whole.
+constexpr uint64_t kMaxPassSamples = uint64_t{30} * 60 * music::driver::kDefaultRateHz;
 
 class Checker {
  public:
-  Checker(const std::string& container, toolfiles::ContainerFile file)
-      : container_(container), file_(std::move(file)) {}
+  Checker(const std::string& container, toolfiles::ContainerFile file, rig::IssueWalk& walk)
+      : container_(container), file_(std::move(file)), walk_(walk) {}
 
   // Member names and link targets come from the container: printed escaped.
   void problem(const std::string& member, const std::string& text) {
@@ -103,6 +111,10 @@ class Checker {
     return *pieces;
   }
 
+  // The picture through the engine's loader, which tells its size and what it shows wrongly.
+  // The loader's search runs on past the member's end into the rest of the container, so
+  // that the chunks are also looked for in the member itself: a member without its own is
+  // damaged, whatever lies behind it.
   void picture(const std::string& name, const std::string& linked_from) {
     const Bytes* m = member(name);
     if (!m) {
@@ -118,32 +130,26 @@ class Checker {
       return size_t{0};
     };
     const size_t header = find("BMHD", 0);
-    if (header == 0 || header + picture::kBmhdPlanesOffset >= m->size()) {
+    const rig::PictureReport r = walk_.picture(name);
+    if (header == 0 || header + picture::kBmhdPlanesOffset >= m->size() || !r.header_read) {
       problem(name, "no BMHD chunk: the reader stops with \"File error.\"");
       return;
     }
-    const auto be16 = [m](size_t at) { return (*m)[at] << 8 | (*m)[at + 1]; };
-    const int width = be16(header);
-    const int height = be16(header + 2);
-    const int planes = (*m)[header + picture::kBmhdPlanesOffset];
-    if (picture::find_picture_mode(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                                   static_cast<uint8_t>(planes)) == nullptr) {
-      problem(name, std::to_string(width) + " x " + std::to_string(height) + " with " +
-                        std::to_string(planes) +
+    if (picture::find_picture_mode(r.width, r.height, r.planes) == nullptr) {
+      problem(name, std::to_string(r.width) + " x " + std::to_string(r.height) + " with " +
+                        std::to_string(r.planes) +
                         " planes: the reader stops with \"Unknown LBM format.\" (it shows 320 x "
                         "200 with 4 or 8 planes, 640 x 350 and 640 x 480 with 4)");
       return;
     }
     if (header + picture::kBmhdCompressionOffset < m->size()) {
-      const int masking = (*m)[header + picture::kBmhdMaskingOffset];
-      const int compression = (*m)[header + picture::kBmhdCompressionOffset];
-      if (masking == picture::kMaskPlane) {
+      if (r.mask_plane) {
         problem(name,
                 "a mask plane follows each row (masking 1): the reader takes it for "
                 "picture data and shows the picture garbled");
       }
-      if (compression > static_cast<int>(picture::BodyCoding::kByteRun1)) {
-        problem(name, "compression " + std::to_string(compression) +
+      if (r.unknown_compression) {
+        problem(name, "compression " + std::to_string(*r.unknown_compression) +
                           ": the reader knows rows as they stand (0) and ByteRun1 (1), and "
                           "decodes this body as ByteRun1");
       }
@@ -167,19 +173,19 @@ class Checker {
                         std::to_string(drv::kMaxModuleBytes));
     }
     const size_t patterns = m[drv::kPatternCountOffset];
-    size_t end_at = drv::kOrderListEntries;
-    for (size_t k = 0; k < drv::kOrderListEntries; ++k) {
-      const uint8_t order = m[drv::kOrderListOffset + k];
-      if (order == drv::kOrderEnd) {
-        end_at = k;
-        break;
-      }
-      if (order >= patterns) {
-        problem(name, "order " + std::to_string(k) + ": pattern " + std::to_string(order) +
-                          ", but the module has " + std::to_string(patterns));
-      }
+    // Orders and notes out of range as one pass of the song through the driver meets them,
+    // told by order and by pattern.
+    rig::ModuleReport pass = walk_.module_pass(kMaxPassSamples);
+    std::sort(pass.orders.begin(), pass.orders.end(),
+              [](const auto& a, const auto& b) { return a.order_index < b.order_index; });
+    for (const rig::ModuleReport::Order& o : pass.orders) {
+      problem(name, "order " + std::to_string(o.order_index) + ": pattern " +
+                        std::to_string(o.pattern) + ", but the module has " +
+                        std::to_string(o.patterns));
     }
-    if (end_at == drv::kOrderListEntries) {
+    if (std::find(m.begin() + drv::kOrderListOffset,
+                  m.begin() + drv::kOrderListOffset + drv::kOrderListEntries,
+                  drv::kOrderEnd) == m.begin() + drv::kOrderListOffset + drv::kOrderListEntries) {
       problem(name, "the order list has no end (99) in its 128 entries");
     }
     size_t at = drv::kPatternsOffset + drv::kPatternBytes * patterns;
@@ -188,18 +194,16 @@ class Checker {
                         " bytes; the module has " + std::to_string(m.size()));
       return;
     }
-    for (uint32_t p = 0; p < patterns; ++p) {
-      for (uint32_t e = 0; e < drv::kRowsPerPattern * drv::kChannelsPerRow; ++e) {
-        const uint32_t row = e / drv::kChannelsPerRow;
-        const uint32_t channel = e % drv::kChannelsPerRow;
-        const uint8_t note = m[drv::entry_offset(p, row, channel)];
-        if (note != drv::kNoNote &&
-            ((note >> 4) >= drv::kNoteOctaves || (note & 15) >= drv::kSemitones)) {
-          problem(name, "pattern " + std::to_string(p) + ", row " + std::to_string(row) +
-                            ", channel " + std::to_string(channel) + ": note byte " +
-                            std::to_string(note) + " is outside octaves 0-4");
-          break;
-        }
+    // The first note out of range of each pattern the module has.
+    std::sort(pass.notes.begin(), pass.notes.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.pattern, a.row, a.channel) < std::tie(b.pattern, b.row, b.channel);
+    });
+    for (size_t i = 0; i < pass.notes.size(); ++i) {
+      const rig::ModuleReport::Note& n = pass.notes[i];
+      if (n.pattern < patterns && (i == 0 || pass.notes[i - 1].pattern != n.pattern)) {
+        problem(name, "pattern " + std::to_string(n.pattern) + ", row " + std::to_string(n.row) +
+                          ", channel " + std::to_string(n.channel) + ": note byte " +
+                          std::to_string(n.note) + " is outside octaves 0-4");
       }
     }
     for (size_t i = 0; i < drv::kInstrumentCount; ++i) {
@@ -230,47 +234,25 @@ class Checker {
     }
   }
 
+  // Found as the reader's DOS finds it, in the container's folder.
   void program(const std::string& path, const std::string& linked_from) {
     std::string relative = path;
     for (char& c : relative) {
       c = c == '\\' ? '/' : c;
     }
-    const fs::path p(relative);
-    if (p.is_absolute() || relative.find("..") != std::string::npos) {
+    if (fs::path(relative).is_absolute() || relative.find("..") != std::string::npos) {
       problem(linked_from, "program link to " + path + ", outside the issue's folder");
       return;
     }
-    std::error_code ec;
-    const fs::path folder = fs::absolute(container_, ec).parent_path();
-    // As DOS matches it: a name differing only in case is found too.
-    if (!fs::exists(folder / p, ec) && !folder_names(folder).count(upper(p.string()))) {
+    if (!walk_.program(path)) {
       problem(linked_from, "program link to " + path + ", which is not beside the container");
     }
   }
 
  private:
-  static std::string upper(std::string s) {
-    for (char& c : s) {
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return s;
-  }
-
-  // The names in the container's folder, upper-cased, listed once for every program link.
-  const std::set<std::string>& folder_names(const fs::path& folder) {
-    if (!folder_names_) {
-      folder_names_.emplace();
-      std::error_code ec;
-      for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        folder_names_->insert(upper(entry.path().filename().string()));
-      }
-    }
-    return *folder_names_;
-  }
-
   std::string container_;
   toolfiles::ContainerFile file_;
-  std::optional<std::set<std::string>> folder_names_;
+  rig::IssueWalk& walk_;
   std::map<std::string, std::optional<Bytes>> members_;
   int problems_ = 0;
 };
@@ -291,7 +273,15 @@ int verb_check(const Args& args) {
   if (!file) {
     return failure("", error);
   }
-  Checker c(container, std::move(*file));
+  std::error_code ec;
+  std::unique_ptr<rig::IssueWalk> issue;
+  try {
+    issue =
+        std::make_unique<rig::IssueWalk>(file->bytes(), fs::absolute(container, ec).parent_path());
+  } catch (const std::exception& e) {
+    return failure("", e.what());
+  }
+  Checker c(container, std::move(*file), *issue);
   const std::string music_needed = "the reader needs it whenever a music device is chosen";
   c.needed(music::kDriverMember, music_needed);
   if (const Bytes* m = c.needed(music::kModuleMember, music_needed)) {
@@ -315,52 +305,53 @@ int verb_check(const Args& args) {
   if (c.needed(std::string(picture::kIntroPicture), "the reader shows it at start")) {
     c.picture(std::string(picture::kIntroPicture), "start");
   }
-  // Every article the contents reaches, and the widths it is opened in: the contents in two
-  // columns, the others as their links say (06h two columns, 07h one). Each link's target
-  // is checked once.
+  // Every article the contents reaches, and the widths it is opened in, as the walk follows
+  // them: the contents in two columns, the others as their links say (06h two columns, 07h
+  // one). The links are judged as the article is first laid out; each link's target is
+  // checked once.
   std::vector<std::string> articles;
   std::map<std::string, std::set<uint16_t>> opened;
-  if (c.needed(shell::kContentsName, "the reader opens it at start")) {
-    articles.push_back(shell::kContentsName);
-    opened[shell::kContentsName].insert(38);
-  }
+  c.needed(shell::kContentsName, "the reader opens it at start");
   std::set<std::string> pictures_seen = {std::string(picture::kIntroPicture)};
   std::set<std::string> programs_seen;
-  for (size_t q = 0; q < articles.size(); ++q) {
-    const std::string name = articles[q];
-    const Bytes& text = *c.member(name);
-    c.whole_member_size(name, text);
-    for (const ArticleLink& link : walk_article(text, 38, pictures).links) {
-      const std::string from = name + ": " + link.where;
-      if (link.target.empty()) {
-        continue;
-      }
-      if (link.code == article::kProgramLink) {
-        if (programs_seen.insert(link.target).second) {
-          c.program(link.target, from);
-        }
-      } else if (link.code == article::kPictureLink) {
-        if (pictures_seen.insert(link.target).second) {
-          c.picture(link.target, from);
-        }
-      } else if (!c.member(link.target)) {
-        c.problem(name, link.where + ": article link to " + link.target +
-                            ", which is not in the container");
-      } else {
-        if (!opened.count(link.target)) {
-          articles.push_back(link.target);
-        }
-        opened[link.target].insert(link.code == article::kTwoColumnLink ? 38 : 80);
-      }
+  rig::IssueWalk::ArticleHooks hooks;
+  hooks.opened = [&](const rig::WalkedArticle& a) {
+    if (!opened.count(a.name)) {
+      articles.push_back(a.name);
+      c.whole_member_size(a.name, *c.member(a.name));
     }
-  }
+    opened[a.name].insert(a.width);
+  };
+  hooks.link = [&](const rig::WalkedArticle& from, const rig::WalkedLink& link) {
+    if (opened[from.name].size() != 1 || !opened[from.name].count(from.width) ||
+        link.target.empty()) {
+      return;  // told once per article, from the first width it is opened in
+    }
+    const std::string where = "page " + std::to_string(link.page) + ", line " +
+                              std::to_string(link.line % article::kLinesPerColumn) +
+                              (link.line >= article::kLinesPerColumn ? " right" : "") +
+                              " (offset " + std::to_string(link.code_offset) + ")";
+    if (link.kind == shell::LinkKind::kProgram) {
+      if (programs_seen.insert(link.target).second) {
+        c.program(link.target, from.name + ": " + where);
+      }
+    } else if (link.kind == shell::LinkKind::kPicture) {
+      if (pictures_seen.insert(link.target).second) {
+        c.picture(link.target, from.name + ": " + where);
+      }
+    } else if (!c.member(link.target)) {
+      c.problem(from.name,
+                where + ": article link to " + link.target + ", which is not in the container");
+    }
+  };
+  issue->follow_articles(hooks);
   // Each laid out in both widths; a picture the text area cuts counts in the widths the
   // article is opened in. A link's problems can differ by width (a long title line wraps
   // in two columns), each is told once.
   std::set<std::string> link_problems;
   for (const std::string& name : articles) {
     for (const uint16_t width : {uint16_t{38}, uint16_t{80}}) {
-      const ArticleWalk walk = walk_article(*c.member(name), width, pictures);
+      const ArticleWalk walk = walk_article(*issue, *c.member(name), width, pictures);
       for (const std::string& p : walk.problems) {
         if (has_pictures || p.find("is not in VX.PIC") == std::string::npos) {
           c.problem(name, p);

@@ -12,13 +12,13 @@
 #include <system_error>
 #include <vector>
 
-#include "cli.h"
 #include "container/container_writer.h"
 #include "container/directory_reader.h"
-#include "output_file.h"
-#include "output_folder.h"
-#include "printable.h"
-#include "verbs.h"
+#include "tools/files/output_file.h"
+#include "tools/files/output_folder.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/printable.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "container/container.h"
-#include "issue_view.h"
-#include "output_folder.h"
-#include "site_bag.h"
-#include "site_directory.h"
-#include "site_export.h"
-#include "site_reader.h"
-#include "verbs.h"
+#include "tools/export/issue_view.h"
+#include "tools/export/site_bag.h"
+#include "tools/export/site_directory.h"
+#include "tools/export/site_export.h"
+#include "tools/export/site_reader.h"
+#include "tools/files/output_folder.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "article/fonts.h"
-#include "bdf.h"
-#include "cli.h"
-#include "container_file.h"
-#include "font_layout.h"
-#include "input_file.h"
 #include "os/png.h"
-#include "outline_font.h"
-#include "output_file.h"
-#include "psf.h"
-#include "verbs.h"
+#include "tools/files/container_file.h"
+#include "tools/files/input_file.h"
+#include "tools/files/output_file.h"
+#include "tools/kit/bdf.h"
+#include "tools/kit/font_layout.h"
+#include "tools/kit/outline_font.h"
+#include "tools/kit/psf.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "conversion.h"
 #include "music/driver/module.h"
-#include "output_file.h"
-#include "printable.h"
-#include "tracker_song.h"
-#include "verbs.h"
+#include "tools/files/output_file.h"
+#include "tools/import/conversion.h"
+#include "tools/import/tracker_song.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/printable.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

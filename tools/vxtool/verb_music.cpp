@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "input_file.h"
-#include "module_player.h"
 #include "music/music.h"
-#include "output_file.h"
-#include "verbs.h"
-#include "wav_header.h"
+#include "tools/files/input_file.h"
+#include "tools/files/output_file.h"
+#include "tools/files/wav_header.h"
+#include "tools/rig/module_player.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

@@ -11,14 +11,14 @@
 #include <system_error>
 #include <vector>
 
-#include "canvas_png.h"
-#include "cli.h"
 #include "music/driver/module_writer.h"
 #include "os/png.h"
-#include "output_file.h"
-#include "output_folder.h"
-#include "pieces.h"
-#include "verbs.h"
+#include "tools/files/output_file.h"
+#include "tools/files/output_folder.h"
+#include "tools/kit/pieces.h"
+#include "tools/vxtool/canvas_png.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

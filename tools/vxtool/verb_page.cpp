@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "engine.h"
-#include "output_file.h"
-#include "printable.h"
-#include "scratch_folder.h"
-#include "verbs.h"
+#include "tools/files/output_file.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/scratch_folder.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/printable.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

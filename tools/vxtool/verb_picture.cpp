@@ -14,16 +14,16 @@
 #include <string>
 #include <unordered_set>
 
-#include "cli.h"
-#include "engine.h"
-#include "lbm_encoder.h"
 #include "os/png.h"
-#include "output_file.h"
-#include "picture_fit.h"
 #include "platform/vga/render.h"
-#include "printable.h"
-#include "scratch_folder.h"
-#include "verbs.h"
+#include "tools/files/output_file.h"
+#include "tools/lbm/lbm_encoder.h"
+#include "tools/lbm/picture_fit.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/scratch_folder.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/printable.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

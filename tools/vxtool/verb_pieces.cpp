@@ -9,16 +9,16 @@
 #include <system_error>
 #include <vector>
 
-#include "canvas_png.h"
-#include "cli.h"
-#include "container_file.h"
 #include "os/png.h"
-#include "output_file.h"
-#include "output_folder.h"
-#include "pieces.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
-#include "verbs.h"
+#include "tools/files/container_file.h"
+#include "tools/files/output_file.h"
+#include "tools/files/output_folder.h"
+#include "tools/kit/pieces.h"
+#include "tools/vxtool/canvas_png.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 namespace {

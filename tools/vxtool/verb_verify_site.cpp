@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "cli.h"
-#include "printable.h"
-#include "site_verify.h"
-#include "verbs.h"
+#include "tools/export/site_verify.h"
+#include "tools/vxtool/cli.h"
+#include "tools/vxtool/printable.h"
+#include "tools/vxtool/verbs.h"
 
 namespace vxtool {
 

@@ -19,8 +19,10 @@ constexpr uint8_t kEndOfInterrupt = 0x20;
 
 }  // namespace
 
-Driver::Driver(platform::Machine& machine)
-    : machine_(machine), mixer_(machine.memory()), sequencer_(machine.memory(), mixer_.voices()) {}
+Driver::Driver(platform::Machine& machine, SequencerObserver* observer)
+    : machine_(machine),
+      mixer_(machine.memory()),
+      sequencer_(machine.memory(), mixer_.voices(), observer) {}
 
 Driver::~Driver() {
   stop_playback();

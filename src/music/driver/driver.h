@@ -52,7 +52,8 @@ struct Clock {
 
 class Driver {
  public:
-  explicit Driver(platform::Machine& machine);
+  // `observer`, when given, is told what the sequencer meets out of range.
+  explicit Driver(platform::Machine& machine, SequencerObserver* observer = nullptr);
   // Stops playback, so that the audio thread never runs a handler that is gone.
   ~Driver();
   Driver(const Driver&) = delete;

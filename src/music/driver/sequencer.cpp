@@ -25,8 +25,9 @@ Step period_to_step(uint16_t period, uint16_t rate_hz) {
   return frequency_to_step(static_cast<uint16_t>(kPeriodClock / period), rate_hz);
 }
 
-Sequencer::Sequencer(const platform::RealMemory& memory, Voices& voices)
-    : memory_(memory), voices_(voices), module_(memory, 0) {}
+Sequencer::Sequencer(const platform::RealMemory& memory, Voices& voices,
+                     SequencerObserver* observer)
+    : memory_(memory), voices_(voices), observer_(observer), module_(memory, 0) {}
 
 void Sequencer::load_module(uint16_t module_segment, uint16_t play_count) {
   module_ = ModuleImage(memory_, module_segment);
@@ -92,6 +93,9 @@ bool Sequencer::process_row() {
   state_.ticks_left = kTicksPerRow;
   const uint8_t pattern = module_.byte(kOrderListOffset + state_.order_index);
   const uint32_t row = kPatternsOffset + kPatternBytes * pattern + state_.row;
+  if (observer_ != nullptr) {
+    tell_out_of_range(pattern, row);
+  }
   for (int channel = 0; channel < kVoiceCount; ++channel) {
     process_entry(channel, row + 4 * static_cast<uint32_t>(channel));
   }
@@ -101,6 +105,20 @@ bool Sequencer::process_row() {
   state_.tempo_set = false;
   state_.samples_to_tick = state_.samples_per_tick;
   return advance_row();
+}
+
+void Sequencer::tell_out_of_range(uint8_t pattern, uint32_t row) {
+  const uint8_t patterns = module_.byte(kPatternCountOffset);
+  if (pattern >= patterns) {
+    observer_->order_out_of_range(state_.order_index, pattern, patterns);
+  }
+  for (int channel = 0; channel < kVoiceCount; ++channel) {
+    const uint8_t note = module_.byte(row + kEntryBytes * static_cast<uint32_t>(channel));
+    if (note != kNoNote && ((note >> 4) >= kNoteOctaves || (note & 0x0F) >= kSemitones)) {
+      observer_->note_out_of_range(pattern, static_cast<uint16_t>(state_.row / kRowBytes), channel,
+                                   note);
+    }
+  }
 }
 
 void Sequencer::process_entry(int channel, uint32_t entry) {

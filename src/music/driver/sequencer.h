@@ -93,9 +93,26 @@ struct SequencerState {
   bool tempo_set = false;
 };
 
+// What the sequencer meets that the module's header does not allow, for a tool that plays a
+// module to tell it (`vxtool check`). Called on the thread that runs the sequencer; the reader
+// has none.
+class SequencerObserver {
+ public:
+  virtual ~SequencerObserver() = default;
+  // The order list's entry `order_index` names `pattern`, but the module has `patterns`: the
+  // row is read from behind the patterns. Told at every row read from it.
+  virtual void order_out_of_range(uint16_t /*order_index*/, uint8_t /*pattern*/,
+                                  uint8_t /*patterns*/) {}
+  // A note byte outside octaves 0-4 and semitones 0-11 (the period table's holes), which stands
+  // the voice still: pattern, row number (0-63), channel (0-3).
+  virtual void note_out_of_range(uint8_t /*pattern*/, uint16_t /*row*/, int /*channel*/,
+                                 uint8_t /*note*/) {}
+};
+
 class Sequencer {
  public:
-  Sequencer(const platform::RealMemory& memory, Voices& voices);
+  Sequencer(const platform::RealMemory& memory, Voices& voices,
+            SequencerObserver* observer = nullptr);
 
   // Resets the position and the voices and builds the instrument table.
   void load_module(uint16_t module_segment, uint16_t play_count);
@@ -131,12 +148,14 @@ class Sequencer {
  private:
   bool process_row();
   void process_entry(int channel, uint32_t entry);
+  void tell_out_of_range(uint8_t pattern, uint32_t row);
   void effect_tick();
   bool advance_row();
   void commit(int channel);
 
   const platform::RealMemory& memory_;
   Voices& voices_;
+  SequencerObserver* observer_;
   ModuleImage module_;
   InstrumentTable instruments_{};
   SequencerState state_;

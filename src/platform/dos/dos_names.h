@@ -5,8 +5,10 @@
 //  - else an entry whose name differs only in the case of the letters A-Z;
 //  - when several differ only in case, the first of them in byte order of their names, so
 //    that the choice never depends on the order in which the folder lists its entries.
-// The reader's files (DosFiles), the export's issue folder and the check's program links
-// all find names this way.
+// The one rule for every name looked up in an issue's folder: the reader's files
+// (DosFiles::resolve, and through it the programs its links run), the issue walk's program
+// links that vxtool check judges (rig::IssueWalk::program) and the programs the exporter
+// copies into the site.
 
 #include <filesystem>
 #include <optional>
