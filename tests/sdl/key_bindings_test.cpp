@@ -3,6 +3,7 @@
 #include "platform/sdl/key_bindings.h"
 
 #include <SDL_keyboard.h>
+#include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -23,6 +24,45 @@ TEST(KeyBindings, DefaultsFollowWhatTheKeysAre) {
   for (const auto& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
     EXPECT_EQ(keys.action(c.key), c.action);
+  }
+}
+
+// The host's keys as the layouts put them: a key press (its position and SDL's key code) and
+// the character it typed, if any, give the action.
+TEST(layout_keycode, TheLayoutsOwnMinusAndPlusAreTheVolumeKeys) {
+  const KeyBindings keys;
+  const struct {
+    const char* layout;
+    SDL_Scancode scan;
+    SDL_Keycode sym;    // what SDL reports
+    const char* typed;  // the text event behind the press, or none
+    std::optional<HostKeyAction> action;
+  } cases[] = {
+      {"US -", SDL_SCANCODE_MINUS, SDLK_MINUS, "-", HostKeyAction::kSofter},
+      {"US keypad -", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, "-", HostKeyAction::kSofter},
+      {"German - (on the / key)", SDL_SCANCODE_SLASH, SDLK_MINUS, "-", HostKeyAction::kSofter},
+      {"French - (the 6 key, unshifted)", SDL_SCANCODE_6, SDLK_6, "-", HostKeyAction::kSofter},
+      {"French 6 (the 6 key with Shift)", SDL_SCANCODE_6, SDLK_6, "6", std::nullopt},
+      {"French & (the 1 key)", SDL_SCANCODE_1, SDLK_1, "&", std::nullopt},
+      {"French = (a key of its own)", SDL_SCANCODE_EQUALS, SDLK_EQUALS, "=",
+       HostKeyAction::kLouder},
+      {"French keypad -", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, "-", HostKeyAction::kSofter},
+      {"a digit key with no text behind it", SDL_SCANCODE_6, SDLK_6, nullptr, std::nullopt},
+      {"M typed behind a letter key stays the letter's", SDL_SCANCODE_M, SDLK_m, "-",
+       HostKeyAction::kMute},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    SDL_KeyboardEvent press{};
+    press.type = SDL_KEYDOWN;
+    press.keysym.scancode = c.scan;
+    press.keysym.sym = c.sym;
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    if (c.typed != nullptr) {
+      SDL_strlcpy(typed.text.text, c.typed, sizeof(typed.text.text));
+    }
+    EXPECT_EQ(keys.action(layout_keycode(press, c.typed != nullptr ? &typed : nullptr)), c.action);
   }
 }
 

@@ -236,8 +236,13 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
         }
         break;
       }
-      // The host's own keys, by what the layout puts on them (M is M on every keyboard).
-      if (const auto action = plain ? keys_.action(event.key.keysym.sym) : std::nullopt) {
+      // The host's own keys, by what the layout puts on them (M is M on every keyboard). The
+      // press was taken from the queue: what stands at its head now is the next event.
+      SDL_Event next{};
+      const bool has_next =
+          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+      const SDL_Keycode sym = layout_keycode(event.key, has_next ? &next : nullptr);
+      if (const auto action = plain ? keys_.action(sym) : std::nullopt) {
         if (first) {
           run_host_action(*action, window, audio);
         }
