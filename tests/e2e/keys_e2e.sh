@@ -54,9 +54,10 @@ setxkbmap de || fail "setxkbmap de"
 sleep 0.5
 xdotool key --window "$window" minus; sleep 0.5
 kill "$reader"; wait "$reader"; reader=""
+# (A value may be followed by the explanation the first file written gives it.)
 settings=$work/config/vellaxo/vellaxo.conf
-grep -q '^mute = true$' "$settings" || fail "M did not mute on the French layout: $(cat "$settings")"
-grep -q '^volume = 80$' "$settings" || fail "- was not softer on the French and German layouts: $(cat "$settings")"
+grep -q '^mute = true\( \|$\)' "$settings" || fail "M did not mute on the French layout: $(cat "$settings")"
+grep -q '^volume = 80\( \|$\)' "$settings" || fail "- was not softer on the French and German layouts: $(cat "$settings")"
 
 # The settings' [keys] give mute to F9 and softer to F8, so M and - do nothing now; Space,
 # the reader's own key, is refused with one warning. The rewrite at the end changes the
@@ -70,8 +71,8 @@ sleep 1.5
 xdotool key --window "$window" Return; sleep 3   # past the intro
 for k in F9 m F8 minus; do xdotool key --window "$window" "$k"; sleep 0.5; done
 kill "$reader"; wait "$reader"; reader=""
-grep -q '^mute = false$' "$settings" || fail "[keys]: F9 and M together did not leave mute off: $(cat "$settings")"
-grep -q '^volume = 70$' "$settings" || fail "[keys]: F8 softer and - not: $(cat "$settings")"
+grep -q '^mute = false\( \|$\)' "$settings" || fail "[keys]: F9 and M together did not leave mute off: $(cat "$settings")"
+grep -q '^volume = 70\( \|$\)' "$settings" || fail "[keys]: F8 softer and - not: $(cat "$settings")"
 grep -q '^# my keys$' "$settings" && grep -q '^mute = F9, Space$' "$settings" ||
   fail "[keys]: the user's lines were not kept: $(cat "$settings")"
 [ "$(grep -c "mute = Space: the reader's own key" "$work/err")" = 1 ] || fail "[keys]: Space not reported once"
