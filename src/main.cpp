@@ -1,6 +1,8 @@
 // vellaxo: the reader. With no arguments it reads the issue in the current folder; the
 // command line (platform/command_line.h) may name the issue's folder or container and set
 // how the window shows it. Where no issue is found, it says so and ends with status 1.
+// Every fatal ending keeps the issue's own message on standard output, adds one line on
+// standard error naming the file and what is wrong, and ends with status 1.
 
 #include <unistd.h>
 
@@ -14,8 +16,10 @@
 
 #include "config/config.h"
 #include "container/container.h"
+#include "container/directory_reader.h"
 #include "platform/command_line.h"
 #include "platform/machine.h"
+#include "platform/regular_file.h"
 #include "platform/sdl/config_fallback.h"
 #include "platform/sdl/host_settings.h"
 #include "platform/sdl/sdl_host.h"
@@ -100,6 +104,51 @@ int no_issue(const platform::CommandLine& cl, const std::string& where,
   return kFailureStatus;
 }
 
+// What the container's own directory shows about a damaged file: members whose bytes run
+// past its end (it was cut), or a directory that the file ends inside. Empty when nothing is
+// wrong there, or the file is too large to look at whole.
+std::string container_damage(const std::filesystem::path& container) {
+  constexpr uint64_t kLargestLookedAt = 64u << 20;
+  std::string reason;
+  const auto bytes = platform::read_regular_file(container, kLargestLookedAt, &reason);
+  if (!bytes) {
+    return {};
+  }
+  const container::Directory directory = container::read_directory(*bytes);
+  size_t cut = 0;
+  for (const container::DirectoryEntry& entry : directory.entries) {
+    cut += container::member_in_file(entry, bytes->size()) ? 0 : 1;
+  }
+  if (cut != 0) {
+    return "container cut at byte " + std::to_string(bytes->size()) + ": " + std::to_string(cut) +
+           " of its " + std::to_string(directory.entries.size()) + " members run past its end";
+  }
+  return directory.terminated() ? std::string() : directory.problem;
+}
+
+// The line on standard error and the status of a run that `ending` ended (nothing: the
+// first-run setup ended it). `status` is what the run ended with.
+int report_ending(const std::optional<shell::Reader::Ending>& ending, int status,
+                  const std::filesystem::path& container, const std::filesystem::path& folder) {
+  std::string line;
+  if (ending && ending->message != container::kMsgGoodbye) {
+    std::string what = ending->cause.empty() ? "the reader's message above" : ending->cause;
+    if (what.find("container cut at byte") == std::string::npos) {
+      if (const std::string damage = container_damage(container); !damage.empty()) {
+        what += " (" + damage + ")";
+      }
+    }
+    line = container.string() + ": " + what;
+  } else if (!ending && status == 0) {
+    // "File create error.": the setup's answers cannot be kept.
+    line = (folder / config::kConfigFile).string() + ": cannot be created or written";
+  } else {
+    return status;
+  }
+  platform::write_all(STDERR_FILENO, "vellaxo: " + platform::without_controls(line) + "\n");
+  return kFailureStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +213,7 @@ int main(int argc, char** argv) {
   } catch (const platform::ProcessExit& exit) {
     status = exit.status;
   }
+  status = report_ending(reader.ending(), status, *container, folder);
   host.linger();
   if (settings_path) {
     platform::HostSettings now = host.settings();
