@@ -2,8 +2,9 @@
 # Keys as a user meets them, on keyboard layouts other than the US one, in a real (virtual X)
 # window driven by xdotool. French layout (setxkbmap fr): the setup dialog in the window
 # takes the digits typed (Shift with the top row) and not the unshifted & as a 1; Enter goes
-# on from the intro picture as a click does, but does nothing on the reader screen; M mutes,
-# and - (the 6 key unshifted) is softer.
+# on from the intro picture as a click does, but does nothing on the reader screen; F1 shows
+# the keys over the page until a key (Esc, which does not quit then); M mutes, and - (the 6
+# key unshifted) is softer.
 # German layout: - (a key of its own there) is softer. The settings' [keys] remap mute and
 # softer, and the rewrite keeps them.
 #   keys_e2e.sh BIN_DIR ISSUE_DIR
@@ -45,6 +46,13 @@ import -window "$window" "$work/contents.png" 2>/dev/null
 xdotool key --window "$window" Return; sleep 2
 import -window "$window" "$work/after-enter.png" 2>/dev/null
 [ "$(differ contents after-enter)" -lt 2000 ] || fail "Enter acted on the reader screen"
+# F1 shows the keys over the page; any key closes it, gives the page back and acts on nothing.
+xdotool key --window "$window" F1; sleep 1
+import -window "$window" "$work/keys.png" 2>/dev/null
+[ "$(differ after-enter keys)" -gt 20000 ] || fail "F1 showed no keys"
+xdotool key --window "$window" Escape; sleep 1.5
+import -window "$window" "$work/after-keys.png" 2>/dev/null
+[ "$(differ after-enter after-keys)" -lt 2000 ] || fail "the page did not come back as it was after the keys"
 
 # M mutes, where the French layout puts M; - is softer where the French layout puts it (the
 # 6 key, unshifted) and where the German one does.

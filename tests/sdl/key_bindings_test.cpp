@@ -2,6 +2,8 @@
 
 #include "platform/sdl/key_bindings.h"
 
+#include "platform/sdl/sdl_keys_help.h"
+
 #include <SDL_keyboard.h>
 #include <SDL_stdinc.h>
 #include <gtest/gtest.h>
@@ -87,6 +89,31 @@ TEST(KeyBindings, TheKeysSectionRemapsAndReportsWhatItLeavesOut) {
       "[keys] screenshot = Nonsense: no key of that name; left out",
   };
   EXPECT_EQ(warnings, expected);
+}
+
+// F1's box names the keys as the settings bind them now: a remapped action shows its new
+// keys, the others their defaults, and the reader's own keys are always there.
+TEST(keys_help_lines, ShowTheKeysAsTheyAreBound) {
+  const KeyBindings keys({{"mute", "F9"}, {"screenshot", "PrintScreen"}}, nullptr);
+  const std::vector<std::string> lines = keys_help_lines(keys);
+  auto line_of = [&](const std::string& what) -> std::string {
+    for (const std::string& line : lines) {
+      if (line.size() >= what.size() &&
+          line.compare(line.size() - what.size(), what.size(), what) == 0) {
+        return line;
+      }
+    }
+    return "(none)";
+  };
+  EXPECT_EQ(line_of("sound off and on"), "F9                            sound off and on");
+  EXPECT_EQ(line_of("save the screen as a PNG file").substr(0, 12), "PrintScreen ");
+  EXPECT_EQ(line_of("softer").substr(0, 12), "-, Keypad - ");
+  EXPECT_EQ(line_of("fullscreen on and off").substr(0, 15), "F11, Alt+Enter ");
+  EXPECT_EQ(line_of("next page").substr(0, 24), "PgDn, Space, wheel down ");
+  EXPECT_EQ(line_of("these keys").substr(0, 3), "F1 ");
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 76u) << line << ": wider than the box fits";
+  }
 }
 
 }  // namespace

@@ -109,6 +109,16 @@ std::optional<HostKeyAction> KeyBindings::action(SDL_Keycode key) const {
   return std::nullopt;
 }
 
+std::vector<SDL_Keycode> KeyBindings::keys_of(HostKeyAction action) const {
+  std::vector<SDL_Keycode> keys;
+  for (const auto& [bound, bound_action] : bindings_) {
+    if (bound_action == action) {
+      keys.push_back(bound);
+    }
+  }
+  return keys;
+}
+
 SDL_Keycode layout_keycode(const SDL_KeyboardEvent& press, const SDL_Event* next) {
   const SDL_Scancode scan = press.keysym.scancode;
   if (scan < SDL_SCANCODE_1 || scan > SDL_SCANCODE_0 || next == nullptr ||

@@ -38,6 +38,8 @@ class KeyBindings {
 
   // The action of a key pressed without Ctrl or Alt, or nothing.
   std::optional<HostKeyAction> action(SDL_Keycode key) const;
+  // The keys that do `action`, in the order they were named.
+  std::vector<SDL_Keycode> keys_of(HostKeyAction action) const;
 
  private:
   std::vector<std::pair<SDL_Keycode, HostKeyAction>> bindings_;

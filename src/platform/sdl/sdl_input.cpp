@@ -6,6 +6,7 @@
 #include "platform/panel_keys.h"
 #include "platform/pc_keys.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys_help.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_manager.h"
 
@@ -246,6 +247,11 @@ void SdlInput::handle(const SDL_Event& event, InputSink& input, SdlWindow& windo
         if (first) {
           run_host_action(*action, window, audio);
         }
+        break;
+      }
+      // F1: the keys, over the page, until a key or a click.
+      if (plain && first && scan == SDL_SCANCODE_F1) {
+        show_keys_help(window, keys_);
         break;
       }
       if (plain && first && input.button_awaited() && goes_on(scan)) {
