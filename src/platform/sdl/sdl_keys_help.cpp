@@ -98,8 +98,10 @@ bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
     return true;
   }
   const SdlWindow::KeptFrame screen = window.kept_frame();
-  if (screen.width <= 0 || screen.height <= 0) {
-    return true;
+  if (screen.width <= 0 || screen.height <= 0 ||
+      screen.pixels.size() <
+          static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
+    return true;  // no page shown yet
   }
   // A low-resolution picture mode is shown at twice its size so that the box fits.
   const int scale = screen.width < kTextFrameWidth ? 2 : 1;
