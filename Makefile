@@ -90,7 +90,7 @@ web: configure
 	  $(EM_ENV) cmake $(WEB_BUILD) -DVX_TEXT_FONT_SOURCE=$(WEB_TEXT_FONT)
 	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target vellaxo_web
 	rm -rf $(BUILD)/web.new && mkdir -p $(BUILD)/web.new
-	cp src/platform/web/page/index.html src/platform/web/page/host.js \
+	cp src/hosts/web/page/index.html src/hosts/web/page/host.js \
 	   $(WEB_BUILD)/bin/vellaxo.js $(WEB_BUILD)/bin/vellaxo.wasm "$(BUILD)/issue/Vx#4.exe" $(BUILD)/web.new/
 	scripts/carry wasm $(WEB_BUILD)/bin/vellaxo.wasm $(BUILD)/web.new/vellaxo.wasm.js
 	scripts/carry issue "$(BUILD)/issue/Vx#4.exe" $(BUILD)/web.new/vellaxo-issue.js

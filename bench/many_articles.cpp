@@ -12,7 +12,7 @@
 #include "article/text_format.h"
 #include "container/container_writer.h"
 #include "container/directory_reader.h"
-#include "platform/regular_file.h"
+#include "os/regular_file.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string reason;
-  const auto demo = platform::read_regular_file(argv[1], platform::kMaxInputFileBytes, &reason);
+  const auto demo = os::read_regular_file(argv[1], os::kMaxInputFileBytes, &reason);
   if (!demo) {
     std::fprintf(stderr, "many_articles: cannot read %s: %s\n", argv[1], reason.c_str());
     return 1;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine.h"
-#include "platform/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
   }
   const int width = std::atoi(argv[1]);
   const int height = std::atoi(argv[2]);
-  platform::SdlHostOptions options;
+  hosts::SdlHostOptions options;
   options.settings.window.width = width;
   options.settings.window.height = height;
-  platform::SdlHost host(options);
+  hosts::SdlHost host(options);
   rig::Engine engine({.folder = VX_ISSUE_DIR,
                       .host = &host,
                       .music_playing = [] { return true; },

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "hosts/headless/headless_host.h"
 #include "music/driver/driver.h"
-#include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 
 namespace vxfuzz {
@@ -14,7 +14,7 @@ constexpr size_t kMaxModule = 4 * 0xFFF0;
 
 void render(const uint8_t* data, size_t size, uint16_t port, uint16_t rate_hz,
             std::vector<uint8_t>& out, bool block) {
-  platform::HeadlessHost host;
+  hosts::HeadlessHost host;
   platform::Machine machine(host);
   std::copy(data, data + std::min(size, kMaxModule),
             machine.memory().data() + platform::RealMemory::linear(kModuleSegment, 0));

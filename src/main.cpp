@@ -1,5 +1,5 @@
 // vellaxo: the reader. With no arguments it reads the issue in the current folder; the
-// command line (platform/command_line.h) may name the issue's folder or container and set
+// command line (hosts/command_line.h) may name the issue's folder or container and set
 // how the window shows it. Where no issue is found, it says so and ends with status 1.
 // Every fatal ending keeps the issue's own message on standard output, adds one line on
 // standard error naming the file and what is wrong, and ends with status 1.
@@ -17,13 +17,13 @@
 #include "config/config.h"
 #include "container/container.h"
 #include "container/directory_reader.h"
-#include "platform/command_line.h"
+#include "hosts/command_line.h"
+#include "hosts/sdl/config_fallback.h"
+#include "hosts/sdl/host_settings.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/terminal.h"
+#include "os/regular_file.h"
 #include "platform/machine.h"
-#include "platform/regular_file.h"
-#include "platform/sdl/config_fallback.h"
-#include "platform/sdl/host_settings.h"
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl/terminal.h"
 #include "shell/reader.h"
 
 #ifndef VX_VERSION
@@ -52,12 +52,12 @@ bool enter_issue_folder(const std::string& issue, std::filesystem::path* named_f
       folder = ".";
     }
   } else {
-    platform::write_all(STDERR_FILENO, "vellaxo: " + issue + ": no such folder or file\n");
+    os::write_all(STDERR_FILENO, "vellaxo: " + issue + ": no such folder or file\n");
     return false;
   }
   if (::chdir(folder.c_str()) != 0) {
-    platform::write_all(STDERR_FILENO,
-                        "vellaxo: " + folder.string() + ": " + std::strerror(errno) + "\n");
+    os::write_all(STDERR_FILENO,
+                  "vellaxo: " + folder.string() + ": " + std::strerror(errno) + "\n");
     return false;
   }
   return true;
@@ -66,13 +66,13 @@ bool enter_issue_folder(const std::string& issue, std::filesystem::path* named_f
 // The reader's own settings, their warnings said once on standard error (those of [keys]
 // as the host starts), and the host's options from them and the command line. --scale
 // holds for this run only; --fullscreen and --window only choose how the window starts.
-platform::SdlHostOptions host_options(const platform::CommandLine& cl,
-                                      const platform::SettingsFile& loaded) {
+hosts::SdlHostOptions host_options(const hosts::CommandLine& cl,
+                                   const hosts::SettingsFile& loaded) {
   for (const std::string& warning : loaded.warnings) {
-    platform::write_all(STDERR_FILENO, "vellaxo: " + warning + "\n");
+    os::write_all(STDERR_FILENO, "vellaxo: " + warning + "\n");
   }
-  platform::SdlHostOptions options;
-  options.text_in_window = cl.text_window || !platform::standard_input_can_answer();
+  hosts::SdlHostOptions options;
+  options.text_in_window = cl.text_window || !hosts::standard_input_can_answer();
   options.settings = loaded.settings;
   if (cl.fullscreen) {
     options.settings.window.fullscreen = *cl.fullscreen;
@@ -86,19 +86,19 @@ platform::SdlHostOptions host_options(const platform::CommandLine& cl,
 // Nothing to read where the reader looked (`where`: what it found there): says so and how
 // to name an issue, on standard error and, when nobody may see that (no terminal: a
 // desktop launch), in the window until a key or a click. Nothing is written.
-int no_issue(const platform::CommandLine& cl, const std::string& where,
+int no_issue(const hosts::CommandLine& cl, const std::string& where,
              const std::optional<std::filesystem::path>& settings_path) {
   const std::string message =
       "vellaxo: no issue here: " + where +
       ".\n"
       "Start the reader in an issue's folder, or name the folder or its container:\n"
       "  vellaxo /path/to/issue\n";
-  platform::write_all(STDERR_FILENO, message);
-  const bool unseen = !platform::standard_input_can_answer() && !::isatty(STDERR_FILENO);
+  os::write_all(STDERR_FILENO, message);
+  const bool unseen = !hosts::standard_input_can_answer() && !::isatty(STDERR_FILENO);
   if (cl.text_window || unseen) {
-    const platform::SettingsFile loaded =
-        settings_path ? platform::load_host_settings(*settings_path) : platform::SettingsFile{};
-    platform::SdlHost host(host_options(cl, loaded));
+    const hosts::SettingsFile loaded =
+        settings_path ? hosts::load_host_settings(*settings_path) : hosts::SettingsFile{};
+    hosts::SdlHost host(host_options(cl, loaded));
     host.show_message(message + "\n(A key or a click closes this window.)\n");
   }
   return kFailureStatus;
@@ -110,7 +110,7 @@ int no_issue(const platform::CommandLine& cl, const std::string& where,
 std::string container_damage(const std::filesystem::path& container) {
   constexpr uint64_t kLargestLookedAt = 64u << 20;
   std::string reason;
-  const auto bytes = platform::read_regular_file(container, kLargestLookedAt, &reason);
+  const auto bytes = os::read_regular_file(container, kLargestLookedAt, &reason);
   if (!bytes) {
     return {};
   }
@@ -145,7 +145,7 @@ int report_ending(const std::optional<shell::Reader::Ending>& ending, int status
   } else {
     return status;
   }
-  platform::write_all(STDERR_FILENO, "vellaxo: " + platform::without_controls(line) + "\n");
+  os::write_all(STDERR_FILENO, "vellaxo: " + hosts::without_controls(line) + "\n");
   return kFailureStatus;
 }
 
@@ -153,26 +153,26 @@ int report_ending(const std::optional<shell::Reader::Ending>& ending, int status
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const platform::CommandLine cl = platform::parse_command_line(args);
+  const hosts::CommandLine cl = hosts::parse_command_line(args);
   switch (cl.action) {
-    case platform::CommandLine::Action::kHelp:
-      platform::write_all(STDOUT_FILENO, platform::usage_text());
+    case hosts::CommandLine::Action::kHelp:
+      os::write_all(STDOUT_FILENO, hosts::usage_text());
       return 0;
-    case platform::CommandLine::Action::kVersion:
-      platform::write_all(STDOUT_FILENO, "vellaxo " VX_VERSION "\n");
+    case hosts::CommandLine::Action::kVersion:
+      os::write_all(STDOUT_FILENO, "vellaxo " VX_VERSION "\n");
       return 0;
-    case platform::CommandLine::Action::kUsageError:
-      platform::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");
-      platform::write_all(STDERR_FILENO, platform::usage_text());
+    case hosts::CommandLine::Action::kUsageError:
+      os::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");
+      os::write_all(STDERR_FILENO, hosts::usage_text());
       return kUsageStatus;
-    case platform::CommandLine::Action::kRun:
+    case hosts::CommandLine::Action::kRun:
       break;
   }
   std::filesystem::path named_file;
   if (!cl.issue.empty() && !enter_issue_folder(cl.issue, &named_file)) {
     return kFailureStatus;
   }
-  const std::optional<std::filesystem::path> settings_path = platform::host_settings_path();
+  const std::optional<std::filesystem::path> settings_path = hosts::host_settings_path();
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::current_path(ec);
   // The issue is found before anything else: without it the reader would ask its setup
@@ -182,28 +182,28 @@ int main(int argc, char** argv) {
   const std::string name(container::kContainerFile);
   if (!container || !std::filesystem::is_regular_file(*container, ec)) {
     return no_issue(cl,
-                    platform::without_controls(folder.string()) + " holds no " + name +
+                    hosts::without_controls(folder.string()) + " holds no " + name +
                         " (looked for in any case of its letters)",
                     settings_path);
   }
   if (!named_file.empty() && !std::filesystem::equivalent(named_file, *container, ec)) {
     return no_issue(cl,
-                    platform::without_controls(named_file.string()) +
+                    hosts::without_controls(named_file.string()) +
                         " is not an issue's container (" + name + ")",
                     settings_path);
   }
-  const platform::SettingsFile loaded =
-      settings_path ? platform::load_host_settings(*settings_path) : platform::SettingsFile{};
-  platform::SdlHostOptions options = host_options(cl, loaded);
+  const hosts::SettingsFile loaded =
+      settings_path ? hosts::load_host_settings(*settings_path) : hosts::SettingsFile{};
+  hosts::SdlHostOptions options = host_options(cl, loaded);
   // Programs of program links: the answers kept per issue live with the reader's state.
   options.container = *container;
-  if (const auto state = platform::state_folder()) {
+  if (const auto state = hosts::state_folder()) {
     options.program_answers = *state / "programs";
   }
-  platform::SdlHost host(options);
+  hosts::SdlHost host(options);
   platform::Machine machine(host);
-  if (const auto elsewhere = platform::config_fallback(
-          folder, std::string(container::kContainerFile), config::kConfigFile)) {
+  if (const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
+                                                    config::kConfigFile)) {
     machine.dos().files().redirect(config::kConfigFile, *elsewhere);
   }
   shell::Reader reader(machine);
@@ -216,12 +216,12 @@ int main(int argc, char** argv) {
   status = report_ending(reader.ending(), status, *container, folder);
   host.linger();
   if (settings_path) {
-    platform::HostSettings now = host.settings();
+    hosts::HostSettings now = host.settings();
     now.scale = loaded.settings.scale;  // a --scale of this run is not kept
     std::string error;
-    if (!platform::save_host_settings(*settings_path, now, loaded, &error)) {
-      platform::write_all(STDERR_FILENO,
-                          "vellaxo: cannot write " + settings_path->string() + ": " + error + "\n");
+    if (!hosts::save_host_settings(*settings_path, now, loaded, &error)) {
+      os::write_all(STDERR_FILENO,
+                    "vellaxo: cannot write " + settings_path->string() + ": " + error + "\n");
     }
   }
   return status;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "article/layout.h"
-#include "platform/dos/codepage.h"
+#include "codepage/codepage.h"
+#include "hosts/web/web_host.h"
 #include "platform/machine.h"
-#include "platform/web/web_host.h"
 #include "shell/reader.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 // end dropped. Handed to the page when the page is laid out.
 class PageText : public article::LayoutObserver {
  public:
-  explicit PageText(platform::WebHost& host) : host_(host) {}
+  explicit PageText(hosts::WebHost& host) : host_(host) {}
 
   // The reader whose article's title and page number head the text; made after this.
   const shell::Reader* reader = nullptr;
@@ -66,18 +66,18 @@ class PageText : public article::LayoutObserver {
  private:
   static void append(std::string& utf8, const std::string& bytes) {
     for (const char c : bytes) {
-      platform::append_utf8(utf8, platform::kCodePage[static_cast<uint8_t>(c)]);
+      codepage::append_utf8(utf8, codepage::kCodePage[static_cast<uint8_t>(c)]);
     }
   }
 
-  platform::WebHost& host_;
+  hosts::WebHost& host_;
   std::array<std::string, 44> lines_;
 };
 
 }  // namespace
 
 int main() {
-  platform::WebHost host;
+  hosts::WebHost host;
   platform::MachineConfig config;
   config.current_directory = "/issue";
   int status = 0;
@@ -87,7 +87,7 @@ int main() {
     shell::Reader reader(machine, &page_text);
     // Whatever ends the block, the host and the page's text forget the reader before it goes.
     struct Forget {
-      platform::WebHost& host;
+      hosts::WebHost& host;
       PageText& page_text;
       ~Forget() {
         host.keep_scheme(nullptr);

@@ -1,7 +1,7 @@
 #include "container/container_writer.h"
 
 #include "container/directory_format.h"
-#include "platform/new_file.h"
+#include "os/new_file.h"
 
 namespace container {
 
@@ -70,7 +70,7 @@ std::vector<uint8_t> build_container(const std::vector<MemberData>& members, uin
 bool write_container(const std::filesystem::path& path, const std::vector<MemberData>& members,
                      std::string* error) {
   const std::vector<uint8_t> bytes = build_container(members);
-  if (platform::replace_file(path, bytes) != 0) {
+  if (os::replace_file(path, bytes) != 0) {
     if (error) {
       *error = "cannot write " + path.string();
     }

@@ -33,7 +33,7 @@ class Input {
   bool has_link(uint8_t zone) const;
   static uint16_t zone_line_offset(uint8_t zone);
   // One poll: returns 0, a line zone 1..44 (press on a text line) or a button zone
-  // 80h..86h (a completed click). A queued panel key (platform/panel_keys.h) is a press
+  // 80h..86h (a completed click). A queued panel key (hosts/panel_keys.h) is a press
   // of its button in one poll and a release in the next. When the user asked the reader to end
   // (window closed, Ctrl+C, SIGTERM) it returns 86h, the quit button, at once.
   uint8_t poll_input();

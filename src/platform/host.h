@@ -14,10 +14,13 @@
 #include <functional>
 #include <string_view>
 
+namespace os {
+class ProgramFile;
+}
+
 namespace platform {
 
 class InputSink;
-class ProgramFile;
 
 // One displayed frame, already converted to 8-bit RGB: width x height pixels, row-major,
 // 0xRRGGBB in the low 24 bits. `width` and `height` are the video mode's own resolution.
@@ -81,11 +84,11 @@ class Host {
   // as it stands) or answers from its settings. `program` is the file, opened and checked
   // (programs/program_file.h); `dos_path` the link's path as the article writes it (code
   // page bytes). Asked once per launch, before run_program.
-  virtual bool confirm_program(const ProgramFile& program, std::string_view dos_path) = 0;
+  virtual bool confirm_program(const os::ProgramFile& program, std::string_view dos_path) = 0;
   // Runs the program from its open file, with no arguments and the host's environment,
   // without a shell, in the folder (programs/program_runner.h), and waits for it.
   // Returns its exit status, or -1 when it could not be started.
-  virtual int run_program(const ProgramFile& program) = 0;
+  virtual int run_program(const os::ProgramFile& program) = 0;
 
   // --- Sound ---------------------------------------------------------------------------
   // Starts the host's audio output at `rate_hz`, unsigned 8-bit mono. From then on the host

@@ -2,7 +2,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/panel_keys.h"
+#include "platform/panel_key_queue.h"
 #include "platform/vga/vga.h"
 
 namespace platform {

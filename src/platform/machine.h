@@ -20,7 +20,7 @@
 #include "platform/io_ports.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/panel_keys.h"
+#include "platform/panel_key_queue.h"
 #include "platform/real_memory.h"
 #include "platform/sound/sound_card.h"
 #include "platform/sound/timer_interrupts.h"

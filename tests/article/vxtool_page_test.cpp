@@ -8,7 +8,7 @@
 
 #include "article/fonts.h"
 #include "container/container_writer.h"
-#include "platform/png.h"
+#include "os/png.h"
 #include "screen/screen.h"
 #include "support/test_machine.h"
 
@@ -85,8 +85,8 @@ TEST_F(VxtoolPage, PrintsTheNextEntryAndTheLinksOfEachPage) {
 TEST_F(VxtoolPage, WritesTheLayerAsAPicture) {
   const std::filesystem::path png = dir_.path() / "page.png";
   ASSERT_EQ(run(page_args(1) + " -o '" + png.string() + "'").status, 0);
-  platform::PngImage image;
-  ASSERT_TRUE(platform::read_png_rgb(png, image));
+  os::PngImage image;
+  ASSERT_TRUE(os::read_png_rgb(png, image));
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 352);
   EXPECT_EQ(image.pixels[0], 0xFFFFFFu) << "the bar of the first glyph";
@@ -98,8 +98,8 @@ TEST_F(VxtoolPage, WritesTheLayerAsAPicture) {
 TEST_F(VxtoolPage, DrawsAFontSheet) {
   const std::filesystem::path png = dir_.path() / "fonts.png";
   ASSERT_EQ(run("fonts '" + container_.string() + "' -o '" + png.string() + "'").status, 0);
-  platform::PngImage image;
-  ASSERT_TRUE(platform::read_png_rgb(png, image));
+  os::PngImage image;
+  ASSERT_TRUE(os::read_png_rgb(png, image));
   EXPECT_EQ(image.pixels[0], 0xFFFFFFu);
 }
 

@@ -95,7 +95,7 @@ TEST(first_run_setup, ExistingFileIsFoundWhateverItsCase) {
 TEST(first_run_setup, CreateFailurePrintsItsMessageAndEnds) {
   // A current folder that does not exist: the create fails with "path not found", not 80.
   vxtest::TempDir dir;
-  platform::HeadlessHost host;
+  hosts::HeadlessHost host;
   platform::MachineConfig mc;
   mc.current_directory = dir.path() / "gone";
   platform::Machine machine(host, mc);

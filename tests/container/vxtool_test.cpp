@@ -104,7 +104,7 @@ TEST_F(VxtoolContainer, PackListVerifyExtractRoundTrip) {
   EXPECT_TRUE(dir.read("all/E").empty());
 
   // The reader's own lookup agrees with the tool.
-  platform::HeadlessHost host;
+  hosts::HeadlessHost host;
   platform::MachineConfig config;
   config.current_directory = dir.path();
   platform::Machine machine(host, config);

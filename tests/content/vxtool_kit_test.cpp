@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "music/driver/module.h"
-#include "platform/png.h"
+#include "os/png.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
@@ -35,7 +35,7 @@ class VxtoolKit : public testing::Test {
     return dir.read(name + ".orig");
   }
   void write_png(const std::string& name, int width, int height, const std::vector<uint32_t>& px) {
-    ASSERT_TRUE(platform::write_png_rgb(dir.path() / name, width, height, px.data()));
+    ASSERT_TRUE(os::write_png_rgb(dir.path() / name, width, height, px.data()));
   }
   vxtest::TempDir dir;
 };

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/png.h"
+#include "os/png.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
 #include "platform/text/vga_text_font.h"
@@ -27,11 +27,11 @@ void expect_image(const fs::path& reference, const platform::Frame& frame) {
   const std::string name = reference.stem().string();
   const fs::path actual_dir = fs::path(VX_BIN_DIR).parent_path() / "golden-actual";
   if (!fs::exists(reference)) {
-    platform::write_png_rgb(reference, frame.width, frame.height, frame.pixels);
+    os::write_png_rgb(reference, frame.width, frame.height, frame.pixels);
     FAIL() << "no reference yet; wrote " << reference << ": look at it and commit it";
   }
-  platform::PngImage expected;
-  ASSERT_TRUE(platform::read_png_rgb(reference, expected));
+  os::PngImage expected;
+  ASSERT_TRUE(os::read_png_rgb(reference, expected));
   ASSERT_EQ(expected.width, frame.width);
   ASSERT_EQ(expected.height, frame.height);
   size_t differing = 0;
@@ -41,7 +41,7 @@ void expect_image(const fs::path& reference, const platform::Frame& frame) {
   if (differing != 0) {
     fs::create_directories(actual_dir);
     const fs::path actual = actual_dir / (name + "-ACTUAL.png");
-    platform::write_png_rgb(actual, frame.width, frame.height, frame.pixels);
+    os::write_png_rgb(actual, frame.width, frame.height, frame.pixels);
     FAIL() << differing << " pixels differ from " << reference << "; see " << actual;
   }
 }

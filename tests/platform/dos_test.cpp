@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/dos/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_names.h"
@@ -294,7 +294,7 @@ TEST(DosFiles, OnlyRegularFilesOpenAndWritesFollowNoLink) {
 }
 
 TEST(CodePage, DistinctCharactersAndHungarianLetters) {
-  const std::set<char32_t> distinct(platform::kCodePage.begin(), platform::kCodePage.end());
+  const std::set<char32_t> distinct(codepage::kCodePage.begin(), codepage::kCodePage.end());
   EXPECT_EQ(distinct.size(), 256u);
   struct Case {
     uint8_t byte;
@@ -308,11 +308,11 @@ TEST(CodePage, DistinctCharactersAndHungarianLetters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
-    EXPECT_EQ(platform::kCodePage[c.byte], c.cp);
-    EXPECT_EQ(platform::byte_for_code_point(c.cp), c.byte);
-    EXPECT_EQ(platform::dos_text_to_utf8(std::string(1, static_cast<char>(c.byte))), c.utf8);
+    EXPECT_EQ(codepage::kCodePage[c.byte], c.cp);
+    EXPECT_EQ(codepage::byte_for_code_point(c.cp), c.byte);
+    EXPECT_EQ(codepage::dos_text_to_utf8(std::string(1, static_cast<char>(c.byte))), c.utf8);
   }
-  EXPECT_EQ(platform::dos_text_to_utf8("a\r\nb"), "a\r\nb");
+  EXPECT_EQ(codepage::dos_text_to_utf8("a\r\nb"), "a\r\nb");
 }
 
 }  // namespace

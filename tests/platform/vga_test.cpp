@@ -26,7 +26,7 @@ void set_dac(platform::Machine& m, uint8_t index, uint8_t r, uint8_t g, uint8_t 
   m.out(0x3C9, b);
 }
 
-uint32_t pixel(const platform::HeadlessHost& host, int x, int y) {
+uint32_t pixel(const hosts::HeadlessHost& host, int x, int y) {
   return host.frame_pixels()[static_cast<size_t>(y * host.frame_width() + x)];
 }
 
@@ -247,7 +247,7 @@ TEST(Delay, BackToBackDelaysKeepOneDeadline) {
 // A host that shows a new frame while the machine waits, taking `show_us` on its clock
 // each time, as a large window drawn in software on a busy machine does: the wait returns
 // that much late.
-class SlowShowingHost : public platform::HeadlessHost {
+class SlowShowingHost : public hosts::HeadlessHost {
  public:
   explicit SlowShowingHost(uint64_t show_us) : show_us_(show_us) {}
   void present(const platform::Frame& frame, bool visible, int x, int y) override {

@@ -1,12 +1,12 @@
 // The audio timing counters: which callbacks count as slow or late.
 
-#include "platform/sdl/audio_stats.h"
+#include "hosts/sdl/audio_stats.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 constexpr uint64_t kBuffer = 10'000'000;  // 10 ms per buffer
@@ -72,4 +72,4 @@ TEST(AudioStats, ANewStreamForgetsThePreviousCallback) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

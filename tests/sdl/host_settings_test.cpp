@@ -1,7 +1,7 @@
 // The reader's own settings file and the state file that stands in for a read-only issue's
 // configuration file.
 
-#include "platform/sdl/host_settings.h"
+#include "hosts/sdl/host_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/config_fallback.h"
+#include "hosts/sdl/config_fallback.h"
 #include "support/test_machine.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 TEST(HostSettings, FormatAndParseRoundTrip) {
@@ -280,4 +280,4 @@ TEST(ConfigFallback, OneNamePerContainerPath) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

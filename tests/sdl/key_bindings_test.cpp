@@ -1,14 +1,14 @@
 // The reader's own keys and the [keys] section that remaps them.
 
-#include "platform/sdl/key_bindings.h"
+#include "hosts/sdl/key_bindings.h"
 
-#include "platform/sdl/sdl_keys_help.h"
+#include "hosts/sdl/sdl_keys_help.h"
 
 #include <SDL_keyboard.h>
 #include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 TEST(KeyBindings, DefaultsFollowWhatTheKeysAre) {
@@ -117,4 +117,4 @@ TEST(keys_help_lines, ShowTheKeysAsTheyAreBound) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

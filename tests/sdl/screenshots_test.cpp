@@ -1,16 +1,16 @@
 // Screenshots: where they go, their names, their format and the 4:3 copy.
 
-#include "platform/sdl/screenshots.h"
+#include "hosts/sdl/screenshots.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "platform/png.h"
+#include "os/png.h"
 #include "support/test_machine.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,11 +59,11 @@ TEST(save_screenshot, PalettedAtTheModesSizeWithItsFourByThreeCopy) {
                         copy.string() + "\n");
   EXPECT_EQ(png_colour_type(shot), 3);
   EXPECT_EQ(png_colour_type(copy), 3);
-  PngImage image;
-  ASSERT_TRUE(read_png_rgb(shot, image));
+  os::PngImage image;
+  ASSERT_TRUE(os::read_png_rgb(shot, image));
   EXPECT_EQ(image.width, 320);
   EXPECT_EQ(image.pixels, frame);
-  ASSERT_TRUE(read_png_rgb(copy, image));
+  ASSERT_TRUE(os::read_png_rgb(copy, image));
   ASSERT_EQ(image.width, 1600);
   ASSERT_EQ(image.height, 1200);
   for (const auto& [x, y] : {std::pair{0, 0}, {79, 5}, {80, 0}, {1599, 1199}, {801, 600}}) {
@@ -169,4 +169,4 @@ TEST(pictures_folder, FromTheEnvironmentUserDirsOrHome) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

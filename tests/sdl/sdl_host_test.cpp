@@ -1,7 +1,7 @@
 // The real host on SDL's dummy video and audio drivers: the window follows the video modes,
 // host events reach the machine, the terminal, the quit signals and the audio device.
 
-#include "platform/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -17,13 +17,13 @@
 #include <string>
 #include <thread>
 
+#include "hosts/panel_keys.h"
+#include "os/png.h"
+#include "os/program_file.h"
 #include "platform/machine.h"
-#include "platform/panel_keys.h"
-#include "platform/png.h"
-#include "platform/programs/program_file.h"
 #include "support/test_machine.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 // Points a standard file descriptor at a temporary file while it lives.
@@ -67,7 +67,7 @@ class SdlHostTest : public testing::Test {
   }
 
   // Pushes one event and lets the machine read the pointer.
-  static MouseDriver::Status deliver(Machine& machine, SDL_Event event) {
+  static platform::MouseDriver::Status deliver(platform::Machine& machine, SDL_Event event) {
     EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     return machine.mouse_status();
   }
@@ -98,7 +98,7 @@ class SdlHostTest : public testing::Test {
 
 TEST_F(SdlHostTest, WindowOpensAtAGraphicsModeAndClosesInTextMode) {
   SdlHost host;
-  Machine machine(host);
+  platform::Machine machine(host);
   EXPECT_FALSE(host.window_open());
   const uint8_t modes[] = {0x12, 0x13, 0x0D, 0x10, 0x12};
   for (uint8_t mode : modes) {
@@ -119,7 +119,7 @@ TEST_F(SdlHostTest, WindowOpensAtAGraphicsModeAndClosesInTextMode) {
 
 TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   SdlHost host;
-  Machine machine(host);
+  platform::Machine machine(host);
   machine.set_video_mode(0x12);
   machine.present();
   SDL_Window* window = the_window();
@@ -130,7 +130,7 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_EQ(w % 640, 0);
   EXPECT_EQ(w * 3, h * 4);
 
-  MouseDriver::Status s = deliver(machine, motion(w / 2, h / 2));
+  platform::MouseDriver::Status s = deliver(machine, motion(w / 2, h / 2));
   EXPECT_EQ(s.x, 320);
   EXPECT_EQ(s.y, 240);
   s = deliver(machine, motion(w - 1, h - 1));
@@ -206,7 +206,7 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
 // program waits for the button, Enter, Space and Esc are a tap of it, never a hold.
 TEST_F(SdlHostTest, OwnKeysFollowTheLayoutAndPicturesGoOnWithEnter) {
   SdlHost host;
-  Machine machine(host);
+  platform::Machine machine(host);
   machine.set_video_mode(0x12);
   auto on_layout = [](SDL_Scancode scan, SDL_Keycode sym) {
     SDL_Event e = key(SDL_KEYDOWN, scan);
@@ -241,7 +241,7 @@ TEST_F(SdlHostTest, OwnKeysFollowTheLayoutAndPicturesGoOnWithEnter) {
   // On the reader screen Enter is no button, and Space its next-page key.
   EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN)).buttons, 0);
   EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)).buttons, 0);
-  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kNextPage);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kNextPage);
 }
 
 // Screenshots are new files: names taken by links the folder holds (to a file outside, or
@@ -256,7 +256,7 @@ TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
   std::filesystem::current_path(dir.path());
   {
     SdlHost host;
-    Machine machine(host);
+    platform::Machine machine(host);
     machine.set_video_mode(0x13);
     machine.write_display(0, 15);               // white in the BIOS colours
     machine.write_display(320 * 199 + 319, 4);  // red, bottom right
@@ -270,8 +270,8 @@ TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
   std::filesystem::current_path(previous);
   EXPECT_FALSE(std::filesystem::exists(outside.path() / "nowhere"));
   EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{1, 2, 3}));
-  PngImage first;
-  ASSERT_TRUE(read_png_rgb(dir.path() / "vellaxo-0003.png", first));
+  os::PngImage first;
+  ASSERT_TRUE(os::read_png_rgb(dir.path() / "vellaxo-0003.png", first));
   EXPECT_EQ(first.width, 320);
   EXPECT_EQ(first.height, 200);
   EXPECT_EQ(first.pixels[0], 0xFFFFFFu);
@@ -283,7 +283,7 @@ TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
 
 TEST_F(SdlHostTest, FullscreenTogglesWithF11AndAltEnter) {
   SdlHost host;
-  Machine machine(host);
+  platform::Machine machine(host);
   machine.set_video_mode(0x12);
   SDL_Window* window = the_window();
   ASSERT_NE(window, nullptr);
@@ -311,13 +311,13 @@ TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
     }
     vxtest::TempDir dir;
     SdlHost host;
-    Machine machine(host);
+    platform::Machine machine(host);
     {
       Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
       try {
         machine.set_video_mode(0x12);
         ADD_FAILURE() << "no ProcessExit";
-      } catch (const ProcessExit& exit) {
+      } catch (const platform::ProcessExit& exit) {
         EXPECT_EQ(exit.status, 1);
       }
     }
@@ -375,7 +375,7 @@ TEST_F(SdlHostTest, TextModeInTheWindowAnswersFromTheWindow) {
 
 TEST_F(SdlHostTest, PanelKeysFromTheKeyboardAndTheWheel) {
   SdlHost host;
-  Machine machine(host);
+  platform::Machine machine(host);
   machine.set_video_mode(0x12);
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN));
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
@@ -386,16 +386,16 @@ TEST_F(SdlHostTest, PanelKeysFromTheKeyboardAndTheWheel) {
   deliver(machine, wheel);
   wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: the same turn
   deliver(machine, wheel);
-  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kNextPage);
-  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kQuit);
-  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kPreviousPage);
-  EXPECT_EQ(machine.panel_keys().take(), PanelKey::kNextPage);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kNextPage);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kQuit);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kPreviousPage);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kNextPage);
   EXPECT_EQ(machine.panel_keys().take(), std::nullopt);
 }
 
 TEST_F(SdlHostTest, TheClickThatFocusesTheWindowIsNoPress) {
   SdlHost host;
-  Machine machine(host);
+  platform::Machine machine(host);
   machine.set_video_mode(0x12);
   SDL_Event focus{};
   focus.type = SDL_WINDOWEVENT;
@@ -437,7 +437,7 @@ TEST_F(SdlHostTest, InterruptSignalAsksToQuit) {
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
     SdlHost host;
-    Machine machine(host);
+    platform::Machine machine(host);
     machine.mouse_status();
     EXPECT_FALSE(machine.quit_requested());
     std::raise(sig);
@@ -457,7 +457,7 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsARunningProgram) {
   for (const bool by_signal : {false, true}) {
     SCOPED_TRACE(by_signal ? "SIGTERM" : "window closed");
     SdlHost host;
-    Machine machine(host);
+    platform::Machine machine(host);
     machine.set_video_mode(0x12);
     machine.mouse_reset();
     if (by_signal) {
@@ -468,7 +468,7 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsARunningProgram) {
       SDL_PushEvent(&quit);
     }
     std::string reason;
-    const auto file = ProgramFile::open(dir.path(), program, &reason);
+    const auto file = os::ProgramFile::open(dir.path(), program, &reason);
     ASSERT_TRUE(file) << reason;
     EXPECT_EQ(host.run_program(*file), 128 + SIGTERM);
     machine.mouse_status();
@@ -503,7 +503,7 @@ TEST_F(SdlHostTest, AProgramRunsOnlyWithTheUsersWord) {
     options.settings.programs = c.setting;
     options.container = dir.path() / "Vx#4.exe";
     SdlHost host(options);
-    Machine machine(host);
+    platform::Machine machine(host);
     machine.set_video_mode(0x12);
     machine.mouse_reset();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -512,7 +512,7 @@ TEST_F(SdlHostTest, AProgramRunsOnlyWithTheUsersWord) {
       SDL_PushEvent(&down);
     }
     std::string reason;
-    const auto file = ProgramFile::open(dir.path(), program, &reason);
+    const auto file = os::ProgramFile::open(dir.path(), program, &reason);
     ASSERT_TRUE(file) << reason;
     EXPECT_EQ(host.confirm_program(*file, "HELLO"), c.runs);
     EXPECT_EQ(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
@@ -532,11 +532,11 @@ TEST_F(SdlHostTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
   options.container = dir.path() / "Vx#4.exe";
   options.program_answers = state.path() / "programs";
   std::string reason;
-  const auto file = ProgramFile::open(dir.path(), program, &reason);
+  const auto file = os::ProgramFile::open(dir.path(), program, &reason);
   ASSERT_TRUE(file) << reason;
   {
     SdlHost host(options);
-    Machine machine(host);
+    platform::Machine machine(host);
     machine.set_video_mode(0x12);
     machine.mouse_reset();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -551,7 +551,7 @@ TEST_F(SdlHostTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
   }
   {
     SdlHost host(options);
-    Machine machine(host);
+    platform::Machine machine(host);
     machine.set_video_mode(0x12);
     machine.mouse_reset();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -561,7 +561,7 @@ TEST_F(SdlHostTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
   }
   options.program_answers.reset();
   SdlHost host(options);
-  Machine machine(host);
+  platform::Machine machine(host);
   machine.set_video_mode(0x12);
   machine.mouse_reset();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -624,7 +624,7 @@ TEST_F(SdlHostTest, ALostAudioDeviceIsReplacedAndTheSongGoesOn) {
     SCOPED_TRACE(window);
     vxtest::TempDir dir;
     SdlHost host;
-    Machine machine(host);
+    platform::Machine machine(host);
     if (window) {
       machine.set_video_mode(0x12);
     }
@@ -687,4 +687,4 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceItSaysSoOnce) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

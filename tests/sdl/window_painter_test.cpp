@@ -1,7 +1,7 @@
 // The window's painter: frames scaled into the window's pixels, and only what changed
 // painted again.
 
-#include "platform/sdl/window_painter.h"
+#include "hosts/sdl/window_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 
 namespace {
 
-using platform::ImageRect;
-using platform::PaintTarget;
-using platform::ScaleMode;
-using platform::WindowPainter;
+using hosts::ImageRect;
+using hosts::PaintTarget;
+using hosts::ScaleMode;
+using hosts::WindowPainter;
 
 struct Canvas {
   Canvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0xDEADBEu) {}

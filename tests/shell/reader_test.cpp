@@ -237,7 +237,7 @@ TEST(Reader, TheQuestionComesOverThePageAndANoRunsNothing) {
   run.start();
   run.t.machine.set_mouse_position(123, 234);
   bool page_shown = false;
-  run.t.host.set_program_answer([&](const platform::ProgramQuestion& question) {
+  run.t.host.set_program_answer([&](const hosts::ProgramQuestion& question) {
     const auto& pixels = run.t.host.frame_pixels();
     page_shown = std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; });
     EXPECT_EQ(question.program, "HELLO");

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "engine.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "support/test_machine.h"
 
 namespace vxtest {
 
-class RecordingHost : public platform::HeadlessHost {
+class RecordingHost : public hosts::HeadlessHost {
  public:
   // Called after every sleep with its length in microseconds.
   std::function<void(uint64_t)> on_sleep;
 
   void sleep_until_us(uint64_t t_us) override {
     const uint64_t before = now_us();
-    platform::HeadlessHost::sleep_until_us(t_us);
+    hosts::HeadlessHost::sleep_until_us(t_us);
     if (on_sleep) {
       on_sleep(t_us > before ? t_us - before : 0);
     }

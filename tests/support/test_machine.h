@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "container/container_writer.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "scratch_folder.h"
 
@@ -45,7 +45,7 @@ struct TestMachine {
   }
 
   TempDir dir;
-  platform::HeadlessHost host;
+  hosts::HeadlessHost host;
   platform::Machine machine;
 
  private:

@@ -1,10 +1,10 @@
 // Browser key names and the page's layout.
 
-#include "platform/web/dom_keys.h"
+#include "hosts/web/dom_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/pc_keys.h"
+#include "hosts/pc_keys.h"
 
 namespace {
 
@@ -14,36 +14,36 @@ TEST(DomKeys, CodesNameTheSameKeysAsUsbUsages) {
     int usage;
   };
   const Case cases[] = {
-      {"KeyA", platform::usb::kA},
-      {"KeyZ", platform::usb::kZ},
-      {"Digit1", platform::usb::k1},
-      {"Digit9", platform::usb::k9},
-      {"Digit0", platform::usb::k0},
-      {"Numpad1", platform::usb::kKeypad1},
-      {"Numpad8", platform::usb::kKeypad8},
-      {"Numpad0", platform::usb::kKeypad0},
-      {"ArrowUp", platform::usb::kUp},
-      {"ArrowDown", platform::usb::kDown},
-      {"ArrowLeft", platform::usb::kLeft},
-      {"ArrowRight", platform::usb::kRight},
-      {"Enter", platform::usb::kEnter},
-      {"Escape", platform::usb::kEscape},
-      {"Space", platform::usb::kSpace},
-      {"F1", platform::usb::kF1},
+      {"KeyA", hosts::usb::kA},
+      {"KeyZ", hosts::usb::kZ},
+      {"Digit1", hosts::usb::k1},
+      {"Digit9", hosts::usb::k9},
+      {"Digit0", hosts::usb::k0},
+      {"Numpad1", hosts::usb::kKeypad1},
+      {"Numpad8", hosts::usb::kKeypad8},
+      {"Numpad0", hosts::usb::kKeypad0},
+      {"ArrowUp", hosts::usb::kUp},
+      {"ArrowDown", hosts::usb::kDown},
+      {"ArrowLeft", hosts::usb::kLeft},
+      {"ArrowRight", hosts::usb::kRight},
+      {"Enter", hosts::usb::kEnter},
+      {"Escape", hosts::usb::kEscape},
+      {"Space", hosts::usb::kSpace},
+      {"F1", hosts::usb::kF1},
       {"IntlBackslash", 100},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::usb_usage_for_dom_code(c.code), c.usage) << c.code;
+    EXPECT_EQ(hosts::usb_usage_for_dom_code(c.code), c.usage) << c.code;
   }
   for (const char* unknown : {"", "Key", "KeyAA", "Keya", "Digit", "NumpadX", "Fn", "Lang1"}) {
-    EXPECT_FALSE(platform::usb_usage_for_dom_code(unknown).has_value()) << unknown;
+    EXPECT_FALSE(hosts::usb_usage_for_dom_code(unknown).has_value()) << unknown;
   }
 }
 
 TEST(DomKeys, ArrowsReachTheReaderAsPcArrows) {
-  const auto up = platform::usb_usage_for_dom_code("ArrowUp");
+  const auto up = hosts::usb_usage_for_dom_code("ArrowUp");
   ASSERT_TRUE(up);
-  const auto key = platform::pc_key_for_usage(*up, {});
+  const auto key = hosts::pc_key_for_usage(*up, {});
   ASSERT_TRUE(key);
   EXPECT_EQ(key->scan, 0x48);
 }
@@ -52,7 +52,7 @@ TEST(WebDisplay, WholeMultiplesWhenTheyFitElseTheLargest43Fit) {
   struct Case {
     int w, h;
     double device_pixel_ratio;
-    platform::ImageRect expected;
+    hosts::ImageRect expected;
   };
   const Case cases[] = {
       {640, 480, 1, {0, 0, 640, 480}},
@@ -70,7 +70,7 @@ TEST(WebDisplay, WholeMultiplesWhenTheyFitElseTheLargest43Fit) {
       {1080, 2400, 3, {0, 795, 1080, 810}},
   };
   for (const Case& c : cases) {
-    const platform::ImageRect r = platform::web_display_rect(c.w, c.h, c.device_pixel_ratio);
+    const hosts::ImageRect r = hosts::web_display_rect(c.w, c.h, c.device_pixel_ratio);
     const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
                              std::to_string(c.device_pixel_ratio);
     EXPECT_EQ(r.x, c.expected.x) << name;

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless_host.h"
 #include "platform/dos/dos_files.h"
-#include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class NoProgramsHost : public platform::HeadlessHost {
+class NoProgramsHost : public hosts::HeadlessHost {
  public:
   bool can_run_programs() const override { return false; }
   void show_program_path(std::string_view dos_path) override { shown.emplace_back(dos_path); }

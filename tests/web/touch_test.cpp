@@ -1,7 +1,7 @@
 // Touch on the browser's screen: what a finger's way from touchstart to touchend means, and
 // which setup answer a tap on the text screen gives.
 
-#include "platform/web/touch.h"
+#include "hosts/web/touch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using platform::TouchGesture;
+using hosts::TouchGesture;
 using Kind = TouchGesture::Kind;
 
 TEST(TouchGesture, TapsSwipesAndEverythingElse) {
@@ -79,22 +79,22 @@ TEST(answer_on_row, OnlyTheListAboveThePromptAnswers) {
     return -1;
   };
   print(config::kSetupText1);
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("0. Nincs")), '0');
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("3. Sound")), '3');
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("   Zene")), std::nullopt);
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("Vellaxo config")), std::nullopt);
-  EXPECT_EQ(platform::answer_on_row(screen, screen.cursor().row), std::nullopt);  // the prompt
-  EXPECT_EQ(platform::answer_on_row(screen, 24), std::nullopt);
-  EXPECT_EQ(platform::answer_on_row(screen, -1), std::nullopt);
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("0. Nincs")), '0');
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("3. Sound")), '3');
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("   Zene")), std::nullopt);
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("Vellaxo config")), std::nullopt);
+  EXPECT_EQ(hosts::answer_on_row(screen, screen.cursor().row), std::nullopt);  // the prompt
+  EXPECT_EQ(hosts::answer_on_row(screen, 24), std::nullopt);
+  EXPECT_EQ(hosts::answer_on_row(screen, -1), std::nullopt);
   screen.write("3");
   print(config::kSetupText2);
   // The screen has scrolled; the devices' list, still in sight, is no answer to the speed
   // question.
   ASSERT_GE(row_of("3. Sound"), 0);
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("3. Sound")), std::nullopt);
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("0. 8088")), '0');
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("8. 486")), '8');
-  EXPECT_EQ(platform::answer_on_row(screen, row_of("   Sebess")), std::nullopt);
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("3. Sound")), std::nullopt);
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("0. 8088")), '0');
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("8. 486")), '8');
+  EXPECT_EQ(hosts::answer_on_row(screen, row_of("   Sebess")), std::nullopt);
 }
 
 }  // namespace

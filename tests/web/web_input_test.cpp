@@ -1,24 +1,24 @@
 // The browser's input queue as the machine sees it at its pointer reads.
 
-#include "platform/web/web_input.h"
+#include "hosts/web/web_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/panel_keys.h"
-#include "platform/pc_keys.h"
+#include "hosts/panel_keys.h"
+#include "hosts/pc_keys.h"
 
 #include "support/test_machine.h"
 
 namespace {
 
-using platform::WebInputEvent;
+using hosts::WebInputEvent;
 using Kind = WebInputEvent::Kind;
 
 // One pointer read of the machine.
-bool read(platform::WebInput& input, platform::Machine& machine) {
+bool read(hosts::WebInput& input, platform::Machine& machine) {
   input.start_read();
   return input.drain(machine.input());
 }
@@ -64,7 +64,7 @@ TEST(WebInput, QuickClickIsHeldForTwoReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vxtest::TestMachine t;
-    platform::WebInput input;
+    hosts::WebInput input;
     input.push(c.press);
     input.push(c.release);
     EXPECT_TRUE(read(input, t.machine));
@@ -81,7 +81,7 @@ TEST(WebInput, QuickClickIsHeldForTwoReads) {
 
 TEST(WebInput, MovesCollapseAndAreClampedByTheDriver) {
   vxtest::TestMachine t;
-  platform::WebInput input;
+  hosts::WebInput input;
   input.push(move(10, 10));
   input.push(move(20, 30));
   input.push(move(-50, 900));
@@ -95,7 +95,7 @@ TEST(WebInput, MovesCollapseAndAreClampedByTheDriver) {
 // the release at another (a drag).
 TEST(WebInput, EventsKeepTheirOrder) {
   vxtest::TestMachine t;
-  platform::WebInput input;
+  hosts::WebInput input;
   input.push(move(100, 100));
   input.push(buttons(1));
   input.push(move(200, 200));
@@ -106,7 +106,7 @@ TEST(WebInput, EventsKeepTheirOrder) {
 
 TEST(WebInput, BlurLetsGoOfEverything) {
   vxtest::TestMachine t;
-  platform::WebInput input;
+  hosts::WebInput input;
   input.push(buttons(3));
   input.push(shift(true, false));
   read(input, t.machine);
@@ -144,13 +144,13 @@ WebInputEvent wheel(int notches) {
 TEST(WebInput, PageKeysAndTheWheelAreThePanelsButtons) {
   using platform::PanelKey;
   vxtest::TestMachine t;
-  platform::WebInput input;
+  hosts::WebInput input;
   constexpr int kPageDown = 78;
   constexpr int kPageUp = 75;
   constexpr int kBackspace = 42;
   for (const WebInputEvent& e :
-       {key(kPageDown), wheel(1), key(platform::usb::kSpace, true), wheel(-1), key(kPageUp),
-        key(kBackspace), key(platform::usb::kA), key(platform::usb::kEscape)}) {
+       {key(kPageDown), wheel(1), key(hosts::usb::kSpace, true), wheel(-1), key(kPageUp),
+        key(kBackspace), key(hosts::usb::kA), key(hosts::usb::kEscape)}) {
     input.push(e);
   }
   read(input, t.machine);
@@ -161,7 +161,7 @@ TEST(WebInput, PageKeysAndTheWheelAreThePanelsButtons) {
   // The queue holds four: a long spin of the wheel turns a few pages, not dozens.
   EXPECT_EQ(taken, (std::vector<PanelKey>{PanelKey::kNextPage, PanelKey::kPreviousPage,
                                           PanelKey::kNextPage, PanelKey::kNextPage}));
-  input.push(key(platform::usb::kEscape));
+  input.push(key(hosts::usb::kEscape));
   read(input, t.machine);
   EXPECT_EQ(t.machine.panel_keys().take(), PanelKey::kQuit);
   EXPECT_FALSE(t.machine.quit_requested()) << "Esc is the quit button, not a request to end";
@@ -193,7 +193,7 @@ TEST(WheelNotches, ANotchIsAMouseWheelsStepOrATouchpadsSwipe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::WheelNotches wheel;
+    hosts::WheelNotches wheel;
     std::vector<int> got;
     for (const auto& [delta, mode] : c.deltas) {
       got.push_back(wheel.add(delta, mode));
@@ -203,13 +203,13 @@ TEST(WheelNotches, ANotchIsAMouseWheelsStepOrATouchpadsSwipe) {
 }
 
 TEST(WebInput, TheQueueIsBoundedAndKeysGoToTheBiosRing) {
-  using platform::WebInput;
+  using hosts::WebInput;
   vxtest::TestMachine t;
   WebInput input;
   // More keys than the queue holds, pushed while nobody reads: those past the bound are
   // dropped, each one kept reaches the machine once.
   for (size_t i = 0; i < WebInput::kMaxQueued + 10; ++i) {
-    input.push(key(platform::usb::kUp));
+    input.push(key(hosts::usb::kUp));
   }
   const uint64_t before = t.machine.input().generation();
   read(input, t.machine);
@@ -229,7 +229,7 @@ TEST(WebInput, TheQueueIsBoundedAndKeysGoToTheBiosRing) {
   // A queue full up to a move: a flood of moves keeps it full and the newest position wins.
   WebInput moves;
   for (size_t i = 0; i + 1 < WebInput::kMaxQueued; ++i) {
-    moves.push(key(platform::usb::kA));
+    moves.push(key(hosts::usb::kA));
   }
   for (int i = 0; i < 1000; ++i) {
     moves.push(move(i % 600, i % 400));

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/png.h"
+#include "os/png.h"
 
 namespace vxexport {
 
@@ -14,7 +14,7 @@ std::vector<uint8_t> encode_png(const Image& image) {
   }
   std::vector<uint8_t> png;
   std::string error;
-  if (!platform::encode_png_paletted(image.width, image.height, image.pixels.data(), png, &error)) {
+  if (!os::encode_png_paletted(image.width, image.height, image.pixels.data(), png, &error)) {
     throw std::runtime_error("PNG: " + error);
   }
   return png;

@@ -1,5 +1,5 @@
 #pragma once
-// Images to PNG bytes in memory through platform/png.h, which the screenshots and vxtool
+// Images to PNG bytes in memory through os/png.h, which the screenshots and vxtool
 // use too: paletted when the image has 256 colours or fewer (the reader's screens have 16),
 // RGB otherwise. A failure throws.
 

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "digest.h"
-#include "platform/write_all.h"
+#include "os/write_all.h"
 
 namespace vxexport {
 namespace {
@@ -111,7 +111,7 @@ int SiteDirectory::create_temporary(std::string& temp) {
 
 void SiteDirectory::write_all(int out, const std::string& temp, const std::string& name,
                               std::string_view bytes) {
-  if (const int err = platform::write_all(out, bytes); err != 0) {
+  if (const int err = os::write_all(out, bytes); err != 0) {
     errno = err;
     const std::runtime_error error = failure("cannot write " + name);
     ::close(out);

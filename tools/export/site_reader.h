@@ -22,7 +22,7 @@ namespace vxexport {
 
 inline constexpr char kReaderPage[] = "reader.html";
 // The container's bytes as a script, which browsers load from disk where they refuse to
-// fetch (see src/platform/web/page/host.js).
+// fetch (see src/hosts/web/page/host.js).
 inline constexpr char kReaderContainerScript[] = "vellaxo-issue.js";
 
 // The reader's files, each under its name in the site.

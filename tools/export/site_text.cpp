@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "platform/dos/codepage.h"
+#include "codepage/codepage.h"
 
 namespace vxexport {
 
 std::string utf8_from_bytes(std::string_view bytes) {
   std::string out;
   for (const char c : bytes) {
-    platform::append_utf8(out, platform::kCodePage[static_cast<uint8_t>(c)]);
+    codepage::append_utf8(out, codepage::kCodePage[static_cast<uint8_t>(c)]);
   }
   return out;
 }

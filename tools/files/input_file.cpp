@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/regular_file.h"
+#include "os/regular_file.h"
 
 namespace toolfiles {
 
@@ -14,7 +14,7 @@ std::string errno_text() {
 std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,
                                                     std::string* error) {
   std::string reason;
-  auto bytes = platform::read_regular_file(path, platform::kMaxInputFileBytes, &reason);
+  auto bytes = os::read_regular_file(path, os::kMaxInputFileBytes, &reason);
   if (!bytes) {
     *error = "cannot read " + path.string() + ": " + reason;
   }

@@ -10,8 +10,8 @@
 namespace toolfiles {
 
 // The file's bytes, or nothing with `error` set to "cannot read PATH: REASON": also for a
-// FIFO, a device, a folder or a file larger than platform::kMaxInputFileBytes, which are
-// refused before anything is read (platform/regular_file.h).
+// FIFO, a device, a folder or a file larger than os::kMaxInputFileBytes, which are
+// refused before anything is read (os/regular_file.h).
 std::optional<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,
                                                     std::string* error);
 

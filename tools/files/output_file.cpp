@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/png.h"
-#include "platform/write_all.h"
+#include "os/png.h"
+#include "os/write_all.h"
 
 namespace toolfiles {
 
@@ -32,7 +32,7 @@ bool OutputFile::open(std::string* error) {
   // A hidden name beside the target that nobody else picks; it exists only between the
   // file's completion and the rename.
   std::random_device random;
-  temp_ = platform::hidden_name_beside(target_, "vxtool", random());
+  temp_ = os::hidden_name_beside(target_, "vxtool", random());
   if (!file_.start(temp_, 0666)) {
     const int err = errno;
     temp_.clear();
@@ -45,7 +45,7 @@ bool OutputFile::open(std::string* error) {
 
 void OutputFile::write(const void* data, size_t size) {
   if (write_errno_ == 0) {
-    write_errno_ = platform::write_all(file_.fd(), data, size);
+    write_errno_ = os::write_all(file_.fd(), data, size);
   }
 }
 
@@ -79,7 +79,7 @@ void OutputFile::discard() {
 
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                        std::string* error) {
-  if (const int err = platform::replace_file(target, bytes); err != 0) {
+  if (const int err = os::replace_file(target, bytes); err != 0) {
     *error = failure(target, err);
     return false;
   }
@@ -89,7 +89,7 @@ bool write_output_file(const std::filesystem::path& target, std::span<const uint
 bool write_output_png(const std::filesystem::path& target, int width, int height,
                       const uint32_t* pixels, std::string* error) {
   std::vector<uint8_t> png;
-  if (!platform::encode_png_rgb(width, height, pixels, png, error)) {
+  if (!os::encode_png_rgb(width, height, pixels, png, error)) {
     return false;
   }
   return write_output_file(target, png, error);

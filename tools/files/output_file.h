@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "platform/new_file.h"
+#include "os/new_file.h"
 
 namespace toolfiles {
 
@@ -38,12 +38,12 @@ class OutputFile {
   void discard();
 
   std::filesystem::path target_;
-  platform::NewFile file_;
+  os::NewFile file_;
   std::filesystem::path temp_;  // the name the finished file takes before the rename
   int write_errno_ = 0;         // the first failed write's errno, 0 while all went well
 };
 
-// The whole file at once (platform::replace_file). False with `error` set ("cannot write
+// The whole file at once (os::replace_file). False with `error` set ("cannot write
 // PATH: reason") on failure.
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                        std::string* error);

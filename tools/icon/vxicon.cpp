@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/new_file.h"
-#include "platform/png.h"
+#include "os/new_file.h"
+#include "os/png.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ bool write_svg(const std::string& path) {
   out << "</svg>\n";
   const std::string svg = out.str();
   const auto* bytes = reinterpret_cast<const uint8_t*>(svg.data());
-  return platform::replace_file(path, {bytes, svg.size()}) == 0;
+  return os::replace_file(path, {bytes, svg.size()}) == 0;
 }
 
 bool write_png(const std::string& path, int size) {
@@ -74,8 +74,7 @@ bool write_png(const std::string& path, int size) {
     }
   }
   std::vector<uint8_t> png;
-  return platform::encode_png_rgba(size, size, rgba.data(), png) &&
-         platform::replace_file(path, png) == 0;
+  return os::encode_png_rgba(size, size, rgba.data(), png) && os::replace_file(path, png) == 0;
 }
 
 }  // namespace

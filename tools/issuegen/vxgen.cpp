@@ -13,8 +13,8 @@
 
 #include "artwork.h"
 #include "font_layout.h"
-#include "platform/new_file.h"
-#include "platform/png.h"
+#include "os/new_file.h"
+#include "os/png.h"
 #include "psf.h"
 
 namespace {
@@ -24,7 +24,7 @@ constexpr uint32_t kPreviewColours[16] = {
     0x345048, 0x446464, 0x587478, 0x70848C, 0x8894A4, 0xA4A8B8, 0xBCC0CC, 0xDCDCE4};
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (platform::replace_file(path, bytes) != 0) {
+  if (os::replace_file(path, bytes) != 0) {
     std::fprintf(stderr, "vxgen: cannot write %s\n", path.c_str());
     return false;
   }
@@ -60,7 +60,7 @@ bool write_preview(const std::string& path, const std::vector<kit::Canvas>& pict
     top += p.height() + 4;
   }
   std::string error;
-  if (!platform::write_png_rgb(path, width, height, px.data(), &error)) {
+  if (!os::write_png_rgb(path, width, height, px.data(), &error)) {
     std::fprintf(stderr, "vxgen: %s\n", error.c_str());
     return false;
   }

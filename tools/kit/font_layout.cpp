@@ -5,12 +5,12 @@
 #include <set>
 #include <string_view>
 
-#include "platform/dos/codepage.h"
+#include "codepage/codepage.h"
 
 namespace kit {
 
 char32_t text_code_point(uint8_t b) {
-  return platform::kCodePage[b];
+  return codepage::kCodePage[b];
 }
 
 char32_t title_code_point(uint8_t b) {
@@ -23,7 +23,7 @@ char32_t title_code_point(uint8_t b) {
     case kPictogramRight:
       return 0;
     default:
-      return platform::kCodePage[b];
+      return codepage::kCodePage[b];
   }
 }
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "bdf.h"
-#include "platform/dos/codepage.h"
-#include "platform/regular_file.h"
+#include "codepage/codepage.h"
+#include "os/regular_file.h"
 
 namespace kit {
 
@@ -113,7 +113,7 @@ std::optional<BitmapFont> parse_psf(const std::vector<uint8_t>& d, std::string* 
             continue;
           }
           const std::string_view table(reinterpret_cast<const char*>(d.data()), d.size());
-          const auto cp = platform::decode_utf8(table, at);
+          const auto cp = codepage::decode_utf8(table, at);
           if (cp && !in_sequence) {
             font.by_code_point.emplace(*cp, static_cast<int>(g));
           }
@@ -159,7 +159,7 @@ std::optional<BitmapFont> parse_psf(const std::vector<uint8_t>& d, std::string* 
 
 std::optional<BitmapFont> read_font(const std::filesystem::path& path, std::string* error) {
   std::string reason;
-  auto file = platform::read_regular_file(path, platform::kMaxInputFileBytes, &reason);
+  auto file = os::read_regular_file(path, os::kMaxInputFileBytes, &reason);
   if (!file) {
     *error = "cannot read " + path.string() + ": " + reason;
     return std::nullopt;

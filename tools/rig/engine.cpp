@@ -15,7 +15,7 @@ platform::MachineConfig machine_config(const EngineSetup& setup) {
 }  // namespace
 
 Engine::Engine(EngineSetup setup)
-    : own_host_(setup.host == nullptr ? std::make_unique<platform::HeadlessHost>() : nullptr),
+    : own_host_(setup.host == nullptr ? std::make_unique<hosts::HeadlessHost>() : nullptr),
       machine_(setup.host != nullptr ? *setup.host : *own_host_, machine_config(setup)),
       container_(machine_, fatal_),
       stream_(machine_, container_, fatal_),

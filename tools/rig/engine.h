@@ -18,8 +18,8 @@
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "engine_error.h"
+#include "hosts/headless/headless_host.h"
 #include "picture/picture_loader.h"
-#include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
@@ -46,7 +46,7 @@ class Engine {
 
   platform::Machine& machine() { return machine_; }
   // The engine's own headless host; nullptr when it runs on a host given to it.
-  platform::HeadlessHost* headless() { return own_host_.get(); }
+  hosts::HeadlessHost* headless() { return own_host_.get(); }
   container::Fatal& fatal() { return fatal_; }
   container::Container& container() { return container_; }
   container::MemberStream& stream() { return stream_; }
@@ -64,7 +64,7 @@ class Engine {
   const screen::ResourceBlocks& load_resources();
 
  private:
-  std::unique_ptr<platform::HeadlessHost> own_host_;
+  std::unique_ptr<hosts::HeadlessHost> own_host_;
   ThrowingFatal fatal_;
   platform::Machine machine_;
   container::Container container_;

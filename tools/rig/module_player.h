@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "hosts/headless/headless_host.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
-#include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 
 namespace rig {
@@ -28,7 +28,7 @@ class ModulePlayer {
 
   music::driver::Driver& driver() { return driver_; }
   // The machine's host: where the reader's audio path pulls samples from.
-  platform::HeadlessHost& host() { return host_; }
+  hosts::HeadlessHost& host() { return host_; }
   // Interrupts a second: 1,193,182 / the timer divisor, unrounded.
   double interrupt_hz() const;
 
@@ -44,7 +44,7 @@ class ModulePlayer {
   uint64_t samples_until_stop(uint64_t limit);
 
  private:
-  platform::HeadlessHost host_;
+  hosts::HeadlessHost host_;
   platform::Machine machine_;
   music::driver::Driver driver_;
   bool song_ended_ = false;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "platform/new_file.h"
+#include "os/new_file.h"
 
 namespace rig {
 
@@ -31,7 +31,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 ContainerCopy::ContainerCopy(std::span<const uint8_t> container) : folder_("vx-issue") {
-  const int err = platform::create_new_file(folder_.path() / container::kContainerFile, container);
+  const int err = os::create_new_file(folder_.path() / container::kContainerFile, container);
   if (err != 0) {
     throw std::system_error(err, std::generic_category(),
                             "cannot copy the container to " + folder_.path().string());

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "article/text_format.h"
+#include "codepage/codepage.h"
 #include "container/container_writer.h"
-#include "platform/dos/codepage.h"
 
 namespace vxtool {
 
@@ -33,7 +33,7 @@ std::string describe(char32_t cp) {
   }
   if (cp >= 0x20 && cp != 0x7F) {
     out += " '";
-    platform::append_utf8(out, cp);
+    codepage::append_utf8(out, cp);
     out += "'";
   }
   return out;
@@ -53,7 +53,7 @@ class Reader {
   void new_line() { ++line_; }
 
   char32_t next() {
-    const std::optional<char32_t> cp = platform::decode_utf8(text_, pos_);
+    const std::optional<char32_t> cp = codepage::decode_utf8(text_, pos_);
     if (!cp) {
       fail("the text is not valid UTF-8");
     }
@@ -107,7 +107,7 @@ class Converter {
         in_.next();
         out_.push_back('}');
       } else {
-        const std::optional<uint8_t> b = platform::byte_for_code_point(cp);
+        const std::optional<uint8_t> b = codepage::byte_for_code_point(cp);
         if (!b) {
           in_.fail("the character " + describe(cp) + " is not in the character layout");
         }
@@ -306,7 +306,7 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
       // 0FFh is a no-break space: written as a byte so that it stays visible.
       out += "{x" + hex_byte(b) + "}";
     } else {
-      platform::append_utf8(out, platform::kCodePage[b]);
+      codepage::append_utf8(out, codepage::kCodePage[b]);
     }
     title.pass(bytes.subspan(first, k + 1 - first));
   }

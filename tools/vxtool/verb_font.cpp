@@ -11,8 +11,8 @@
 #include "cli.h"
 #include "container_file.h"
 #include "font_layout.h"
+#include "os/png.h"
 #include "output_file.h"
-#include "platform/png.h"
 #include "psf.h"
 #include "verbs.h"
 

@@ -14,10 +14,10 @@
 #include "canvas_png.h"
 #include "cli.h"
 #include "music/driver/module_writer.h"
+#include "os/png.h"
 #include "output_file.h"
 #include "output_folder.h"
 #include "pieces.h"
-#include "platform/png.h"
 #include "verbs.h"
 
 namespace vxtool {

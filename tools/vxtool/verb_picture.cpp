@@ -11,8 +11,8 @@
 #include "cli.h"
 #include "engine.h"
 #include "lbm_encoder.h"
+#include "os/png.h"
 #include "output_file.h"
-#include "platform/png.h"
 #include "platform/vga/render.h"
 #include "scratch_folder.h"
 #include "verbs.h"
@@ -53,8 +53,8 @@ int verb_lbm(const Args& args) {
   if (!split_args("lbm", args, 1, in, out, &error)) {
     return usage_error("lbm", error);
   }
-  platform::PngImage png;
-  if (!platform::read_png_rgb(in[0], png, &error)) {
+  os::PngImage png;
+  if (!os::read_png_rgb(in[0], png, &error)) {
     return failure("lbm", "cannot read " + in[0] + ": " + error);
   }
   // The size first: it decides how many colours the picture may have.

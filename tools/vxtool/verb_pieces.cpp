@@ -12,10 +12,10 @@
 #include "canvas_png.h"
 #include "cli.h"
 #include "container_file.h"
+#include "os/png.h"
 #include "output_file.h"
 #include "output_folder.h"
 #include "pieces.h"
-#include "platform/png.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 #include "verbs.h"
@@ -52,8 +52,8 @@ uint32_t panel_colour(int v) {
 namespace {
 
 std::optional<kit::Canvas> inline_picture_from_png(const std::string& path, std::string* error) {
-  platform::PngImage png;
-  if (!platform::read_png_rgb(path, png, error)) {
+  os::PngImage png;
+  if (!os::read_png_rgb(path, png, error)) {
     *error = "cannot read " + path + ": " + *error;
     return std::nullopt;
   }
@@ -184,8 +184,8 @@ int verb_panel(const Args& args) {
     }
     return 0;
   }
-  platform::PngImage png;
-  if (!platform::read_png_rgb(in, png, &error)) {
+  os::PngImage png;
+  if (!os::read_png_rgb(in, png, &error)) {
     return failure("panel", "cannot read " + in + ": " + error);
   }
   std::map<uint32_t, int> values;

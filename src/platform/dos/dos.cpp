@@ -1,6 +1,6 @@
 #include "platform/dos/dos.h"
 
-#include "platform/dos/codepage.h"
+#include "codepage/codepage.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -10,12 +10,12 @@ Dos::Dos(Host& host, DosMemoryLayout layout, std::filesystem::path current_direc
 
 void Dos::print_char(uint8_t c) {
   const char ch = static_cast<char>(c);
-  host_.text_write(dos_text_to_utf8(std::string_view(&ch, 1)));
+  host_.text_write(codepage::dos_text_to_utf8(std::string_view(&ch, 1)));
 }
 
 void Dos::print_string(std::string_view dollar_terminated) {
   const size_t end = dollar_terminated.find('$');
-  host_.text_write(dos_text_to_utf8(dollar_terminated.substr(0, end)));
+  host_.text_write(codepage::dos_text_to_utf8(dollar_terminated.substr(0, end)));
 }
 
 Dos::PreparedExec Dos::prepare_exec(std::string_view dos_path) {
@@ -27,10 +27,10 @@ Dos::PreparedExec Dos::prepare_exec(std::string_view dos_path) {
     return prepared;
   }
   std::string reason;
-  prepared.program = ProgramFile::open(files_.current_directory(), *path, &reason);
+  prepared.program = os::ProgramFile::open(files_.current_directory(), *path, &reason);
   if (!prepared.program) {
     // A file there that is no program of the issue: said, since nothing shows on the screen.
-    host_.error_write("vellaxo: the program link's " + printable_utf8(dos_path) +
+    host_.error_write("vellaxo: the program link's " + codepage::printable_utf8(dos_path) +
                       " is not run: " + reason + "\n");
     return prepared;
   }

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/program_file.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
-#include "platform/programs/program_file.h"
 
 namespace platform {
 
@@ -51,7 +51,7 @@ class Dos {
   // line and the program's environment, and waits for it. Returns 0, or the DOS error
   // (2: no such program; 3: a path longer than kMaxPath, which runs nothing; 5: the user
   // said no). Only a program inside the current directory runs, and only one that passes
-  // platform::ProgramFile's checks (a regular file with one name, reached without a link
+  // os::ProgramFile's checks (a regular file with one name, reached without a link
   // out of the folder, a native program or a script of a system interpreter): anything else
   // is no such program. Asks the host first unless ask_before_exec() did.
   uint16_t exec(std::string_view dos_path);
@@ -68,7 +68,7 @@ class Dos {
   // A program opened and asked about, waiting for its exec().
   struct PreparedExec {
     std::string dos_path;
-    std::optional<ProgramFile> program;  // nothing: no program there
+    std::optional<os::ProgramFile> program;  // nothing: no program there
     bool agreed = false;
   };
   PreparedExec prepare_exec(std::string_view dos_path);

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "os/new_file.h"
 #include "platform/dos/dos_names.h"
-#include "platform/new_file.h"
 #include "platform/real_memory.h"
 
 namespace platform {
@@ -229,7 +229,7 @@ DosFiles::Result DosFiles::create_new(std::string_view dos_name, uint8_t attribu
   // The DOS read-only attribute (bit 0) makes a file nobody may write; the archive bit has no
   // counterpart here and the file is a normal readable one.
   const mode_t mode = (attributes & 0x01) ? 0444 : 0666;
-  NewFile created;
+  os::NewFile created;
   if (!created.start(*path, mode, !faults_.no_unnamed_files)) {
     return fail(errno_to_dos(errno));
   }

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/new_file.h"
+#include "os/new_file.h"
 
 namespace platform {
 
@@ -114,7 +114,7 @@ class DosFiles {
     std::vector<uint8_t> ahead;
     size_t ahead_pos = 0;
     int64_t host_pos = 0;  // the host file's position, known without asking
-    NewFile created;       // for a file created new: it appears at close
+    os::NewFile created;   // for a file created new: it appears at close
     bool write_failed = false;
   };
 

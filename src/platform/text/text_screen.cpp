@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/dos/codepage.h"
+#include "codepage/codepage.h"
 
 namespace platform {
 namespace {
@@ -26,14 +26,15 @@ void TextScreen::write(std::string_view bytes) {
 void TextScreen::write_utf8(std::string_view utf8) {
   std::string bytes;
   for (size_t i = 0; i < utf8.size();) {
-    const char32_t cp = next_code_point(utf8, i);
+    const char32_t cp = codepage::next_code_point(utf8, i);
     if (cp < 0x20) {
       bytes.push_back(static_cast<char>(cp));  // the control codes printing passes through
-    } else if (const auto b = byte_for_code_point(cp)) {
+    } else if (const auto b = codepage::byte_for_code_point(cp)) {
       bytes.push_back(static_cast<char>(*b));
-    } else if (const auto* symbol = std::find(kCodePage.begin() + 1, kCodePage.begin() + 0x20, cp);
-               symbol != kCodePage.begin() + 0x20) {
-      bytes.push_back(static_cast<char>(symbol - kCodePage.begin()));  // 01h..1Fh symbols
+    } else if (const auto* symbol = std::find(codepage::kCodePage.begin() + 1,
+                                              codepage::kCodePage.begin() + 0x20, cp);
+               symbol != codepage::kCodePage.begin() + 0x20) {
+      bytes.push_back(static_cast<char>(symbol - codepage::kCodePage.begin()));  // 01h..1Fh symbols
     } else {
       bytes.push_back('?');
     }

@@ -1,0 +1,110 @@
+#pragma once
+// The sound output: an SDL audio device fed unsigned 8-bit mono samples at the machine's
+// sample rate. SDL converts to whatever the device plays. `pull` runs on SDL's audio
+// thread. The device buffer holds 60 to 72 ms, enough to play without gaps on PulseAudio
+// and PipeWire. Stopping silences the device at once and closes it on a thread of its own:
+// closing waits for the device's thread to finish a buffer, which the machine does not
+// wait for, and drops what the sound server still holds, so the music button is heard
+// at once whatever the buffer. A device that goes away is replaced by the
+// default one, going on where the song was; when none can be opened at once (a sound server
+// restarting), the default one is tried again every kRetryIntervalUs for kRetryForUs, and
+// again for as long when the music is next switched on. Whether the sound came back is said
+// on standard error once it is known, each outcome once per run (a device that comes and
+// goes does not fill the terminal). Volume and mute scale the
+// samples on their way out; the song goes on while muted.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <thread>
+
+#include "hosts/sdl/audio_stats.h"
+
+namespace hosts {
+
+class SdlAudio {
+ public:
+  using Pull = std::function<void(uint8_t*, size_t)>;
+
+  // VX_AUDIO_STATS=1 in the environment turns on the timing counters (see AudioStats): each
+  // stop prints when the device was closed, the end prints the counters.
+  SdlAudio();
+  ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  // Opens the device and starts pulling. False when there is no audio device; says so on
+  // standard error once, and does not look for a device again.
+  bool start(uint32_t rate_hz, Pull pull);
+  // Returns once `pull` will not be called again; the device is closed in the background.
+  void stop();
+  // Waits for a device being closed in the background; before SDL's audio is shut down.
+  void finish_closing();
+
+  // Samples per device buffer: `wanted` (within audio_buffer.h's range) when not 0, else
+  // the multiple of 256 just above 60 ms, up to 8192 (1536 at 22,096 Hz: 70 ms).
+  static uint16_t buffer_samples(uint32_t rate_hz, int wanted = 0);
+  void set_buffer(int samples) { buffer_ = samples; }
+  int buffer() const { return buffer_; }
+
+  // The device `id` went away (SDL_AUDIODEVICEREMOVED): when it is ours, the default device
+  // is opened in its place, at once or by `retry_lost_device`.
+  void device_removed(uint32_t id);
+  // Called often from the main thread (at every look at the input): tries the default
+  // device again while a lost one is being replaced, and reports the outcome once.
+  void retry_lost_device();
+  // Whether a lost device is being replaced (for the tests).
+  bool replacing_lost_device() const { return lost_since_us_ != 0; }
+
+  static constexpr uint64_t kRetryIntervalUs = 250000;
+  static constexpr uint64_t kRetryForUs = 5000000;
+
+  // 0 to 100 percent.
+  void set_volume(int percent);
+  int volume() const { return volume_; }
+  void set_muted(bool muted);
+  bool muted() const { return muted_; }
+  // While the window is not focused, and `mute_unfocused` is set, the sound is muted too.
+  void set_focused(bool focused);
+  void set_mute_unfocused(bool on);
+  bool mute_unfocused() const { return mute_unfocused_; }
+
+  const AudioStats& stats() const { return stats_; }
+
+ private:
+  static void callback(void* self, uint8_t* stream, int len);
+  void no_device();
+  bool open_device();
+  // A device went away, or none could be opened after one had been: tries for a while.
+  void start_replacing();
+  // Opens the default device again; failing that, starts SDL's audio afresh and tries once
+  // more, since a sound server that went away may have taken SDL's connection with it.
+  bool reopen_device();
+  void update_gain();
+
+  uint32_t device_ = 0;
+  uint32_t rate_hz_ = 0;
+  int buffer_ = 0;
+  Pull pull_;
+  int volume_ = 100;
+  bool muted_ = false;
+  bool focused_ = true;
+  bool mute_unfocused_ = false;
+  static void say_once(bool& said, std::string_view message);
+  bool said_replaced_ = false;
+  bool said_not_replaced_ = false;
+  bool had_device_ = false;     // a device was open at some time in this run
+  uint64_t lost_since_us_ = 0;  // monotonic; 0: no lost device being replaced
+  uint64_t next_try_us_ = 0;
+  std::atomic<int> gain_{256};  // 0 to 256, read on the audio thread
+  // Set by stop: the callback gives silence from then on without pulling.
+  std::atomic<bool> silenced_{false};
+  std::thread closing_;                     // closes the previous device
+  std::atomic<bool> thread_raised_{false};  // the device's thread has asked for its priority
+  bool no_device_ = false;
+  AudioStats stats_;  // written only on the audio thread while a device is open
+};
+
+}  // namespace hosts

@@ -1,0 +1,173 @@
+#pragma once
+// The window that shows the emulated screen. It opens at the first graphics mode (or for
+// text mode in the window) and closes when the host is done with it. The frame is shown at
+// 4:3, placed by the scale mode (window_mapping.h); the pointer is drawn into the frame at the
+// mode's own resolution, as the mouse driver draws it into display memory, so it scales
+// with the picture. The window's own pixels are painted by window_painter.h, only where
+// the frame changed, and only that rectangle is handed to the display: a wipe step costs
+// its band of columns at any window size, a fade step one painting of the picture.
+//
+// Showing never holds the machine: `present` only keeps the newest frame; `flush` shows it,
+// at most once per display refresh (and never more than half the time spent showing).
+// Called from one of the machine's timed waits, `flush` is given the wait's end and shows
+// the frame only when that fits in the time left, give or take kOverrunUs (judged by how
+// long the last showings took); a frame not shown is shown at a later wait or when the host
+// next looks at its events, intermediate frames being skipped, and the transition keeps its
+// time.
+// Lost contents (exposed, resized, restored, fullscreen changed) are drawn again at once
+// from the kept frame, with no input needed.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/command_line.h"
+#include "hosts/sdl/window_painter.h"
+#include "hosts/window_mapping.h"
+#include "platform/host.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace hosts {
+
+// Where and how the window opens; a width of 0 picks the largest whole multiple of 640 x 480
+// that fits the display, and an unset place lets the system choose. The size is the
+// window's inside; the place is that of its outside, the window manager's frame included,
+// which is what a window manager places when asked for a place: kept and asked for again,
+// it does not drift by the frame's size at every run.
+struct WindowGeometry {
+  int width = 0;
+  int height = 0;
+  bool has_position = false;
+  int x = 0;
+  int y = 0;
+  bool fullscreen = false;
+  std::string display;  // the name of the display the window was on; empty: not known
+  bool operator==(const WindowGeometry&) const = default;
+};
+
+class SdlWindow {
+ public:
+  SdlWindow() = default;
+  ~SdlWindow() { close(); }
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  void set_scale_mode(ScaleMode mode) { scale_ = mode; }
+  // Screenshots also get a 4:3 copy (screenshots.h).
+  void set_screenshot_43(bool on) { screenshot_43_ = on; }
+  // Used by the next open; after a close, what the window had.
+  void set_geometry(const WindowGeometry& g) { geometry_ = g; }
+  const WindowGeometry& geometry() const { return geometry_; }
+  // The geometry of the open window as it stands (the size and place it had before
+  // fullscreen while fullscreen).
+  WindowGeometry current_geometry() const;
+
+  // Opens the window (SDL video is started on first use). False with `error` set when no
+  // window can be had.
+  bool open(std::string& error);
+  void close();
+  bool is_open() const { return window_ != nullptr; }
+  uint32_t id() const;
+
+  // The height of the current mode in mouse coordinates (its own pixel height).
+  void set_mode_height(int height) { mode_height_ = height; }
+
+  // Keeps the frame for the next `flush`.
+  void present(const platform::Frame& frame, bool pointer_visible, int pointer_x, int pointer_y);
+  // Shows the frame kept by `present` when a refresh has passed since the last showing, or
+  // the last one again after `invalidate`. `wait_end_us` (monotonic), when not 0, is the
+  // end of the machine's wait this is called in: showing must fit before it.
+  void flush(uint64_t wait_end_us = 0);
+  // Frames shown so far.
+  uint64_t shown_frames() const { return shown_frames_; }
+  // A copy of the frame kept by `present` and the pointer kept with it, for a host that
+  // draws over the screen for a while (the question before a program) and gives it back.
+  struct KeptFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool pointer_visible = false;
+    int pointer_x = 0;
+    int pointer_y = 0;
+  };
+  KeptFrame kept_frame() const {
+    return {frame_w_, frame_h_, frame_, shown_.pointer_visible, shown_.pointer_x, shown_.pointer_y};
+  }
+
+  // The window's contents were lost (exposed, resized): the next flush draws them again.
+  void invalidate() { needs_redraw_ = true; }
+
+  // Whether nothing of the window can be seen: minimised, or fully under other windows
+  // (window_manager.h). Nothing is drawn then; what changed is drawn when it shows again.
+  bool hidden() const;
+  // A window-system event said whether the window is fully covered.
+  void set_covered(bool covered);
+
+  void toggle_fullscreen();
+  bool fullscreen() const;
+  // Saves the last presented frame (without the pointer) as a screenshot (screenshots.h);
+  // reports on standard error.
+  void save_screenshot() const;
+
+  // A window position -> mouse coordinates.
+  Point window_to_mouse(int wx, int wy) const;
+  // Moves the host pointer onto mouse position (x, y), when it is over the window.
+  void warp_to_mouse(int x, int y);
+
+ private:
+  // Fullscreen through the window manager, or without one a borderless window covering
+  // the display; leaving it puts back the size and place kept in `geometry_`.
+  void set_fullscreen(bool on);
+  ImageRect image_in_window() const;
+  void remember_geometry();
+  // Paints what changed into the window's pixels and hands that to the display; false when
+  // the window has no pixels to paint.
+  bool draw();
+  uint64_t refresh_period_us() const;
+
+  SDL_Window* window_ = nullptr;
+  // The window's pixels as last painted, to tell when SDL has made them anew.
+  SDL_Surface* surface_ = nullptr;
+  void* surface_pixels_ = nullptr;
+  WindowPainter painter_;
+  std::vector<uint32_t> composite_;  // the frame with the pointer drawn in
+  std::vector<uint32_t> canvas_;     // the window's pixels, when its format is not 0xRRGGBB
+  int mode_height_ = 480;
+  ScaleMode scale_ = ScaleMode::kSharp;
+  bool screenshot_43_ = false;
+  WindowGeometry geometry_;
+  int frame_w_ = 0;
+  int frame_h_ = 0;
+  std::vector<uint32_t> frame_;  // the newest frame, for showing later and for screenshots
+  struct Shown {
+    bool pointer_visible = false;
+    int pointer_x = 0;
+    int pointer_y = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown_;
+  bool covering_display_ = false;  // fullscreen made by hand (no window manager)
+  bool covered_ = false;           // fully under other windows
+  bool frame_pending_ = false;     // `frame_` is newer than the window's pixels
+  bool needs_redraw_ = true;
+  uint64_t next_show_us_ = 0;  // the earliest time the next frame may be shown
+  // How long the last showings at the present output size took; the least of them is the
+  // estimate, so that one showing slowed by the system busy elsewhere does not count.
+  std::array<uint64_t, 4> show_costs_{};
+  size_t show_count_ = 0;
+  int cost_w_ = 0;  // the output size they were measured at
+  int cost_h_ = 0;
+  uint64_t last_shown_us_ = 0;
+  static constexpr uint64_t kCostHalfLifeUs = 500000;
+  uint64_t show_cost_us(uint64_t now) const;
+  uint64_t shown_frames_ = 0;
+  // How far a showing started in a wait may run past its end (about one refresh): the
+  // machine catches up during a transition, and its end is at most this late.
+  static constexpr uint64_t kOverrunUs = 16000;
+};
+
+}  // namespace hosts

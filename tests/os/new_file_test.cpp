@@ -1,0 +1,85 @@
+// Whole files replacing others: what stood at the name goes only when the new file is
+// complete, a link there is replaced rather than written through, and nothing is left
+// behind.
+
+#include "os/new_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_machine.h"
+
+namespace os {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(replace_file, ReplacesWholeAndLeavesNothingBehind) {
+  enum class Before { kNothing, kFile, kLink, kStaleHiddenName };
+  struct Case {
+    const char* what;
+    Before before;
+  };
+  const Case cases[] = {
+      {"a new name", Before::kNothing},
+      {"an old file", Before::kFile},
+      {"a link to a file elsewhere", Before::kLink},
+      {"a stale hidden name of the first try", Before::kStaleHiddenName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vxtest::TempDir dir;
+    const fs::path folder = dir.path() / "out";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directory(folder);
+    dir.write("elsewhere", std::vector<uint8_t>{'o', 'l', 'd'});
+    const fs::path target = folder / "file.bin";
+    std::vector<std::string> expected_names = {"file.bin"};
+    switch (c.before) {
+      case Before::kNothing:
+        break;
+      case Before::kFile:
+        fs::copy_file(elsewhere, target);
+        break;
+      case Before::kLink:
+        fs::create_symlink(elsewhere, target);
+        break;
+      case Before::kStaleHiddenName: {
+        const fs::path stale = hidden_name_beside(target, "tmp", 0);
+        fs::create_symlink(elsewhere, stale);
+        expected_names.insert(expected_names.begin(), stale.filename().string());
+        break;
+      }
+    }
+    const std::vector<uint8_t> bytes = {'n', 'e', 'w', 0, 1, 2};
+    ASSERT_EQ(replace_file(target, bytes), 0);
+    EXPECT_EQ(dir.read("out/file.bin"), bytes);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(dir.read("elsewhere"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(names_in(folder), expected_names);
+  }
+}
+
+TEST(replace_file, AFolderThatIsNotThereIsTheError) {
+  vxtest::TempDir dir;
+  const std::vector<uint8_t> bytes = {1};
+  EXPECT_EQ(replace_file(dir.path() / "missing" / "file.bin", bytes), ENOENT);
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace os
