@@ -430,7 +430,7 @@ void SdlHost::show_message(std::string_view utf8) {
   // Broken where words end, one column short of the line so that a full line does not wrap
   // into the next by itself.
   std::string lines;
-  for (const char c : wrap_words(utf8, TextScreen::kColumns - 1)) {
+  for (const char c : platform::wrap_words(utf8, platform::TextScreen::kColumns - 1)) {
     lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   state_->text_screen.write_utf8(lines);
