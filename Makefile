@@ -1,5 +1,6 @@
-# Entry points. `make run` builds everything and starts the reader on the demo issue;
-# `make test` builds everything and runs the whole suite. Both install what is missing first.
+# Entry points. `make run` installs only what the reader needs, builds only the reader and
+# the demo issue and starts the reader on it; `make test` installs everything, builds
+# everything and runs the whole suite. Both install what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +12,7 @@ UNDERRUN_SECONDS ?= 600
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run web test test-asan release-builds deb bench fuzz fuzz-build \
+.PHONY: all deps run-deps configure build run web test test-asan release-builds deb bench fuzz fuzz-build \
         fuzz-smoke soak format clean install
 
 # Debian's emscripten finds its JavaScript tools (acorn) only with this.
@@ -22,15 +23,27 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD)/CMakeCache.txt: | deps
+run-deps:
+	@scripts/install-deps --run
+
+# The build folder is configured once; the test suite is built when GoogleTest is there
+# (VX_TESTS), which `make run` does not ask for.
+CONFIGURE_ONCE = test -f $(BUILD)/CMakeCache.txt || \
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-configure: deps $(BUILD)/CMakeCache.txt
+# Everything, the test suite included (a build folder first configured by `make run` on a
+# machine without GoogleTest gets it here).
+configure: deps
+	$(CONFIGURE_ONCE)
+	grep -qx 'VX_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake $(BUILD) -DVX_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the reader and the demo issue, with the programs they are made by.
+run: run-deps
+	$(CONFIGURE_ONCE)
+	cmake --build $(BUILD) -j $(JOBS) --target vellaxo demo_issue
 	cd $(BUILD)/issue && ../bin/vellaxo
 
 # DESTDIR, when set, is put in front of PREFIX (for packaging).

@@ -2,6 +2,8 @@
 // command line (hosts/command_line.h) may name the issue's folder or container and set
 // how the window shows it. Where no issue is found, it says so and ends with status 1; when
 // that cannot be seen (a desktop launch), the issue shelf in the window offers to choose one.
+// Every fatal ending keeps the issue's own message on standard output, adds one line on
+// standard error naming the file and what is wrong, and ends with status 1.
 
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "codepage/codepage.h"
 #include "config/config.h"
 #include "container/container.h"
+#include "container/directory_reader.h"
 #include "hosts/command_line.h"
 #include "hosts/program_consent.h"
 #include "hosts/sdl/config_fallback.h"
@@ -25,6 +28,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/shelf/reading_history.h"
+#include "os/regular_file.h"
 #include "platform/machine.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
@@ -185,6 +189,51 @@ class ReadingPlaces : public shell::PlaceKeeper {
   bool warned_ = false;
 };
 
+// What the container's own directory shows about a damaged file: members whose bytes run
+// past its end (it was cut), or a directory that the file ends inside. Empty when nothing is
+// wrong there, or the file is too large to look at whole.
+std::string container_damage(const std::filesystem::path& container) {
+  constexpr uint64_t kLargestLookedAt = 64u << 20;
+  std::string reason;
+  const auto bytes = os::read_regular_file(container, kLargestLookedAt, &reason);
+  if (!bytes) {
+    return {};
+  }
+  const container::Directory directory = container::read_directory(*bytes);
+  size_t cut = 0;
+  for (const container::DirectoryEntry& entry : directory.entries) {
+    cut += container::member_in_file(entry, bytes->size()) ? 0 : 1;
+  }
+  if (cut != 0) {
+    return "container cut at byte " + std::to_string(bytes->size()) + ": " + std::to_string(cut) +
+           " of its " + std::to_string(directory.entries.size()) + " members run past its end";
+  }
+  return directory.terminated() ? std::string() : directory.problem;
+}
+
+// The line on standard error and the status of a run that `ending` ended (nothing: the
+// first-run setup ended it). `status` is what the run ended with.
+int report_ending(const std::optional<shell::Reader::Ending>& ending, int status,
+                  const std::filesystem::path& container, const std::filesystem::path& folder) {
+  std::string line;
+  if (ending && ending->message != container::kMsgGoodbye) {
+    std::string what = ending->cause.empty() ? "the reader's message above" : ending->cause;
+    if (what.find("container cut at byte") == std::string::npos) {
+      if (const std::string damage = container_damage(container); !damage.empty()) {
+        what += " (" + damage + ")";
+      }
+    }
+    line = container.string() + ": " + what;
+  } else if (!ending && status == 0) {
+    // "File create error.": the setup's answers cannot be kept.
+    line = (folder / config::kConfigFile).string() + ": cannot be created or written";
+  } else {
+    return status;
+  }
+  os::write_all(STDERR_FILENO, "vellaxo: " + hosts::without_controls(line) + "\n");
+  return kFailureStatus;
+}
+
 // Reads the issue `found` on `host` until it ends; the status of its ending.
 int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue& found,
                const std::optional<std::filesystem::path>& history_file, bool resume) {
@@ -217,8 +266,9 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
     status = exit.status;
   }
   shown.set_reader(nullptr);  // the reader ends here; the window outlives it
-  return status;
+  return report_ending(reader.ending(), status, container, folder);
 }
+
 
 }  // namespace
 

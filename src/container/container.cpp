@@ -1,5 +1,7 @@
 #include "container/container.h"
 
+#include <string>
+
 #include "container/directory_format.h"
 #include "platform/machine.h"
 
@@ -42,14 +44,17 @@ Container::Member Container::find_member(std::string_view name) {
   // A container that cannot be opened is a file error like any other.
   const auto opened = files.open(kContainerFile, platform::DosAccess::kRead);
   if (!opened.ok()) {
-    fatal_.exit_with_message(kMsgFileError);
+    fatal_.fail(kMsgFileError, "cannot be opened");
   }
   const uint16_t handle = opened.value;
   // The directory is read one byte per call. A read at the end of the file would hand back
   // the stale transfer byte for ever; a directory that runs off the end is a file error.
   auto next = [&]() -> uint8_t {
     if (files.read(handle, &transfer_byte_, 1).value != 1) {
-      fatal_.exit_with_message(kMsgFileError);
+      const uint32_t end = files.seek(handle, 0, 2).position;
+      fatal_.fail(kMsgFileError, "container cut at byte " + std::to_string(end) +
+                                     ", inside its header or directory (looking for member " +
+                                     member_name(name) + ")");
     }
     return transfer_byte_;
   };
@@ -68,7 +73,7 @@ Container::Member Container::find_member(std::string_view name) {
   for (;;) {
     const uint8_t c = next();
     if (c == 0 && first) {
-      fatal_.exit_with_message(kMsgFileError);  // the terminator: no such member
+      fatal_.fail(kMsgFileError, "missing member " + member_name(name));  // the terminator
     }
     first = false;
     if (c == name_byte(name, i)) {
@@ -103,16 +108,18 @@ Container::Member Container::find_member(std::string_view name) {
 uint16_t Container::load_member(std::string_view name, uint16_t* size) {
   const Member member = find_member(name);
   if ((member.size >> 16) != 0) {
-    fatal_.exit_with_message(kMsgOutOfSegment);
+    fatal_.fail(kMsgOutOfSegment, "member " + member_name(name) + " is " +
+                                      std::to_string(member.size) + " bytes, 64 KB or more");
   }
   const auto block = machine_.dos().memory().allocate(static_cast<uint16_t>(member.size / 16 + 1));
   if (!block.ok()) {
-    fatal_.exit_with_message(kMsgNoMemory);
+    fatal_.fail(kMsgNoMemory, "member " + member_name(name) + " (" + std::to_string(member.size) +
+                                  " bytes) does not fit in the free memory");
   }
   const auto read = machine_.dos().files().read(member.handle, machine_.memory(), block.segment, 0,
                                                 static_cast<uint16_t>(member.size));
   if (!read.ok()) {
-    fatal_.exit_with_message(kMsgFileError);
+    fatal_.fail(kMsgFileError, "member " + member_name(name) + " cannot be read");
   }
   machine_.memory().write8(block.segment, static_cast<uint16_t>(member.size), 0);
   file_close(member.handle);

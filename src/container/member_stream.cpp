@@ -10,6 +10,7 @@ MemberStream::MemberStream(platform::Machine& machine, Container& container, Fat
 void MemberStream::open(std::string_view name) {
   // The member's size is not used: the stream has no end of its own.
   handle_ = container_.find_member(name).handle;
+  name_ = member_name(name);
   past_end_ = false;
   refill();
 }
@@ -22,7 +23,7 @@ void MemberStream::refill() {
   // file's own; a short fill leaves the rest of the buffer as it was.
   const platform::DosFiles::Result read = files.read(handle_, buffer_.data(), kBufferSize);
   if (!read.ok()) {
-    fatal_.exit_with_message(kMsgFileError);
+    fatal_.fail(kMsgFileError, "member " + name_ + " cannot be read");
   }
   fill_count_ = read.value;
   position_ = 0;
@@ -54,7 +55,10 @@ void MemberStream::find_tag(std::string_view tag) {
     for (; matched < 4; ++matched) {
       // Every byte from here on would be stale: the tag is not in the rest of the file.
       if (position_ >= fill_count_) {
-        fatal_.exit_with_message(kMsgFileError);
+        const uint32_t end = machine_.dos().files().seek(handle_, 0, 2).position;
+        fatal_.fail(kMsgFileError, "member " + name_ + " has no " + std::string(tag.substr(0, 4)) +
+                                       " chunk before the container's end at byte " +
+                                       std::to_string(end));
       }
       if (next_byte() != tag_byte(matched)) {
         break;

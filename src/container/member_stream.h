@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "container/container.h"
@@ -59,6 +60,8 @@ class MemberStream {
   void skip_inline(uint16_t count) { position_ = static_cast<uint16_t>(position_ + count); }
   // The container handle; the stream's user closes it when done.
   uint16_t handle() const { return handle_; }
+  // The member opened last, as a fatal condition's cause names it.
+  const std::string& name() const { return name_; }
 
   // True when the last refill delivered no byte at all: the stream stands at (or past) the
   // end of the container file and every byte it hands out now is stale.
@@ -82,6 +85,7 @@ class MemberStream {
   std::array<uint8_t, kBufferSize> buffer_{};
   uint16_t position_ = 0;
   uint16_t handle_ = 0;
+  std::string name_;
   uint32_t fill_start_ = 0;  // file offset of the buffer's first byte
   uint16_t fill_count_ = 0;  // bytes the last refill delivered
   bool past_end_ = false;

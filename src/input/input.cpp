@@ -70,7 +70,7 @@ Input::Input(platform::Machine& machine, screen::Screen& screen, const article::
 
 void Input::set_up_pointer() {
   if (machine_.mouse_reset() == 0) {
-    fatal_.exit_with_message(container::kMsgNoMouse);
+    fatal_.fail(container::kMsgNoMouse, "no mouse driver answers");
   }
   // The position first, then the ranges that keep the pointer out of the title band.
   machine_.set_mouse_position(80, 88);

@@ -20,7 +20,8 @@ void Music::init_music(uint8_t music_device, uint8_t speed_value) {
 
   const auto block = machine_.dos().memory().allocate(kModuleParagraphs);
   if (!block.ok()) {
-    fatal_.exit_with_message(container::kMsgNoMemory);
+    fatal_.fail(container::kMsgNoMemory,
+                "the music's module block does not fit in the free memory");
   }
   module_block_ = block.segment;
 

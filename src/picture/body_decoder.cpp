@@ -136,7 +136,8 @@ class BodyReader {
     // The slow path: the buffer's last byte (and its refill) or bytes past the last fill.
     const uint8_t b = stream_.next_byte();
     if (stream_.past_end()) {
-      fatal_.exit_with_message(container::kMsgFileError);
+      fatal_.fail(container::kMsgFileError,
+                  "picture " + stream_.name() + " ends inside its BODY, at the container's end");
     }
     return b;
   }

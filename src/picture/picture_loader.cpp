@@ -65,7 +65,9 @@ const PictureMode& PictureLoader::read_header(std::string_view name) {
   // Refused before anything on screen changes.
   const PictureMode* mode = find_picture_mode(width, height, planes);
   if (mode == nullptr) {
-    fatal_.exit_with_message(container::kMsgUnknownLbm);
+    fatal_.fail(container::kMsgUnknownLbm,
+                "picture " + stream_.name() + " of a size no mode has: " + std::to_string(width) +
+                    " x " + std::to_string(height) + ", " + std::to_string(planes) + " planes");
   }
   geometry_ = geometry_of(*mode);
   return *mode;

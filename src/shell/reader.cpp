@@ -292,8 +292,11 @@ void Reader::exit_with_message(uint8_t message) {
   }
   // Text mode: an empty screen, the cursor top left.
   set_text_mode();
-  // The message, then the end, with the one status of every ending.
-  machine_.dos().print_string(kMessageTable[message < kMessageTable.size() ? message : 0]);
+  // The message, then the end, with the one status of every ending. The host learns how it
+  // ended from `ending`.
+  const uint8_t shown = message < kMessageTable.size() ? message : 0;
+  machine_.dos().print_string(kMessageTable[shown]);
+  ending_ = Ending{shown, shown == container::kMsgGoodbye ? std::string() : cause_};
   machine_.dos().terminate(0);
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "article/fonts.h"
 #include "article/layout.h"
@@ -66,6 +68,15 @@ class Reader : public container::Fatal {
   // message `message` and terminates.
   [[noreturn]] void exit_with_message(uint8_t message) override;
 
+  // How the run ended, once `exit_with_message` has ended it: the message's number and,
+  // for a fatal condition, its cause in a few words (empty for the goodbye). Nothing while
+  // the reader runs and after the first-run setup's own endings.
+  struct Ending {
+    uint8_t message = 0;
+    std::string cause;
+  };
+  const std::optional<Ending>& ending() const { return ending_; }
+
   // The main loop alone: what `run` does after `start_up`.
   [[noreturn]] void main_loop();
   // Opens article `name` as a link to it would: `title` (code page bytes, cut to 38) and
@@ -106,6 +117,9 @@ class Reader : public container::Fatal {
   const article::PageLayout& layout() const { return layout_; }
   const music::Music& music() const { return music_; }
   const input::Input& input() const { return input_; }
+
+ protected:
+  void note_cause(std::string cause) override { cause_ = std::move(cause); }
 
  private:
   void follow_line(uint8_t zone);
@@ -149,6 +163,8 @@ class Reader : public container::Fatal {
   uint16_t article_text_ = 0;
   uint16_t article_size_ = 0;  // where the NUL behind the text stands
   char picture_name_[article::kNameField] = {};
+  std::string cause_;  // of the fatal condition being ended
+  std::optional<Ending> ending_;
 };
 
 }  // namespace shell

@@ -2,7 +2,9 @@
 # Keys as a user meets them, on keyboard layouts other than the US one, in a real (virtual X)
 # window driven by xdotool. French layout (setxkbmap fr): the setup dialog in the window
 # takes the digits typed (Shift with the top row) and not the unshifted & as a 1; Enter goes
-# on from the intro picture as a click does, but does nothing on the reader screen; M mutes.
+# on from the intro picture as a click does, but does nothing on the reader screen; F1 shows
+# the keys over the page until a key (Esc, which does not quit then); M mutes, and - (the 6
+# key unshifted) is softer.
 # German layout: - (a key of its own there) is softer. The settings' [keys] remap mute and
 # softer, and the rewrite keeps them.
 #   keys_e2e.sh BIN_DIR ISSUE_DIR
@@ -44,16 +46,26 @@ import -window "$window" "$work/contents.png" 2>/dev/null
 xdotool key --window "$window" Return; sleep 2
 import -window "$window" "$work/after-enter.png" 2>/dev/null
 [ "$(differ contents after-enter)" -lt 2000 ] || fail "Enter acted on the reader screen"
+# F1 shows the keys over the page; any key closes it, gives the page back and acts on nothing.
+xdotool key --window "$window" F1; sleep 1
+import -window "$window" "$work/keys.png" 2>/dev/null
+[ "$(differ after-enter keys)" -gt 20000 ] || fail "F1 showed no keys"
+xdotool key --window "$window" Escape; sleep 1.5
+import -window "$window" "$work/after-keys.png" 2>/dev/null
+[ "$(differ after-enter after-keys)" -lt 2000 ] || fail "the page did not come back as it was after the keys"
 
-# M mutes, where the French layout puts M; - is softer, where the German one puts it.
+# M mutes, where the French layout puts M; - is softer where the French layout puts it (the
+# 6 key, unshifted) and where the German one does.
 xdotool key --window "$window" m; sleep 0.5
+xdotool key --window "$window" minus; sleep 0.5
 setxkbmap de || fail "setxkbmap de"
 sleep 0.5
 xdotool key --window "$window" minus; sleep 0.5
 kill "$reader"; wait "$reader"; reader=""
+# (A value may be followed by the explanation the first file written gives it.)
 settings=$work/config/vellaxo/vellaxo.conf
-grep -q '^mute = true$' "$settings" || fail "M did not mute on the French layout: $(cat "$settings")"
-grep -q '^volume = 90$' "$settings" || fail "- was not softer on the German layout: $(cat "$settings")"
+grep -q '^mute = true\( \|$\)' "$settings" || fail "M did not mute on the French layout: $(cat "$settings")"
+grep -q '^volume = 80\( \|$\)' "$settings" || fail "- was not softer on the French and German layouts: $(cat "$settings")"
 
 # The settings' [keys] give mute to F9 and softer to F8, so M and - do nothing now; Space,
 # the reader's own key, is refused with one warning. The rewrite at the end changes the
@@ -67,8 +79,8 @@ sleep 1.5
 xdotool key --window "$window" Return; sleep 3   # past the intro
 for k in F9 m F8 minus; do xdotool key --window "$window" "$k"; sleep 0.5; done
 kill "$reader"; wait "$reader"; reader=""
-grep -q '^mute = false$' "$settings" || fail "[keys]: F9 and M together did not leave mute off: $(cat "$settings")"
-grep -q '^volume = 80$' "$settings" || fail "[keys]: F8 softer and - not: $(cat "$settings")"
+grep -q '^mute = false\( \|$\)' "$settings" || fail "[keys]: F9 and M together did not leave mute off: $(cat "$settings")"
+grep -q '^volume = 70\( \|$\)' "$settings" || fail "[keys]: F8 softer and - not: $(cat "$settings")"
 grep -q '^# my keys$' "$settings" && grep -q '^mute = F9, Space$' "$settings" ||
   fail "[keys]: the user's lines were not kept: $(cat "$settings")"
 [ "$(grep -c "mute = Space: the reader's own key" "$work/err")" = 1 ] || fail "[keys]: Space not reported once"

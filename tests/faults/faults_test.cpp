@@ -6,7 +6,8 @@
 //
 // Whatever the damage, the reader ends through its own exit with the message the damage
 // calls for (the goodbye where it only shows or plays garbage, "File error." for a picture
-// cut short, ...): no crash, no sanitizer report, no hang (the script's poll budget), and
+// cut short, ...), a fatal one with its cause kept for the host's line on standard error: no
+// crash, no sanitizer report, no hang (the script's poll budget), and
 // the configuration file is either as it was or three bytes whose first is a scheme the
 // reader wrote and whose other two are unchanged. Random flips may hit what ends the reader
 // or not; each such case names the few endings its damage can lead to.
@@ -347,6 +348,11 @@ TEST_P(FaultTest, EndsWithItsOwnMessageAndLeavesTheConfigurationSound) {
   EXPECT_NE(std::find(fault.endings.begin(), fault.endings.end(), ended_with), fault.endings.end())
       << "printed: \"" << t.host.text() << "\"";
   EXPECT_EQ(t.machine.vga().mode(), 0x03) << "every ending returns to text mode";
+  // A fatal ending keeps what caused it, for the host's line on standard error.
+  if (reader.ending() && reader.ending()->message != kMsgGoodbye) {
+    EXPECT_FALSE(reader.ending()->cause.empty()) << "printed: \"" << t.host.text() << "\"";
+    RecordProperty("cause", reader.ending()->cause);
+  }
   if (!config_file) {
     EXPECT_TRUE(std::filesystem::is_directory(t.dir.path() / "Vx.Cfg"));
     return;

@@ -13,7 +13,8 @@ DESTDIR=$stage cmake --install "$build" --prefix /opt/vx >"$stage.log" 2>&1 || {
 rm -f "$stage.log"
 root=$stage/opt/vx
 for f in bin/vellaxo bin/vxtool share/man/man1/vellaxo.1 share/man/man1/vxtool.1 \
-         share/applications/vellaxo.desktop share/icons/hicolor/scalable/apps/vellaxo.svg \
+         share/applications/vellaxo.desktop share/mime/packages/vellaxo.xml \
+         share/icons/hicolor/scalable/apps/vellaxo.svg \
          "share/vellaxo/demo/Vx#4.exe" share/vellaxo/demo/HELLO; do
   [ -s "$root/$f" ] || fail "missing $f"
 done

@@ -6,6 +6,7 @@
 
 #include "platform/text/text_renderer.h"
 #include "platform/text/vga_text_font.h"
+#include "platform/text/word_wrap.h"
 
 namespace platform {
 namespace {
@@ -103,6 +104,35 @@ TEST(TextRenderer, GlyphsColoursAndCursor) {
   EXPECT_EQ(cursor_line(g, 15), kTextColours[0]);
   EXPECT_TRUE(text_cursor_shown(0));
   EXPECT_FALSE(text_cursor_shown(kCursorBlinkUs));
+}
+
+struct WrapCase {
+  const char* name;
+  const char* text;
+  size_t columns;
+  const char* wrapped;
+};
+
+TEST(wrap_words, BreaksWhereWordsEnd) {
+  const WrapCase cases[] = {
+      {"short lines stay", "one two\nthree", 10, "one two\nthree"},
+      {"at the last space that fits", "the quick brown fox", 10, "the quick\nbrown fox"},
+      {"a word that ends at the edge", "abcde fgh", 5, "abcde\nfgh"},
+      {"a word longer than a line is cut", "/a/very/long/path ok", 8, "/a/very/\nlong/pat\nh ok"},
+      {"indentation is no place to break", "    vellaxo /path/to/issue", 12,
+       "    vellaxo\n/path/to/iss\nue"},
+      {"letters of two bytes count once",
+       "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA1"
+       "b",
+       4,
+       "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA1"
+       "b"},
+      {"empty lines stay", "a\n\nb c", 1, "a\n\nb\nc"},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wrap_words(c.text, c.columns), c.wrapped);
+  }
 }
 
 }  // namespace

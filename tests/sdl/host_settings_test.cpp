@@ -33,6 +33,29 @@ TEST(HostSettings, FormatAndParseRoundTrip) {
   EXPECT_EQ(parse_host_settings(format_host_settings(HostSettings{})), HostSettings{});
 }
 
+// The first file written explains its settings as the manual does, and the default keys
+// stand in it as comments, so that nothing is pinned that the user did not choose.
+TEST(format_host_settings, ExplainsTheSettingsAndListsTheKeysAsComments) {
+  const std::string text = format_host_settings(HostSettings{});
+  for (const char* line : {
+           "[window]\n",
+           "width = 0             # the window's size (outside fullscreen) and place\n",
+           "scale = sharp         # sharp, integer or nearest\n",
+           "volume = 100          # 0 to 100 percent (+ and -)\n",
+           "mute_unfocused = false # true: silent while another window has the focus\n",
+           "programs = ask        # ask, never or always: may program links start programs\n",
+           "[keys]                # the reader's own keys, each a list of SDL key names\n",
+           "# softer = -, Keypad -\n",
+       }) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
+  }
+  std::vector<std::string> warnings;
+  const HostSettings read = parse_host_settings(text, &warnings);
+  EXPECT_EQ(read, HostSettings{});
+  EXPECT_TRUE(read.keys.empty());
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
   std::vector<std::string> warnings;
   const HostSettings s = parse_host_settings(
@@ -161,13 +184,13 @@ TEST(HostSettings, WrittenOnlyWhenChanged) {
   const SettingsFile edited = load_host_settings(path);
   ASSERT_EQ(edited.warnings.size(), 1u);
   EXPECT_EQ(edited.warnings[0], path.string() +
-                                    ": line 21: scale = blurry: not sharp, "
+                                    ": line XX: scale = blurry: not sharp, "
                                     "integer or nearest; ignored");
   changed.volume = 70;
   ASSERT_TRUE(save_host_settings(path, changed, edited, &error)) << error;
   std::ifstream in(path);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("volume = 70\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("volume = 70           # 0 to 100 percent"), std::string::npos) << text;
   EXPECT_NE(text.find("[window]\n# mine\nscale = blurry\n"), std::string::npos) << text;
 }
 

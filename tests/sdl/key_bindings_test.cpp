@@ -2,7 +2,10 @@
 
 #include "hosts/sdl/key_bindings.h"
 
+#include "hosts/sdl/sdl_keys_help.h"
+
 #include <SDL_keyboard.h>
+#include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 namespace hosts {
@@ -32,6 +35,45 @@ TEST(KeyBindings, DefaultsFollowWhatTheKeysAre) {
   }
 }
 
+// The host's keys as the layouts put them: a key press (its position and SDL's key code) and
+// the character it typed, if any, give the action.
+TEST(layout_keycode, TheLayoutsOwnMinusAndPlusAreTheVolumeKeys) {
+  const KeyBindings keys;
+  const struct {
+    const char* layout;
+    SDL_Scancode scan;
+    SDL_Keycode sym;    // what SDL reports
+    const char* typed;  // the text event behind the press, or none
+    std::optional<HostKeyAction> action;
+  } cases[] = {
+      {"US -", SDL_SCANCODE_MINUS, SDLK_MINUS, "-", HostKeyAction::kSofter},
+      {"US keypad -", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, "-", HostKeyAction::kSofter},
+      {"German - (on the / key)", SDL_SCANCODE_SLASH, SDLK_MINUS, "-", HostKeyAction::kSofter},
+      {"French - (the 6 key, unshifted)", SDL_SCANCODE_6, SDLK_6, "-", HostKeyAction::kSofter},
+      {"French 6 (the 6 key with Shift)", SDL_SCANCODE_6, SDLK_6, "6", std::nullopt},
+      {"French & (the 1 key)", SDL_SCANCODE_1, SDLK_1, "&", std::nullopt},
+      {"French = (a key of its own)", SDL_SCANCODE_EQUALS, SDLK_EQUALS, "=",
+       HostKeyAction::kLouder},
+      {"French keypad -", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, "-", HostKeyAction::kSofter},
+      {"a digit key with no text behind it", SDL_SCANCODE_6, SDLK_6, nullptr, std::nullopt},
+      {"M typed behind a letter key stays the letter's", SDL_SCANCODE_M, SDLK_m, "-",
+       HostKeyAction::kMute},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    SDL_KeyboardEvent press{};
+    press.type = SDL_KEYDOWN;
+    press.keysym.scancode = c.scan;
+    press.keysym.sym = c.sym;
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    if (c.typed != nullptr) {
+      SDL_strlcpy(typed.text.text, c.typed, sizeof(typed.text.text));
+    }
+    EXPECT_EQ(keys.action(layout_keycode(press, c.typed != nullptr ? &typed : nullptr)), c.action);
+  }
+}
+
 TEST(KeyBindings, TheKeysSectionRemapsAndReportsWhatItLeavesOut) {
   std::vector<std::string> warnings;
   const KeyBindings keys({{"mute", "F9, Space"},
@@ -55,6 +97,31 @@ TEST(KeyBindings, TheKeysSectionRemapsAndReportsWhatItLeavesOut) {
       "[keys] screenshot = Nonsense: no key of that name; left out",
   };
   EXPECT_EQ(warnings, expected);
+}
+
+// F1's box names the keys as the settings bind them now: a remapped action shows its new
+// keys, the others their defaults, and the reader's own keys are always there.
+TEST(keys_help_lines, ShowTheKeysAsTheyAreBound) {
+  const KeyBindings keys({{"mute", "F9"}, {"screenshot", "PrintScreen"}}, nullptr);
+  const std::vector<std::string> lines = keys_help_lines(keys);
+  auto line_of = [&](const std::string& what) -> std::string {
+    for (const std::string& line : lines) {
+      if (line.size() >= what.size() &&
+          line.compare(line.size() - what.size(), what.size(), what) == 0) {
+        return line;
+      }
+    }
+    return "(none)";
+  };
+  EXPECT_EQ(line_of("sound off and on"), "F9                            sound off and on");
+  EXPECT_EQ(line_of("save the screen as a PNG file").substr(0, 12), "PrintScreen ");
+  EXPECT_EQ(line_of("softer").substr(0, 12), "-, Keypad - ");
+  EXPECT_EQ(line_of("fullscreen on and off").substr(0, 15), "F11, Alt+Enter ");
+  EXPECT_EQ(line_of("next page").substr(0, 24), "PgDn, Space, wheel down ");
+  EXPECT_EQ(line_of("these keys").substr(0, 3), "F1 ");
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 76u) << line << ": wider than the box fits";
+  }
 }
 
 }  // namespace

@@ -237,6 +237,14 @@ TEST_F(SdlHostTest, OwnKeysFollowTheLayoutAndPicturesGoOnWithEnter) {
   EXPECT_EQ(host.settings().volume, 90);
   deliver(machine, on_layout(SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS));  // + on a German keyboard
   EXPECT_EQ(host.settings().volume, 100);
+  // - on a French keyboard: SDL calls the 6 key 6, the character it types is -.
+  SDL_Event six = on_layout(SDL_SCANCODE_6, SDLK_6);
+  ASSERT_EQ(SDL_PushEvent(&six), 1);
+  SDL_Event minus{};
+  minus.type = SDL_TEXTINPUT;
+  SDL_strlcpy(minus.text.text, "-", sizeof(minus.text.text));
+  deliver(machine, minus);
+  EXPECT_EQ(host.settings().volume, 90);
 
   for (const SDL_Scancode go_on : {SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE}) {
     SCOPED_TRACE(SDL_GetScancodeName(go_on));

@@ -8,10 +8,15 @@ namespace hosts {
 void AudioStats::stream_started(uint64_t buffer_ns) {
   buffer_ns_ = buffer_ns;
   have_last_ = false;
+  first_buffer_done_ = false;
 }
 
 void AudioStats::callback_done(uint64_t start_ns, uint64_t end_ns) {
   ++callbacks_;
+  if (!first_buffer_done_) {
+    first_buffer_done_ = true;
+    return;
+  }
   const uint64_t took = end_ns > start_ns ? end_ns - start_ns : 0;
   longest_callback_ns_ = std::max(longest_callback_ns_, took);
   if (took > buffer_ns_) {

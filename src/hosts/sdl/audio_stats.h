@@ -6,7 +6,9 @@
 //  - late: a callback started more than one buffer's duration after it was due (the gap
 //    since the previous start exceeded two buffer durations), which a device that keeps one
 //    buffer in reserve cannot bridge.
-// The first callback after each start has no due time. Times are in nanoseconds.
+// Counting starts after the first buffer of each stream: the first callback (the device's
+// thread starting, the sound server filling its own buffers) is neither slow nor the start of
+// a gap, and the second has no due time. Times are in nanoseconds.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +37,7 @@ class AudioStats {
   uint64_t buffer_ns_ = 0;
   uint64_t last_start_ns_ = 0;
   bool have_last_ = false;
+  bool first_buffer_done_ = false;
   uint64_t callbacks_ = 0;
   uint64_t late_ = 0;
   uint64_t slow_ = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -329,18 +330,65 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
   return p.s;
 }
 
+namespace {
+
+// What a new file says about each setting, after its value, as the manual explains them.
+struct Explanation {
+  const char* section;
+  const char* key;  // the section's heading when empty
+  const char* text;
+};
+// clang-format off
+constexpr Explanation kExplanations[] = {
+    {"window", "width", "the window's size (outside fullscreen) and place"},
+    {"window", "x", "the window's outside, the window manager's frame included"},
+    {"window", "display", "the display it was on"},
+    {"window", "scale", "sharp, integer or nearest"},
+    {"window", "screenshot_43", "true: each screenshot also as a 4:3 copy"},
+    {"sound", "volume", "0 to 100 percent (+ and -)"},
+    {"sound", "mute", "M"},
+    {"sound", "mute_unfocused", "true: silent while another window has the focus"},
+    {"sound", "buffer", "device buffer in samples, 256 to 16384; 0: 60 to 72 ms"},
+    {"issue", "programs", "ask, never or always: may program links start programs"},
+    {"keys", "", "the reader's own keys, each a list of SDL key names"},
+};
+// clang-format on
+// The [keys] section of a new file: the default keys, as comments, for a user to change.
+constexpr std::string_view kDefaultKeys =
+    "# mute = M\n"
+    "# louder = +, =, Keypad +\n"
+    "# softer = -, Keypad -\n"
+    "# fullscreen = F11      # Alt+Enter as well\n"
+    "# screenshot = F12\n";
+
+// LINE with the explanation of SECTION's KEY, if it has one, in a column of its own.
+std::string explained(std::string line, std::string_view section, std::string_view key) {
+  constexpr size_t kColumn = 22;
+  for (const Explanation& e : kExplanations) {
+    if (section == e.section && key == e.key) {
+      line.resize(std::max(line.size() + 1, kColumn), ' ');
+      line.append("# ").append(e.text);
+    }
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
 std::string format_host_settings(const HostSettings& s) {
   std::string out = "# The Vellaxo reader's own settings (see vellaxo(1)).\n";
   std::string_view section;
   for (const Field& f : kFields) {
     if (section != f.section) {
       section = f.section;
-      out.append("[").append(section).append("]\n");
+      out += explained("[" + std::string(section) + "]", section, "");
     }
     if (const auto value = f.format(s)) {
-      out += std::string(f.key) + " = " + *value + "\n";
+      out += explained(std::string(f.key) + " = " + *value, section, f.key);
     }
   }
+  out += explained("[keys]", "keys", "");
+  out += kDefaultKeys;
   return out;
 }
 

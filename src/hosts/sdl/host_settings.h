@@ -40,7 +40,9 @@
 // of a link rather than through it; a rewrite keeps every line as the user left it
 // (comments, unknown keys and sections, order, spacing) except those of the settings that
 // changed, adds the settings it did not hold to the end of their section, and sections it
-// did not hold to the end of the file. The issue's own settings stay in its Vx.Cfg.
+// did not hold to the end of the file. A new file explains each setting after its value, as
+// the manual does, and lists the default keys as comments. The issue's own settings stay in
+// its Vx.Cfg.
 
 #include <filesystem>
 #include <map>

@@ -114,4 +114,29 @@ std::optional<HostKeyAction> KeyBindings::action(SDL_Keycode key) const {
   return std::nullopt;
 }
 
+std::vector<SDL_Keycode> KeyBindings::keys_of(HostKeyAction action) const {
+  std::vector<SDL_Keycode> keys;
+  for (const auto& [bound, bound_action] : bindings_) {
+    if (bound_action == action) {
+      keys.push_back(bound);
+    }
+  }
+  return keys;
+}
+
+SDL_Keycode layout_keycode(const SDL_KeyboardEvent& press, const SDL_Event* next) {
+  const SDL_Scancode scan = press.keysym.scancode;
+  if (scan < SDL_SCANCODE_1 || scan > SDL_SCANCODE_0 || next == nullptr ||
+      next->type != SDL_TEXTINPUT) {
+    return press.keysym.sym;
+  }
+  // One printable ASCII character other than a digit: SDL's key code for it is the character.
+  const char* text = next->text.text;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c > 0x20 && c < 0x7F && text[1] == '\0' && (c < '0' || c > '9')) {
+    return static_cast<SDL_Keycode>(c);
+  }
+  return press.keysym.sym;
+}
+
 }  // namespace hosts

@@ -19,6 +19,7 @@
 // Backspace, Esc, Enter, Shift, Tab), a key named for two actions (the first keeps it) and an
 // action that does not exist are reported once, at start, and left out.
 
+#include <SDL_events.h>
 #include <SDL_keycode.h>
 
 #include <map>
@@ -50,9 +51,18 @@ class KeyBindings {
 
   // The action of a key pressed without Ctrl or Alt, or nothing.
   std::optional<HostKeyAction> action(SDL_Keycode key) const;
+  // The keys that do `action`, in the order they were named.
+  std::vector<SDL_Keycode> keys_of(HostKeyAction action) const;
 
  private:
   std::vector<std::pair<SDL_Keycode, HostKeyAction>> bindings_;
 };
+
+// The key a press stands for on the keyboard's layout, for the host's own keys. SDL names the
+// keys of the digit row by their digits on every layout, though a French one has & é " ' ( -
+// è _ ç à on them unshifted; for those keys the character typed (the text event that SDL
+// queues right behind the press, `next`, when there is one) names the key: - on the French
+// 6 key is softer as - is anywhere. Every other press is its SDL key code.
+SDL_Keycode layout_keycode(const SDL_KeyboardEvent& press, const SDL_Event* next);
 
 }  // namespace hosts

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hosts/sdl/audio_buffer.h"
+#include "hosts/sdl/quiet_audio_libraries.h"
 #include "hosts/sdl/terminal.h"
 
 namespace hosts {
@@ -137,6 +138,7 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
     // priority where the system grants it (directly or through RealtimeKit), so that a
     // busy machine does not starve it into gaps; elsewhere it runs as before.
     SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
+    quiet_audio_libraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       no_device();
       return false;

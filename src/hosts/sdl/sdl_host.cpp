@@ -31,6 +31,7 @@
 #include "platform/text/text_renderer.h"
 #include "platform/text/text_screen.h"
 #include "platform/text/vga_text_font.h"
+#include "platform/text/word_wrap.h"
 #include "platform/vga/vga.h"
 
 namespace hosts {
@@ -445,8 +446,10 @@ void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
 void SdlHost::show_message(std::string_view utf8) {
   state_->text_in_window = true;
   state_->text_screen.clear(true);
+  // Broken where words end, one column short of the line so that a full line does not wrap
+  // into the next by itself.
   std::string lines;
-  for (const char c : utf8) {
+  for (const char c : platform::wrap_words(utf8, platform::TextScreen::kColumns - 1)) {
     lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   state_->text_screen.write_utf8(lines);

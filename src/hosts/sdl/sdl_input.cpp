@@ -6,6 +6,7 @@
 #include "hosts/pc_keys.h"
 #include "hosts/sdl/reading_aids.h"
 #include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_keys_help.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/window_manager.h"
 #include "platform/input_sink.h"
@@ -325,8 +326,13 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
           break;
         }
       }
-      // The host's own keys, by what the layout puts on them (M is M on every keyboard).
-      if (const auto action = plain ? keys_.action(event.key.keysym.sym) : std::nullopt) {
+      // The host's own keys, by what the layout puts on them (M is M on every keyboard). The
+      // press was taken from the queue: what stands at its head now is the next event.
+      SDL_Event next{};
+      const bool has_next =
+          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+      const SDL_Keycode sym = layout_keycode(event.key, has_next ? &next : nullptr);
+      if (const auto action = plain ? keys_.action(sym) : std::nullopt) {
         if (first && *action == HostKeyAction::kSpeak) {
           if (aids_ != nullptr) {
             aids_->speak_shown(window);
@@ -336,6 +342,11 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
         } else if (first) {
           run_host_action(*action, window, audio);
         }
+        break;
+      }
+      // F1: the keys, over the page, until a key or a click.
+      if (plain && first && scan == SDL_SCANCODE_F1) {
+        show_keys_help(window, keys_);
         break;
       }
       if (plain && first && input.button_awaited() && goes_on(scan)) {

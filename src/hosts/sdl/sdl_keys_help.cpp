@@ -1,0 +1,171 @@
+#include "hosts/sdl/sdl_keys_help.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "codepage/codepage.h"
+#include "hosts/sdl/quit_signals.h"
+#include "hosts/sdl/sdl_window.h"
+#include "platform/text/text_box.h"
+#include "platform/text/vga_text_font.h"
+
+namespace hosts {
+namespace {
+
+// How long one wait for an event lasts before the window is looked after again.
+constexpr int kWaitMs = 20;
+// The longest wait for the closing key to be let go of.
+constexpr uint32_t kReleaseWaitMs = 1000;
+// Where the explanations start in a line.
+constexpr size_t kExplanationColumn = 30;
+
+// The reader's own keys: those of the machine's keyboard and the panel (pc_keys.h,
+// panel_keys.h), which the settings do not change.
+// clang-format off
+constexpr std::pair<const char*, const char*> kReaderKeys[] = {
+    {"Arrows, keypad arrows", "move the pointer"},
+    {"Shift, a mouse button", "the button: press a link or a panel button"},
+    {"PgDn, Space, wheel down", "next page"},
+    {"PgUp, wheel up", "previous page"},
+    {"Backspace", "back"},
+    {"Esc", "quit"},
+    {"Enter, Space, Esc, PgDn", "go on from a picture"},
+};
+// clang-format on
+
+constexpr std::pair<HostKeyAction, const char*> kHostActions[] = {
+    {HostKeyAction::kMute, "sound off and on"},
+    {HostKeyAction::kLouder, "louder"},
+    {HostKeyAction::kSofter, "softer"},
+    {HostKeyAction::kFullscreen, "fullscreen on and off"},
+    {HostKeyAction::kScreenshot, "save the screen as a PNG file"},
+};
+
+std::string line(std::string keys, const char* what) {
+  keys.resize(std::max(keys.size() + 2, kExplanationColumn), ' ');
+  return keys + what;
+}
+
+bool any_key_down() {
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  return std::any_of(keys, keys + count, [](Uint8 down) { return down != 0; });
+}
+
+// A key that closes the box: any but a modifier alone.
+bool closes(const SDL_KeyboardEvent& key) {
+  switch (key.keysym.sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+      return false;
+    default:
+      return key.repeat == 0;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> keys_help_lines(const KeyBindings& keys) {
+  std::vector<std::string> lines = {"Keys (any key closes this)", ""};
+  for (const auto& [key, what] : kReaderKeys) {
+    lines.push_back(line(key, what));
+  }
+  lines.emplace_back("");
+  for (const auto& [action, what] : kHostActions) {
+    std::string names;
+    for (const SDL_Keycode key : keys.keys_of(action)) {
+      names += (names.empty() ? "" : ", ") + std::string(SDL_GetKeyName(key));
+    }
+    if (action == HostKeyAction::kFullscreen) {
+      names += names.empty() ? "Alt+Enter" : ", Alt+Enter";
+    }
+    lines.push_back(line(names.empty() ? "(no key)" : names, what));
+  }
+  lines.push_back(line("F1", "these keys"));
+  return lines;
+}
+
+bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
+  if (!window.is_open()) {
+    return true;
+  }
+  const SdlWindow::KeptFrame screen = window.kept_frame();
+  if (screen.width <= 0 || screen.height <= 0 ||
+      screen.pixels.size() <
+          static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
+    return true;  // no page shown yet
+  }
+  // A low-resolution picture mode is shown at twice its size so that the box fits.
+  const int scale = screen.width < platform::kTextFrameWidth ? 2 : 1;
+  const int width = screen.width * scale;
+  const int height = screen.height * scale;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<size_t>(y * width + x)] =
+          screen.pixels[static_cast<size_t>((y / scale) * screen.width + x / scale)];
+    }
+  }
+  std::vector<std::string> lines;
+  for (const std::string& utf8 : keys_help_lines(keys)) {
+    lines.push_back(codepage::displayable_bytes(utf8));
+  }
+  platform::draw_text_box(pixels, width, height, lines, platform::vga_text_font());
+  bool quit = false;
+  bool shown = true;
+  for (;;) {
+    if (shown) {
+      window.present({width, height, pixels.data()}, false, 0, 0);
+      shown = false;
+    }
+    window.flush();
+    if (QuitSignals::received()) {
+      quit = true;
+      break;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
+      continue;
+    }
+    if (event.type == SDL_QUIT) {
+      quit = true;
+      break;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      window.invalidate();
+      shown = true;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || (event.type == SDL_KEYDOWN && closes(event.key))) {
+      break;
+    }
+  }
+  // The page as it was; the key or button that closed the box is let go of before the
+  // reader reads its input again, so that it presses nothing there.
+  window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
+                 screen.pointer_x, screen.pointer_y);
+  window.flush();
+  const uint32_t until = SDL_GetTicks() + kReleaseWaitMs;
+  while (!quit && (any_key_down() || SDL_GetMouseState(nullptr, nullptr) != 0) &&
+         SDL_GetTicks() < until) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kWaitMs) != 0 && event.type == SDL_QUIT) {
+      quit = true;
+    }
+  }
+  if (quit) {
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+  }
+  return !quit;
+}
+
+}  // namespace hosts
