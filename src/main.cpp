@@ -269,7 +269,6 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
   return report_ending(reader.ending(), status, container, folder);
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

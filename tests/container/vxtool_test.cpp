@@ -306,13 +306,13 @@ TEST_F(VxtoolContainer, FontFilesAppearTogetherAndNeverThroughALink) {
   fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");
   vxtest::TempDir outside;
   fs::create_symlink(outside.path(), dir.path() / "web");
-  const ToolRun linked =
-      vxtool(dir.path(), {"fonts", "Vx#4.exe", "--bdf", "web/text.bdf", "web/title.bdf"}, "",
-             " 2>&1 >/dev/null");
+  const VxtoolResult linked =
+      run_vxtool(dir.path(), {"fonts", "Vx#4.exe", "--bdf", "web/text.bdf", "web/title.bdf"});
   EXPECT_EQ(linked.status, 1);
-  EXPECT_NE(linked.out.find("symbolic link"), std::string::npos) << linked.out;
+  EXPECT_NE(linked.err.find("symbolic link"), std::string::npos) << linked.err;
   EXPECT_TRUE(files_in(outside.path()).empty());
-  ASSERT_EQ(vxtool(dir.path(), {"fonts", "Vx#4.exe", "--bdf", "text.bdf", "title.bdf"}).status, 0);
+  ASSERT_EQ(run_vxtool(dir.path(), {"fonts", "Vx#4.exe", "--bdf", "text.bdf", "title.bdf"}).status,
+            0);
   const auto text = fs::file_size(dir.path() / "text.bdf");
   const auto title = fs::file_size(dir.path() / "title.bdf");
   fs::create_directory(dir.path() / "two");
@@ -320,8 +320,8 @@ TEST_F(VxtoolContainer, FontFilesAppearTogetherAndNeverThroughALink) {
   const auto blocks = (std::min(text, title) + 511) / 512 + 1;
   ASSERT_LT(blocks * 512, std::max(text, title));
   const std::string limited = "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; ";
-  EXPECT_EQ(vxtool(dir.path() / "two", {"fonts", "../Vx#4.exe", "--bdf", "text.bdf", "title.bdf"},
-                   limited)
+  EXPECT_EQ(run_vxtool(dir.path() / "two",
+                       {"fonts", "../Vx#4.exe", "--bdf", "text.bdf", "title.bdf"}, {limited, ""})
                 .status,
             1);
   EXPECT_TRUE(files_in(dir.path() / "two").empty());
@@ -331,10 +331,9 @@ TEST_F(VxtoolContainer, FontFilesAppearTogetherAndNeverThroughALink) {
 TEST_F(VxtoolContainer, AFolderAtAnOutputsNameFailsTheExportBeforeAnyWrite) {
   fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");
   fs::create_directories(dir.path() / "site" / "index.html");
-  const ToolRun run =
-      vxtool(dir.path(), {"export", "Vx#4.exe", "-o", "site"}, "", " 2>&1 >/dev/null");
-  EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("a folder stands at that name"), std::string::npos) << run.out;
+  const VxtoolResult run = run_vxtool(dir.path(), {"export", "Vx#4.exe", "-o", "site"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("a folder stands at that name"), std::string::npos) << run.err;
   EXPECT_EQ(files_in(dir.path() / "site"), (std::vector<std::string>{"index.html"}));
 }
 
@@ -343,10 +342,9 @@ TEST_F(VxtoolContainer, AFolderAtAnOutputsNameFailsTheExportBeforeAnyWrite) {
 TEST_F(VxtoolContainer, ExportLeavesOutWhatIsNoProgram) {
   fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", dir.path() / "Vx#4.exe");
   dir.write("HELLO", bytes(6, 'k'));  // the demo's program link names HELLO
-  const ToolRun run =
-      vxtool(dir.path(), {"export", "Vx#4.exe", "-o", "site"}, "", " 2>&1 >/dev/null");
-  EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("left out of the site"), std::string::npos) << run.out;
+  const VxtoolResult run = run_vxtool(dir.path(), {"export", "Vx#4.exe", "-o", "site"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("left out of the site"), std::string::npos) << run.err;
   EXPECT_EQ(files_in(dir.path() / "site" / "eredeti"), (std::vector<std::string>{"Vx#4.exe"}));
 }
 

@@ -124,7 +124,7 @@ TEST_F(SiteVerify, EveryWayASiteGoesWrongIsNamed) {
          edit_manifest(s, hash(before), hash(after));
        },
        // PIC13.LBM is the demo issue's last member.
-       "eredeti/Vx#4.exe: member PIC13.LBM differs from the manifest's"},
+       "eredeti/Vx#4.exe: member PIC13.LBM is damaged (its bytes differ from the manifest's)"},
       {"a manifest naming a file outside",
        [](const fs::path& s) {
          edit_manifest(s, "\"path\":\"style.css\"", "\"path\":\"../../etc/passwd\"");
@@ -138,7 +138,7 @@ TEST_F(SiteVerify, EveryWayASiteGoesWrongIsNamed) {
          edit_manifest(s, "\"offset\":[0-9]+(,\"sha256\":\"[0-9a-f]+\"),\"size\":[0-9]+",
                        "\"offset\":16$1,\"size\":18446744073709551600");
        },
-       "runs past the file's end"},
+       "the manifest at 16 (18446744073709551600 bytes)"},
       {"a listed file of another size, vast and sparse (never read)",
        [](const fs::path& s) { fs::resize_file(s / "style.css", uint64_t{1} << 40); },
        "style.css: changed (1099511627776 bytes, the manifest says"},

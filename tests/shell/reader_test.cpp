@@ -98,7 +98,7 @@ struct ReaderRun {
 
   vxtest::TestMachine t;
   KeptPlaces places;
-  shell::Reader reader{t.machine, nullptr, &places};
+  shell::Reader reader{t.machine, nullptr, nullptr, &places};
 };
 
 TEST(Reader, StartUpShowsTheContentsOnTheReaderScreen) {
