@@ -68,6 +68,11 @@ std::string ProgramConsent::issue_key(const ProgramIssue& issue) {
   const auto container = os::read_regular_file(issue.container, os::kMaxInputFileBytes, &reason);
   const std::vector<uint8_t> none;
   const std::vector<uint8_t>& bytes = container ? *container : none;
+  return hex(hash_bytes(reinterpret_cast<const uint8_t*>(folder.data()), folder.size())) +
+         hex(hash_bytes(bytes.data(), bytes.size()));
+}
+
+std::string ProgramConsent::answer_key(const ProgramIssue& issue) {
   // The program's bytes, read through its descriptor from the start (not its offset).
   uint64_t program = hash_bytes(nullptr, 0);
   if (issue.program_fd >= 0) {
@@ -82,8 +87,7 @@ std::string ProgramConsent::issue_key(const ProgramIssue& issue) {
       at += n;
     }
   }
-  return hex(hash_bytes(reinterpret_cast<const uint8_t*>(folder.data()), folder.size())) +
-         hex(hash_bytes(bytes.data(), bytes.size())) + hex(program);
+  return issue_key(issue) + hex(program);
 }
 
 namespace {
@@ -196,7 +200,7 @@ std::optional<bool> ProgramConsent::decided(const ProgramIssue& issue) {
       break;
   }
   load();
-  const auto it = remembered_.find(issue_key(issue));
+  const auto it = remembered_.find(answer_key(issue));
   if (it == remembered_.end()) {
     return std::nullopt;
   }
@@ -209,7 +213,7 @@ bool ProgramConsent::note(const ProgramIssue& issue, const ProgramAnswer& answer
     return true;
   }
   load();
-  remembered_[issue_key(issue)] = answer.run;
+  remembered_[answer_key(issue)] = answer.run;
   if (!state_file_) {
     return true;
   }

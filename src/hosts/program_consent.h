@@ -69,8 +69,12 @@ class ProgramConsent {
   // could not be written (the answer then holds for this run only), with `error` set.
   bool note(const ProgramIssue& issue, const ProgramAnswer& answer, std::string* error);
 
-  // The key: hashes of the folder's real path, the container's bytes and the program's.
+  // The issue's key: hashes of the folder's real path and of the container's bytes (the
+  // shelf keeps the page last read by it).
   static std::string issue_key(const ProgramIssue& issue);
+  // A kept answer's key: the issue's, and a hash of the program's bytes, so that an answer
+  // covers only the program it was given for.
+  static std::string answer_key(const ProgramIssue& issue);
 
  private:
   void load();

@@ -5,7 +5,7 @@
 //
 //   KEY WHEN FOLDER CONTAINER [NAME TITLE WIDTH PAGE]
 //
-// KEY is the issue's key as the program answers use it (ProgramConsent::issue_key: its
+// KEY is the issue's key, the one kept program answers start with (ProgramConsent::issue_key: its
 // folder's real path and its container's bytes), WHEN seconds since 1970, FOLDER,
 // CONTAINER, NAME (the article's member) and TITLE (its title, code page bytes) in hex,
 // since a path may hold any byte; WIDTH 38 or 80 and PAGE the page from 0. A line that
