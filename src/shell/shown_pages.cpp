@@ -68,7 +68,10 @@ std::string PageLines::text() const {
   }
   std::string utf8;
   for (size_t i = 0; i < end; ++i) {
-    utf8 += (i ? "\n" : "") + utf8_from_code_page(trimmed_end(lines_[i]));
+    if (i != 0) {
+      utf8 += '\n';  // not `"\n" + std::string`: GCC 12 at -O3 warns falsely on that
+    }
+    utf8 += utf8_from_code_page(trimmed_end(lines_[i]));
   }
   return utf8;
 }

@@ -91,7 +91,11 @@ class FakeSpeechService {
             events_.push_back("say[" + language + "]:" + text);
             reply = "225-1\r\n225 OK MESSAGE QUEUED\r\n";
           } else {
-            text += (text.empty() ? "" : "\n") + (line.rfind("..", 0) == 0 ? line.substr(1) : line);
+            // Appended piece by piece: GCC 12 at -O3 warns falsely on `"\n" + std::string`.
+            if (!text.empty()) {
+              text += '\n';
+            }
+            text.append(line, line.rfind("..", 0) == 0 ? 1 : 0);
           }
         } else {
           std::string upper = line;

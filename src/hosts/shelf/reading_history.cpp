@@ -139,13 +139,22 @@ ReadingHistory ReadingHistory::parse(std::string_view text) {
 std::string ReadingHistory::format() const {
   std::string text = kHeader;
   for (const ReadIssue& issue : issues_) {
-    text += issue.key + " " + std::to_string(issue.when) + " " + to_hex(issue.folder.native()) +
-            " " + to_hex(issue.container.native());
+    // Appended field by field: GCC 12 at -O3 warns falsely on `" " + std::string`.
+    const auto field = [&text](const std::string& value) {
+      text += ' ';
+      text += value;
+    };
+    text += issue.key;
+    field(std::to_string(issue.when));
+    field(to_hex(issue.folder.native()));
+    field(to_hex(issue.container.native()));
     if (issue.place) {
-      text += " " + to_hex(issue.place->name) + " " + to_hex(issue.place->title) + " " +
-              std::to_string(issue.place->column_width) + " " + std::to_string(issue.place->page);
+      field(to_hex(issue.place->name));
+      field(to_hex(issue.place->title));
+      field(std::to_string(issue.place->column_width));
+      field(std::to_string(issue.place->page));
     }
-    text += "\n";
+    text += '\n';
   }
   return text;
 }
