@@ -62,7 +62,6 @@ window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
 [ -n "$window" ] || fail "no window for the first-run questions"
 sleep 1.5
 mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
-differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 key() { xdotool key --window "$window" "$1"; sleep "${2:-1.5}"; }
 
 import -window "$window" "$work/dialog.png" 2>/dev/null || fail "screenshot dialog"

@@ -20,7 +20,6 @@ start_xvfb 1024x768
 setxkbmap fr || fail "setxkbmap fr"
 env_for_reader=(XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy)
 mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
-differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
 # The dialog on the French layout: the unshifted & key is no answer, Shift+& (the 1) is.
 (cd "$work/issue" && exec env "${env_for_reader[@]}" "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &

@@ -31,20 +31,6 @@ click() {  # click at reader-screen coordinates (the window shows 640 x 480 at s
   xdotool click 1; sleep "${3:-1.5}"
 }
 mean() { convert "$work/$1.png" -format '%[fx:mean]' info:; }
-differ() { # number of differing pixels between two shots
-  compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
-}
-# Shot $1 once the screen has settled (two shots half a second apart are the same), for up
-# to 15 s: a slow machine (a sanitizer build under load) may still be fading or wiping, and
-# a click in the middle of a transition is not the test's point.
-shot_settled() {
-  shot "$1"
-  for _ in $(seq 30); do
-    sleep 0.5
-    mv "$work/$1.png" "$work/$1-before.png"; shot "$1"
-    [ "$(differ "$1-before" "$1")" = 0 ] && return
-  done
-}
 
 shot_settled intro
 click 320 240 3          # the button ends the intro; the contents fade in

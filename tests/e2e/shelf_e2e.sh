@@ -31,18 +31,8 @@ start() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   wx=$X; wy=$Y
 }
-differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 key() { xdotool key --window "$window" "$@"; sleep 1; }
 click() { xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.3; xdotool click 1; sleep "${3:-1.5}"; }
-# Shot $1 once the screen has settled (two shots half a second apart are the same).
-shot_settled() {
-  shot "$1"
-  for _ in $(seq 30); do
-    sleep 0.5
-    mv "$work/$1.png" "$work/$1-before.png"; shot "$1"
-    [ "$(differ "$1-before" "$1")" = 0 ] && return
-  done
-}
 ended() {
   for _ in $(seq 100); do kill -0 "$reader" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$reader" 2>/dev/null && fail "the reader did not end"

@@ -43,3 +43,15 @@ start_xvfb() {
 
 # A screenshot of the whole screen as $work/NAME.png.
 shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1"; }
+# The number of pixels that differ between the shots $1 and $2.
+differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+# Shot $1 once the screen has settled (two shots half a second apart are the same), for up
+# to 15 s: a slow machine (a sanitizer build under load) may still be fading or wiping.
+shot_settled() {
+  shot "$1"
+  for _ in $(seq 30); do
+    sleep 0.5
+    mv "$work/$1.png" "$work/$1-before.png"; shot "$1"
+    [ "$(differ "$1-before" "$1")" = 0 ] && return
+  done
+}
