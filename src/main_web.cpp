@@ -1,77 +1,74 @@
 // vellaxo in the browser: the same reader over the web host. The page has put the issue
 // into /issue before this runs; when the reader ends, the page keeps its text screen. An
-// address that names an article opens it after the intro, as its link would. The page is
-// told the text of every page the reader lays out, for screen readers, and the colour
+// address that names a place opens the reader there (address_place.h), and the address
+// follows the pages the reader shows. The page is told the text of every page the reader
+// lays out and the name of every picture it shows, for screen readers, and the colour
 // scheme an ending would write back, since a closed tab gives the reader no ending.
 
-#include <array>
-#include <cstring>
+#include <optional>
 #include <string>
 
-#include "article/layout.h"
-#include "codepage/codepage.h"
 #include "hosts/web/web_host.h"
 #include "platform/machine.h"
+#include "shell/places.h"
 #include "shell/reader.h"
+#include "shell/shown_pages.h"
 
 namespace {
 
-// The glyphs the layout places, as text: the title, the page's number, then its lines in
-// reading order (the first column, then the second), trailing blanks and blank lines at the
-// end dropped. Handed to the page when the page is laid out.
-class PageText : public article::LayoutObserver {
+// What the screen shows, told to the page's live region as it changes: a page headed by its
+// article's title and number, or a picture's name with the text of the link that led to it.
+class PageAnnouncer : public shell::ShownPages {
  public:
-  explicit PageText(hosts::WebHost& host) : host_(host) {}
+  explicit PageAnnouncer(hosts::WebHost& host) : host_(host) {}
 
-  // The reader whose article's title and page number head the text; made after this.
-  const shell::Reader* reader = nullptr;
-
-  void page_started() override {
-    for (auto& line : lines_) {
-      line.clear();
-    }
-  }
-  void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t) override {
-    if (line >= lines_.size()) {
-      return;
-    }
-    std::string& text = lines_[line];
-    if (text.size() <= cell) {
-      text.resize(cell + 1u, ' ');
-    }
-    text[cell] = static_cast<char>(glyph);
-  }
   void page_done() override {
-    std::string utf8;
-    if (reader != nullptr) {
-      const shell::ArticleState& article = reader->current_article();
-      append(utf8, std::string(article.title, strnlen(article.title, sizeof(article.title))));
-      utf8 += " – " + std::to_string(article.page / 2 + 1) + ". oldal\n";
+    ShownPages::page_done();
+    std::string text;
+    if (reader() != nullptr) {
+      const shell::ArticleState& article = reader()->current_article();
+      text = hosts::code_page_to_utf8(std::string_view(article.title, sizeof(article.title)));
+      text += " – ";
+      text += std::to_string(article.page / 2 + 1);
+      text += ". oldal\n";
     }
-    size_t last = 0;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      if (lines_[i].find_first_not_of(' ') != std::string::npos) {
-        last = i + 1;
-      }
-    }
-    for (size_t i = 0; i < last; ++i) {
-      std::string line = lines_[i];
-      line.erase(line.find_last_not_of(' ') + 1);
-      append(utf8, line);
-      utf8 += '\n';
-    }
-    host_.show_page_text(utf8);
+    text += view().text;
+    host_.show_page_text(text);
+  }
+
+  void picture_shown(std::string_view name, uint8_t zone) override {
+    ShownPages::picture_shown(name, zone);
+    std::string text = "Kép: ";
+    text += view().text;
+    host_.show_page_text(text);
   }
 
  private:
-  static void append(std::string& utf8, const std::string& bytes) {
-    for (const char c : bytes) {
-      codepage::append_utf8(utf8, codepage::kCodePage[static_cast<uint8_t>(c)]);
+  hosts::WebHost& host_;
+};
+
+// The place the address names, gone to once the intro has given way; every page shown
+// named in the address.
+class AddressPlaces : public shell::PlaceKeeper {
+ public:
+  AddressPlaces(hosts::WebHost& host, std::optional<hosts::AddressPlace> asked)
+      : host_(host), asked_(std::move(asked)) {}
+
+  std::optional<shell::Place> place_to_return_to() override {
+    if (!asked_) {
+      return std::nullopt;
     }
+    shell::Place place{asked_->name, asked_->title, asked_->column_width, asked_->page};
+    asked_.reset();
+    return place;
+  }
+  void shown(const shell::Place& place) override {
+    host_.show_place(place.name, place.title, place.column_width, place.page);
   }
 
+ private:
   hosts::WebHost& host_;
-  std::array<std::string, 44> lines_;
+  std::optional<hosts::AddressPlace> asked_;
 };
 
 }  // namespace
@@ -82,26 +79,27 @@ int main() {
   config.current_directory = "/issue";
   int status = 0;
   {
-    PageText page_text(host);
+    std::optional<hosts::AddressPlace> asked = host.start_place();
+    if (asked && asked->past_intro) {
+      host.pass_intro();
+    }
+    PageAnnouncer announcer(host);
+    AddressPlaces places(host, std::move(asked));
     platform::Machine machine(host, config);
-    shell::Reader reader(machine, &page_text);
-    // Whatever ends the block, the host and the page's text forget the reader before it goes.
+    shell::Reader reader(machine, &announcer, &announcer, &places);
+    // Whatever ends the block, the host and the announcer forget the reader before it goes.
     struct Forget {
       hosts::WebHost& host;
-      PageText& page_text;
+      PageAnnouncer& announcer;
       ~Forget() {
         host.keep_scheme(nullptr);
-        page_text.reader = nullptr;
+        announcer.set_reader(nullptr);
       }
-    } forget{host, page_text};
-    page_text.reader = &reader;
+    } forget{host, announcer};
+    announcer.set_reader(&reader);
     host.keep_scheme([&reader] { return reader.scheme_written_back(); });
     try {
-      reader.start_up();
-      if (const auto article = host.start_article()) {
-        reader.open_article(article->name, article->title, article->column_width);
-      }
-      reader.main_loop();
+      reader.run();
     } catch (const platform::ProcessExit& exit) {
       status = exit.status;
     }

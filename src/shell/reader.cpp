@@ -76,10 +76,41 @@ void Reader::start_up() {
 }
 
 void Reader::go_to(const Place& place) {
-  open_article(place.name, place.title, place.column_width);
-  for (uint16_t page = 0; page < place.page && current_page().has_next_page(); ++page) {
-    handle_event(screen::kZoneNextPage);
+  // The article on screen already (the contents, after the intro) is not opened again, so
+  // that it does not come back behind the back button.
+  if (place.name ==
+          std::string_view(current_.name, strnlen(current_.name, sizeof(current_.name))) &&
+      place.column_width == current_.column_width) {
+    const uint16_t shown = current_.page;
+    lay_out_unseen_to(place.page);
+    if (current_.page != shown) {
+      show_current_page();
+    }
+    return;
   }
+  name_article(place.name, place.title, place.column_width);
+  load_article();
+  lay_out_unseen_to(place.page);
+  show_article();
+  enable_back();
+}
+
+void Reader::lay_out_unseen_to(uint16_t page) {
+  // The pages before it are laid out as paging would lay them out, filling the page table
+  // forward and stopping where the next-page button would, but none of them is drawn: the
+  // reader arrives at the page at once.
+  article::LayoutObserver unseen;
+  uint16_t at = current_.page / 2;
+  while (at < page && at + 1u < current_.page_table.size() && article_text_ != 0) {
+    layout_.trace_page({article_text_, current_.column_width, static_cast<uint16_t>(2 * at),
+                        &current_.page_table, article_size_},
+                       unseen);
+    if (current_.page_table[at + 1u] == article::kNoNextPage) {
+      break;
+    }
+    ++at;
+  }
+  current_.page = static_cast<uint16_t>(2 * at);
 }
 
 void Reader::main_loop() {
@@ -201,6 +232,11 @@ void Reader::follow_article_link(uint16_t line_start) {
 }
 
 void Reader::open_article(std::string_view name, std::string_view title, uint16_t column_width) {
+  name_article(name, title, column_width);
+  enter_current_article();
+}
+
+void Reader::name_article(std::string_view name, std::string_view title, uint16_t column_width) {
   previous_ = current_;
   // All 13 bytes, as a link's name is taken: a 13-character name fills the field.
   std::memset(current_.name, 0, sizeof(current_.name));
@@ -210,12 +246,15 @@ void Reader::open_article(std::string_view name, std::string_view title, uint16_
   current_.column_width = column_width == 80 ? 80 : 38;
   current_.page = 0;
   current_.page_table = {};
-  enter_current_article();
 }
 
 void Reader::enter_current_article() {
   load_article();
   show_article();
+  enable_back();
+}
+
+void Reader::enable_back() {
   has_previous_ = 0xFF;
   screen_.enable_button(screen::kZoneBack);
 }

@@ -84,8 +84,8 @@ class Reader : public container::Fatal {
   // shown so far becomes the one the back button returns to. For a host whose user asked
   // for one article (the web page's address); a missing member ends as a bad link does.
   void open_article(std::string_view name, std::string_view title, uint16_t column_width);
-  // Goes to `place` as the user would: opens its article as a link to it would, then steps
-  // forward page by page with the next-page button's own step, stopping at the last page.
+  // Goes to `place`: opens its article as a link to it would (unless it is the article on
+  // screen) and shows its page, or the last page when the article is shorter.
   void go_to(const Place& place);
 
   // Loads the member the current record names, releasing the old text first.
@@ -127,8 +127,15 @@ class Reader : public container::Fatal {
   void follow_picture_link(uint16_t code_offset, uint8_t zone);
   void run_program(uint16_t code_offset);
   void swap_articles();
+  // The current record names `name` as a link to it would; the article shown so far becomes
+  // the previous one. Nothing is loaded or shown yet.
+  void name_article(std::string_view name, std::string_view title, uint16_t column_width);
   // The current record names a new article: load it, show it, enable the back button.
   void enter_current_article();
+  void enable_back();
+  // Lays out the current article's pages from the one in the record up to page `page`
+  // without showing them, and puts that page (or the last, when fewer) into the record.
+  void lay_out_unseen_to(uint16_t page);
   // The current article's page, as the layout sees it.
   article::ArticlePage current_page();
   void show_current_page();

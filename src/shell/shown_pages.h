@@ -61,6 +61,9 @@ class ShownPages : public article::LayoutObserver, public PictureWatch, public p
   std::string whole_article() override;
   std::string language() const override { return kIssueLanguage; }
 
+ protected:
+  const Reader* reader() const { return reader_; }
+
  private:
   Reader* reader_ = nullptr;
   PageLines page_;

@@ -355,13 +355,16 @@ async function readItLive(browser) {
       const issue = new URL('eredeti/Vx%234.exe', location.href).href;
       localStorage.setItem('vellaxo Vx.Cfg ' + issue, '0,0,220');
     });
+    // The article as a whole opens at its first page; each page links to itself.
+    const whole = await page.evaluate(() => document.querySelector('nav a.action').getAttribute('href'));
+    assert.match(whole, /^reader\.html\?page=CHARSET\.TXT%3A1&title=.+&width=80$/);
     // The click comes after the answer, so that the page leaves only once it is given.
     const href = await page.evaluate(() => {
-      const link = document.querySelector('nav a.action');
+      const link = document.querySelector('#page-2 a.action');
       setTimeout(() => link.click(), 0);
       return link.getAttribute('href');
     });
-    assert.match(href, /^reader\.html\?article=CHARSET\.TXT&title=.+&width=80$/);
+    assert.match(href, /^reader\.html\?page=CHARSET\.TXT%3A2&title=.+&width=80$/);
     await page.waitFor('window.vellaxo && window.vellaxo.graphics && window.vellaxo.frames > 0', {
       timeoutMs: 30000,
     });
@@ -373,22 +376,15 @@ async function readItLive(browser) {
         await new Promise((resolve) => setTimeout(resolve, 600));
       }
     };
-    await settle();
-    // Past the intro with a click in the title band.
-    const at = { x: 80 + 320, y: 60 + 10 };
-    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at });
-    await page.send('Input.dispatchMouseEvent', {
-      type: 'mousePressed', ...at, button: 'left', buttons: 1, clickCount: 1,
+    // The intro passes by itself: the page comes without a click, and its text is told.
+    await page.waitFor("document.getElementById('page-text').textContent.includes('2. oldal')", {
+      timeoutMs: 30000,
     });
-    await page.send('Input.dispatchMouseEvent', {
-      type: 'mouseReleased', ...at, button: 'left', buttons: 0, clickCount: 1,
-    });
-    await new Promise((resolve) => setTimeout(resolve, 300));
     await settle();
-    // The canvas's title band and text area are the site's image of the article's first page.
+    // The canvas's title band and text area are the site's image of the article's second page.
     const differing = await page.evaluate(async () => {
       const image = new Image();
-      image.src = 'article-charset.txt-1.png';
+      image.src = 'article-charset.txt-2.png';
       await image.decode();
       const pixels = (source) => {
         const c = document.createElement('canvas');
@@ -408,9 +404,17 @@ async function readItLive(browser) {
       return n;
     });
     assert.equal(differing, 0, `read it live: ${differing} pixels differ from the page image`);
+    // The address names the page on screen, also after a page turn, so it can be bookmarked.
+    await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:2'");
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'PageDown', code: 'PageDown' });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'PageDown', code: 'PageDown' });
+    await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:3'", {
+      timeoutMs: 20000,
+    });
+    assert.match(await page.evaluate('location.search'), /[?&]width=80(&|$)/);
     assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
     await page.close();
-    console.log('read it live: the reader opened at the article');
+    console.log('read it live: the reader opened at the page, and the address follows it');
   } finally {
     server.close();
   }

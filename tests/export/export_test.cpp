@@ -241,7 +241,7 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   // an article the reader cannot open by name (longer than its 13-byte field) has none.
   const std::regex action("class=\"action\" href=\"([^\"]*)\"");
   const std::regex live(
-      "reader\\.html\\?article=([A-Za-z0-9%._~-]+)&amp;title=[A-Za-z0-9%._~-]*&amp;width=(38|80)");
+      "reader\\.html\\?page=([A-Za-z0-9%._~-]+)%3A1&amp;title=[A-Za-z0-9%._~-]*&amp;width=(38|80)");
   std::set<std::string> opened;
   for (const std::string& f : files) {
     if (f.rfind("article-", 0) != 0 || f.substr(f.size() - 5) != ".html") {
@@ -256,6 +256,23 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
     }
     const std::string href = link[1];
     ASSERT_TRUE(std::regex_match(href, query, live)) << f << ": " << href;
+    // ...and each of its pages links to itself in the reader.
+    const std::regex page_link(
+        "id=\"page-([0-9]+)\">\n<h2>[0-9]+\\. oldal <a class=\"action\" "
+        "href=\"reader\\.html\\?page=[^\"]*%3A([0-9]+)&amp;");
+    size_t sections = 0;
+    size_t page_links = 0;
+    for (auto m = std::sregex_iterator(html.begin(), html.end(), page_link);
+         m != std::sregex_iterator(); ++m) {
+      EXPECT_EQ((*m)[1], (*m)[2]) << f;
+      ++page_links;
+    }
+    for (size_t at = html.find("<section class=\"page\""); at != std::string::npos;
+         at = html.find("<section class=\"page\"", at + 1)) {
+      ++sections;
+    }
+    EXPECT_EQ(page_links, sections) << f;
+    EXPECT_GT(sections, 0u) << f;
     std::string name;
     const std::string encoded = query[1];
     for (size_t i = 0; i < encoded.size(); ++i) {

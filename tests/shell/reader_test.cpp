@@ -164,7 +164,7 @@ TEST(Reader, OpenArticleActsAsALinkFromWhereTheReaderStands) {
   EXPECT_EQ(std::string(run.reader.current_article().name, 13), "THIRTEEN.CHRS");
 }
 
-TEST(Reader, GoesBackToAKeptPlaceAsALinkAndThePageButtonWould) {
+TEST(Reader, GoesBackToAKeptPlaceAsALinkWouldOpenIt) {
   const struct Case {
     uint16_t asked;
     uint16_t page;                        // as the record keeps it: twice the page
@@ -183,7 +183,28 @@ TEST(Reader, GoesBackToAKeptPlaceAsALinkAndThePageButtonWould) {
     EXPECT_EQ(run.places.pages.front().name, "TARTALOM.TXT");  // the intro gave way to it
     EXPECT_EQ(run.places.pages.back(),
               (shell::Place{"A.TXT", "Article A", 38, static_cast<uint16_t>(c.page / 2)}));
+    EXPECT_EQ(run.places.pages.size(), 2u) << "the pages before it are not shown";
+    // The page table as paging there fills it.
+    ReaderRun paged;
+    paged.start();
+    paged.reader.open_article("A.TXT", "Article A", 38);
+    for (uint16_t p = 0; p < c.page / 2; ++p) {
+      paged.reader.handle_event(0x81);
+    }
+    for (size_t entry = 0; entry <= c.page / 2 + 1u; ++entry) {
+      EXPECT_EQ(run.reader.current_article().page_table[entry],
+                paged.reader.current_article().page_table[entry])
+          << entry;
+    }
   }
+  // The article on screen (the contents) is not opened again: nothing comes behind the back
+  // button.
+  ReaderRun run;
+  run.places.offered = shell::Place{"TARTALOM.TXT", "", 38, 0};
+  run.start();
+  EXPECT_STREQ(run.reader.current_article().title, shell::kInitialTitle);
+  EXPECT_FALSE(run.reader.has_previous());
+  EXPECT_NE(run.reader.screen().button_states()[2], 0) << "the back button stays disabled";
 }
 
 TEST(Reader, AFurtherLinkReplacesThePreviousArticle) {

@@ -2,7 +2,8 @@
 // by keys (drawn in the VGA text font), the intro passed by a click, a contents link
 // followed, pages turned by the panel's button, the page keys and the wheel, back, the
 // colour scheme changed and kept over a reload, quit, and a second visit that finds its
-// Vx.Cfg in the browser's storage. The canvas must show the very pixels of the desktop's
+// Vx.Cfg in the browser's storage, a picture told by its name, an address that lands on a
+// page and follows the pages turned. The canvas must show the very pixels of the desktop's
 // golden frames: the same engine, the same frames; the live region holds the text of the
 // page on screen. Then from disk (file://) on a phone of 360 x 800 with touch: the setup
 // answered by taps, the first frame, ten links each opened by its first tap, the page
@@ -194,6 +195,16 @@ try {
   await settle();
   assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
 
+  // A picture shown is told by its name and the words of the link that led to it.
+  await click(420, 87);  // "The intro picture again"
+  await page.waitFor("document.getElementById('page-text').textContent.startsWith('Kép: BEGIN.LBM')");
+  assert.equal(await liveText(), 'Kép: BEGIN.LBM\nThe intro picture again');
+  await settle();
+  await click(320, 10);
+  await sleep(300);
+  await settle();
+  assert.match(await liveText(), /^Vellaxo #4 - Tartalomjegyzék és hírek – 1\. oldal\n/);
+
   // The scheme button: the new scheme is in the storage at once, and a reload (which gives
   // the reader no ending) starts with it.
   const stored = () => page.evaluate(() => {
@@ -268,6 +279,24 @@ try {
   await sleep(300);
   await settle();
   assert.equal((await differingIn(readFileSync(join(goldenDir, 'contents.png')))).above, 0);
+
+  // An address that names a page lands on it: the setup answered by the address, the intro
+  // passed by itself, the contents behind the back button; the address keeps naming the page
+  // on screen.
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(`${url}?page=CHARSET.TXT:3&width=80&title=The%20character%20layout%2C%20glyph%20by%20glyph&music=0&speed=8`);
+  await page.waitFor(
+    "document.getElementById('page-text').textContent.startsWith('The character layout, glyph by glyph – 3. oldal')",
+    { timeoutMs: 30000 });
+  await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:3'");
+  assert.equal(await stored(), '0,0,220');
+  await settle();
+  await key('PageUp', 'PageUp');
+  await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:2'");
+  await settle();
+  assert.equal((await differingIn(second)).above, 0, 'the page before the linked one differs');
+  await click(148, 455);  // back
+  await page.waitFor("new URLSearchParams(location.search).get('page') === 'TARTALOM.TXT:1'");
 
   assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
   await page.close();

@@ -378,7 +378,7 @@ class SiteBuilder {
     }
     if (options_.article_actions) {
       for (const ArticleAction& action :
-           options_.article_actions({a.key.name, a.file, a.key.width, a.title})) {
+           options_.article_actions({a.key.name, a.file, a.key.width, a.title, std::nullopt})) {
         html += "<a class=\"action\" href=\"" + html_escape(action.href) + "\">" +
                 html_escape(action.label) + "</a> ";
       }
@@ -393,7 +393,15 @@ class SiteBuilder {
             first_page_ = page.image;  // the app's icon is made from it
           }
           const std::string n = std::to_string(p + 1);
-          html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal</h2>\n";
+          html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal";
+          if (options_.article_actions) {
+            for (const ArticleAction& action : options_.article_actions(
+                     {a.key.name, a.file, a.key.width, a.title, static_cast<uint16_t>(p)})) {
+              html += " <a class=\"action\" href=\"" + html_escape(action.href) + "\">" +
+                      html_escape(action.label) + "</a>";
+            }
+          }
+          html += "</h2>\n";
           html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
                   std::to_string(2 * kPageImageWidth) + "\" height=\"" +
                   std::to_string(2 * kPageImageHeight) + "\" alt=\"" + n +

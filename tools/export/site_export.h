@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct ArticleInfo {
   std::string file;       // the page's file name in the site
   uint16_t column_width;  // 38 or 80
   std::string title;      // title band text (bytes)
+  // One of its pages (from 0), for the links beside that page; nothing for the bar above
+  // them all.
+  std::optional<uint16_t> page;
 };
 
 struct ExportOptions {
@@ -45,7 +49,7 @@ struct ExportOptions {
   bool with_reader = false;  // recorded in the manifest: the site carries the reader
   // SHA256SUMS beside the manifest, for `sha256sum -c` (a bag has its own manifest instead).
   bool checksum_file = true;
-  // Extra links above each article's pages (none by default).
+  // Extra links above each article's pages, and beside each page (none by default).
   std::function<std::vector<ArticleAction>(const ArticleInfo&)> article_actions;
   // More files of the site (the reader in the browser), written before the manifest that
   // lists them; returns how many.

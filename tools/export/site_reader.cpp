@@ -22,6 +22,7 @@ constexpr std::pair<const char*, const char*> kReaderFiles[] = {
 };
 
 constexpr char kReadItLive[] = "Olvasás élőben";
+constexpr char kThisPageLive[] = "ez az oldal élőben";
 // A member name as the reader holds it (the NUL behind a shorter one included).
 constexpr size_t kNameFieldBytes = sizeof(shell::ArticleState::name);
 
@@ -46,17 +47,18 @@ std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path
 }
 
 std::vector<ArticleAction> read_it_live(const ArticleInfo& article) {
-  if (article.file == "index.html") {
+  if (article.file == "index.html" && !article.page) {
     return {{kReaderPage, kReadItLive}};  // the reader starts at the contents anyway
   }
   if (article.member.empty() || article.member.size() > kNameFieldBytes) {
     return {};
   }
-  return {{std::string(kReaderPage) +
-               "?article=" + percent_encoded(utf8_from_bytes(article.member)) +
+  const uint16_t page = article.page.value_or(0);
+  return {{std::string(kReaderPage) + "?page=" +
+               percent_encoded(utf8_from_bytes(article.member) + ":" + std::to_string(page + 1)) +
                "&title=" + percent_encoded(utf8_from_bytes(article.title)) +
                "&width=" + (article.column_width == 80 ? "80" : "38"),
-           kReadItLive}};
+           article.page ? kThisPageLive : kReadItLive}};
 }
 
 std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes) {

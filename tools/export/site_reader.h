@@ -42,11 +42,11 @@ std::optional<WebReader> load_web_reader(const std::filesystem::path& dir, std::
 std::vector<std::filesystem::path> web_reader_places(const std::filesystem::path& program,
                                                      const std::filesystem::path& installed);
 
-// The link that opens the reader at `article`:
-// reader.html?article=NAME&title=TITLE&width=38|80, every value UTF-8 and percent-encoded,
-// so that no name from the container can make it point anywhere else; plain reader.html for
-// the contents (index.html), where the reader starts anyway. None for a member the reader
-// cannot open by name: one longer than the 13 bytes of its name field.
+// The link that opens the reader at `article`, at its page when one is named, else at its
+// first: reader.html?page=NAME:N&title=TITLE&width=38|80, every value UTF-8 and
+// percent-encoded, so that no name from the container can make it point anywhere else; plain
+// reader.html for the contents as a whole (index.html), where the reader starts anyway. None
+// for a member the reader cannot open by name: one longer than the 13 bytes of its name field.
 std::vector<ArticleAction> read_it_live(const ArticleInfo& article);
 
 // `bytes` as a script that hands them to the page: vellaxoCarried("KIND", "BASE64");

@@ -38,37 +38,27 @@ EM_JS(void, vxweb_save_config, (int scheme), { Module.vx.saveConfig(scheme); });
 EM_JS(void, vxweb_attach, (void* host), { Module.vx.attach(host); });
 EM_JS(void, vxweb_await_key, (int waiting), { Module.vx.awaitKey(waiting); });
 EM_JS(void, vxweb_page_text, (const char* utf8), { Module.vx.pageText(UTF8ToString(utf8)); });
-EM_JS(char*, vxweb_start_article, (), {
-  const a = Module.vx.startArticle();
-  if (!a) return 0;
-  const s = a.name + '\n' + a.width + '\n' + a.title;
+// The address's parameter `key`, percent-decoded (empty when absent); freed by the caller.
+EM_JS(char*, vxweb_parameter, (const char* key), {
+  const s = Module.vx.parameter(UTF8ToString(key)) || "";
   const n = lengthBytesUTF8(s) + 1;
   const p = _malloc(n);
   stringToUTF8(s, p, n);
   return p;
+});
+EM_JS(void, vxweb_place_shown, (const char* page, const char* title, int width), {
+  Module.vx.placeShown(UTF8ToString(page), UTF8ToString(title), width);
 });
 EM_ASYNC_JS(void, vxweb_wait, (int ms), { await Module.vx.wait(ms); });
 // clang-format on
 
 namespace {
 
-// The code page bytes of UTF-8 text; characters the code page lacks, and malformed
-// sequences, are left out.
-// `symbols`: the characters of bytes 01h..1Fh stand for those bytes (a member name).
-std::string utf8_to_code_page(std::string_view utf8, bool symbols = false) {
-  std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const std::optional<char32_t> cp = codepage::decode_utf8(utf8, i);
-    if (!cp) {
-      continue;
-    }
-    if (const auto b =
-            symbols ? codepage::byte_for_symbol(*cp) : codepage::byte_for_code_point(*cp)) {
-      out.push_back(static_cast<char>(*b));
-    }
-  }
-  return out;
+std::string parameter(const char* key) {
+  char* raw = vxweb_parameter(key);
+  std::string value = raw != nullptr ? raw : "";
+  std::free(raw);
+  return value;
 }
 
 constexpr const char* kDisplay = "#display";
@@ -316,6 +306,12 @@ void WebHost::poll_input(platform::InputSink& input, bool idle) {
     kept_scheme_ = scheme;
     vxweb_save_config(scheme);
   }
+  if (pass_button_wait_ && input.button_awaited()) {
+    // Pressed and released as a quick click where the pointer stands.
+    pass_button_wait_ = false;
+    on_buttons(1);
+    on_buttons(0);
+  }
   input_.start_read();
   bool fed = input_.drain(input);
   // A release held back for the next read is no reason to wait.
@@ -554,6 +550,12 @@ void WebHost::text_clear(bool home) {
 }
 
 int WebHost::text_read_key() {
+  if (!answers_typed_) {
+    answers_typed_ = true;
+    for (const char c : setup_answers(parameter("music"), parameter("speed"))) {
+      text_keys_.push_back(c);
+    }
+  }
   if (!text_keys_.empty()) {
     const int c = text_keys_.front();
     text_keys_.erase(text_keys_.begin());
@@ -619,26 +621,18 @@ void WebHost::pull_audio(uint8_t* out, size_t n) {
   }
 }
 
-std::optional<WebHost::StartArticle> WebHost::start_article() const {
-  char* raw = vxweb_start_article();
-  if (raw == nullptr) {
-    return std::nullopt;
-  }
-  const std::string text(raw);
-  std::free(raw);
-  const size_t first = text.find('\n');
-  const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-  if (second == std::string::npos) {
-    return std::nullopt;
-  }
-  StartArticle article;
-  article.name = utf8_to_code_page(std::string_view(text).substr(0, first), true);
-  article.column_width = text.substr(first + 1, second - first - 1) == "80" ? 80 : 38;
-  article.title = utf8_to_code_page(std::string_view(text).substr(second + 1));
-  if (article.name.empty()) {
-    return std::nullopt;
-  }
-  return article;
+std::optional<AddressPlace> WebHost::start_place() const {
+  const std::string page = parameter("page");
+  const std::string article = parameter("article");
+  const std::string title = parameter("title");
+  const std::string width = parameter("width");
+  return place_in_address({page, article, title, width});
+}
+
+void WebHost::show_place(std::string_view name, std::string_view title, uint16_t column_width,
+                         uint16_t page) {
+  vxweb_place_shown(page_parameter(name, page).c_str(), code_page_to_utf8(title).c_str(),
+                    column_width);
 }
 
 void WebHost::ended(int status) {

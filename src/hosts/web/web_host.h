@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/web/address_place.h"
 #include "hosts/web/touch.h"
 #include "hosts/web/web_input.h"
 #include "hosts/window_mapping.h"
@@ -67,15 +68,15 @@ class WebHost : public platform::Host {
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
 
-  // The article the page's address asks for (?article=NAME&title=TITLE&width=38|80): the
-  // member name and the title in code page bytes (characters the text screen lacks left out)
-  // and the column width. Nothing when the address names none.
-  struct StartArticle {
-    std::string name;
-    std::string title;
-    uint16_t column_width = 38;
-  };
-  std::optional<StartArticle> start_article() const;
+  // The place the page's address asks for (address_place.h), if any.
+  std::optional<AddressPlace> start_place() const;
+  // The intro's wait for the button is passed by itself once: an address that names a page
+  // lands on it.
+  void pass_intro() { pass_button_wait_ = true; }
+  // The reader shows page `page` (from 0) of article `name` (its title, column width): the
+  // page's address names it from now on, so that it can be bookmarked and shared.
+  void show_place(std::string_view name, std::string_view title, uint16_t column_width,
+                  uint16_t page);
 
   // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg.
   void ended(int status);
@@ -86,7 +87,8 @@ class WebHost : public platform::Host {
   void keep_scheme(std::function<std::optional<uint8_t>()> scheme);
   // -1 when no scheme would be written back.
   int scheme_to_keep() const;
-  // The text of the page the reader has laid out (UTF-8 lines), for the page's live region.
+  // The text of the page the reader has laid out (UTF-8 lines), or of the picture it shows,
+  // for the page's live region.
   void show_page_text(std::string_view utf8);
 
   // --- Called by the page (through the html5 callbacks and the exported functions) ---
@@ -131,6 +133,8 @@ class WebHost : public platform::Host {
   std::function<std::optional<uint8_t>()> scheme_;
   int kept_scheme_ = -1;  // what the page's storage was last given
   bool awaiting_key_ = false;
+  bool pass_button_wait_ = false;
+  bool answers_typed_ = false;  // the address's setup answers, queued at the first key read
   std::function<void(uint8_t*, size_t)> pull_;
   std::vector<uint8_t> rgba_;
   std::vector<int> text_keys_;

@@ -5,8 +5,10 @@
 // text on the screen.
 //
 // Address: index.html?issue=PATH-of-the-container (default: the page's data-issue, else
-// Vx%234.exe beside the page), and optionally &article=NAME&title=TITLE&width=38|80 to open
-// that article after the intro. Only a container of the page's own site is loaded (a
+// Vx%234.exe beside the page), and optionally &page=NAME:N&title=TITLE&width=38|80 to open
+// that article at its page N past the intro (or &article=NAME, at its first page after the
+// intro), &music=D&speed=S to answer the first-run setup; the address names the page on
+// screen as the pages turn. Only a container of the page's own site is loaded (a
 // relative path, or an address of the same origin): anything else (another site, data:,
 // blob:) would show anyone's container under this site's name.
 //
@@ -233,11 +235,19 @@
     showProgram(path) {
       say(path === '' ? '' : path + '\n' + words.program);
     },
-    startArticle() {
-      const name = params.get('article');
-      if (!name) return null;
-      return { name: name.slice(0, 12), title: (params.get('title') || '').slice(0, 38),
-               width: params.get('width') === '80' ? 80 : 38 };
+    parameter(key) { return params.get(key); },
+    // The page on screen, named in the address (address_place.h) for a bookmark or a link to
+    // share; the issue and the setup's answers stay as they were asked.
+    placeShown(place, title, width) {
+      const address = new URL(location.href);
+      const asked = address.searchParams;
+      asked.delete('article');
+      asked.set('page', place);
+      if (title) asked.set('title', title); else asked.delete('title');
+      asked.set('width', String(width));
+      try {
+        history.replaceState(history.state, '', address);
+      } catch (e) { /* a browser that keeps a page from disk at its first address */ }
     },
     startAudio,
     stopAudio,

@@ -1,0 +1,54 @@
+#pragma once
+// What the reader page's address asks for, read from its parameters:
+//   page=NAME:N     the article NAME at its page N (from 1); the intro is passed by itself,
+//                   so that a bookmarked or shared address lands on that page
+//   article=NAME    the article NAME at its first page, after the intro (the older form)
+//   title=TITLE     the title its link gives it; width=38|80 its column width
+//   music=D&speed=S the first-run setup's two answers, typed when the setup asks
+// and the `page` parameter that names a place again, kept current as the pages turn.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hosts {
+
+struct AddressPlace {
+  std::string name;   // code page bytes: 1 to 13, as a link's name field takes them
+  std::string title;  // code page bytes, at most 38
+  uint16_t column_width = 38;
+  uint16_t page = 0;  // from 0
+  bool past_intro = false;
+};
+
+// The address's parameters (UTF-8, already percent-decoded; empty when absent).
+struct AddressParameters {
+  std::string_view page;
+  std::string_view article;
+  std::string_view title;
+  std::string_view width;
+};
+
+// The place the parameters name: `page` before `article`. Nothing when neither names a
+// member the reader can open by name (empty, or longer than its 13-byte name field). A page
+// number that is not one (0, no digits, too large) means the first page.
+std::optional<AddressPlace> place_in_address(const AddressParameters& parameters);
+
+// The `page` parameter's value for a member name (code page bytes) and a page from 0.
+std::string page_parameter(std::string_view name, uint16_t page);
+
+// The setup's answers from `music` (0-4) and `speed` (0-8), as the keys that type them, the
+// music's first. Nothing unless both are digits the setup takes: a refused key would leave
+// the next one answering the wrong question.
+std::string setup_answers(std::string_view music, std::string_view speed);
+
+// The code page bytes of UTF-8 text; characters the code page lacks, and malformed
+// sequences, are left out. `symbols`: the characters of bytes 01h..1Fh stand for those bytes
+// (a member name).
+std::string utf8_to_code_page(std::string_view utf8, bool symbols = false);
+
+// Code page bytes (up to a NUL) as UTF-8, bytes 01h..1Fh as their symbols.
+std::string code_page_to_utf8(std::string_view bytes);
+
+}  // namespace hosts
