@@ -40,6 +40,7 @@ std::filesystem::path hidden_name_beside(const std::filesystem::path& path, std:
 
 NewFile::NewFile(NewFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      folder_(std::move(other.folder_)),
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)) {}
 
@@ -47,17 +48,43 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
   if (this != &other) {
     abandon();
     fd_ = std::exchange(other.fd_, -1);
+    folder_ = std::move(other.folder_);
     path_ = std::move(other.path_);
     temporary_ = std::move(other.temporary_);
   }
   return *this;
 }
 
+int NewFile::folder() const {
+  return folder_.valid() ? folder_.get() : AT_FDCWD;
+}
+
 bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed) {
   abandon();
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  path_ = path;
+  return start_in_folder(mode, unnamed);
+}
+
+bool NewFile::start(int folder_fd, std::string_view name, mode_t mode, bool unnamed) {
+  abandon();
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    errno = EINVAL;
+    return false;
+  }
+  const int copy = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    return false;
+  }
+  folder_.reset(copy);
+  path_ = std::string(name);
+  return start_in_folder(mode, unnamed);
+}
+
+bool NewFile::start_in_folder(mode_t mode, bool unnamed) {
+  const std::filesystem::path where = path_.parent_path().empty() ? "." : path_.parent_path();
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
-  int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
+  int fd = unnamed ? ::openat(folder(), where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
 #else
   int fd = -1;  // no unnamed files here (the browser's file system)
   unnamed = false;
@@ -65,8 +92,9 @@ bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed
   if (fd < 0 && (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // ".NAME.new-PID-N", a name nobody uses; O_EXCL never opens what stands there.
     for (int n = 0; n < 100 && fd < 0; ++n) {
-      std::filesystem::path candidate = hidden_name_beside(path, "new", n);
-      fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      std::filesystem::path candidate = hidden_name_beside(path_, "new", n);
+      fd = ::openat(folder(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode);
       if (fd >= 0) {
         temporary_ = std::move(candidate);
       } else if (errno != EEXIST) {
@@ -75,11 +103,55 @@ bool NewFile::start(const std::filesystem::path& path, mode_t mode, bool unnamed
     }
   }
   if (fd < 0) {
+    const int err = errno;
+    reset();
+    errno = err;
     return false;
   }
   fd_ = fd;
-  path_ = path;
   return true;
+}
+
+int NewFile::link_as(const std::filesystem::path& name) {
+  const int dir = folder();
+  if (!temporary_.empty()) {
+    if (::linkat(dir, temporary_.c_str(), dir, name.c_str(), 0) == 0) {
+      ::unlinkat(dir, temporary_.c_str(), 0);
+      temporary_.clear();
+      return 0;
+    }
+    if (errno == EEXIST) {
+      return EEXIST;
+    }
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(dir, temporary_.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0) {
+      return errno;
+    }
+    temporary_.clear();  // a file system without hard links
+    return 0;
+#else
+    // No hard links and no exclusive rename (the browser's file system, one thread): the
+    // name is checked free, then taken.
+    struct stat taken {};
+    if (::fstatat(dir, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+      return EEXIST;
+    }
+    if (::renameat(dir, temporary_.c_str(), dir, name.c_str()) != 0) {
+      return errno;
+    }
+    temporary_.clear();
+    return 0;
+#endif
+  }
+  if (::linkat(fd_, "", dir, name.c_str(), kEmptyPath) == 0) {
+    return 0;
+  }
+  if (errno == EEXIST) {
+    return EEXIST;
+  }
+  // Without the right to link by descriptor: through its name under /proc.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 int NewFile::finish() {
@@ -87,41 +159,38 @@ int NewFile::finish() {
     return EBADF;
   }
   int err = ::fsync(fd_) == 0 ? 0 : errno;
-  if (err == 0 && !temporary_.empty()) {
-    if (::link(temporary_.c_str(), path_.c_str()) == 0) {
-      ::unlink(temporary_.c_str());
-      temporary_.clear();
-    } else if (errno == EEXIST) {
+  if (err == 0) {
+    err = link_as(path_);
+  }
+  abandon();
+  return err;
+}
+
+int NewFile::finish_replacing() {
+  if (fd_ < 0) {
+    return EBADF;
+  }
+  int err = ::fsync(fd_) == 0 ? 0 : errno;
+  // An unnamed file takes a hidden name first: a rename needs one. The next N where a stale
+  // file (or a link) holds the name.
+  for (int n = 0; err == 0 && temporary_.empty(); ++n) {
+    if (n == 100) {
       err = EEXIST;
-    } else {
-#ifdef RENAME_NOREPLACE
-      if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) ==
-          0) {
-        temporary_.clear();  // a file system without hard links
-      } else {
-        err = errno;
-      }
-#else
-      // No hard links and no exclusive rename (the browser's file system, one thread):
-      // the name is checked free, then taken.
-      struct stat taken {};
-      if (::lstat(path_.c_str(), &taken) == 0) {
-        err = EEXIST;
-      } else if (::rename(temporary_.c_str(), path_.c_str()) == 0) {
-        temporary_.clear();
-      } else {
-        err = errno;
-      }
-#endif
+      break;
     }
-  } else if (err == 0 && ::linkat(fd_, "", AT_FDCWD, path_.c_str(), kEmptyPath) != 0) {
-    err = errno;
-    if (err != EEXIST) {
-      // Without the right to link by descriptor: through its name under /proc.
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      err = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0
-                ? 0
-                : errno;
+    const std::filesystem::path hidden = hidden_name_beside(path_, "tmp", n);
+    err = link_as(hidden);
+    if (err == 0) {
+      temporary_ = hidden;  // removed by abandon() should the rename fail
+    } else if (err == EEXIST) {
+      err = 0;
+    }
+  }
+  if (err == 0) {
+    if (::renameat(folder(), temporary_.c_str(), folder(), path_.c_str()) == 0) {
+      temporary_.clear();
+    } else {
+      err = errno;
     }
   }
   abandon();
@@ -134,9 +203,15 @@ void NewFile::abandon() {
     fd_ = -1;
   }
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    ::unlinkat(folder(), temporary_.c_str(), 0);
   }
+  reset();
+}
+
+void NewFile::reset() {
+  folder_.reset();
+  path_.clear();
+  temporary_.clear();
 }
 
 int create_new_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
@@ -157,32 +232,15 @@ int create_new_file(const std::filesystem::path& path, std::span<const uint8_t> 
 }
 
 int replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t mode) {
-  // ".NAME.tmp-PID-N": the next N when a stale file (or a link) holds the name.
-  for (int n = 0; n < 100; ++n) {
-    const std::filesystem::path temp = hidden_name_beside(path, "tmp", n);
-    NewFile file;
-    if (!file.start(temp, mode)) {
-      return errno;
-    }
-    if (const int err = write_all(file.fd(), bytes); err != 0) {
-      file.abandon();
-      return err;
-    }
-    const int err = file.finish();  // flushed, closed, and named `temp`
-    if (err == EEXIST) {
-      continue;
-    }
-    if (err != 0) {
-      return err;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-      const int rename_err = errno;
-      ::unlink(temp.c_str());
-      return rename_err;
-    }
-    return 0;
+  NewFile file;
+  if (!file.start(path, mode)) {
+    return errno;
   }
-  return EEXIST;
+  if (const int err = write_all(file.fd(), bytes); err != 0) {
+    file.abandon();
+    return err;
+  }
+  return file.finish_replacing();
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,

@@ -2,8 +2,11 @@
 // New files that appear whole or not at all, and never through a link: a file is written
 // unnamed (O_TMPFILE) or, where the file system has no unnamed files, under a temporary
 // name beside its own, and given its name only when complete, without replacing an entry
-// of that name that appeared meanwhile (link, or rename with RENAME_NOREPLACE). The issue's
-// folder is untrusted: whatever links it holds, nothing written here lands elsewhere.
+// of that name that appeared meanwhile (link, or rename with RENAME_NOREPLACE), or put in
+// place of that entry (a rename, which replaces a link instead of writing through it). The
+// issue's folder is untrusted: whatever links it holds, nothing written here lands elsewhere.
+// A file is named by a path, or by one entry of a folder open as a descriptor (the openat
+// family), for a writer that must never leave the folder it holds open.
 
 #include <sys/types.h>
 
@@ -12,6 +15,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "os/unique_fd.h"
 
 namespace os {
 
@@ -27,18 +32,38 @@ class NewFile {
   // Starts the file that is to be called `path`. False with errno set on failure.
   // `unnamed` false: straight to a temporary name (fault tests).
   bool start(const std::filesystem::path& path, mode_t mode, bool unnamed = true);
+  // Starts the file that is to be called `name` in the folder open as `folder_fd` (a copy of
+  // the descriptor is kept until the file is finished or abandoned): every step names an
+  // entry of that folder, and none follows a link. `name` is one entry: empty, "." and ".."
+  // and a name with a '/' are refused (EINVAL). False with errno set on failure.
+  bool start(int folder_fd, std::string_view name, mode_t mode, bool unnamed = true);
   int fd() const { return fd_; }
   bool started() const { return fd_ >= 0; }
   // Flushes the file to the disk and gives it its name. Returns 0, EEXIST when an entry of
   // that name appeared meanwhile (that entry stays, this file is gone), or the errno of the
   // failure (the file is gone). The descriptor is closed either way.
   int finish();
+  // Flushes the file to the disk and puts it in place of whatever stands at its name (a link
+  // there is replaced, not written through): an unnamed file first takes a hidden name
+  // beside its own (".NAME.tmp-PID-N", the next N where one stands), then is renamed onto
+  // the name. Returns 0 or the errno of the failure; the file and its hidden name are gone
+  // then, and what stood at the name stays. The descriptor is closed either way.
+  int finish_replacing();
   // Closes and removes the file; it never appears.
   void abandon();
 
  private:
+  bool start_in_folder(mode_t mode, bool unnamed);
+  // AT_FDCWD, or the folder's descriptor.
+  int folder() const;
+  // Links the file, unnamed or under its temporary name, as `name` without replacing
+  // anything: 0, EEXIST, or the errno of the failure.
+  int link_as(const std::filesystem::path& name);
+  void reset();
+
   int fd_ = -1;
-  std::filesystem::path path_;
+  UniqueFd folder_;  // the folder `path_` is in, when the file was started in a descriptor's
+  std::filesystem::path path_;       // relative to folder()
   std::filesystem::path temporary_;  // empty while unnamed
 };
 
@@ -47,10 +72,9 @@ class NewFile {
 std::filesystem::path hidden_name_beside(const std::filesystem::path& path, std::string_view tag,
                                          uint64_t n);
 
-// Writes `bytes` to `path` whole or not at all, replacing what stood there: a NewFile that
-// takes a hidden name beside `path` when complete, then a rename onto `path` (a link at
-// `path` is replaced, not written through). Returns 0 or the errno of the failure; nothing
-// is left behind then. The one way a whole file replaces another.
+// Writes `bytes` to `path` whole or not at all, replacing what stood there: a NewFile
+// finished by finish_replacing (a link at `path` is replaced, not written through). Returns 0 or
+// the errno of the failure; nothing is left behind then. The one way a whole file replaces another.
 int replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                  mode_t mode = 0666);
 

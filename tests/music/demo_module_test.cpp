@@ -8,18 +8,16 @@
 
 #include "issue/music/compose.h"
 #include "music/driver/module.h"
-#include "music/driver_rig.h"
+#include "music/driver_probe.h"
+#include "music/module_builder.h"
+#include "tools/rig/driver_machine.h"
 
 namespace {
 
-using vxtest::DriverRig;
+using vxtest::state;
 
-void load_demo(DriverRig& rig, uint16_t rate_hz, uint16_t port = 0x378) {
-  const std::vector<uint8_t> module = demo_music::compose_module();
-  vxtest::place(rig.tm.machine.memory(), DriverRig::kModuleSegment, module);
-  rig.driver.init_device(port);
-  rig.driver.load_module(DriverRig::kModuleSegment, 0);
-  rig.driver.set_rate(rate_hz);
+void load_demo(rig::DriverMachine& rig, uint16_t rate_hz, uint16_t port = 0x378) {
+  rig.load(demo_music::compose_module(), rate_hz, port);
 }
 
 TEST(MusicDemoModule, Shape) {
@@ -60,16 +58,16 @@ TEST(MusicDemoModule, Shape) {
 TEST(MusicDemoModule, LastsAMinuteBeforeRepeating) {
   for (uint16_t rate : {1000, 5000, 8000, 12000, 18000, 22000}) {
     SCOPED_TRACE(rate);
-    DriverRig rig;
+    rig::DriverMachine rig;
     load_demo(rig, rate);
-    const uint32_t hz = rig.driver.interrupt_rate_hz();
+    const uint32_t hz = rig.driver().interrupt_rate_hz();
     std::vector<uint8_t> buffer(4096);
     uint64_t samples = 0;
     bool left_start = false;
     for (;;) {
-      rig.driver.render(buffer.data(), buffer.size());
+      rig.driver().render(buffer.data(), buffer.size());
       samples += buffer.size();
-      const uint16_t position = rig.state().order_index;
+      const uint16_t position = state(rig.driver()).order_index;
       left_start = left_start || position != 0;
       if (left_start && position == 0) {
         break;
@@ -83,18 +81,18 @@ TEST(MusicDemoModule, LastsAMinuteBeforeRepeating) {
 TEST(MusicDemoModule, BlockPathMatchesReference) {
   for (uint16_t port : {0x378, 0x42}) {
     SCOPED_TRACE(port);
-    DriverRig reference;
-    DriverRig fast;
+    rig::DriverMachine reference;
+    rig::DriverMachine fast;
     load_demo(reference, 22000, port);
     load_demo(fast, 22000, port);
     const size_t n = 22096 * 70;
     std::vector<uint8_t> a(n);
     for (uint8_t& x : a) {
-      x = reference.driver.render_sample();
+      x = reference.driver().render_sample();
     }
     std::vector<uint8_t> b(n);
     for (size_t done = 0; done < n; done += 1000) {
-      fast.driver.render(b.data() + done, std::min<size_t>(1000, n - done));
+      fast.driver().render(b.data() + done, std::min<size_t>(1000, n - done));
     }
     ASSERT_EQ(a, b);
   }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "music/driver/mixer.h"
-#include "music/driver_rig.h"
+#include "music/module_builder.h"
+#include "tools/rig/driver_machine.h"
 
 namespace {
 
 using music::driver::Voice;
-using vxtest::DriverRig;
 
 constexpr uint16_t kSampleSegment = 0x4000;
 
@@ -44,48 +44,48 @@ TEST(MusicMixer, ExtremesAndSilence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.byte) << " vol " << int(c.volume));
-    DriverRig rig;
-    fill(rig.tm.machine.memory(), kSampleSegment, std::vector<uint8_t>(16, c.byte));
-    for (Voice& v : rig.driver.mixer().voices()) {
+    rig::DriverMachine rig;
+    fill(rig.machine().memory(), kSampleSegment, std::vector<uint8_t>(16, c.byte));
+    for (Voice& v : rig.driver().mixer().voices()) {
       v = flat_voice(c.end, 0xFFFF, c.volume);
     }
     for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(rig.driver.mixer().mix(), c.expected) << i;
+      EXPECT_EQ(rig.driver().mixer().mix(), c.expected) << i;
     }
   }
 }
 
 TEST(MusicMixer, EndedVoiceDropsItsContribution) {
-  DriverRig rig;
-  fill(rig.tm.machine.memory(), kSampleSegment, std::vector<uint8_t>(4, 0x40));
-  auto& voices = rig.driver.mixer().voices();
+  rig::DriverMachine rig;
+  fill(rig.machine().memory(), kSampleSegment, std::vector<uint8_t>(4, 0x40));
+  auto& voices = rig.driver().mixer().voices();
   voices[0] = flat_voice(3, 0xFFFF, 64);
   voices[1] = flat_voice(3, 3, 64, 0);  // step 0: the same byte for ever
   const uint8_t expected[] = {160, 160, 160, 144, 144, 144};
   for (uint8_t e : expected) {
-    EXPECT_EQ(rig.driver.mixer().mix(), e);
+    EXPECT_EQ(rig.driver().mixer().mix(), e);
   }
   EXPECT_EQ(voices[0].position, 3);  // stays where it ended
 }
 
 TEST(MusicMixer, LoopOvershootRestartsAtLoopStart) {
-  DriverRig rig;
+  rig::DriverMachine rig;
   std::vector<uint8_t> ramp;
   for (int i = 0; i < 16; ++i) {
     ramp.push_back(static_cast<uint8_t>(8 * i));
   }
-  fill(rig.tm.machine.memory(), kSampleSegment, ramp);
+  fill(rig.machine().memory(), kSampleSegment, ramp);
   Voice v = flat_voice(10, 10, 64, 7);
   v.loop_start = 4;
   v.step_fraction = 0x8000;
-  rig.driver.mixer().voices()[0] = v;
+  rig.driver().mixer().voices()[0] = v;
   // Positions: 0, 7.5 -> 7, 15 (past 10: back to 4), 11.5 (back to 4, fraction kept), ...
   const uint16_t positions[] = {0, 7, 4, 4, 4};
   const uint16_t fractions_after[] = {0x8000, 0, 0x8000, 0, 0x8000};
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(rig.driver.mixer().mix(), 128 + 2 * positions[i]);
-    EXPECT_EQ(rig.driver.mixer().voices()[0].fraction, fractions_after[i]);
+    EXPECT_EQ(rig.driver().mixer().mix(), 128 + 2 * positions[i]);
+    EXPECT_EQ(rig.driver().mixer().voices()[0].fraction, fractions_after[i]);
   }
 }
 
@@ -130,21 +130,21 @@ TEST(MusicMixer, BlockPathMatchesReference) {
   for (uint16_t port : {0x378, 0x42}) {
     for (uint16_t rate : {1000, 8000, 22000}) {
       SCOPED_TRACE(testing::Message() << "port " << port << " rate " << rate);
-      DriverRig reference;
-      DriverRig fast;
-      reference.load(busy_module(), rate, 0, port);
-      fast.load(busy_module(), rate, 0, port);
+      rig::DriverMachine reference;
+      rig::DriverMachine fast;
+      reference.load(busy_module().build(), rate, port);
+      fast.load(busy_module().build(), rate, port);
       const size_t n = 200000;
       std::vector<uint8_t> a(n);
       std::vector<uint8_t> b(n);
       for (uint8_t& x : a) {
-        x = reference.driver.render_sample();
+        x = reference.driver().render_sample();
       }
       // Uneven pieces, so blocks end both at and between ticks.
       size_t done = 0;
       for (size_t piece = 1; done < n; piece = piece * 3 % 1009 + 1) {
         const size_t m = std::min(piece, n - done);
-        fast.driver.render(b.data() + done, m);
+        fast.driver().render(b.data() + done, m);
         done += m;
       }
       ASSERT_EQ(a, b);

@@ -7,7 +7,6 @@
 
 #include "music/driver/module.h"
 #include "music/driver/module_writer.h"
-#include "platform/real_memory.h"
 
 namespace vxtest {
 
@@ -86,13 +85,15 @@ class ModuleBuilder {
   std::vector<SampleDesc> samples_;
 };
 
-// Copies a module image to offset 0 of `segment`.
-inline void place(platform::RealMemory& memory, uint16_t segment,
-                  const std::vector<uint8_t>& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint32_t at = platform::RealMemory::linear(segment, 0) + static_cast<uint32_t>(i);
-    memory.data()[at] = bytes[i];
-  }
+// A looping instrument of `length` bytes, all `value`.
+inline SampleDesc flat_sample(uint16_t length, uint8_t value, uint8_t volume = 64,
+                              bool loop = true) {
+  SampleDesc s;
+  s.bytes.assign(length, value);
+  s.loop_start = 0;
+  s.loop_end = loop ? length : 0xFFFF;
+  s.volume = volume;
+  return s;
 }
 
 }  // namespace vxtest

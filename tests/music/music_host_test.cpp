@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "container/container.h"
-#include "music/driver_rig.h"
+#include "music/module_builder.h"
 #include "music/music.h"
+#include "support/test_machine.h"
 #include "tools/rig/engine_error.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "music/driver_rig.h"
+#include "music/module_builder.h"
+#include "tools/rig/driver_machine.h"
 
 namespace {
 
 using vxtest::Cell;
-using vxtest::DriverRig;
 using vxtest::note;
 using Write = std::pair<uint16_t, uint8_t>;
 
@@ -57,24 +57,24 @@ vxtest::ModuleBuilder tune() {
 }
 
 TEST(MusicPlayback, StartAndStopPortSequences) {
-  DriverRig rig;
-  rig.load(tune(), 22000);
-  PortRecorder rec(rig.tm.machine);
-  rig.tm.machine.out(0x61, 0x30);
+  rig::DriverMachine rig;
+  rig.load(tune().build(), 22000);
+  PortRecorder rec(rig.machine());
+  rig.machine().out(0x61, 0x30);
   rec.writes.clear();
-  const platform::InterruptVector bios = rig.tm.machine.int08_vector();
+  const platform::InterruptVector bios = rig.machine().int08_vector();
 
-  rig.driver.start_playback();
+  rig.driver().start_playback();
   EXPECT_EQ(rec.writes,
             (std::vector<Write>{{0x43, 0x36}, {0x40, 54}, {0x40, 0}, {0x43, 0x90}, {0x61, 0x33}}));
-  EXPECT_NE(rig.tm.machine.int08_vector(), bios);
-  EXPECT_TRUE(rig.tm.host.audio_running());
-  EXPECT_EQ(rig.tm.host.audio_rate(), 22096u);
+  EXPECT_NE(rig.machine().int08_vector(), bios);
+  EXPECT_TRUE(rig.host().audio_running());
+  EXPECT_EQ(rig.host().audio_rate(), 22096u);
   rec.writes.clear();
-  rig.driver.start_playback();  // a second start changes nothing
+  rig.driver().start_playback();  // a second start changes nothing
   EXPECT_TRUE(rec.writes.empty());
 
-  rig.driver.stop_playback();
+  rig.driver().stop_playback();
   EXPECT_EQ(rec.writes, (std::vector<Write>{{0x43, 0x36},
                                             {0x40, 0x00},
                                             {0x40, 0x00},
@@ -82,50 +82,50 @@ TEST(MusicPlayback, StartAndStopPortSequences) {
                                             {0x42, 0x33},
                                             {0x42, 0x05},
                                             {0x61, 0x30}}));
-  EXPECT_EQ(rig.tm.machine.int08_vector(), bios);
-  EXPECT_EQ(rig.tm.machine.pit().divisor(0), 65536u);
-  EXPECT_EQ(rig.tm.machine.pit().divisor(2), 0x0533u);
-  EXPECT_EQ(rig.tm.machine.pit().mode(2), 3);
-  EXPECT_FALSE(rig.tm.host.audio_running());
+  EXPECT_EQ(rig.machine().int08_vector(), bios);
+  EXPECT_EQ(rig.machine().pit().divisor(0), 65536u);
+  EXPECT_EQ(rig.machine().pit().divisor(2), 0x0533u);
+  EXPECT_EQ(rig.machine().pit().mode(2), 3);
+  EXPECT_FALSE(rig.host().audio_running());
   rec.writes.clear();
-  rig.driver.stop_playback();
+  rig.driver().stop_playback();
   EXPECT_TRUE(rec.writes.empty());
 }
 
 TEST(MusicPlayback, AudioThreadRunsTheInterrupt) {
   // The samples the host pulls are the bytes the offline path renders; a stop and a start
   // are a pause.
-  DriverRig live;
-  DriverRig offline;
-  live.load(tune(), 8000);
-  offline.load(tune(), 8000);
-  live.driver.start_playback();
-  EXPECT_EQ(live.tm.host.audio_rate(), 8008u);
-  std::vector<uint8_t> heard = live.tm.host.pull_audio(3000);
-  live.driver.stop_playback();
-  live.driver.start_playback();
-  const std::vector<uint8_t> more = live.tm.host.pull_audio(5000);
+  rig::DriverMachine live;
+  rig::DriverMachine offline;
+  live.load(tune().build(), 8000);
+  offline.load(tune().build(), 8000);
+  live.driver().start_playback();
+  EXPECT_EQ(live.host().audio_rate(), 8008u);
+  std::vector<uint8_t> heard = live.host().pull_audio(3000);
+  live.driver().stop_playback();
+  live.driver().start_playback();
+  const std::vector<uint8_t> more = live.host().pull_audio(5000);
   heard.insert(heard.end(), more.begin(), more.end());
   std::vector<uint8_t> expected(heard.size());
-  offline.driver.render(expected.data(), expected.size());
+  offline.driver().render(expected.data(), expected.size());
   EXPECT_EQ(heard, expected);
 }
 
 TEST(MusicPlayback, OldTimerHandlerChainsEveryDividerInterrupts) {
-  DriverRig rig;
-  rig.load(tune(), 8000);
-  PortRecorder rec(rig.tm.machine);
-  auto ticks = [&] { return rig.tm.machine.memory().read16(0x40, 0x6C); };
+  rig::DriverMachine rig;
+  rig.load(tune().build(), 8000);
+  PortRecorder rec(rig.machine());
+  auto ticks = [&] { return rig.machine().memory().read16(0x40, 0x6C); };
   const uint16_t before = ticks();
-  rig.driver.start_playback();
+  rig.driver().start_playback();
   rec.writes.clear();
-  rig.tm.host.pull_audio(1);  // the chain countdown starts at 1
+  rig.host().pull_audio(1);  // the chain countdown starts at 1
   EXPECT_EQ(ticks(), before + 1);
   EXPECT_TRUE(rec.to(0x20).empty());
-  rig.tm.host.pull_audio(443);
+  rig.host().pull_audio(443);
   EXPECT_EQ(ticks(), before + 1);
   EXPECT_EQ(rec.to(0x20).size(), 443u);
-  rig.tm.host.pull_audio(1);
+  rig.host().pull_audio(1);
   EXPECT_EQ(ticks(), before + 2);
 }
 
@@ -144,21 +144,21 @@ TEST(MusicPlayback, Devices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DriverRig rig;
-    rig.tm.machine.sound_card().set_soundblaster_present(c.soundblaster);
-    PortRecorder rec(rig.tm.machine);
-    rig.load(tune(), 12000, 0, c.port);
+    rig::DriverMachine rig;
+    rig.machine().sound_card().set_soundblaster_present(c.soundblaster);
+    PortRecorder rec(rig.machine());
+    rig.load(tune().build(), 12000, c.port);
     if (c.port == 0 && c.soundblaster) {
       EXPECT_EQ(rec.to(0x226), (std::vector<uint8_t>{1, 0}));
       EXPECT_EQ(rec.to(0x22C), (std::vector<uint8_t>{0xD1}));
     }
-    DriverRig offline;
-    offline.load(tune(), 12000, 0, c.port == 0 && !c.soundblaster ? 0x378 : c.port);
-    rig.driver.start_playback();
+    rig::DriverMachine offline;
+    offline.load(tune().build(), 12000, c.port == 0 && !c.soundblaster ? 0x378 : c.port);
+    rig.driver().start_playback();
     rec.writes.clear();
-    const std::vector<uint8_t> heard = rig.tm.host.pull_audio(4000);
+    const std::vector<uint8_t> heard = rig.host().pull_audio(4000);
     std::vector<uint8_t> bytes(4000);
-    offline.driver.render(bytes.data(), bytes.size());
+    offline.driver().render(bytes.data(), bytes.size());
     std::vector<uint8_t> written = rec.to(c.data_port);
     if (c.port == 0 && c.soundblaster) {
       // Each sample: command 10h, then the byte.
@@ -183,28 +183,28 @@ TEST(MusicPlayback, Devices) {
 }
 
 TEST(MusicPlayback, NoAudioDeviceIsSilent) {
-  DriverRig rig;
-  rig.tm.host.set_audio_available(false);
-  rig.load(tune(), 8000);
-  rig.driver.start_playback();
-  EXPECT_TRUE(rig.driver.playing());
-  EXPECT_FALSE(rig.tm.host.audio_running());
-  EXPECT_EQ(rig.tm.host.pull_audio(10), std::vector<uint8_t>(10, 0x80));
-  rig.driver.stop_playback();
+  rig::DriverMachine rig;
+  rig.host().set_audio_available(false);
+  rig.load(tune().build(), 8000);
+  rig.driver().start_playback();
+  EXPECT_TRUE(rig.driver().playing());
+  EXPECT_FALSE(rig.host().audio_running());
+  EXPECT_EQ(rig.host().pull_audio(10), std::vector<uint8_t>(10, 0x80));
+  rig.driver().stop_playback();
 }
 
 TEST(MusicPlayback, SongThatStopsItselfFromTheInterrupt) {
-  DriverRig rig;
-  rig.load(tune(), 1000, 1);
-  rig.driver.start_playback();
-  rig.tm.host.pull_audio(64 * 5 * 20 + 10);
-  EXPECT_FALSE(rig.driver.playing());
-  EXPECT_EQ(rig.tm.machine.int08_vector(), rig.tm.machine.bios_int08_vector());
+  rig::DriverMachine rig;
+  rig.load(tune().build(), 1000, 0x378, 1);
+  rig.driver().start_playback();
+  rig.host().pull_audio(64 * 5 * 20 + 10);
+  EXPECT_FALSE(rig.driver().playing());
+  EXPECT_EQ(rig.machine().int08_vector(), rig.machine().bios_int08_vector());
   // The stream was left to the main flow; the next change of the timer takes it over.
-  rig.driver.start_playback();
-  EXPECT_TRUE(rig.tm.host.audio_running());
-  rig.driver.stop_playback();
-  EXPECT_FALSE(rig.tm.host.audio_running());
+  rig.driver().start_playback();
+  EXPECT_TRUE(rig.host().audio_running());
+  rig.driver().stop_playback();
+  EXPECT_FALSE(rig.host().audio_running());
 }
 
 }  // namespace

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "music/driver_rig.h"
+#include "music/driver_probe.h"
+#include "music/module_builder.h"
+#include "tools/rig/driver_machine.h"
 
 namespace {
 
 using music::driver::kPeriodTable;
 using music::driver::period_to_step;
 using vxtest::Cell;
-using vxtest::DriverRig;
 using vxtest::ModuleBuilder;
 using vxtest::note;
+using vxtest::run_ticks;
+using vxtest::staged;
+using vxtest::state;
+using vxtest::voice;
 
 constexpr uint8_t kA = 1, kB = 2, kC = 3, kD = 4, kE = 5, kF = 6, kJ = 10;
 
@@ -24,15 +29,15 @@ ModuleBuilder one_instrument(int patterns, uint8_t volume = 48) {
 TEST(MusicSequencer, FirstSampleReadsRowZero) {
   ModuleBuilder m = one_instrument(1);
   m.order({0}).set(0, 0, 0, Cell{note(2, 0), 1, 65});
-  DriverRig rig;
-  rig.load(m);
-  EXPECT_EQ(rig.state().samples_to_tick, 1);
-  rig.driver.render_sample();
-  EXPECT_EQ(rig.state().row, 16);
-  EXPECT_EQ(rig.state().ticks_left, 5);
-  EXPECT_EQ(rig.voice(0).volume, 48);
-  EXPECT_EQ(rig.voice(0).end, 64);
-  EXPECT_EQ(rig.state().samples_to_tick, 200);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
+  EXPECT_EQ(state(rig.driver()).samples_to_tick, 1);
+  rig.driver().render_sample();
+  EXPECT_EQ(state(rig.driver()).row, 16);
+  EXPECT_EQ(state(rig.driver()).ticks_left, 5);
+  EXPECT_EQ(voice(rig.driver(), 0).volume, 48);
+  EXPECT_EQ(voice(rig.driver(), 0).end, 64);
+  EXPECT_EQ(state(rig.driver()).samples_to_tick, 200);
 }
 
 TEST(MusicSequencer, FirstChannelWithTempoWins) {
@@ -40,12 +45,12 @@ TEST(MusicSequencer, FirstChannelWithTempoWins) {
   m.order({0});
   m.set(0, 0, 1, Cell{.effect = kA, .parameter = 0x30});
   m.set(0, 0, 3, Cell{.effect = kA, .parameter = 0x10});
-  DriverRig rig;
-  rig.load(m, 8000);
-  rig.ticks(1);
-  EXPECT_EQ(rig.state().samples_per_tick, 48 * 10 / 5);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
+  run_ticks(rig.driver(), 1);
+  EXPECT_EQ(state(rig.driver()).samples_per_tick, 48 * 10 / 5);
   // The row's first tick already runs at the new length.
-  EXPECT_EQ(rig.state().samples_to_tick, 96);
+  EXPECT_EQ(state(rig.driver()).samples_to_tick, 96);
 }
 
 struct JumpCase {
@@ -77,30 +82,30 @@ TEST(MusicSequencer, JumpsAndBreaks) {
     for (size_t ch = 0; ch < c.row.size(); ++ch) {
       m.set(0, 5, static_cast<int>(ch), c.row[ch]);
     }
-    DriverRig rig;
-    rig.load(m, 8000, 3);
-    rig.ticks(5 * 5 + 1);  // rows 0-4, then row 5's row tick
-    EXPECT_EQ(rig.state().order_index, c.order_after);
-    EXPECT_EQ(rig.state().row, c.row_after);
-    EXPECT_EQ(rig.state().play_count, c.play_count_after);
+    rig::DriverMachine rig;
+    rig.load(m.build(), 8000, 0x378, 3);
+    run_ticks(rig.driver(), 5 * 5 + 1);  // rows 0-4, then row 5's row tick
+    EXPECT_EQ(state(rig.driver()).order_index, c.order_after);
+    EXPECT_EQ(state(rig.driver()).row, c.row_after);
+    EXPECT_EQ(state(rig.driver()).play_count, c.play_count_after);
   }
 }
 
 TEST(MusicSequencer, SongEndRestartsAndPlayCountStops) {
   ModuleBuilder m = one_instrument(1);
   m.order({0});
-  DriverRig rig;
-  rig.load(m, 8000, 1);
-  rig.driver.start_playback();
-  rig.ticks(64 * 5 - 4);  // the last row tick
-  EXPECT_FALSE(rig.driver.playing());
-  EXPECT_EQ(rig.state().order_index, 0);
-  EXPECT_EQ(rig.state().row, 0);
-  EXPECT_EQ(rig.state().play_count, 0);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000, 0x378, 1);
+  rig.driver().start_playback();
+  run_ticks(rig.driver(), 64 * 5 - 4);  // the last row tick
+  EXPECT_FALSE(rig.driver().playing());
+  EXPECT_EQ(state(rig.driver()).order_index, 0);
+  EXPECT_EQ(state(rig.driver()).row, 0);
+  EXPECT_EQ(state(rig.driver()).play_count, 0);
   // A later start plays the song from position 0 and then for ever.
-  rig.driver.start_playback();
-  rig.ticks(3 * 64 * 5);
-  EXPECT_TRUE(rig.driver.playing());
+  rig.driver().start_playback();
+  run_ticks(rig.driver(), 3 * 64 * 5);
+  EXPECT_TRUE(rig.driver().playing());
 }
 
 TEST(MusicSequencer, VolumeSlides) {
@@ -118,12 +123,12 @@ TEST(MusicSequencer, VolumeSlides) {
     SCOPED_TRACE(c.parameter);
     ModuleBuilder m = one_instrument(1);
     m.order({0}).set(0, 0, 2, Cell{note(2, 0), 1, 10, kD, c.parameter});
-    DriverRig rig;
-    rig.load(m);
+    rig::DriverMachine rig;
+    rig.load(m.build(), 8000);
     for (uint8_t expected : c.volumes) {
-      rig.ticks(1);
-      EXPECT_EQ(rig.staged(2).volume, expected);
-      EXPECT_EQ(rig.voice(2).volume, expected);
+      run_ticks(rig.driver(), 1);
+      EXPECT_EQ(staged(rig.driver(), 2).volume, expected);
+      EXPECT_EQ(voice(rig.driver(), 2).volume, expected);
     }
   }
 }
@@ -140,14 +145,14 @@ TEST(MusicSequencer, VolumeColumn) {
   m.set(0, 2, 0, Cell{note(2, 0), 0, 65});
   m.raw(0, 3, 0, note(2, 0), 0x02, 0x80, 0);
   m.set(0, 4, 0, Cell{.instrument = 1, .volume = 65});
-  DriverRig rig;
-  rig.load(m);
-  rig.driver.set_master_volume(32);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
+  rig.driver().set_master_volume(32);
   const uint8_t expected[] = {10, 20, 20, 24, 24};
   for (uint8_t v : expected) {
-    rig.ticks(1);
-    EXPECT_EQ(rig.voice(0).volume, v);
-    rig.ticks(4);
+    run_ticks(rig.driver(), 1);
+    EXPECT_EQ(voice(rig.driver(), 0).volume, v);
+    run_ticks(rig.driver(), 4);
   }
 }
 
@@ -156,23 +161,23 @@ TEST(MusicSequencer, NoteRestartsCurrentSampleWithoutInstrument) {
   m.order({0});
   m.set(0, 0, 0, Cell{note(2, 0), 1, 64});
   m.set(0, 1, 0, Cell{note(3, 0), 0, 65});
-  DriverRig rig;
-  rig.load(m);
-  rig.ticks(5);
-  EXPECT_NE(rig.voice(0).position, 0);
-  const uint16_t sample = rig.voice(0).sample;
-  rig.ticks(1);
-  EXPECT_EQ(rig.voice(0).sample, sample);
-  EXPECT_EQ(rig.voice(0).position, 0);  // restarted by the row tick
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
+  run_ticks(rig.driver(), 5);
+  EXPECT_NE(voice(rig.driver(), 0).position, 0);
+  const uint16_t sample = voice(rig.driver(), 0).sample;
+  run_ticks(rig.driver(), 1);
+  EXPECT_EQ(voice(rig.driver(), 0).sample, sample);
+  EXPECT_EQ(voice(rig.driver(), 0).position, 0);  // restarted by the row tick
 }
 
 TEST(MusicSequencer, ChannelWithoutInstrumentStaysSilent) {
   ModuleBuilder m(1);
   m.order({0}).set(0, 0, 0, Cell{note(2, 0), 0, 64});
-  DriverRig rig;
-  rig.load(m);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
   for (int i = 0; i < 1000; ++i) {
-    ASSERT_EQ(rig.driver.render_sample(), 0x80);
+    ASSERT_EQ(rig.driver().render_sample(), 0x80);
   }
 }
 
@@ -196,13 +201,13 @@ TEST(MusicSequencer, PitchEffects) {
     SCOPED_TRACE(c.name);
     ModuleBuilder m = one_instrument(1);
     m.order({0}).set(0, 0, 1, c.cell);
-    DriverRig rig;
-    rig.load(m, 22000);
+    rig::DriverMachine rig;
+    rig.load(m.build(), 22000);
     for (uint16_t period : c.periods) {
-      rig.ticks(1);
+      run_ticks(rig.driver(), 1);
       const auto step = period_to_step(period, 22000);
-      EXPECT_EQ(rig.voice(1).step_integer, step.integer);
-      EXPECT_EQ(rig.voice(1).step_fraction, step.fraction);
+      EXPECT_EQ(voice(rig.driver(), 1).step_integer, step.integer);
+      EXPECT_EQ(voice(rig.driver(), 1).step_fraction, step.fraction);
     }
   }
 }
@@ -212,55 +217,55 @@ TEST(MusicSequencer, ArpeggioRowWithoutNoteKeepsLastStep) {
   m.order({0});
   m.set(0, 0, 0, Cell{note(2, 0), 1, 64, kJ, 0x37});
   m.set(0, 1, 0, Cell{});
-  DriverRig rig;
-  rig.load(m, 22000);
-  rig.ticks(6);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 22000);
+  run_ticks(rig.driver(), 6);
   const auto step = period_to_step(kPeriodTable[note(2, 7)], 22000);
-  EXPECT_EQ(rig.voice(0).step_integer, step.integer);
-  EXPECT_EQ(rig.voice(0).step_fraction, step.fraction);
+  EXPECT_EQ(voice(rig.driver(), 0).step_integer, step.integer);
+  EXPECT_EQ(voice(rig.driver(), 0).step_fraction, step.fraction);
 }
 
 TEST(MusicSequencer, ZeroTempoGivesLongTicks) {
   ModuleBuilder m = one_instrument(1);
   m.order({0}).set(0, 0, 0, Cell{.effect = kA, .parameter = 0});
-  DriverRig rig;
-  rig.load(m);
-  rig.ticks(1);
-  EXPECT_EQ(rig.state().samples_to_tick, 0);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
+  run_ticks(rig.driver(), 1);
+  EXPECT_EQ(state(rig.driver()).samples_to_tick, 0);
   for (int i = 0; i < 65535; ++i) {
-    rig.driver.render_sample();
+    rig.driver().render_sample();
   }
-  EXPECT_EQ(rig.state().ticks_left, 5);
-  rig.driver.render_sample();
-  EXPECT_EQ(rig.state().ticks_left, 4);
+  EXPECT_EQ(state(rig.driver()).ticks_left, 5);
+  rig.driver().render_sample();
+  EXPECT_EQ(state(rig.driver()).ticks_left, 4);
 }
 
 TEST(MusicSequencer, PlaySampleStagesEndAndStep) {
   ModuleBuilder m = one_instrument(1);
   m.order({0}).set(0, 0, 3, Cell{note(2, 0), 1, 64});
-  DriverRig rig;
-  rig.load(m, 8000);
-  rig.ticks(1);
-  rig.driver.call({.ax = 3,
-                   .bx = music::driver::kPlaySample,
-                   .cx = 100,
-                   .dx = 12000,
-                   .di = 0x10,
-                   .es = 0x5000});
-  EXPECT_EQ(rig.voice(3).sample, 0x5000);
-  EXPECT_EQ(rig.voice(3).position, 0x10);
-  EXPECT_EQ(rig.voice(3).loop_end, 0xFFFF);
-  EXPECT_EQ(rig.voice(3).end, 64);  // staged until the next commit
-  rig.ticks(5);                     // the next row tick commits all voices
-  EXPECT_EQ(rig.voice(3).end, 0x10 + 100);
-  EXPECT_EQ(rig.voice(3).step_integer, 1);
-  EXPECT_EQ(rig.voice(3).step_fraction, 32768);
-  EXPECT_EQ(rig.voice(3).volume, 64);
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
+  run_ticks(rig.driver(), 1);
+  rig.driver().call({.ax = 3,
+                     .bx = music::driver::kPlaySample,
+                     .cx = 100,
+                     .dx = 12000,
+                     .di = 0x10,
+                     .es = 0x5000});
+  EXPECT_EQ(voice(rig.driver(), 3).sample, 0x5000);
+  EXPECT_EQ(voice(rig.driver(), 3).position, 0x10);
+  EXPECT_EQ(voice(rig.driver(), 3).loop_end, 0xFFFF);
+  EXPECT_EQ(voice(rig.driver(), 3).end, 64);  // staged until the next commit
+  run_ticks(rig.driver(), 5);                 // the next row tick commits all voices
+  EXPECT_EQ(voice(rig.driver(), 3).end, 0x10 + 100);
+  EXPECT_EQ(voice(rig.driver(), 3).step_integer, 1);
+  EXPECT_EQ(voice(rig.driver(), 3).step_fraction, 32768);
+  EXPECT_EQ(voice(rig.driver(), 3).volume, 64);
   // Channel numbers past 3 name no voice.
-  rig.driver.play_sample(4, 0x6000, 0, 10, 8000);
+  rig.driver().play_sample(4, 0x6000, 0, 10, 8000);
   // Function numbers past 6 do nothing.
-  rig.driver.call({.bx = 7});
-  rig.driver.call({.bx = 0xFFFF});
+  rig.driver().call({.bx = 7});
+  rig.driver().call({.bx = 0xFFFF});
 }
 
 }  // namespace

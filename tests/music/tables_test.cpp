@@ -5,10 +5,13 @@
 
 #include "music/driver/mixer.h"
 #include "music/driver/sequencer.h"
-#include "music/driver_rig.h"
+#include "music/driver_probe.h"
+#include "music/module_builder.h"
+#include "tools/rig/driver_machine.h"
 
 namespace {
 
+using vxtest::state;
 using namespace music::driver;
 
 TEST(MusicTables, VolumeTableRows) {
@@ -81,30 +84,30 @@ TEST(MusicDriver, SetRateTable) {
   };
   for (const RateCase& c : cases) {
     SCOPED_TRACE(c.rate);
-    vxtest::DriverRig rig;
-    rig.driver.set_rate(c.rate);
-    EXPECT_EQ(rig.driver.clock().timer_divisor, c.divisor);
-    EXPECT_EQ(rig.state().k, c.k);
-    EXPECT_EQ(rig.state().default_samples_per_tick, c.samples_per_tick);
-    EXPECT_EQ(rig.state().samples_per_tick, c.samples_per_tick);
-    EXPECT_EQ(rig.driver.clock().chain_divider, c.chain_divider);
-    EXPECT_EQ(rig.driver.interrupt_rate_hz(), c.interrupt_hz);
+    rig::DriverMachine rig;
+    rig.driver().set_rate(c.rate);
+    EXPECT_EQ(rig.driver().clock().timer_divisor, c.divisor);
+    EXPECT_EQ(state(rig.driver()).k, c.k);
+    EXPECT_EQ(state(rig.driver()).default_samples_per_tick, c.samples_per_tick);
+    EXPECT_EQ(state(rig.driver()).samples_per_tick, c.samples_per_tick);
+    EXPECT_EQ(rig.driver().clock().chain_divider, c.chain_divider);
+    EXPECT_EQ(rig.driver().interrupt_rate_hz(), c.interrupt_hz);
   }
 }
 
 // A driver that was never told a device or a rate plays on the SoundBlaster at 22Ch, at
 // 8000 Hz (timer divisor 149) and full volume.
 TEST(MusicDriver, PlaysBeforeItsDeviceAndRateAreSet) {
-  vxtest::DriverRig rig;
-  EXPECT_FALSE(rig.driver.playing());
-  rig.driver.start_playback();
-  EXPECT_TRUE(rig.driver.playing());
-  EXPECT_EQ(rig.tm.machine.pit().divisor(0), 149u);
-  EXPECT_EQ(rig.tm.host.audio_rate(), 8008u);
-  EXPECT_EQ(rig.driver.output().form(), OutputDevice::Form::kSoundBlaster);
-  EXPECT_EQ(rig.driver.output().port(), 0x22C);
-  EXPECT_EQ(rig.driver.sequencer().master_volume(), 64);
-  rig.driver.stop_playback();
+  rig::DriverMachine rig;
+  EXPECT_FALSE(rig.driver().playing());
+  rig.driver().start_playback();
+  EXPECT_TRUE(rig.driver().playing());
+  EXPECT_EQ(rig.machine().pit().divisor(0), 149u);
+  EXPECT_EQ(rig.host().audio_rate(), 8008u);
+  EXPECT_EQ(rig.driver().output().form(), OutputDevice::Form::kSoundBlaster);
+  EXPECT_EQ(rig.driver().output().port(), 0x22C);
+  EXPECT_EQ(rig.driver().sequencer().master_volume(), 64);
+  rig.driver().stop_playback();
 }
 
 TEST(MusicModule, InstrumentTablePlacesSamples) {
@@ -115,10 +118,10 @@ TEST(MusicModule, InstrumentTablePlacesSamples) {
   vxtest::SampleDesc empty;  // length 0 takes no space
   empty.volume = 20;
   m.instrument(odd).instrument(empty).instrument(vxtest::flat_sample(16, 2, 30));
-  vxtest::DriverRig rig;
-  rig.load(m);
-  const InstrumentTable& t = rig.driver.sequencer().instruments();
-  const uint16_t first = vxtest::DriverRig::kModuleSegment + (0x490 + 0x800) / 16;
+  rig::DriverMachine rig;
+  rig.load(m.build(), 8000);
+  const InstrumentTable& t = rig.driver().sequencer().instruments();
+  const uint16_t first = rig.module_segment() + (0x490 + 0x800) / 16;
   EXPECT_EQ(t[1].sample, first);
   EXPECT_EQ(t[1].length, 17);
   EXPECT_EQ(t[1].volume, 64);

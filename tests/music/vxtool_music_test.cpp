@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "container/container.h"
-#include "music/driver_rig.h"
+#include "music/module_builder.h"
 #include "music/music.h"
+#include "support/test_machine.h"
 #include "support/vxtool_run.h"
 
 namespace {

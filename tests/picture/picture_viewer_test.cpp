@@ -6,10 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "input/input.h"
+#include "container/container_writer.h"
+#include "hosts/headless/headless_host.h"
 #include "picture/picture_rig.h"
 #include "picture/pictures.h"
-#include "screen/screen.h"
+#include "screen/palette.h"
+#include "support/test_machine.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/picture_viewer.h"
 
 namespace {
 
@@ -25,31 +29,23 @@ std::vector<uint8_t> picture_bytes(uint8_t planes) {
   return build_picture(p);
 }
 
+// The rig's viewer on an engine over a folder of the test's own, recording what it asks of the
+// reader (the music started, the article shown again) and counting the pointer reads.
 struct ViewerRig {
-  vxtest::TestMachine tm;
-  rig::ThrowingFatal fatal;
-  container::Container container{tm.machine, fatal};
-  container::MemberStream stream{tm.machine, container, fatal};
-  screen::Palette palette{tm.machine};
-  const screen::ResourceBlocks blocks;
-  screen::Screen screen{
-      tm.machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}};
-  article::LinkTable links{};
-  input::Input input{tm.machine, screen, links, fatal};
-  picture::Pictures pictures{tm.machine,
-                             stream,
-                             palette,
-                             screen,
-                             input,
-                             fatal,
-                             {[this] {
-                                ++music_starts;
-                                polls_at_music = polls;
-                                faded_in_at_music = palette.current() == palette.target() &&
-                                                    tm.machine.vga().mode() != 0x12;
-                                calls.push_back("music");
-                              },
-                              [this] { calls.push_back("article"); }}};
+  vxtest::TempDir dir;
+  hosts::HeadlessHost host;
+  rig::Engine engine{{.folder = dir.path(), .host = &host}};
+  screen::Palette& palette = engine.palette();
+  rig::PictureViewer viewer{engine,
+                            {[this] {
+                               ++music_starts;
+                               polls_at_music = polls;
+                               faded_in_at_music = palette.current() == palette.target() &&
+                                                   machine().vga().mode() != 0x12;
+                               calls.push_back("music");
+                             },
+                             [this] { calls.push_back("article"); }}};
+  picture::Pictures& pictures = viewer.pictures();
   int polls = 0;
   int music_starts = 0;
   int polls_at_music = -1;
@@ -58,10 +54,10 @@ struct ViewerRig {
   std::function<void(int)> on_poll;  // the poll number, from 1
 
   ViewerRig() {
-    tm.write_container({{"BEGIN.LBM", picture_bytes(4)},
-                        {"PIC16.LBM", picture_bytes(4)},
-                        {"PIC256.LBM", picture_bytes(8)}});
-    tm.host.set_poll_hook([this](platform::InputSink&) {
+    container::write_container(dir.path() / "Vx#4.exe", {{"BEGIN.LBM", picture_bytes(4)},
+                                                         {"PIC16.LBM", picture_bytes(4)},
+                                                         {"PIC256.LBM", picture_bytes(8)}});
+    host.set_poll_hook([this](platform::InputSink&) {
       ++polls;
       if (polls > 10000) {
         throw std::runtime_error("the wait never ended");
@@ -71,10 +67,11 @@ struct ViewerRig {
       }
     });
     // The pointer as start-up leaves it; the driver's own mickey ratio marks "not set up".
-    tm.machine.mouse_reset();
-    tm.machine.set_mouse_position(300, 200);
+    machine().mouse_reset();
+    machine().set_mouse_position(300, 200);
   }
-  platform::MouseDriver& mouse() { return tm.machine.mouse_driver(); }
+  platform::Machine& machine() { return engine.machine(); }
+  platform::MouseDriver& mouse() { return machine().mouse_driver(); }
 };
 
 // The button goes down at the third pointer read of the wait and the pointer moves.
@@ -102,7 +99,7 @@ TEST(show_picture, PointerKeptAndSetUpAgainOnlyAfter256Colours) {
     EXPECT_EQ(rig.mouse().mickeys_x(), set_up ? 10 : 8);
     EXPECT_EQ(rig.mouse().min_y(), set_up ? 47 : 0);
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"music", "article"}));  // intro not shown yet
-    EXPECT_EQ(rig.tm.machine.vga().mode(), 0x12);
+    EXPECT_EQ(rig.machine().vga().mode(), 0x12);
     EXPECT_FALSE(rig.palette.is_dark());
   }
 }
@@ -130,8 +127,8 @@ TEST(show_picture, ButtonAlreadyDownOrShiftEndsTheWaitAtOnce) {
   };
   const Case cases[] = {
       {"a mouse button", [](ViewerRig& r) { r.mouse().host_set_buttons(2); }},
-      {"left Shift", [](ViewerRig& r) { r.tm.machine.keyboard().host_set_shift(true, false); }},
-      {"right Shift", [](ViewerRig& r) { r.tm.machine.keyboard().host_set_shift(false, true); }},
+      {"left Shift", [](ViewerRig& r) { r.machine().keyboard().host_set_shift(true, false); }},
+      {"right Shift", [](ViewerRig& r) { r.machine().keyboard().host_set_shift(false, true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-// Whole-or-nothing writes into one folder through its descriptor.
+// Whole-or-nothing writes into one folder through its descriptor (os::NewFile).
 
 #include "tools/export/site_directory.h"
 
@@ -27,38 +27,26 @@ std::runtime_error failure(const std::string& what) {
 SiteDirectory::SiteDirectory(const std::filesystem::path& path) : path_(path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) {
+  fd_.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd_.valid()) {
     throw failure("cannot open the folder " + path.string());
   }
 }
-
-SiteDirectory::~SiteDirectory() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
-SiteDirectory::SiteDirectory(SiteDirectory&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      counter_(other.counter_),
-      prefix_(std::move(other.prefix_)),
-      written_(std::move(other.written_)) {}
 
 SiteDirectory SiteDirectory::subfolder(std::string_view name) {
   if (!plain_name(name)) {
     throw std::runtime_error("refused folder name '" + std::string(name) + "'");
   }
   const std::string folder(name);
-  if (::mkdirat(fd_, folder.c_str(), 0755) != 0 && errno != EEXIST) {
+  if (::mkdirat(fd_.get(), folder.c_str(), 0755) != 0 && errno != EEXIST) {
     throw failure("cannot make the folder " + (path_ / folder).string());
   }
-  const int fd = ::openat(fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
+  os::UniqueFd fd(
+      ::openat(fd_.get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) {
     throw failure("cannot open the folder " + (path_ / folder).string());
   }
-  return SiteDirectory(path_ / folder, fd, prefix_ + folder + "/", written_);
+  return SiteDirectory(path_ / folder, std::move(fd), prefix_ + folder + "/", written_);
 }
 
 std::vector<SiteFile> SiteDirectory::files() const {
@@ -90,97 +78,61 @@ void SiteDirectory::write(std::string_view name, const std::vector<uint8_t>& byt
   write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-int SiteDirectory::create_temporary(std::string_view name, std::string& temp) {
-  // A hidden name beside the final one (os::hidden_name_beside): created exclusively,
-  // so an existing file or link by that name is never opened; renamed over the final name,
-  // which replaces a link, not its target.
-  int out = -1;
-  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    temp = os::hidden_name_beside(std::string(name), "vxexport", counter_++).string();
-    out = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (out < 0 && errno != EEXIST) {
-      break;
-    }
+os::NewFile SiteDirectory::start_file(std::string_view name) {
+  if (!plain_name(name)) {
+    throw std::runtime_error("refused output name '" + std::string(name) + "'");
   }
-  if (out < 0) {
+  os::NewFile file;
+  if (!file.start(fd_.get(), name, 0644)) {
     throw failure("cannot create a file in " + path_.string());
   }
-  return out;
+  return file;
 }
 
-void SiteDirectory::write_all(int out, const std::string& temp, const std::string& name,
-                              std::string_view bytes) {
-  if (const int err = os::write_all(out, bytes); err != 0) {
+void SiteDirectory::write_all(os::NewFile& file, const std::string& name, std::string_view bytes) {
+  if (const int err = os::write_all(file.fd(), bytes); err != 0) {
+    file.abandon();
     errno = err;
-    const std::runtime_error error = failure("cannot write " + name);
-    ::close(out);
-    ::unlinkat(fd_, temp.c_str(), 0);
-    throw error;
+    throw failure("cannot write " + name);
   }
 }
 
-void SiteDirectory::name_file(int out, const std::string& temp, const std::string& name) {
-  if (::close(out) != 0 || ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) {
-    const std::runtime_error error = failure("cannot write " + name);
-    ::unlinkat(fd_, temp.c_str(), 0);
-    throw error;
+void SiteDirectory::name_file(os::NewFile& file, const std::string& name) {
+  if (const int err = file.finish_replacing(); err != 0) {
+    errno = err;
+    throw failure("cannot write " + name);
   }
 }
 
 void SiteDirectory::write(std::string_view name, std::string_view bytes) {
-  if (!plain_name(name)) {
-    throw std::runtime_error("refused output name '" + std::string(name) + "'");
-  }
   const std::string final_name(name);
-  std::string temp;
-  const int out = create_temporary(final_name, temp);
-  write_all(out, temp, final_name, bytes);
-  name_file(out, temp, final_name);
+  os::NewFile file = start_file(final_name);
+  write_all(file, final_name, bytes);
+  name_file(file, final_name);
   Sha256 digest;
   digest.add(bytes);
   record(final_name, bytes.size(), digest.hex());
 }
 
 SiteDirectory::Stream SiteDirectory::open_stream(std::string_view name) {
-  if (!plain_name(name)) {
-    throw std::runtime_error("refused output name '" + std::string(name) + "'");
-  }
-  std::string temp;
-  const int out = create_temporary(name, temp);
-  return Stream(*this, std::string(name), std::move(temp), out);
-}
-
-SiteDirectory::Stream::Stream(Stream&& other) noexcept
-    : site_(other.site_),
-      name_(std::move(other.name_)),
-      temp_(std::move(other.temp_)),
-      fd_(std::exchange(other.fd_, -1)),
-      digest_(std::move(other.digest_)),
-      size_(other.size_) {}
-
-SiteDirectory::Stream::~Stream() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlinkat(site_->fd_, temp_.c_str(), 0);
-  }
+  os::NewFile file = start_file(name);
+  return Stream(*this, std::string(name), std::move(file));
 }
 
 void SiteDirectory::Stream::write(std::string_view bytes) {
-  if (fd_ < 0) {
+  if (!file_.started()) {
     throw std::runtime_error("cannot write " + name_ + ": already failed or finished");
   }
-  const int out = std::exchange(fd_, -1);  // write_all closes and removes it on failure
-  site_->write_all(out, temp_, name_, bytes);
-  fd_ = out;
+  SiteDirectory::write_all(file_, name_, bytes);
   digest_.add(bytes);
   size_ += bytes.size();
 }
 
 void SiteDirectory::Stream::commit() {
-  if (fd_ < 0) {
+  if (!file_.started()) {
     throw std::runtime_error("cannot write " + name_ + ": already failed or finished");
   }
-  site_->name_file(std::exchange(fd_, -1), temp_, name_);
+  SiteDirectory::name_file(file_, name_);
   site_->record(name_, size_, digest_.hex());
 }
 

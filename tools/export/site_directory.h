@@ -1,6 +1,6 @@
 #pragma once
-// The export's output folder. Every file is written whole or not at all (a temporary file in
-// the folder, then renamed over the final name), through a descriptor of the folder, never
+// The export's output folder. Every file is written whole or not at all (os::NewFile in a
+// descriptor of the folder, put in place of what stood at its name when complete), never
 // through a symbolic link, and only under plain names: a name with a path separator, a
 // leading dot or a NUL is refused, so nothing from a container can reach outside.
 
@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/new_file.h"
+#include "os/unique_fd.h"
 #include "tools/export/digest.h"
 
 namespace vxexport {
@@ -28,8 +30,7 @@ class SiteDirectory {
  public:
   // Opens (creating it and its parents when missing) the folder. Throws std::runtime_error.
   explicit SiteDirectory(const std::filesystem::path& path);
-  ~SiteDirectory();
-  SiteDirectory(SiteDirectory&& other) noexcept;
+  SiteDirectory(SiteDirectory&& other) noexcept = default;
   SiteDirectory(const SiteDirectory&) = delete;
   SiteDirectory& operator=(const SiteDirectory&) = delete;
   SiteDirectory& operator=(SiteDirectory&&) = delete;
@@ -42,8 +43,7 @@ class SiteDirectory {
   // commit(); destroyed before that, it never appears. Throws as write() does.
   class Stream {
    public:
-    ~Stream();
-    Stream(Stream&& other) noexcept;
+    Stream(Stream&& other) noexcept = default;
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
     Stream& operator=(Stream&&) = delete;
@@ -52,12 +52,11 @@ class SiteDirectory {
 
    private:
     friend class SiteDirectory;
-    Stream(SiteDirectory& site, std::string name, std::string temp, int fd)
-        : site_(&site), name_(std::move(name)), temp_(std::move(temp)), fd_(fd) {}
+    Stream(SiteDirectory& site, std::string name, os::NewFile file)
+        : site_(&site), name_(std::move(name)), file_(std::move(file)) {}
     SiteDirectory* site_;
     std::string name_;
-    std::string temp_;
-    int fd_;
+    os::NewFile file_;  // abandoned, never appearing, when the stream goes uncommitted
     Sha256 digest_;
     uint64_t size_ = 0;
   };
@@ -75,21 +74,23 @@ class SiteDirectory {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  // A new file under a hidden name beside `name`; its descriptor.
-  int create_temporary(std::string_view name, std::string& temp);
-  // Names the finished temporary file `name`, replacing what stood there.
-  void name_file(int out, const std::string& temp, const std::string& name);
-  // Writes all of `bytes`, or removes the temporary file and throws.
-  void write_all(int out, const std::string& temp, const std::string& name, std::string_view bytes);
-  SiteDirectory(std::filesystem::path path, int fd, std::string prefix,
+  // The file that is to be `name` (a plain name), started in the folder.
+  os::NewFile start_file(std::string_view name);
+  // Writes all of `bytes` into `file`, or abandons it and throws.
+  static void write_all(os::NewFile& file, const std::string& name, std::string_view bytes);
+  // Puts the finished `file` in place of what stood at `name`, or throws (the file is gone).
+  static void name_file(os::NewFile& file, const std::string& name);
+  SiteDirectory(std::filesystem::path path, os::UniqueFd fd, std::string prefix,
                 std::shared_ptr<std::map<std::string, SiteFile>> written)
-      : path_(std::move(path)), fd_(fd), prefix_(std::move(prefix)), written_(std::move(written)) {}
+      : path_(std::move(path)),
+        fd_(std::move(fd)),
+        prefix_(std::move(prefix)),
+        written_(std::move(written)) {}
   // Lists `name` among the files written, with its size and SHA-256.
   void record(const std::string& name, uint64_t size, std::string sha256);
 
   std::filesystem::path path_;
-  int fd_ = -1;
-  uint32_t counter_ = 0;
+  os::UniqueFd fd_;
   std::string prefix_;  // "folder/" below the top folder
   std::shared_ptr<std::map<std::string, SiteFile>> written_ =
       std::make_shared<std::map<std::string, SiteFile>>();

@@ -14,21 +14,12 @@
 #include <vector>
 
 #include "os/new_file.h"
+#include "os/unique_fd.h"
 
 namespace toolfiles {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Closes a descriptor when it goes.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-};
 
 // A new folder with a hidden name for `target`'s files inside `where` (".NAME.vxtool-PID-N",
 // os::hidden_name_beside); empty on failure.
@@ -133,17 +124,18 @@ bool OutputFolder::commit(std::string* error) {
     }
   }
   // Into the existing folder, entry by entry, never through a link standing at its name.
-  Fd target{::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-  if (target.fd < 0) {
+  const os::UniqueFd target(
+      ::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!target.valid()) {
     return fail(errno == ELOOP || errno == ENOTDIR ? "it is a symbolic link or no folder"
                                                    : std::strerror(errno));
   }
-  Fd source{::open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-  if (source.fd < 0) {
+  const os::UniqueFd source(::open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!source.valid()) {
     return fail(std::strerror(errno));
   }
   std::vector<std::string> names;
-  if (DIR* dir = ::fdopendir(::dup(source.fd))) {
+  if (DIR* dir = ::fdopendir(::dup(source.get()))) {
     while (const dirent* entry = ::readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") {
@@ -156,12 +148,13 @@ bool OutputFolder::commit(std::string* error) {
   // is moved, not half-way.
   for (const std::string& name : names) {
     struct stat st {};
-    if (::fstatat(target.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstatat(target.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
       return fail(name + ": a folder stands at that name");
     }
   }
   for (const std::string& name : names) {
-    if (::renameat(source.fd, name.c_str(), target.fd, name.c_str()) != 0) {
+    if (::renameat(source.get(), name.c_str(), target.get(), name.c_str()) != 0) {
       return fail(name + ": " + std::strerror(errno));
     }
   }

@@ -4,43 +4,32 @@
 
 #include "container/directory_reader.h"
 #include "platform/timer.h"
-#include "shell/reader.h"
 
 namespace rig {
 
 ModulePlayer::ModulePlayer(std::span<const uint8_t> module, uint16_t rate_hz, uint16_t device_port,
                            uint16_t play_count, music::driver::SequencerObserver* observer)
-    : machine_(host_), driver_(machine_, observer) {
-  machine_.dos().memory().resize(machine_.dos().get_psp(), shell::kProgramParagraphs);
-  const auto block = machine_.dos().memory().allocate(music::kModuleParagraphs);
-  // The reader's layout always has room for the module; were it ever short, the driver
-  // plays the empty block it gets.
-  const size_t size =
-      block.ok() ? std::min<size_t>(module.size(), music::driver::kMaxModuleBytes) : 0;
-  std::copy(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(size),
-            machine_.memory().data() + platform::RealMemory::linear(block.segment, 0));
-  driver_.init_device(device_port);
-  driver_.load_module(block.segment, play_count);
-  driver_.set_rate(rate_hz);
+    : machine_(observer) {
+  machine_.load(module, rate_hz, device_port, play_count);
 }
 
 double ModulePlayer::interrupt_hz() const {
-  const uint16_t divisor = driver_.clock().timer_divisor;
+  const uint16_t divisor = machine_.driver().clock().timer_divisor;
   return static_cast<double>(platform::Pit::kInputHz) / (divisor == 0 ? 65536.0 : divisor);
 }
 
 uint64_t ModulePlayer::play(uint64_t limit, const Sink& sink) {
   std::vector<uint8_t> block(64 * 1024);
   size_t filled = 0;
-  driver_.start_playback();
+  machine_.driver().start_playback();
   uint64_t played = 0;
-  while (driver_.playing() && played < limit) {
+  while (machine_.driver().playing() && played < limit) {
     // Up to and including the sample after which the next tick runs, so that a stop is seen
     // on the sample it happens; a countdown of 0 counts 65,536.
-    const uint16_t countdown = driver_.sequencer().state().samples_to_tick;
+    const uint16_t countdown = machine_.driver().sequencer().state().samples_to_tick;
     const size_t n = std::min<uint64_t>(
         {countdown == 0 ? uint64_t{65536} : countdown, limit - played, block.size() - filled});
-    driver_.render(block.data() + filled, n);
+    machine_.driver().render(block.data() + filled, n);
     filled += n;
     played += n;
     if (filled == block.size()) {
@@ -53,8 +42,8 @@ uint64_t ModulePlayer::play(uint64_t limit, const Sink& sink) {
   if (sink && filled > 0) {
     sink(block.data(), filled);
   }
-  song_ended_ = !driver_.playing();
-  driver_.stop_playback();
+  song_ended_ = !machine_.driver().playing();
+  machine_.driver().stop_playback();
   return played;
 }
 
@@ -62,7 +51,7 @@ uint64_t ModulePlayer::samples_until_stop(uint64_t limit) {
   uint64_t samples = play(limit, nullptr);
   if (samples < limit) {
     // The driver stops as it reads the song's last row: that row still counts.
-    samples += music::driver::kTicksPerRow * driver_.sequencer().state().samples_per_tick;
+    samples += music::driver::kTicksPerRow * machine_.driver().sequencer().state().samples_per_tick;
   }
   return samples;
 }

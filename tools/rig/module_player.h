@@ -1,10 +1,10 @@
 #pragma once
-// The reader's driver on a machine of its own, playing one module: the module placed as the
-// reader places it (at most what its four reads of FFF0h bytes take, in a block of its own
-// behind the program's 64 KB), then InitDevice, LoadModule and SetRate. Every tool that plays,
-// measures or converts a module plays it here: vxtool music and import, the issue walk's one
-// pass (rig::IssueWalk::module_pass, which vxtool check reads), the export's song and the
-// benches.
+// The reader's driver on a machine of its own (rig::DriverMachine), playing one module: the
+// module placed as the reader places it (at most what its four reads of FFF0h bytes take, in a
+// block of its own behind the program's 64 KB), then InitDevice, LoadModule and SetRate. Every tool
+// that plays, measures or converts a module plays it here: vxtool music and import, the issue
+// walk's one pass (rig::IssueWalk::module_pass, which vxtool check reads), the export's song and
+// the benches.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 #include "hosts/headless/headless_host.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
-#include "platform/machine.h"
+#include "tools/rig/driver_machine.h"
 
 namespace rig {
 
@@ -29,9 +29,9 @@ class ModulePlayer {
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
 
-  music::driver::Driver& driver() { return driver_; }
+  music::driver::Driver& driver() { return machine_.driver(); }
   // The machine's host: where the reader's audio path pulls samples from.
-  hosts::HeadlessHost& host() { return host_; }
+  hosts::HeadlessHost& host() { return machine_.host(); }
   // Interrupts a second: 1,193,182 / the timer divisor, unrounded.
   double interrupt_hz() const;
 
@@ -47,9 +47,7 @@ class ModulePlayer {
   uint64_t samples_until_stop(uint64_t limit);
 
  private:
-  hosts::HeadlessHost host_;
-  platform::Machine machine_;
-  music::driver::Driver driver_;
+  DriverMachine machine_;
   bool song_ended_ = false;
 };
 

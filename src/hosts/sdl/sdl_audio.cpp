@@ -45,7 +45,12 @@ void raise_this_thread() {
 
 }  // namespace
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio(const AudioSetup& setup)
+    : buffer_(setup.buffer),
+      volume_(std::clamp(setup.volume, 0, 100)),
+      muted_(setup.muted),
+      mute_unfocused_(setup.mute_unfocused) {
+  update_gain();
   const char* stats = std::getenv("VX_AUDIO_STATS");
   stats_.set_enabled(stats != nullptr && std::strcmp(stats, "1") == 0);
 }
@@ -88,11 +93,6 @@ void SdlAudio::set_muted(bool muted) {
 
 void SdlAudio::set_focused(bool focused) {
   focused_ = focused;
-  update_gain();
-}
-
-void SdlAudio::set_mute_unfocused(bool on) {
-  mute_unfocused_ = on;
   update_gain();
 }
 

@@ -24,13 +24,23 @@
 
 namespace hosts {
 
+// How the sound starts out, from the settings.
+struct AudioSetup {
+  int volume = 100;  // 0 to 100 percent
+  bool muted = false;
+  // While the window is not focused, the sound is muted too.
+  bool mute_unfocused = false;
+  // Samples per device buffer; 0: as buffer_samples picks.
+  int buffer = 0;
+};
+
 class SdlAudio {
  public:
   using Pull = std::function<void(uint8_t*, size_t)>;
 
   // VX_AUDIO_STATS=1 in the environment turns on the timing counters (see AudioStats): each
   // stop prints when the device was closed, the end prints the counters.
-  SdlAudio();
+  explicit SdlAudio(const AudioSetup& setup);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -46,7 +56,6 @@ class SdlAudio {
   // Samples per device buffer: `wanted` (within audio_buffer.h's range) when not 0, else
   // the multiple of 256 just above 60 ms, up to 8192 (1536 at 22,096 Hz: 70 ms).
   static uint16_t buffer_samples(uint32_t rate_hz, int wanted = 0);
-  void set_buffer(int samples) { buffer_ = samples; }
   int buffer() const { return buffer_; }
 
   // The device `id` went away (SDL_AUDIODEVICEREMOVED): when it is ours, the default device
@@ -61,14 +70,13 @@ class SdlAudio {
   static constexpr uint64_t kRetryIntervalUs = 250000;
   static constexpr uint64_t kRetryForUs = 5000000;
 
-  // 0 to 100 percent.
+  // The user's keys: 0 to 100 percent, and mute.
   void set_volume(int percent);
   int volume() const { return volume_; }
   void set_muted(bool muted);
   bool muted() const { return muted_; }
-  // While the window is not focused, and `mute_unfocused` is set, the sound is muted too.
+  // While the window is not focused, and `mute_unfocused` was set up, the sound is muted too.
   void set_focused(bool focused);
-  void set_mute_unfocused(bool on);
   bool mute_unfocused() const { return mute_unfocused_; }
 
   const AudioStats& stats() const { return stats_; }

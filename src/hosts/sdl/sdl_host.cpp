@@ -96,16 +96,7 @@ struct SdlHost::State {
   explicit State(const SdlHostOptions& o)
       : options(o),
         text_in_window(o.text_in_window),
-        consent(o.settings.programs, o.program_answers) {
-    window.set_geometry(o.settings.window);
-    window.set_high_contrast(o.settings.high_contrast);
-    window.set_scale_mode(o.settings.scale);
-    window.set_screenshot_43(o.settings.screenshot_43);
-    audio.set_volume(o.settings.volume);
-    audio.set_muted(o.settings.mute);
-    audio.set_mute_unfocused(o.settings.mute_unfocused);
-    audio.set_buffer(o.settings.buffer);
-  }
+        consent(o.settings.programs, o.program_answers) {}
 
   SdlHostOptions options;
   bool text_in_window;
@@ -114,11 +105,17 @@ struct SdlHost::State {
   platform::TextRenderer text_renderer{platform::vga_text_font()};
   QuitSignals signals;
   Terminal terminal;
-  SdlWindow window;
+  SdlWindow window{{.geometry = options.settings.window,
+                    .scale = options.settings.scale,
+                    .screenshot_43 = options.settings.screenshot_43,
+                    .high_contrast = options.settings.high_contrast}};
   KeyBindings keys = key_bindings(options.settings);
   ReadingAids aids{options.shown_text, options.settings.speech};
   SdlInput input{keys, &aids};
-  SdlAudio audio;
+  SdlAudio audio{{.volume = options.settings.volume,
+                  .muted = options.settings.mute,
+                  .mute_unfocused = options.settings.mute_unfocused,
+                  .buffer = options.settings.buffer}};
   ProgramConsent consent;
   os::ProgramRunner programs;  // ends what programs left running when the host goes
   uint64_t start_us = monotonic_us();

@@ -49,18 +49,30 @@ struct WindowGeometry {
   bool operator==(const WindowGeometry&) const = default;
 };
 
+// How the window is to show the screen, from the settings; fixed for the window's life but
+// for the geometry, which the window keeps as it goes.
+struct WindowSetup {
+  // Used by the first open.
+  WindowGeometry geometry;
+  ScaleMode scale = ScaleMode::kSharp;
+  // Screenshots also get a 4:3 copy (screenshots.h).
+  bool screenshot_43 = false;
+  // The high-contrast reading view (reading_view.h), on the reader screen only.
+  bool high_contrast = false;
+};
+
 class SdlWindow {
  public:
-  SdlWindow() = default;
+  explicit SdlWindow(const WindowSetup& setup)
+      : scale_(setup.scale),
+        screenshot_43_(setup.screenshot_43),
+        high_contrast_(setup.high_contrast),
+        geometry_(setup.geometry) {}
   ~SdlWindow() { close(); }
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  void set_scale_mode(ScaleMode mode) { scale_ = mode; }
-  // Screenshots also get a 4:3 copy (screenshots.h).
-  void set_screenshot_43(bool on) { screenshot_43_ = on; }
-  // Used by the next open; after a close, what the window had.
-  void set_geometry(const WindowGeometry& g) { geometry_ = g; }
+  // Used by the next open: what the setup gave, after a close what the window had.
   const WindowGeometry& geometry() const { return geometry_; }
   // The geometry of the open window as it stands (the size and place it had before
   // fullscreen while fullscreen).
@@ -77,7 +89,6 @@ class SdlWindow {
   void set_title_note(const std::string& note);
   // Reading views (reading_view.h), for the reader screen only: `text_page` says whether the
   // frames are the reader screen (not a picture in the same mode).
-  void set_high_contrast(bool on) { set_view(high_contrast_, on); }
   void toggle_magnifier() { set_view(magnifier_, !magnifier_); }
   void set_text_page(bool on) { set_view(text_page_, on); }
 
