@@ -1,6 +1,7 @@
 // The reader in headless Chromium: how long the page takes from navigation to its first
 // frame (Vx.Cfg already in the browser's storage, so the intro picture is the first frame),
-// and what an idle reader costs the page's main thread. Prints VXBENCH lines for run-all.
+// how long an address that names a page takes to show it, and what an idle reader costs
+// the page's main thread. Prints VXBENCH lines for run-all.
 //
 //   node --experimental-websocket bench/web-first-frame.mjs WEB_DIR [RUNS]
 import { existsSync, readFileSync } from 'node:fs';
@@ -47,6 +48,17 @@ try {
     firstFrames.push(await page.evaluate('window.vellaxo.firstFrameMs'));
   }
 
+  // An address that names a page: navigation to that page on screen (its wipe done), past
+  // the intro and the contents; here the last page of the longest article.
+  const landings = [];
+  for (let i = 0; i < runs; ++i) {
+    await page.goto(`${origin}/index.html?page=CHARSET.TXT:63&width=80`);
+    await page.waitFor("window.vellaxo && window.vellaxo.place && window.vellaxo.place.startsWith('CHARSET.TXT:')",
+                       { timeoutMs: 30000 });
+    landings.push(await page.evaluate('window.vellaxo.placeMs'));
+  }
+  const lastPage = await page.evaluate('window.vellaxo.place');
+
   // Idle: the contents page shown, music off, nothing moving. Main-thread task time over
   // a few seconds, as a share of the time.
   await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 400, y: 70 });
@@ -66,6 +78,8 @@ try {
   console.log(`first frames, ms: ${firstFrames.map((v) => v.toFixed(0)).join(' ')}`);
   const sorted = [...firstFrames].sort((a, b) => a - b);
   console.log(`VXBENCH|web: page opened to its first frame, headless Chromium, ms|${median(firstFrames).toFixed(0)}|||< 1000 ms|median of ${runs} loads (${sorted[0].toFixed(0)}-${sorted[sorted.length - 1].toFixed(0)}), Vx.Cfg stored`);
+  const landed = [...landings].sort((a, b) => a - b);
+  console.log(`VXBENCH|web: address naming a page to that page shown, headless Chromium, ms|${median(landings).toFixed(0)}|||< 3000 ms|median of ${runs} loads (${landed[0].toFixed(0)}-${landed[landed.length - 1].toFixed(0)}) of ${lastPage}, its last page, Vx.Cfg stored`);
   console.log(`VXBENCH|web: idle page, music off, main thread busy, % of the time|${idlePercent.toFixed(2)}|||<= 1 %|Chromium TaskDuration over 5 s`);
 } finally {
   await browser.stop();

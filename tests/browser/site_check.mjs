@@ -406,12 +406,16 @@ async function readItLive(browser) {
     assert.equal(differing, 0, `read it live: ${differing} pixels differ from the page image`);
     // The address names the page on screen, also after a page turn, so it can be bookmarked.
     await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:2'");
+    // ...and the reader links back to the same page as text.
+    const textPage = () => page.evaluate("document.getElementById('text-page').getAttribute('href')");
+    assert.equal(await textPage(), 'article-charset.txt.html#page-2');
     await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'PageDown', code: 'PageDown' });
     await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'PageDown', code: 'PageDown' });
     await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:3'", {
       timeoutMs: 20000,
     });
     assert.match(await page.evaluate('location.search'), /[?&]width=80(&|$)/);
+    assert.equal(await textPage(), 'article-charset.txt.html#page-3');
     assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
     await page.close();
     console.log('read it live: the reader opened at the page, and the address follows it');

@@ -312,10 +312,14 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   const fs::path out = dir.path() / "site";
   vxexport::SiteDirectory site(out);
   const std::vector<uint8_t> container = demo_member(article::kFontMember);
-  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container, "eredeti/Vx%234.exe"), 6u);
-  // The page is told where the site keeps the issue.
+  EXPECT_EQ(vxexport::write_web_reader(site, *reader, container, "eredeti/Vx%234.exe",
+                                       {{"A\"B.TXT", 80, "article-a_b.txt.html"}}),
+            6u);
+  // The page is told where the site keeps the issue, and the page each article became.
   EXPECT_EQ(read_text(out / "reader.html"),
-            "<html lang=\"hu\" data-issue=\"eredeti/Vx%234.exe\">bytes of index.html");
+            "<html lang=\"hu\" data-issue=\"eredeti/Vx%234.exe\" "
+            "data-pages=\"{&quot;A\\&quot;B.TXT 80&quot;:&quot;article-a_b.txt.html&quot;}\">"
+            "bytes of index.html");
   EXPECT_EQ(read_text(out / "vellaxo.wasm"), "bytes of vellaxo.wasm");
   // The container again as a script, for a site opened from disk.
   EXPECT_EQ(read_text(out / "vellaxo-issue.js"), vxexport::carrier_script("issue", container));

@@ -139,7 +139,13 @@ class SiteBuilder {
     }
     write_original();
     if (options_.more_files) {
-      result_.files += options_.more_files(site_);
+      std::vector<ArticleFile> pages;
+      for (const Article& a : articles_) {
+        if (a.error.empty()) {
+          pages.push_back({a.key.name, a.key.width, a.file});
+        }
+      }
+      result_.files += options_.more_files(site_, pages);
     }
     result_.files += write_offline_files(site_, first_page_, kSiteName);
     write_manifest();

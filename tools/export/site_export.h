@@ -38,6 +38,13 @@ struct ArticleInfo {
   std::optional<uint16_t> page;
 };
 
+// The page an article becomes, in the width its links open it in.
+struct ArticleFile {
+  std::string member;  // member name (bytes)
+  uint16_t column_width = 38;
+  std::string file;  // the page's file name in the site
+};
+
 struct ExportOptions {
   uint8_t speed_value = 220;         // the song's sample rate in hundreds of Hz
   uint32_t max_song_seconds = 1200;  // a song that never comes back to its start is cut here
@@ -52,8 +59,8 @@ struct ExportOptions {
   // Extra links above each article's pages, and beside each page (none by default).
   std::function<std::vector<ArticleAction>(const ArticleInfo&)> article_actions;
   // More files of the site (the reader in the browser), written before the manifest that
-  // lists them; returns how many.
-  std::function<size_t(SiteDirectory&)> more_files;
+  // lists them, told the pages the articles became; returns how many.
+  std::function<size_t(SiteDirectory&, const std::vector<ArticleFile>&)> more_files;
 };
 
 // The site's folder with the issue as it came: the container (as Vx#4.exe, the name the

@@ -66,7 +66,20 @@ std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes
 }
 
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
-                        std::span<const uint8_t> container, std::string_view issue_href) {
+                        std::span<const uint8_t> container, std::string_view issue_href,
+                        const std::vector<ArticleFile>& pages) {
+  // {"NAME WIDTH": "FILE", ...}: the article's page as the reader's address names it.
+  std::string pages_json = "{";
+  for (const ArticleFile& page : pages) {
+    if (pages_json.size() > 1) {
+      pages_json += ',';
+    }
+    pages_json +=
+        json_string(utf8_from_bytes(page.member) + " " + std::to_string(page.column_width));
+    pages_json += ':';
+    pages_json += json_string(page.file);
+  }
+  pages_json += '}';
   for (const auto& [name, bytes] : reader.files) {
     if (name != kReaderPage) {
       site.write(name, bytes);
@@ -82,7 +95,8 @@ size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
           "the issue is");
     }
     page.replace(at, kRoot.size(),
-                 "<html lang=\"hu\" data-issue=\"" + html_escape(issue_href) + "\">");
+                 "<html lang=\"hu\" data-issue=\"" + html_escape(issue_href) + "\" data-pages=\"" +
+                     html_escape(pages_json) + "\">");
     site.write(name, page);
   }
   site.write(kReaderContainerScript, carrier_script("issue", container));

@@ -53,9 +53,11 @@ std::vector<ArticleAction> read_it_live(const ArticleInfo& article);
 std::string carrier_script(std::string_view kind, std::span<const uint8_t> bytes);
 
 // Writes the reader's files, its page reading the container at `issue_href` (a relative
-// URL), and the container's bytes as a script; returns how many files it wrote. Throws
-// std::runtime_error as SiteDirectory::write does.
+// URL) and knowing the site's page of each article in `pages` (so that it links from the
+// page on screen to the same page as text), and the container's bytes as a script; returns
+// how many files it wrote. Throws std::runtime_error as SiteDirectory::write does.
 size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
-                        std::span<const uint8_t> container, std::string_view issue_href);
+                        std::span<const uint8_t> container, std::string_view issue_href,
+                        const std::vector<ArticleFile>& pages = {});
 
 }  // namespace vxexport

@@ -162,9 +162,11 @@ int verb_export(const Args& args) {
       options.article_actions = [](const vxexport::ArticleInfo& article) {
         return vxexport::read_it_live(article);
       };
-      options.more_files = [&](vxexport::SiteDirectory& into) {
+      options.more_files = [&](vxexport::SiteDirectory& into,
+                               const std::vector<vxexport::ArticleFile>& pages) {
         return vxexport::write_web_reader(into, *reader, container_bytes,
-                                          std::string(vxexport::kOriginalFolder) + "/Vx%234.exe");
+                                          std::string(vxexport::kOriginalFolder) + "/Vx%234.exe",
+                                          pages);
       };
     }
     vxexport::ExportResult result = vxexport::export_site(issue, site, options);

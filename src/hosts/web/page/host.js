@@ -67,13 +67,23 @@
   const overlay = document.getElementById('pointer');
   const notice = document.getElementById('notice');
   const live = document.getElementById('page-text');
+  const textPage = document.getElementById('text-page');
+  // An exported site's page for each article, by "NAME WIDTH" (vxtool export --with-reader).
+  const textPages = (() => {
+    try {
+      const pages = JSON.parse(page.pages || '{}');
+      return pages && typeof pages === 'object' ? pages : {};
+    } catch (e) {
+      return {};
+    }
+  })();
   const ctx = screen.getContext('2d', { alpha: false });
   const pctx = overlay.getContext('2d');
 
   // What the tests and the benchmark look at.
   const status = window.vellaxo = {
     firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, issueError: null,
-    audioRate: 0, failed: null, text: () => shownText,
+    audioRate: 0, failed: null, text: () => shownText, place: null, placeMs: null,
   };
 
   function say(message) {
@@ -239,6 +249,15 @@
     // The page on screen, named in the address (address_place.h) for a bookmark or a link to
     // share; the issue and the setup's answers stay as they were asked.
     placeShown(place, title, width) {
+      status.place = place;
+      status.placeMs = performance.now();
+      // In an exported site, the same page as text, one step away for the keyboard.
+      const colon = place.lastIndexOf(':');
+      const key = place.slice(0, colon) + ' ' + width;
+      const textFile = Object.hasOwn(textPages, key) && /^[a-z0-9._-]+\.html$/.test(textPages[key])
+        ? textPages[key] : null;
+      textPage.hidden = !textFile;
+      if (textFile) textPage.href = textFile + '#page-' + place.slice(colon + 1);
       const address = new URL(location.href);
       const asked = address.searchParams;
       asked.delete('article');
