@@ -6,11 +6,9 @@
 #include <optional>
 
 #include "container/container.h"
-#include "container/container_writer.h"
 #include "music/module_builder.h"
 #include "music/music.h"
-#include "support/test_machine.h"
-#include "tools/rig/engine.h"
+#include "support/test_engine.h"
 #include "tools/rig/engine_error.h"
 
 namespace {
@@ -25,8 +23,7 @@ std::vector<uint8_t> module_bytes() {
   return m.build();
 }
 
-// The engine (rig::Engine) over a container with the driver member, the module (unless left
-// out) and a member behind it, nothing of the music loaded yet.
+// The driver member, the module (unless left out) and a member behind it.
 std::vector<container::MemberData> members(bool with_module) {
   std::vector<container::MemberData> m = {{"MODUL.DRV", vxtest::bytes_of("VX-DRV")}};
   if (with_module) {
@@ -36,17 +33,17 @@ std::vector<container::MemberData> members(bool with_module) {
   return m;
 }
 
+// The engine (rig::Engine) over those members, nothing of the music loaded yet.
 struct HostRig {
   explicit HostRig(platform::DosMemoryLayout memory = {}, bool with_module = true)
-      : engine({.folder = dir.path(), .memory = memory}) {
-    container::write_container(dir.path() / "Vx#4.exe", members(with_module));
+      : t({.memory = memory}) {
+    t.write_container(members(with_module));
   }
 
-  vxtest::TempDir dir;
-  rig::Engine engine;
-  platform::Machine& machine = engine.machine();
-  hosts::HeadlessHost& host = *engine.headless();
-  music::Music& music = engine.music();
+  vxtest::TestEngine t;
+  platform::Machine& machine = t.machine;
+  hosts::HeadlessHost& host = t.host;
+  music::Music& music = t.engine.music();
 };
 
 TEST(MusicHost, DeviceZeroLoadsNothing) {
