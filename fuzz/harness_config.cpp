@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "config/config.h"
-#include "container/container.h"
 #include "fuzz/harness.h"
 #include "fuzz/harness_machine.h"
 #include "music/module_builder.h"
 #include "shell/reader.h"
 #include "support/synthetic_issue.h"
+#include "tools/rig/engine.h"
 
 namespace vxfuzz {
 namespace {
@@ -39,12 +39,10 @@ void start_with_config(const std::vector<uint8_t>& issue, const std::vector<uint
   tm.dir.write("Vx#4.exe", issue);
   tm.dir.write(config::kConfigFile, cfg);
   {
-    TerminateFatal fatal(tm.machine);
-    container::Container container(tm.machine, fatal);
-    config::Config config(tm.machine, container);
-    const config::Settings settings = config.open_settings();
+    rig::Engine engine({.folder = tm.dir.path()});
+    const config::Settings settings = engine.config().open_settings();
     if (settings.handle != 0) {
-      container.file_close(settings.handle);
+      engine.container().file_close(settings.handle);
     }
   }
   shell::Reader reader(tm.machine);
@@ -66,17 +64,17 @@ void start_with_config(const std::vector<uint8_t>& issue, const std::vector<uint
 
 // The bytes as the keys typed into the first-run dialog, then the settings it wrote.
 void first_run_with_keys(const uint8_t* data, size_t size) {
-  QuietMachine tm;
-  tm.host.queue_text_keys(std::string_view(reinterpret_cast<const char*>(data), size));
-  tm.host.end_text_input();
-  TerminateFatal fatal(tm.machine);
-  container::Container container(tm.machine, fatal);
-  config::Config config(tm.machine, container);
+  vxtest::TempDir dir;
+  rig::Engine engine({.folder = dir.path()});
+  hosts::HeadlessHost& host = *engine.headless();
+  host.set_frame_interval(0);
+  host.queue_text_keys(std::string_view(reinterpret_cast<const char*>(data), size));
+  host.end_text_input();
   try {
-    config.first_run_setup();
-    const config::Settings settings = config.open_settings();
+    engine.config().first_run_setup();
+    const config::Settings settings = engine.config().open_settings();
     if (settings.handle != 0) {
-      container.file_close(settings.handle);
+      engine.container().file_close(settings.handle);
     }
   } catch (const platform::ProcessExit&) {
   }

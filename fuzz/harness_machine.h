@@ -1,25 +1,16 @@
 #pragma once
-// One fuzz input's world: a headless machine in a fresh temporary folder holding the input
-// as the container, and an exit routine that ends by the DOS terminate service, as the
-// reader's does.
+// One fuzz input's world: the rig's engine over a fresh temporary folder holding the input as
+// the container, or a bare headless machine there for a whole reader.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "container/fatal.h"
 #include "support/test_machine.h"
+#include "tools/rig/engine.h"
+#include "tools/rig/engine_error.h"
 
 namespace vxfuzz {
-
-class TerminateFatal : public container::Fatal {
- public:
-  explicit TerminateFatal(platform::Machine& machine) : machine_(machine) {}
-  [[noreturn]] void exit_with_message(uint8_t) override { machine_.dos().terminate(0); }
-
- private:
-  platform::Machine& machine_;
-};
 
 // A headless machine in a fresh temporary folder that renders only when asked to:
 // rendering every frame of a fade would take most of a run's time.
@@ -27,14 +18,15 @@ struct QuietMachine : vxtest::TestMachine {
   QuietMachine() { host.set_frame_interval(0); }
 };
 
-struct InputMachine {
-  InputMachine(const uint8_t* data, size_t size) {
-    tm.dir.write("Vx#4.exe", std::vector<uint8_t>(data, data + size));
-    platform::DosMemory& memory = tm.machine.dos().memory();
-    memory.resize(memory.psp(), 4096);  // the program keeps 64 KB, as the start-up leaves it
+// The rig's engine over a fresh temporary folder holding the input as the container, set up
+// as the reader's start-up leaves it; a fatal ending throws rig::EngineError.
+struct InputEngine {
+  InputEngine(const uint8_t* data, size_t size) : engine({.folder = dir.path()}) {
+    dir.write("Vx#4.exe", std::vector<uint8_t>(data, data + size));
+    engine.headless()->set_frame_interval(0);
   }
-  QuietMachine tm;
-  TerminateFatal fatal{tm.machine};
+  vxtest::TempDir dir;
+  rig::Engine engine;
 };
 
 }  // namespace vxfuzz

@@ -28,9 +28,9 @@ void stream_one_input(const uint8_t* data, size_t size) {
     data = file.data();
     size = file.size();
   }
-  InputMachine in(data, size);
-  container::Container c(in.tm.machine, in.fatal);
-  container::MemberStream s(in.tm.machine, c, in.fatal);
+  InputEngine in(data, size);
+  container::Container& c = in.engine.container();
+  container::MemberStream& s = in.engine.stream();
   try {
     s.open("BEGIN.LBM");
     // As the picture loader goes: the header, the colour map, then the body.
@@ -47,7 +47,7 @@ void stream_one_input(const uint8_t* data, size_t size) {
       s.next_byte();
     }
     c.file_close(s.handle());
-  } catch (const platform::ProcessExit&) {
+  } catch (const rig::EngineError&) {
   }
 }
 

@@ -167,6 +167,11 @@ int NewFile::finish() {
 }
 
 int NewFile::finish_replacing() {
+  const int err = finish_hidden();
+  return err != 0 ? err : put_in_place();
+}
+
+int NewFile::finish_hidden() {
   if (fd_ < 0) {
     return EBADF;
   }
@@ -181,17 +186,29 @@ int NewFile::finish_replacing() {
     const std::filesystem::path hidden = hidden_name_beside(path_, "tmp", n);
     err = link_as(hidden);
     if (err == 0) {
-      temporary_ = hidden;  // removed by abandon() should the rename fail
+      temporary_ = hidden;  // removed by abandon() unless put_in_place renames it
     } else if (err == EEXIST) {
       err = 0;
     }
   }
-  if (err == 0) {
-    if (::renameat(folder(), temporary_.c_str(), folder(), path_.c_str()) == 0) {
-      temporary_.clear();
-    } else {
-      err = errno;
-    }
+  if (err != 0) {
+    abandon();
+    return err;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  return 0;
+}
+
+int NewFile::put_in_place() {
+  if (!waiting()) {
+    return EBADF;
+  }
+  int err = 0;
+  if (::renameat(folder(), temporary_.c_str(), folder(), path_.c_str()) == 0) {
+    temporary_.clear();
+  } else {
+    err = errno;
   }
   abandon();
   return err;

@@ -49,6 +49,18 @@ class NewFile {
   // the name. Returns 0 or the errno of the failure; the file and its hidden name are gone
   // then, and what stood at the name stays. The descriptor is closed either way.
   int finish_replacing();
+  // finish_replacing in two steps, for files that are to appear together: each is first
+  // flushed and given its hidden name (finish_hidden), and only when all are complete is each
+  // put in place (put_in_place), so that one that does not fit keeps every one from
+  // appearing. finish_hidden returns 0 or the errno of the failure (the file is gone then);
+  // the descriptor is closed either way, and until put_in_place the file waits under its
+  // hidden name, which abandon() (or the destructor) removes. put_in_place returns 0 or the
+  // errno of the failure (EBADF when no file waits); the hidden name is gone either way, and
+  // on failure what stood at the name stays.
+  int finish_hidden();
+  int put_in_place();
+  // Complete under its hidden name, waiting for put_in_place.
+  bool waiting() const { return fd_ < 0 && !temporary_.empty(); }
   // Closes and removes the file; it never appears.
   void abandon();
 

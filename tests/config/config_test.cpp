@@ -7,17 +7,15 @@
 
 #include "config/expected_texts.h"
 #include "container/container.h"
-#include "support/test_machine.h"
-#include "tools/rig/engine_error.h"
+#include "support/test_engine.h"
 
 namespace {
 
 using vxtest::kDialogText1;
 using vxtest::kDialogText2;
 
-// A machine in a temp folder with the configuration objects on it.
+// The engine in a temp folder, with its configuration objects.
 struct ConfigRig {
-  ConfigRig() : container(t.machine, fatal), config(t.machine, container) {}
   // Runs the setup; returns the exit status when it ended the process.
   std::optional<int> setup() {
     try {
@@ -27,10 +25,9 @@ struct ConfigRig {
     }
     return std::nullopt;
   }
-  vxtest::TestMachine t;
-  rig::ThrowingFatal fatal;
-  container::Container container;
-  config::Config config;
+  vxtest::TestEngine t;
+  container::Container& container = t.engine.container();
+  config::Config& config = t.engine.config();
 };
 
 struct DialogCase {
@@ -94,24 +91,17 @@ TEST(first_run_setup, ExistingFileIsFoundWhateverItsCase) {
 
 TEST(first_run_setup, CreateFailurePrintsItsMessageAndEnds) {
   // A current folder that does not exist: the create fails with "path not found", not 80.
-  vxtest::TempDir dir;
-  hosts::HeadlessHost host;
-  platform::MachineConfig mc;
-  mc.current_directory = dir.path() / "gone";
-  platform::Machine machine(host, mc);
-  rig::ThrowingFatal fatal;
-  container::Container container(machine, fatal);
-  config::Config config(machine, container);
-  host.queue_text_keys("00");
+  vxtest::TestEngine t({}, "gone");
+  t.host.queue_text_keys("00");
   std::optional<int> status;
   try {
-    config.first_run_setup();
+    t.engine.config().first_run_setup();
   } catch (const platform::ProcessExit& e) {
     status = e.status;
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(host.text(), "File create error.");
-  EXPECT_EQ(host.text_clears(), 0);
+  EXPECT_EQ(t.host.text(), "File create error.");
+  EXPECT_EQ(t.host.text_clears(), 0);
 }
 
 // A full disk (every write fails), with the new file unnamed or under a temporary name

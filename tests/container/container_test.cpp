@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "support/test_machine.h"
+#include "support/test_engine.h"
 #include "tools/rig/engine_error.h"
 
 namespace {
@@ -24,15 +24,12 @@ std::vector<uint8_t> pattern(size_t n, uint8_t seed = 1) {
   return v;
 }
 
+// The engine's container; the program keeps its 64 KB, as the start-up leaves it, and the
+// rest is free for blocks.
 struct Fixture {
-  // The program keeps its 64 KB, as the start-up leaves it; the rest is free for blocks.
-  explicit Fixture(platform::MachineConfig config = {}) : tm(config) {
-    platform::DosMemory& memory = tm.machine.dos().memory();
-    memory.resize(memory.psp(), 4096);
-  }
-  vxtest::TestMachine tm;
-  rig::ThrowingFatal fatal;
-  container::Container c{tm.machine, fatal};
+  explicit Fixture(platform::DosMemoryLayout memory = {}) : tm({.memory = memory}) {}
+  vxtest::TestEngine tm;
+  container::Container& c = tm.engine.container();
 
   // The message the call ended with, or nothing when it returned.
   template <typename F>
@@ -213,9 +210,9 @@ TEST(find_member, BrokenContainersEndWithFileError) {
 }
 
 TEST(load_member, NoMemoryEndsWithMsgNoMemory) {
-  platform::MachineConfig config;
-  config.memory.arena_end = static_cast<uint16_t>(config.memory.arena_start + 4097 + 40);
-  Fixture f(config);
+  platform::DosMemoryLayout memory;
+  memory.arena_end = static_cast<uint16_t>(memory.arena_start + 4097 + 40);
+  Fixture f(memory);
   f.tm.write_container({{"A.BIN", pattern(1000)}});
   EXPECT_EQ(f.ending([&] { f.c.load_member("A.BIN"); }), container::kMsgNoMemory);
 }

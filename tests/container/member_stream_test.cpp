@@ -11,7 +11,7 @@
 
 #include "container/container.h"
 #include "container/member_stream.h"
-#include "support/test_machine.h"
+#include "support/test_engine.h"
 #include "tools/rig/engine_error.h"
 
 namespace {
@@ -68,10 +68,9 @@ struct StreamFixture {
     return std::nullopt;
   }
 
-  vxtest::TestMachine tm;
-  rig::ThrowingFatal fatal;
-  container::Container c{tm.machine, fatal};
-  MemberStream s{tm.machine, c, fatal};
+  vxtest::TestEngine tm;
+  container::Container& c = tm.engine.container();
+  MemberStream& s = tm.engine.stream();
   uint32_t member_offset = 0;
 };
 

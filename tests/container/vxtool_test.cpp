@@ -13,7 +13,7 @@
 #include "container/container.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
-#include "tools/rig/engine_error.h"
+#include "tools/rig/engine.h"
 
 namespace {
 
@@ -64,15 +64,10 @@ TEST_F(VxtoolContainer, PackListVerifyExtractRoundTrip) {
   EXPECT_TRUE(dir.read("all/E").empty());
 
   // The reader's own lookup agrees with the tool.
-  hosts::HeadlessHost host;
-  platform::MachineConfig config;
-  config.current_directory = dir.path();
-  platform::Machine machine(host, config);
-  rig::ThrowingFatal fatal;
-  container::Container c(machine, fatal);
-  const auto m = c.find_member("VX.PIC");
+  rig::Engine engine({.folder = dir.path()});
+  const auto m = engine.container().find_member("VX.PIC");
   EXPECT_EQ(m.size, 70000u);
-  EXPECT_EQ(machine.dos().files().seek(m.handle, 0, 1).position, 77u);
+  EXPECT_EQ(engine.machine().dos().files().seek(m.handle, 0, 1).position, 77u);
 }
 
 TEST_F(VxtoolContainer, PackRefusesBadNamesAndWritesNothing) {

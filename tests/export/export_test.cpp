@@ -24,6 +24,7 @@
 #include "tools/export/site_reader.h"
 #include "tools/export/site_text.h"
 #include "tools/files/container_file.h"
+#include "tools/rig/driver_machine.h"
 
 namespace {
 
@@ -106,16 +107,10 @@ TEST(ExportView, OnePassOfTheSongEndsWhereTheSecondPassStarts) {
   std::string error;
   const auto module = toolfiles::read_member(demo_container(), "SAXOPHO.STM", &error);
   ASSERT_TRUE(module);
-  vxtest::TestMachine t;
-  t.machine.dos().memory().resize(t.machine.dos().get_psp(), 4096);
-  const auto block = t.machine.dos().memory().allocate(0x4000);
-  ASSERT_TRUE(block.ok());
-  std::copy(module->begin(), module->end(),
-            t.machine.memory().data() + platform::RealMemory::linear(block.segment, 0));
-  music::driver::Driver driver(t.machine);
-  driver.init_device(0x378);
-  driver.load_module(block.segment, 0);
-  driver.set_rate(22000);
+  rig::DriverMachine machine;
+  ASSERT_NE(machine.module_segment(), 0);
+  machine.load(*module, 22000, 0x378);
+  music::driver::Driver& driver = machine.driver();
   driver.start_playback();
   const music::driver::SequencerState& state = driver.sequencer().state();
   const auto position = [&] {

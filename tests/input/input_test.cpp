@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
-#include "support/test_machine.h"
+#include "support/test_engine.h"
 #include "tools/rig/engine_error.h"
 
 namespace {
@@ -42,10 +42,7 @@ uint16_t make_panel_block(platform::Machine& machine) {
 }
 
 struct InputRig {
-  InputRig()
-      : palette(t.machine),
-        screen(t.machine, palette, blocks, {[] { return false; }, [] { return uint8_t{0}; }}),
-        input(t.machine, screen, links, fatal) {
+  InputRig() {
     t.machine.set_video_mode(0x12);
     blocks.panel = make_panel_block(t.machine);
     input.set_up_pointer();
@@ -67,13 +64,11 @@ struct InputRig {
   }
   uint8_t display(uint16_t offset) { return t.machine.vga().memory().plane(0, offset); }
 
-  vxtest::TestMachine t;
-  rig::ThrowingFatal fatal;
-  article::LinkTable links{};
-  screen::Palette palette;
-  screen::ResourceBlocks blocks;
-  screen::Screen screen;
-  input::Input input;
+  vxtest::TestEngine t;
+  article::LinkTable& links = t.engine.layout().links();
+  screen::ResourceBlocks& blocks = t.engine.blocks();
+  screen::Screen& screen = t.engine.screen();
+  input::Input& input = t.engine.input();
 };
 
 TEST(set_up_pointer, PositionRangesAndRatio) {
@@ -91,19 +86,9 @@ TEST(set_up_pointer, PositionRangesAndRatio) {
 }
 
 TEST(set_up_pointer, NoDriverEndsWithMsgNoMouse) {
-  platform::MachineConfig config;
-  config.mouse_installed = false;
-  vxtest::TestMachine t(config);
-  t.machine.mouse_driver().set_installed(false);
-  rig::ThrowingFatal fatal;
-  article::LinkTable links{};
-  screen::Palette palette(t.machine);
-  const screen::ResourceBlocks blocks;
-  screen::Screen screen(t.machine, palette, blocks,
-                        {[] { return false; }, [] { return uint8_t{0}; }});
-  input::Input input(t.machine, screen, links, fatal);
+  vxtest::TestEngine t({.mouse_installed = false});
   try {
-    input.set_up_pointer();
+    t.engine.input().set_up_pointer();
     FAIL() << "no ending";
   } catch (const rig::EngineError& e) {
     EXPECT_EQ(e.message(), container::kMsgNoMouse);

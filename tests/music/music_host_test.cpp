@@ -8,7 +8,7 @@
 #include "container/container.h"
 #include "music/module_builder.h"
 #include "music/music.h"
-#include "support/test_machine.h"
+#include "support/test_engine.h"
 #include "tools/rig/engine_error.h"
 
 namespace {
@@ -23,37 +23,42 @@ std::vector<uint8_t> module_bytes() {
   return m.build();
 }
 
+// The driver member, the module (unless left out) and a member behind it.
+std::vector<container::MemberData> members(bool with_module) {
+  std::vector<container::MemberData> m = {{"MODUL.DRV", vxtest::bytes_of("VX-DRV")}};
+  if (with_module) {
+    m.push_back({"SAXOPHO.STM", module_bytes()});
+  }
+  m.push_back({"AFTER.BIN", std::vector<uint8_t>(100, 0xEE)});
+  return m;
+}
+
+// The engine (rig::Engine) over those members, nothing of the music loaded yet.
 struct HostRig {
-  explicit HostRig(platform::MachineConfig config = {}, bool with_module = true) : tm(config) {
-    std::vector<container::MemberData> members = {{"MODUL.DRV", vxtest::bytes_of("VX-DRV")}};
-    if (with_module) {
-      members.push_back({"SAXOPHO.STM", module_bytes()});
-    }
-    members.push_back({"AFTER.BIN", std::vector<uint8_t>(100, 0xEE)});
-    tm.write_container(members);
-    // Start-up step 1: the program keeps 64 KB, the rest is free for blocks.
-    tm.machine.dos().memory().resize(tm.machine.dos().get_psp(), 4096);
+  explicit HostRig(platform::DosMemoryLayout memory = {}, bool with_module = true)
+      : t({.memory = memory}) {
+    t.write_container(members(with_module));
   }
 
-  vxtest::TestMachine tm;
-  rig::ThrowingFatal fatal;
-  container::Container container{tm.machine, fatal};
-  music::Music music{tm.machine, container, fatal};
+  vxtest::TestEngine t;
+  platform::Machine& machine = t.machine;
+  hosts::HeadlessHost& host = t.host;
+  music::Music& music = t.engine.music();
 };
 
 TEST(MusicHost, DeviceZeroLoadsNothing) {
   HostRig rig;
-  const size_t blocks = rig.tm.machine.dos().memory().block_count_owned();
+  const size_t blocks = rig.machine.dos().memory().block_count_owned();
   rig.music.init_music(0, 220);
   rig.music.start_music();
   EXPECT_FALSE(rig.music.playing());
   rig.music.shut_down_music();
   EXPECT_EQ(rig.music.driver_block(), 0);
   EXPECT_EQ(rig.music.module_block(), 0);
-  EXPECT_EQ(rig.tm.machine.dos().memory().block_count_owned(), blocks);
-  EXPECT_EQ(rig.tm.machine.dos().files().open_handle_count(), 0u);
+  EXPECT_EQ(rig.machine.dos().memory().block_count_owned(), blocks);
+  EXPECT_EQ(rig.machine.dos().files().open_handle_count(), 0u);
   EXPECT_EQ(rig.music.driver().output().port(), 0x22C);  // InitDevice never ran
-  EXPECT_FALSE(rig.tm.host.audio_running());
+  EXPECT_FALSE(rig.host.audio_running());
 }
 
 TEST(MusicHost, InitLoadsDriverAndModule) {
@@ -61,15 +66,15 @@ TEST(MusicHost, InitLoadsDriverAndModule) {
   rig.music.init_music(1, 220);
   ASSERT_NE(rig.music.driver_block(), 0);
   ASSERT_NE(rig.music.module_block(), 0);
-  auto& memory = rig.tm.machine.dos().memory();
+  auto& memory = rig.machine.dos().memory();
   EXPECT_EQ(memory.block_size(rig.music.module_block()), 0x4000);
   const std::vector<uint8_t> module = module_bytes();
   for (size_t i = 0; i < module.size(); ++i) {
-    ASSERT_EQ(rig.tm.machine.memory().data()[rig.music.module_block() * 16u + i], module[i]) << i;
+    ASSERT_EQ(rig.machine.memory().data()[rig.music.module_block() * 16u + i], module[i]) << i;
   }
   // The reads carry on into the member behind it.
-  EXPECT_EQ(rig.tm.machine.memory().data()[rig.music.module_block() * 16u + module.size()], 0xEE);
-  EXPECT_EQ(rig.tm.machine.dos().files().open_handle_count(), 0u);
+  EXPECT_EQ(rig.machine.memory().data()[rig.music.module_block() * 16u + module.size()], 0xEE);
+  EXPECT_EQ(rig.machine.dos().files().open_handle_count(), 0u);
   EXPECT_EQ(rig.music.driver().output().port(), 0x378);
   EXPECT_EQ(rig.music.driver().sequencer().rate_hz(), 22000);
   EXPECT_EQ(rig.music.driver().sequencer().instruments()[1].volume, 50);
@@ -105,12 +110,12 @@ TEST(MusicHost, StartStopIsAPause) {
   rig.music.start_music();
   EXPECT_TRUE(rig.music.playing());
   EXPECT_TRUE(rig.music.driver().playing());
-  EXPECT_EQ(rig.tm.host.audio_rate(), 8008u);
-  rig.tm.host.pull_audio(5000);
+  EXPECT_EQ(rig.host.audio_rate(), 8008u);
+  rig.host.pull_audio(5000);
   const auto position = rig.music.driver().sequencer().state();
   rig.music.stop_music();
   EXPECT_FALSE(rig.music.playing());
-  EXPECT_FALSE(rig.tm.host.audio_running());
+  EXPECT_FALSE(rig.host.audio_running());
   EXPECT_EQ(rig.music.driver().sequencer().state().samples_to_tick, position.samples_to_tick);
   rig.music.start_music();
   EXPECT_EQ(rig.music.driver().sequencer().state().row, position.row);
@@ -150,7 +155,7 @@ TEST(MusicHost, ShutdownStopsBeforeFreeing) {
     if (playing) {
       rig.music.start_music();
     }
-    StopWatcher watcher(rig.tm.machine, rig.music);
+    StopWatcher watcher(rig.machine, rig.music);
     const uint16_t driver_block = rig.music.driver_block();
     const uint16_t module_block = rig.music.module_block();
     rig.music.shut_down_music();
@@ -158,17 +163,17 @@ TEST(MusicHost, ShutdownStopsBeforeFreeing) {
     EXPECT_EQ(watcher.module_allocated_at_stop, playing);
     EXPECT_EQ(rig.music.playing(), playing);  // the flag itself does not change
     EXPECT_FALSE(rig.music.driver().playing());
-    EXPECT_FALSE(rig.tm.machine.dos().memory().block_size(driver_block).has_value());
-    EXPECT_FALSE(rig.tm.machine.dos().memory().block_size(module_block).has_value());
-    EXPECT_FALSE(rig.tm.host.audio_running());
+    EXPECT_FALSE(rig.machine.dos().memory().block_size(driver_block).has_value());
+    EXPECT_FALSE(rig.machine.dos().memory().block_size(module_block).has_value());
+    EXPECT_FALSE(rig.host.audio_running());
   }
 }
 
 TEST(MusicHost, FatalEndings) {
   {
     SCOPED_TRACE("no room for the module block");
-    platform::MachineConfig small;
-    small.memory.arena_end = 0x3000;
+    platform::DosMemoryLayout small;
+    small.arena_end = 0x3000;
     HostRig rig(small);
     try {
       rig.music.init_music(1, 220);

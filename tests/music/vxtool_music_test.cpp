@@ -9,24 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "container/container.h"
+#include "container/container_writer.h"
 #include "music/module_builder.h"
 #include "music/music.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
+#include "tools/rig/engine.h"
 
 namespace {
 
 using vxtest::Cell;
 using vxtest::note;
-
-class NoFatal : public container::Fatal {
- public:
-  [[noreturn]] void exit_with_message(uint8_t message) override {
-    ADD_FAILURE() << "message " << int(message);
-    throw message;
-  }
-};
 
 TEST(VxtoolMusic, ALoopPastTheSampleEndPlaysTheBytesBehindTheModule) {
   vxtest::ModuleBuilder m(1);
@@ -36,16 +29,15 @@ TEST(VxtoolMusic, ALoopPastTheSampleEndPlaysTheBytesBehindTheModule) {
   sample.loop_end = 32;
   m.instrument(sample);
   m.order({0}).set(0, 0, 0, Cell{note(2, 0), 1, 64});
-  vxtest::TestMachine tm;
-  tm.write_container({{"MODUL.DRV", vxtest::bytes_of("VX-DRV")},
-                      {"SAXOPHO.STM", m.build()},
-                      {"AFTER.BIN", std::vector<uint8_t>(64, 0x70)}});
+  vxtest::TempDir dir;
+  container::write_container(dir.path() / "Vx#4.exe",
+                             {{"MODUL.DRV", vxtest::bytes_of("VX-DRV")},
+                              {"SAXOPHO.STM", m.build()},
+                              {"AFTER.BIN", std::vector<uint8_t>(64, 0x70)}});
 
   // The reader's way.
-  tm.machine.dos().memory().resize(tm.machine.dos().get_psp(), 4096);
-  NoFatal fatal;
-  container::Container container(tm.machine, fatal);
-  music::Music music(tm.machine, container, fatal);
+  rig::Engine engine({.folder = dir.path()});
+  music::Music& music = engine.music();
   music.init_music(1, 80);
   music.start_music();
   std::vector<uint8_t> reader(music.driver().interrupt_rate_hz());  // one second
@@ -54,11 +46,11 @@ TEST(VxtoolMusic, ALoopPastTheSampleEndPlaysTheBytesBehindTheModule) {
       << "the note plays";
 
   // The tool's, one second at the same rate.
-  ASSERT_EQ(vxtest::run_vxtool(tm.dir.path(), {"music", "Vx#4.exe", "--speed", "80", "--seconds",
-                                               "1", "-o", "out.wav"})
+  ASSERT_EQ(vxtest::run_vxtool(dir.path(), {"music", "Vx#4.exe", "--speed", "80", "--seconds", "1",
+                                            "-o", "out.wav"})
                 .status,
             0);
-  const std::vector<uint8_t> wav = tm.dir.read("out.wav");
+  const std::vector<uint8_t> wav = dir.read("out.wav");
   ASSERT_EQ(wav.size(), 44u + reader.size() + (reader.size() & 1));
   EXPECT_TRUE(std::equal(reader.begin(), reader.end(), wav.begin() + 44));
 }

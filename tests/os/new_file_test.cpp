@@ -33,16 +33,20 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 // By path (replace_file), or in the folder's descriptor, unnamed or (as on a file system
-// without unnamed files) under a temporary name.
+// without unnamed files) under a temporary name; or in two steps (finish_hidden, then
+// put_in_place), as files that are to appear together are.
 struct Way {
   const char* what;
   bool in_folder;
   bool unnamed;
+  bool two_steps = false;
 };
 constexpr Way kWays[] = {
     {"by path", false, true},
     {"in the folder, unnamed", true, true},
     {"in the folder, under a temporary name", true, false},
+    {"by path, in two steps", false, true, true},
+    {"by path, in two steps, under a temporary name", false, false, true},
 };
 
 TEST(replace_file, ReplacesWholeAndLeavesNothingBehind) {
@@ -96,6 +100,26 @@ TEST(replace_file, ReplacesWholeAndLeavesNothingBehind) {
         ASSERT_TRUE(file.start(fd.get(), "file.bin", 0666, way.unnamed));
         ASSERT_EQ(write_all(file.fd(), bytes), 0);
         ASSERT_EQ(file.finish_replacing(), 0);
+      } else if (way.two_steps) {
+        const std::vector<std::string> names_before = names_in(folder);
+        const fs::file_type type_before = fs::symlink_status(target).type();
+        // Complete under its hidden name, then abandoned: nothing is left, nothing changed.
+        for (bool put : {false, true}) {
+          NewFile file;
+          ASSERT_TRUE(file.start(target, 0666, way.unnamed));
+          ASSERT_EQ(write_all(file.fd(), bytes), 0);
+          ASSERT_EQ(file.finish_hidden(), 0);
+          EXPECT_TRUE(file.waiting());
+          EXPECT_EQ(names_in(folder).size(), names_before.size() + 1);
+          EXPECT_EQ(fs::symlink_status(target).type(), type_before);
+          if (put) {
+            ASSERT_EQ(file.put_in_place(), 0);
+          } else {
+            file.abandon();
+            EXPECT_EQ(names_in(folder), names_before);
+            EXPECT_EQ(file.put_in_place(), EBADF);
+          }
+        }
       } else {
         ASSERT_EQ(replace_file(target, bytes), 0);
       }

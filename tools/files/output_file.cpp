@@ -1,10 +1,7 @@
 #include "tools/files/output_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -33,14 +30,8 @@ bool OutputFile::open(std::string* error) {
   if (!output_parents_hold_no_link(target_, error)) {
     return false;
   }
-  // A hidden name beside the target that nobody else picks; it exists only between the
-  // file's completion and the rename.
-  std::random_device random;
-  temp_ = os::hidden_name_beside(target_, "vxtool", random());
-  if (!file_.start(temp_, 0666)) {
-    const int err = errno;
-    temp_.clear();
-    *error = failure(target_, err);
+  if (!file_.start(target_, 0666)) {
+    *error = failure(target_, errno);
     return false;
   }
   write_errno_ = 0;
@@ -54,7 +45,7 @@ void OutputFile::write(const void* data, size_t size) {
 }
 
 bool OutputFile::prepare(std::string* error) {
-  if (prepared_) {
+  if (file_.waiting()) {
     return true;
   }
   if (!file_.started()) {
@@ -65,14 +56,12 @@ bool OutputFile::prepare(std::string* error) {
   if (err != 0) {
     file_.abandon();
   } else {
-    err = file_.finish();  // flushed, closed, and named temp_
+    err = file_.finish_hidden();  // flushed, closed, and under its hidden name
   }
   if (err != 0) {
-    temp_.clear();
     *error = failure(target_, err);
     return false;
   }
-  prepared_ = true;
   return true;
 }
 
@@ -80,14 +69,7 @@ bool OutputFile::commit(std::string* error) {
   if (!prepare(error)) {
     return false;
   }
-  prepared_ = false;
-  int err = 0;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp_.c_str());
-  }
-  temp_.clear();
-  if (err != 0) {
+  if (const int err = file_.put_in_place(); err != 0) {
     *error = failure(target_, err);
     return false;
   }
@@ -96,11 +78,6 @@ bool OutputFile::commit(std::string* error) {
 
 void OutputFile::discard() {
   file_.abandon();
-  if (prepared_) {
-    ::unlink(temp_.c_str());  // complete under its hidden name, never renamed
-    prepared_ = false;
-  }
-  temp_.clear();
 }
 
 bool write_output_file(const std::filesystem::path& target, std::span<const uint8_t> bytes,

@@ -1,10 +1,11 @@
 #pragma once
-// Output files of the tools (vxtool, the exporter). Each is written unnamed in its target's folder
-// (or, where the file system has no unnamed files, under a temporary name there), given a hidden
-// temporary name only when complete, and renamed onto the target: a failure (a full disk, an
-// unwritable folder) or an interruption (Ctrl+C, kill) leaves nothing behind and never a
-// half-written file. Nothing follows a symbolic link: the file is new, and the rename replaces a
-// link standing at the target's name instead of writing through it.
+// Output files of the tools (vxtool, the exporter), written in pieces through os::NewFile. Each is
+// written unnamed in its target's folder (or, where the file system has no unnamed files, under a
+// temporary name there), given a hidden temporary name only when complete (finish_hidden), and
+// renamed onto the target (put_in_place): a failure (a full disk, an unwritable folder) or an
+// interruption (Ctrl+C, kill) leaves nothing behind and never a half-written file. Nothing
+// follows a symbolic link: the file is new, and the rename replaces a link standing at the
+// target's name instead of writing through it.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,10 +43,8 @@ class OutputFile {
   void discard();
 
   std::filesystem::path target_;
-  os::NewFile file_;
-  std::filesystem::path temp_;  // the name the finished file takes before the rename
-  int write_errno_ = 0;         // the first failed write's errno, 0 while all went well
-  bool prepared_ = false;       // complete at temp_, not yet renamed
+  os::NewFile file_;     // waiting() between prepare() and commit()
+  int write_errno_ = 0;  // the first failed write's errno, 0 while all went well
 };
 
 // The whole file at once (os::replace_file). False with `error` set ("cannot write

@@ -9,6 +9,7 @@ platform::MachineConfig machine_config(const EngineSetup& setup) {
   platform::MachineConfig config;
   config.current_directory = setup.folder;
   config.mouse_installed = setup.mouse_installed;
+  config.memory = setup.memory;
   return config;
 }
 
@@ -24,7 +25,10 @@ Engine::Engine(EngineSetup setup)
               {std::move(setup.music_playing), std::move(setup.speed_value)}),
       fonts_(machine_, screen_, blocks_),
       layout_(machine_, fonts_, screen_),
-      pictures_(machine_, stream_, palette_, fatal_, setup.picture_observer) {
+      pictures_(machine_, stream_, palette_, fatal_, setup.picture_observer),
+      input_(machine_, screen_, layout_.links(), fatal_),
+      config_(machine_, container_),
+      music_(machine_, container_, fatal_) {
   // As the reader's start-up does first: the program keeps 64 KB, the rest is for members.
   machine_.dos().memory().resize(machine_.dos().get_psp(), shell::kProgramParagraphs);
 }

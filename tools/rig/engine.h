@@ -2,7 +2,8 @@
 // The engine as every program besides the reader runs it (each vxtool verb, the exporter, the
 // benches, the tests' helpers): one machine over a folder that holds the container, with the
 // reader's own objects on it (container, member stream, palette, screen, fonts, page layout,
-// picture loader) and the engine's Fatal ending an operation with an EngineError.
+// picture loader, input, configuration, the host side of the music) and the engine's Fatal
+// ending an operation with an EngineError.
 //
 // Set up as the reader sets itself up: the program keeps its 64 KB, so the members' blocks
 // land where the reader's do; the three screen resources are loaded once, as the reader
@@ -15,10 +16,14 @@
 
 #include "article/fonts.h"
 #include "article/layout.h"
+#include "config/config.h"
 #include "container/container.h"
 #include "container/member_stream.h"
 #include "hosts/headless/headless_host.h"
+#include "input/input.h"
+#include "music/music.h"
 #include "picture/picture_loader.h"
+#include "platform/dos/dos_memory.h"
 #include "platform/machine.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
@@ -38,6 +43,8 @@ struct EngineSetup {
   bool mouse_installed = true;
   // Told what the picture loader meets (a mask plane, an unknown compression); none by default.
   picture::PictureObserver* picture_observer = nullptr;
+  // The DOS memory the machine has; the reader's machine by default.
+  platform::DosMemoryLayout memory = {};
 };
 
 class Engine {
@@ -57,6 +64,14 @@ class Engine {
   article::Fonts& fonts() { return fonts_; }
   article::PageLayout& layout() { return layout_; }
   picture::PictureLoader& pictures() { return pictures_; }
+  // The pointer, keys and buttons over the screen and the layout's LinkTable, as the reader
+  // wires them; the pointer is not set up until set_up_pointer.
+  input::Input& input() { return input_; }
+  // The configuration file and the first-run dialog in the machine's current directory.
+  config::Config& config() { return config_; }
+  // The host side of the music over the engine's container, as the reader's start-up has it:
+  // nothing loaded until init_music.
+  music::Music& music() { return music_; }
 
   // The screen resources' blocks: what load_resources loaded, or what a test put there.
   screen::ResourceBlocks& blocks() { return blocks_; }
@@ -77,6 +92,9 @@ class Engine {
   article::Fonts fonts_;
   article::PageLayout layout_;
   picture::PictureLoader pictures_;
+  input::Input input_;
+  config::Config config_;
+  music::Music music_;
 };
 
 }  // namespace rig
