@@ -48,14 +48,21 @@ try {
     firstFrames.push(await page.evaluate('window.vellaxo.firstFrameMs'));
   }
 
-  // An address that names a page: navigation to that page on screen (its wipe done), past
-  // the intro and the contents; here the last page of the longest article.
+  // An address that names a page: navigation to that page on screen, past the intro, its
+  // colours faded in (the last frame before the screen stands still for a second); here the
+  // last page of the longest article.
   const landings = [];
   for (let i = 0; i < runs; ++i) {
     await page.goto(`${origin}/index.html?page=CHARSET.TXT:63&width=80`);
     await page.waitFor("window.vellaxo && window.vellaxo.place && window.vellaxo.place.startsWith('CHARSET.TXT:')",
                        { timeoutMs: 30000 });
-    landings.push(await page.evaluate('window.vellaxo.placeMs'));
+    for (let frames = -1; ;) {
+      const now = await page.evaluate('window.vellaxo.frames');
+      if (now === frames) break;
+      frames = now;
+      await sleep(1000);
+    }
+    landings.push(await page.evaluate('window.vellaxo.lastFrameMs'));
   }
   const lastPage = await page.evaluate('window.vellaxo.place');
 
@@ -79,7 +86,7 @@ try {
   const sorted = [...firstFrames].sort((a, b) => a - b);
   console.log(`VXBENCH|web: page opened to its first frame, headless Chromium, ms|${median(firstFrames).toFixed(0)}|||< 1000 ms|median of ${runs} loads (${sorted[0].toFixed(0)}-${sorted[sorted.length - 1].toFixed(0)}), Vx.Cfg stored`);
   const landed = [...landings].sort((a, b) => a - b);
-  console.log(`VXBENCH|web: address naming a page to that page shown, headless Chromium, ms|${median(landings).toFixed(0)}|||< 3000 ms|median of ${runs} loads (${landed[0].toFixed(0)}-${landed[landed.length - 1].toFixed(0)}) of ${lastPage}, its last page, Vx.Cfg stored`);
+  console.log(`VXBENCH|web: address naming a page to that page shown, headless Chromium, ms|${median(landings).toFixed(0)}|||< 4000 ms|median of ${runs} loads (${landed[0].toFixed(0)}-${landed[landed.length - 1].toFixed(0)}) of ${lastPage}, its last page, to its last frame, Vx.Cfg stored`);
   console.log(`VXBENCH|web: idle page, music off, main thread busy, % of the time|${idlePercent.toFixed(2)}|||<= 1 %|Chromium TaskDuration over 5 s`);
 } finally {
   await browser.stop();

@@ -47,26 +47,31 @@ class PageAnnouncer : public shell::ShownPages {
   hosts::WebHost& host_;
 };
 
-// The place the address names, gone to once the intro has given way; every page shown
-// named in the address.
+// The place the address names, which the reader opens; every page shown named in the
+// address.
 class AddressPlaces : public shell::PlaceKeeper {
  public:
   AddressPlaces(hosts::WebHost& host, std::optional<hosts::AddressPlace> asked)
       : host_(host), asked_(std::move(asked)) {}
 
-  std::optional<shell::Place> place_to_return_to() override {
-    if (!asked_) {
+  // A page is opened at once, the intro giving way to it; an article (the older form)
+  // after the intro, as its link would open it.
+  std::optional<shell::Place> place_to_open_at() override { return take(true); }
+  std::optional<shell::Place> place_to_return_to() override { return take(false); }
+  void shown(const shell::Place& place) override {
+    host_.show_place(place.name, place.title, place.column_width, place.page);
+  }
+
+ private:
+  std::optional<shell::Place> take(bool past_intro) {
+    if (!asked_ || asked_->past_intro != past_intro) {
       return std::nullopt;
     }
     shell::Place place{asked_->name, asked_->title, asked_->column_width, asked_->page};
     asked_.reset();
     return place;
   }
-  void shown(const shell::Place& place) override {
-    host_.show_place(place.name, place.title, place.column_width, place.page);
-  }
 
- private:
   hosts::WebHost& host_;
   std::optional<hosts::AddressPlace> asked_;
 };

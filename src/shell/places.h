@@ -20,6 +20,9 @@ struct Place {
 class PlaceKeeper {
  public:
   virtual ~PlaceKeeper() = default;
+  // Once, before the intro: a place the intro is to give way to instead of the contents (the
+  // host was told it at the start, as a web address names a page); nothing for the contents.
+  virtual std::optional<Place> place_to_open_at() { return std::nullopt; }
   // Once, when the intro has given way to the contents: a place to go back to, which the
   // user has chosen to go back to; nothing to stay at the contents.
   virtual std::optional<Place> place_to_return_to() = 0;

@@ -62,7 +62,16 @@ void Reader::start_up() {
   music_.init_music(music_device_, speed_value_);
   // The contents article.
   load_article();
-  // The intro picture; its close builds the reader screen with the contents.
+  // A place named before the intro takes the contents' place on the screen that closes it,
+  // with the contents behind the back button.
+  if (places_ != nullptr) {
+    if (const std::optional<Place> place = places_->place_to_open_at()) {
+      if (take_place(*place)) {
+        screen_.button_states()[screen::kZoneBack - 0x80] = screen::kButtonEnabled;
+      }
+    }
+  }
+  // The intro picture; its close builds the reader screen with the current article.
   if (picture_watch_ != nullptr) {
     picture_watch_->picture_shown(picture::kIntroPicture, 0);
   }
@@ -76,23 +85,29 @@ void Reader::start_up() {
 }
 
 void Reader::go_to(const Place& place) {
-  // The article on screen already (the contents, after the intro) is not opened again, so
-  // that it does not come back behind the back button.
+  const uint16_t shown = current_.page;
+  if (take_place(place)) {
+    show_article();
+    enable_back();
+  } else if (current_.page != shown) {
+    show_current_page();
+  }
+}
+
+bool Reader::take_place(const Place& place) {
+  // The article in the record already (the contents, after the intro) is not opened again,
+  // so that it does not come back behind the back button.
   if (place.name ==
           std::string_view(current_.name, strnlen(current_.name, sizeof(current_.name))) &&
       place.column_width == current_.column_width) {
-    const uint16_t shown = current_.page;
     lay_out_unseen_to(place.page);
-    if (current_.page != shown) {
-      show_current_page();
-    }
-    return;
+    return false;
   }
   name_article(place.name, place.title, place.column_width);
   load_article();
   lay_out_unseen_to(place.page);
-  show_article();
-  enable_back();
+  has_previous_ = 0xFF;
+  return true;
 }
 
 void Reader::lay_out_unseen_to(uint16_t page) {

@@ -133,6 +133,10 @@ class Reader : public container::Fatal {
   // The current record names a new article: load it, show it, enable the back button.
   void enter_current_article();
   void enable_back();
+  // Puts `place` into the record: its article's text loaded (unless the record names it
+  // already) and its pages up to the place's laid out unseen; nothing is shown. True when
+  // it opened another article: the one before is then the previous, behind the back button.
+  bool take_place(const Place& place);
   // Lays out the current article's pages from the one in the record up to page `page`
   // without showing them, and puts that page (or the last, when fewer) into the record.
   void lay_out_unseen_to(uint16_t page);

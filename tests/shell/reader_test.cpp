@@ -47,7 +47,9 @@ std::string long_article(int lines) {
 
 // A host's keeper of places: offers `offered` after the intro, notes each page shown.
 struct KeptPlaces : shell::PlaceKeeper {
+  std::optional<shell::Place> place_to_open_at() override { return opening; }
   std::optional<shell::Place> place_to_return_to() override { return offered; }
+  std::optional<shell::Place> opening;
   void shown(const shell::Place& place) override { pages.push_back(place); }
   std::optional<shell::Place> offered;
   std::vector<shell::Place> pages;
@@ -196,6 +198,19 @@ TEST(Reader, GoesBackToAKeptPlaceAsALinkWouldOpenIt) {
                 paged.reader.current_article().page_table[entry])
           << entry;
     }
+  }
+  // A place named before the intro: the intro gives way to it, the contents never shown.
+  {
+    ReaderRun run;
+    run.places.opening = shell::Place{"A.TXT", "Article A", 38, 1};
+    run.start();
+    EXPECT_STREQ(run.reader.current_article().name, "A.TXT");
+    EXPECT_EQ(run.reader.current_article().page, 2);
+    EXPECT_STREQ(run.reader.previous_article().name, "TARTALOM.TXT");
+    EXPECT_EQ(run.reader.screen().button_states()[2], 0) << "the back button is enabled";
+    EXPECT_EQ(run.places.pages, (std::vector<shell::Place>{{"A.TXT", "Article A", 38, 1}}));
+    run.reader.handle_event(0x82);
+    EXPECT_STREQ(run.reader.current_article().name, "TARTALOM.TXT");
   }
   // The article on screen (the contents) is not opened again: nothing comes behind the back
   // button.

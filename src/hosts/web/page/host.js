@@ -83,7 +83,7 @@
   // What the tests and the benchmark look at.
   const status = window.vellaxo = {
     firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, issueError: null,
-    audioRate: 0, failed: null, text: () => shownText, place: null, placeMs: null,
+    audioRate: 0, failed: null, text: () => shownText, place: null, placeMs: null, lastFrameMs: null,
   };
 
   function say(message) {
@@ -209,7 +209,8 @@
       ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
       if (!status.graphics) return;  // the text screen: no frame of the issue yet
       status.frames++;
-      if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
+      status.lastFrameMs = performance.now();
+      if (status.firstFrameMs === null) status.firstFrameMs = status.lastFrameMs;
     },
     pointerSprite(rgba, w, h) { sprite = new ImageData(new Uint8ClampedArray(rgba), w, h); },
     pointer(visible, x, y) {
