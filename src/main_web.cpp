@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "codepage/codepage.h"
 #include "hosts/web/web_host.h"
 #include "platform/machine.h"
 #include "shell/places.h"
@@ -27,7 +28,7 @@ class PageAnnouncer : public shell::ShownPages {
     std::string text;
     if (reader() != nullptr) {
       const shell::ArticleState& article = reader()->current_article();
-      text = hosts::code_page_to_utf8(std::string_view(article.title, sizeof(article.title)));
+      text = codepage::field_to_utf8(std::string_view(article.title, sizeof(article.title)));
       text += " – ";
       text += std::to_string(article.page / 2 + 1);
       text += ". oldal\n";

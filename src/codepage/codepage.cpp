@@ -93,6 +93,17 @@ std::string printable_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string field_to_utf8(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\0') {
+      break;
+    }
+    append_utf8(out, kCodePage[static_cast<uint8_t>(c)]);
+  }
+  return out;
+}
+
 std::optional<uint8_t> byte_for_symbol(char32_t cp) {
   if (const auto printable = byte_for_code_point(cp)) {
     return printable;

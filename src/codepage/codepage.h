@@ -29,6 +29,10 @@ std::string dos_text_to_utf8(std::string_view bytes);
 // can send a control sequence.
 std::string printable_utf8(std::string_view bytes);
 
+// Bytes of a record's field (a name, a title, a line of a page) up to its first NUL as
+// UTF-8, every byte as its code-page character (01h..1Fh as their symbols).
+std::string field_to_utf8(std::string_view bytes);
+
 // The byte that shows `cp`, for the printable range 20h..FFh; nothing when the layout has
 // no such character.
 std::optional<uint8_t> byte_for_code_point(char32_t cp);

@@ -231,33 +231,36 @@ void NewFile::reset() {
   temporary_.clear();
 }
 
+namespace {
+
+// `bytes` as a new file at `path`, put there by `finish` (NewFile::finish or
+// NewFile::finish_replacing). Returns 0 or the errno of the failure.
+int write_whole(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t mode,
+                int (NewFile::*finish)()) {
+  NewFile file;
+  if (!file.start(path, mode)) {
+    return errno;
+  }
+  if (const int err = write_all(file.fd(), bytes); err != 0) {
+    file.abandon();
+    return err;
+  }
+  return (file.*finish)();
+}
+
+}  // namespace
+
 int create_new_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                     mode_t mode) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     return EEXIST;
   }
-  NewFile file;
-  if (!file.start(path, mode)) {
-    return errno;
-  }
-  if (const int err = write_all(file.fd(), bytes); err != 0) {
-    file.abandon();
-    return err;
-  }
-  return file.finish();
+  return write_whole(path, bytes, mode, &NewFile::finish);
 }
 
 int replace_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t mode) {
-  NewFile file;
-  if (!file.start(path, mode)) {
-    return errno;
-  }
-  if (const int err = write_all(file.fd(), bytes); err != 0) {
-    file.abandon();
-    return err;
-  }
-  return file.finish_replacing();
+  return write_whole(path, bytes, mode, &NewFile::finish_replacing);
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes,

@@ -23,17 +23,6 @@ std::string page_heading(size_t page_index) {
 
 }  // namespace
 
-std::string utf8_from_code_page(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    if (c == '\0') {
-      break;
-    }
-    codepage::append_utf8(out, codepage::kCodePage[static_cast<uint8_t>(c)]);
-  }
-  return out;
-}
-
 void PageLines::page_started() {
   for (std::string& line : lines_) {
     line.clear();
@@ -71,7 +60,7 @@ std::string PageLines::text() const {
     if (i != 0) {
       utf8 += '\n';  // not `"\n" + std::string`: GCC 12 at -O3 warns falsely on that
     }
-    utf8 += utf8_from_code_page(trimmed_end(lines_[i]));
+    utf8 += codepage::field_to_utf8(trimmed_end(lines_[i]));
   }
   return utf8;
 }
@@ -83,7 +72,7 @@ std::string PageLines::line_text(size_t line) const {
   const std::string& s = lines_[line];
   const size_t first = s.find_first_not_of(' ');
   return first == std::string::npos ? std::string()
-                                    : utf8_from_code_page(trimmed_end(s.substr(first)));
+                                    : codepage::field_to_utf8(trimmed_end(s.substr(first)));
 }
 
 void ShownPages::page_done() {
@@ -107,7 +96,7 @@ void ShownPages::picture_shown(std::string_view name, uint8_t zone) {
   view.serial = view_.serial + 1;
   view.picture = true;
   view.place = "picture:" + std::string(name);
-  view.text = utf8_from_code_page(name);
+  view.text = codepage::field_to_utf8(name);
   if (zone >= 1 && zone <= PageLines::kLines) {
     const std::string caption = page_.line_text(zone - 1u);
     if (!caption.empty()) {
@@ -134,7 +123,7 @@ std::string ShownPages::whole_article() {
     size_t count = 0;
   } pages;
   const ArticleState& article = reader_->current_article();
-  pages.text = utf8_from_code_page(trimmed_end(field(article.title, sizeof(article.title))));
+  pages.text = codepage::field_to_utf8(trimmed_end(field(article.title, sizeof(article.title))));
   reader_->trace_article(pages);
   return pages.text + "\n";
 }

@@ -70,7 +70,4 @@ class ShownPages : public article::LayoutObserver, public PictureWatch, public p
   platform::ShownView view_;
 };
 
-// Code page bytes (up to a NUL) as UTF-8.
-std::string utf8_from_code_page(std::string_view bytes);
-
 }  // namespace shell

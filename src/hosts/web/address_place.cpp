@@ -51,17 +51,6 @@ std::string utf8_to_code_page(std::string_view utf8, bool symbols) {
   return out;
 }
 
-std::string code_page_to_utf8(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    if (c == '\0') {
-      break;
-    }
-    codepage::append_utf8(out, codepage::kCodePage[static_cast<uint8_t>(c)]);
-  }
-  return out;
-}
-
 std::optional<AddressPlace> place_in_address(const AddressParameters& parameters) {
   AddressPlace place;
   std::string_view name = parameters.article;
@@ -85,7 +74,7 @@ std::optional<AddressPlace> place_in_address(const AddressParameters& parameters
 }
 
 std::string page_parameter(std::string_view name, uint16_t page) {
-  return code_page_to_utf8(name) + ":" + std::to_string(page + 1u);
+  return codepage::field_to_utf8(name) + ":" + std::to_string(page + 1u);
 }
 
 std::string setup_answers(std::string_view music, std::string_view speed) {

@@ -48,7 +48,4 @@ std::string setup_answers(std::string_view music, std::string_view speed);
 // (a member name).
 std::string utf8_to_code_page(std::string_view utf8, bool symbols = false);
 
-// Code page bytes (up to a NUL) as UTF-8, bytes 01h..1Fh as their symbols.
-std::string code_page_to_utf8(std::string_view bytes);
-
 }  // namespace hosts

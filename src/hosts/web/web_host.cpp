@@ -631,7 +631,7 @@ std::optional<AddressPlace> WebHost::start_place() const {
 
 void WebHost::show_place(std::string_view name, std::string_view title, uint16_t column_width,
                          uint16_t page) {
-  vxweb_place_shown(page_parameter(name, page).c_str(), code_page_to_utf8(title).c_str(),
+  vxweb_place_shown(page_parameter(name, page).c_str(), codepage::field_to_utf8(title).c_str(),
                     column_width);
 }
 
