@@ -5,17 +5,13 @@
 #include <algorithm>
 
 #include "hosts/consent_dialog.h"
-#include "hosts/sdl/quit_signals.h"
+#include "hosts/sdl/modal_loop.h"
 #include "hosts/sdl/sdl_window.h"
 #include "platform/text/vga_text_font.h"
 
 namespace hosts {
 namespace {
 
-// How long one wait for an event lasts before the window is looked after again.
-constexpr int kWaitMs = 20;
-// The longest wait for held keys to be let go of after the answer.
-constexpr uint32_t kReleaseWaitMs = 1000;
 // How long a notice stays when no key or button takes it away.
 constexpr uint64_t kNoticeMs = 4000;
 
@@ -41,12 +37,6 @@ std::optional<DialogKey> dialog_key(const SDL_Keysym& key) {
   }
 }
 
-bool any_key_down() {
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  return std::any_of(keys, keys + count, [](Uint8 down) { return down != 0; });
-}
-
 }  // namespace
 
 ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question) {
@@ -66,10 +56,9 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
   bool button_down = false;
   std::vector<uint32_t> pixels;
   bool changed = true;
-  while (!dialog.answer()) {
-    if (QuitSignals::received()) {
-      outcome.quit = true;
-      break;
+  const auto step = [&] {
+    if (dialog.answer()) {
+      return false;
     }
     if (changed) {
       pixels = screen.pixels;
@@ -77,24 +66,19 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
       window.present({screen.width, screen.height, pixels.data()}, true, mouse_x, mouse_y);
       changed = false;
     }
-    window.flush();
     if (!dialog.shown_yet()) {
       // What the user typed or clicked before seeing the question is not an answer to it.
+      window.flush();
       SDL_PumpEvents();
       SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
       dialog.shown(SDL_GetTicks());  // the clock of the events' timestamps
     }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
-      continue;
-    }
+    return true;
+  };
+  const auto handle = [&](const SDL_Event& event) {
     changed = true;
     switch (event.type) {
-      case SDL_QUIT:
-        outcome.quit = true;
-        break;
       case SDL_WINDOWEVENT:
-        window.invalidate();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           button_down = false;
           dialog.pointer(-1, -1, false, event.window.timestamp);
@@ -117,10 +101,7 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
         break;
       }
       case SDL_KEYDOWN:
-        if (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
-            ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
-              event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
-             (event.key.keysym.mod & KMOD_ALT))) {
+        if (is_fullscreen_key(event.key.keysym)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
           }
@@ -131,30 +112,14 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
       default:
         break;
     }
-    if (outcome.quit) {
-      break;
-    }
-  }
-  if (outcome.quit) {
-    // Closing the window ends the reader: the close waits in the queue for the next poll.
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-  } else if (dialog.answer()) {
+    return true;
+  };
+  outcome.quit = run_modal(window, step, handle);
+  if (!outcome.quit && dialog.answer()) {
     outcome.answer = *dialog.answer();
   }
   // The screen as it was; then the keys of the answer are let go of, their repeats dropped.
-  window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
-                 screen.pointer_x, screen.pointer_y);
-  window.flush();
-  const uint32_t until = SDL_GetTicks() + kReleaseWaitMs;
-  while (!outcome.quit && any_key_down() && SDL_GetTicks() < until) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) != 0 && event.type == SDL_QUIT) {
-      SDL_PushEvent(&event);
-      break;
-    }
-  }
+  give_back(window, screen, outcome.quit);
   return outcome;
 }
 
@@ -170,26 +135,14 @@ void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& li
   draw_notice(pixels, screen.width, screen.height, platform::vga_text_font(), lines);
   window.present({screen.width, screen.height, pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);
-  window.flush();
   // Until a key or a button is pressed, or for kNoticeMs; a close stays queued for the reader.
   const uint64_t until = SDL_GetTicks64() + kNoticeMs;
-  while (SDL_GetTicks64() < until && !QuitSignals::received()) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
-      continue;
-    }
-    if (event.type == SDL_QUIT) {
-      SDL_PushEvent(&event);
-      break;
-    }
-    if (event.type == SDL_WINDOWEVENT) {
-      window.invalidate();
-      window.flush();
-    }
-    if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) || event.type == SDL_MOUSEBUTTONDOWN) {
-      break;
-    }
-  }
+  run_modal(
+      window, [&] { return SDL_GetTicks64() < until; },
+      [](const SDL_Event& event) {
+        return !((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
+                 event.type == SDL_MOUSEBUTTONDOWN);
+      });
   window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);
   window.flush();

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "codepage/codepage.h"
-#include "hosts/sdl/quit_signals.h"
+#include "hosts/sdl/modal_loop.h"
 #include "hosts/sdl/sdl_window.h"
 #include "platform/text/text_box.h"
 #include "platform/text/vga_text_font.h"
@@ -14,10 +14,6 @@
 namespace hosts {
 namespace {
 
-// How long one wait for an event lasts before the window is looked after again.
-constexpr int kWaitMs = 20;
-// The longest wait for the closing key to be let go of.
-constexpr uint32_t kReleaseWaitMs = 1000;
 // Where the explanations start in a line.
 constexpr size_t kExplanationColumn = 30;
 
@@ -46,12 +42,6 @@ constexpr std::pair<HostKeyAction, const char*> kHostActions[] = {
 std::string line(std::string keys, const char* what) {
   keys.resize(std::max(keys.size() + 2, kExplanationColumn), ' ');
   return keys + what;
-}
-
-bool any_key_down() {
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  return std::any_of(keys, keys + count, [](Uint8 down) { return down != 0; });
 }
 
 // A key that closes the box: any but a modifier alone.
@@ -119,52 +109,24 @@ bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
     lines.push_back(codepage::displayable_bytes(utf8));
   }
   platform::draw_text_box(pixels, width, height, lines, platform::vga_text_font());
-  bool quit = false;
   bool shown = true;
-  for (;;) {
-    if (shown) {
-      window.present({width, height, pixels.data()}, false, 0, 0);
-      shown = false;
-    }
-    window.flush();
-    if (QuitSignals::received()) {
-      quit = true;
-      break;
-    }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
-      continue;
-    }
-    if (event.type == SDL_QUIT) {
-      quit = true;
-      break;
-    }
-    if (event.type == SDL_WINDOWEVENT) {
-      window.invalidate();
-      shown = true;
-    }
-    if (event.type == SDL_MOUSEBUTTONDOWN || (event.type == SDL_KEYDOWN && closes(event.key))) {
-      break;
-    }
-  }
+  const bool quit = run_modal(
+      window,
+      [&] {
+        if (shown) {
+          window.present({width, height, pixels.data()}, false, 0, 0);
+          shown = false;
+        }
+        return true;
+      },
+      [&](const SDL_Event& event) {
+        shown = shown || event.type == SDL_WINDOWEVENT;
+        return !(event.type == SDL_MOUSEBUTTONDOWN ||
+                 (event.type == SDL_KEYDOWN && closes(event.key)));
+      });
   // The page as it was; the key or button that closed the box is let go of before the
   // reader reads its input again, so that it presses nothing there.
-  window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
-                 screen.pointer_x, screen.pointer_y);
-  window.flush();
-  const uint32_t until = SDL_GetTicks() + kReleaseWaitMs;
-  while (!quit && (any_key_down() || SDL_GetMouseState(nullptr, nullptr) != 0) &&
-         SDL_GetTicks() < until) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) != 0 && event.type == SDL_QUIT) {
-      quit = true;
-    }
-  }
-  if (quit) {
-    SDL_Event close{};
-    close.type = SDL_QUIT;
-    SDL_PushEvent(&close);
-  }
+  give_back(window, screen, quit, true);
   return !quit;
 }
 

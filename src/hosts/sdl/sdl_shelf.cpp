@@ -6,16 +6,13 @@
 #include <algorithm>
 
 #include "codepage/codepage.h"
-#include "hosts/sdl/quit_signals.h"
+#include "hosts/sdl/modal_loop.h"
 #include "hosts/sdl/sdl_window.h"
 #include "platform/text/text_renderer.h"
 #include "platform/text/vga_text_font.h"
 
 namespace hosts {
 namespace {
-
-constexpr int kWaitMs = 20;
-constexpr uint32_t kReleaseWaitMs = 1000;
 
 std::optional<ShelfKey> shelf_key(const SDL_Keysym& key) {
   switch (key.scancode) {
@@ -43,41 +40,6 @@ std::optional<ShelfKey> shelf_key(const SDL_Keysym& key) {
     default:
       return std::nullopt;
   }
-}
-
-bool is_fullscreen_key(const SDL_Keysym& key) {
-  return key.scancode == SDL_SCANCODE_F11 ||
-         ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) &&
-          (key.mod & KMOD_ALT));
-}
-
-bool any_key_down() {
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  return std::any_of(keys, keys + count, [](Uint8 down) { return down != 0; });
-}
-
-// Gives the window back what it showed, then lets go of the keys still held, their repeats
-// dropped, so that they reach nothing behind.
-void give_back(SdlWindow& window, const SdlWindow::KeptFrame& screen, bool quit) {
-  window.set_mode_height(screen.height);
-  window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
-                 screen.pointer_x, screen.pointer_y);
-  window.flush();
-  const uint32_t until = SDL_GetTicks() + kReleaseWaitMs;
-  while (!quit && any_key_down() && SDL_GetTicks() < until) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) != 0 && event.type == SDL_QUIT) {
-      SDL_PushEvent(&event);
-      break;
-    }
-  }
-}
-
-void push_quit() {
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
 }
 
 }  // namespace
@@ -119,21 +81,17 @@ ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& c
   int pressed_row = -1;
   bool dirty = true;
   bool blink_shown = true;
-  for (;;) {
+  const auto step = [&] {
     if (shelf.chosen()) {
       if (const std::optional<std::string> why = check(*shelf.chosen())) {
         shelf.refuse(*why);
       } else {
         outcome.chosen = shelf.chosen();
-        break;
+        return false;
       }
     }
     if (shelf.closed()) {
-      break;
-    }
-    if (QuitSignals::received()) {
-      outcome.quit = true;
-      break;
+      return false;
     }
     const bool blink = platform::text_cursor_shown(static_cast<uint64_t>(SDL_GetTicks()) * 1000u);
     if (dirty || blink != blink_shown) {
@@ -142,19 +100,11 @@ ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& c
       shelf.draw(screen);
       window.present(renderer.render(screen, blink), false, 0, 0);
     }
-    window.flush();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
-      continue;
-    }
+    return true;
+  };
+  const auto handle = [&](const SDL_Event& event) {
     dirty = true;
     switch (event.type) {
-      case SDL_QUIT:
-        outcome.quit = true;
-        break;
-      case SDL_WINDOWEVENT:
-        window.invalidate();
-        break;
       case SDL_TEXTINPUT:
         shelf.type(event.text.text);
         break;
@@ -191,14 +141,11 @@ ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& c
       default:
         break;
     }
-    if (outcome.quit) {
-      break;
-    }
-  }
-  if (outcome.quit) {
-    push_quit();  // closing the window ends the reader: the close waits for the next poll
-  }
+    return true;
+  };
+  outcome.quit = run_modal(window, step, handle);
   if (kept.width > 0 && kept.height > 0) {
+    window.set_mode_height(kept.height);
     give_back(window, kept, outcome.quit);
   }
   return outcome;
@@ -257,37 +204,19 @@ OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& 
                  kept.pointer_y);
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_TEXTINPUT);
-  bool answered = false;
   bool pressed = false;  // a button went down while the box showed (not the intro's own)
-  while (!answered) {
-    if (QuitSignals::received()) {
-      outcome.quit = true;
-      break;
-    }
-    window.flush();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
-      continue;
-    }
+  const auto handle = [&](const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        outcome.quit = true;
-        answered = true;
-        break;
-      case SDL_WINDOWEVENT:
-        window.invalidate();
-        break;
       case SDL_MOUSEBUTTONDOWN:
         pressed = true;
-        break;
+        return true;
       case SDL_MOUSEBUTTONUP: {
         if (!pressed) {
-          break;
+          return true;
         }
         const Point p = window.window_to_mouse(event.button.x, event.button.y);
         outcome.accepted = p.x >= x0 + dx && p.x < x1 + dx && p.y >= y0 + dy && p.y < y1 + dy;
-        answered = true;
-        break;
+        return false;
       }
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
@@ -300,17 +229,16 @@ OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& 
         } else if (!modifier && event.key.repeat == 0) {
           outcome.accepted =
               key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-          answered = true;
+          return false;
         }
-        break;
+        return true;
       }
       default:
-        break;
+        return true;
     }
-  }
-  if (outcome.quit) {
-    push_quit();
-  }
+  };
+  outcome.quit = run_modal(
+      window, [] { return true; }, handle);
   give_back(window, kept, outcome.quit);
   return outcome;
 }

@@ -1,0 +1,80 @@
+#include "hosts/sdl/modal_loop.h"
+
+#include <algorithm>
+
+#include "hosts/sdl/quit_signals.h"
+
+namespace hosts {
+namespace {
+
+// How long one wait for an event lasts before the window is looked after again.
+constexpr int kWaitMs = 20;
+// The longest wait for held keys to be let go of.
+constexpr uint32_t kReleaseWaitMs = 1000;
+
+bool any_key_down() {
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  return std::any_of(keys, keys + count, [](Uint8 down) { return down != 0; });
+}
+
+}  // namespace
+
+bool run_modal(SdlWindow& window, const std::function<bool()>& step,
+               const std::function<bool(const SDL_Event&)>& handle) {
+  bool quit = false;
+  while (step()) {
+    if (QuitSignals::received()) {
+      quit = true;
+      break;
+    }
+    window.flush();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
+      continue;
+    }
+    if (event.type == SDL_QUIT) {
+      quit = true;
+      break;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      window.invalidate();
+    }
+    if (!handle(event)) {
+      break;
+    }
+  }
+  if (quit) {
+    push_quit();
+  }
+  return quit;
+}
+
+bool is_fullscreen_key(const SDL_Keysym& key) {
+  return key.scancode == SDL_SCANCODE_F11 ||
+         ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) &&
+          (key.mod & KMOD_ALT));
+}
+
+void give_back(SdlWindow& window, const SdlWindow::KeptFrame& screen, bool quit, bool buttons) {
+  window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
+                 screen.pointer_x, screen.pointer_y);
+  window.flush();
+  const uint32_t until = SDL_GetTicks() + kReleaseWaitMs;
+  while (!quit && (any_key_down() || (buttons && SDL_GetMouseState(nullptr, nullptr) != 0)) &&
+         SDL_GetTicks() < until) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kWaitMs) != 0 && event.type == SDL_QUIT) {
+      SDL_PushEvent(&event);
+      break;
+    }
+  }
+}
+
+void push_quit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+}  // namespace hosts
