@@ -78,17 +78,9 @@ click() { xdotool mousemove "$((wx + $1))" "$((wy + $2))"; sleep 0.3; xdotool cl
 click 320 240 3        # past the intro
 
 # The first article link of the contents, opened by a click; the demo's first article has pages.
-links=$("$bin/vxtool" page "$work/issue/Vx#4.exe" TARTALOM.TXT --width 38 --page 0 | sed -n 's/^links//p')
-"$bin/vxtool" extract "$work/issue/Vx#4.exe" TARTALOM.TXT -o "$work/contents.bin" >/dev/null
-article_line=""
-for kv in $links; do
-  k=${kv%%:*}; off=${kv##*:}
-  c=$(od -An -tu1 -j "$off" -N 1 "$work/contents.bin" | tr -d ' ')
-  if [ "$c" != 5 ] && [ "$c" != 8 ]; then article_line=$k; break; fi
-done
+article_line=$(contents_link "$work/issue/Vx#4.exe" article)
 [ -n "$article_line" ] || fail "no article link in the contents"
-x=100; [ "$article_line" -ge 22 ] && x=420
-click "$x" $(( 48 + (article_line % 22) * 16 + 8 )) 2
+click "$(line_x "$article_line")" "$(line_y "$article_line")" 2
 xdotool mousemove "$((wx + 600))" "$((wy + 20))"; sleep 0.5   # off the text: no highlight
 shot page1
 key Next 2.5

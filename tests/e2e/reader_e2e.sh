@@ -37,19 +37,9 @@ click 320 240 3          # the button ends the intro; the contents fade in
 shot_settled contents
 
 # The contents' link lines, from the layout the reader itself uses.
-links=$("$bin/vxtool" page "$work/Vx#4.exe" TARTALOM.TXT --width 38 --page 0 | sed -n 's/^links//p')
-"$bin/vxtool" extract "$work/Vx#4.exe" TARTALOM.TXT -o "$work/contents.bin" >/dev/null
-code_at() { od -An -tu1 -j "$1" -N 1 "$work/contents.bin" | tr -d ' '; }
-article_line=""; program_line=""
-for kv in $links; do
-  k=${kv%%:*}; off=${kv##*:}
-  c=$(code_at "$off")
-  if [ "$c" = 5 ] && [ -z "$program_line" ]; then program_line=$k
-  elif [ "$c" != 5 ] && [ "$c" != 8 ] && [ -z "$article_line" ]; then article_line=$k; fi
-done
+article_line=$(contents_link "$work/Vx#4.exe" article)
+program_line=$(contents_link "$work/Vx#4.exe" program)
 [ -n "$article_line" ] && [ -n "$program_line" ] || fail "no article or program link in the contents"
-line_x() { if [ "$1" -lt 22 ]; then echo 100; else echo 420; fi; }
-line_y() { echo $(( 48 + ($1 % 22) * 16 + 8 )); }
 
 click "$(line_x "$article_line")" "$(line_y "$article_line")" 2
 shot_settled article

@@ -40,17 +40,10 @@ ended() {
   reader=""
 }
 # The first article link of the contents: its line's place on the reader screen.
-links=$("$bin/vxtool" page "$issue/Vx#4.exe" TARTALOM.TXT --width 38 --page 0 | sed -n 's/^links//p')
-"$bin/vxtool" extract "$issue/Vx#4.exe" TARTALOM.TXT -o "$work/contents.bin" >/dev/null
-article_line=""
-for kv in $links; do
-  k=${kv%%:*}; off=${kv##*:}
-  c=$(od -An -tu1 -j "$off" -N 1 "$work/contents.bin" | tr -d ' ')
-  if [ "$c" != 5 ] && [ "$c" != 8 ]; then article_line=$k; break; fi
-done
+article_line=$(contents_link "$issue/Vx#4.exe" article)
 [ -n "$article_line" ] || fail "no article link in the contents"
-article_x=100; [ "$article_line" -ge 22 ] && article_x=420
-article_y=$(( 48 + (article_line % 22) * 16 + 8 ))
+article_x=$(line_x "$article_line")
+article_y=$(line_y "$article_line")
 
 # No issue in the home folder: the shelf, nothing read before. By keys: type, Tab, Enter.
 start

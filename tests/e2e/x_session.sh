@@ -1,6 +1,7 @@
 # Shared by the real-window end-to-end tests; sourced, not run. Checks the tools, makes the
 # scratch folder `work` (kept with KEEP=1), ends the reader ($reader, when set) and the X
-# server on exit, and gives `fail`, `start_xvfb` and `shot`.
+# server on exit, and gives `fail`, `start_xvfb`, `shot`, `shot_settled`, `differ` and the
+# contents' link lines (`contents_link`, `line_x`, `line_y`).
 for tool in Xvfb xdotool import compare convert; do
   command -v $tool >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
 done
@@ -55,3 +56,24 @@ shot_settled() {
     [ "$(differ "$1-before" "$1")" = 0 ] && return
   done
 }
+
+# The first link line (0-43) of CONTAINER's contents that leads to KIND: `article` (any link
+# but a program's or a picture's) or `program`, read from the layout the reader itself uses
+# (`vxtool page`); nothing when there is none. $bin is the folder of vxtool.
+#   contents_link CONTAINER article|program
+contents_link() {
+  local links kv k off c
+  links=$("$bin/vxtool" page "$1" TARTALOM.TXT --width 38 --page 0 | sed -n 's/^links//p')
+  "$bin/vxtool" extract "$1" TARTALOM.TXT -o "$work/contents.bin" >/dev/null
+  for kv in $links; do
+    k=${kv%%:*}; off=${kv##*:}
+    c=$(od -An -tu1 -j "$off" -N 1 "$work/contents.bin" | tr -d ' ')
+    if { [ "$2" = program ] && [ "$c" = 5 ]; } ||
+       { [ "$2" = article ] && [ "$c" != 5 ] && [ "$c" != 8 ]; }; then
+      echo "$k"; return
+    fi
+  done
+}
+# Where link line $1 stands on the reader screen: its column's x, its middle's y.
+line_x() { if [ "$1" -lt 22 ]; then echo 100; else echo 420; fi; }
+line_y() { echo $(( 48 + ($1 % 22) * 16 + 8 )); }
