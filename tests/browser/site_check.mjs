@@ -417,6 +417,19 @@ async function readItLive(browser) {
     assert.match(await page.evaluate('location.search'), /[?&]width=80(&|$)/);
     assert.equal(await textPage(), 'article-charset.txt.html#page-3');
     assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
+    // The keyboard reaches it: Tab to the skip link, Tab to it, Enter opens the page as text.
+    const press = async (key, code, text) => {
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, text });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code });
+    };
+    await press('Tab', 'Tab');
+    assert.equal(await page.evaluate('document.activeElement.className'), 'skip');
+    await press('Tab', 'Tab');
+    assert.equal(await page.evaluate('document.activeElement.id'), 'text-page');
+    await press('Enter', 'Enter', '\r');
+    await page.waitFor("location.pathname.endsWith('/article-charset.txt.html') && location.hash === '#page-3'", {
+      timeoutMs: 10000,
+    });
     await page.close();
     console.log('read it live: the reader opened at the page, and the address follows it');
   } finally {

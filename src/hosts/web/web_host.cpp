@@ -410,6 +410,11 @@ bool WebHost::on_key(bool down, const char* code_c, const char* key_c, bool shif
   if (!down || ctrl || alt) {
     return false;  // the browser's own shortcuts stay the browser's
   }
+  if (code == "Tab") {
+    // The page's keyboard focus: the skip link and the link to the page as text. The reader
+    // has no use for the key.
+    return false;
+  }
   const std::optional<int> usage = usb_usage_for_dom_code(code);
   if (!usage || (*usage >= usb::kF1 && *usage < usb::kF1 + 12) ||
       !reader_key(*usage, KeyModifiers{shift, false, false})) {

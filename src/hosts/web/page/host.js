@@ -163,6 +163,11 @@
     document.addEventListener(type, onGesture, true);
   }
   display.addEventListener('contextmenu', (e) => e.preventDefault());
+  // Enter on a focused link of the page (the skip link, the page as text) follows it: it
+  // never reaches the reader, which listens on the document.
+  window.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && e.target instanceof HTMLAnchorElement) e.stopPropagation();
+  }, true);
 
   // --- Vx.Cfg in the browser's storage ------------------------------------------------
   // Kept as the desktop keeps the file: it appears when the setup has both answers (never
