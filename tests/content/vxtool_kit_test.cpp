@@ -197,6 +197,11 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
       {"TARTALOM.TXT", contents(std::string(40, 'T') + "\x07KEYS.TXT\0\r\n"s),
        "the title is 40 glyphs; the reader shows 38"},
       {"TARTALOM.TXT", contents(std::string(64 * 44, '\n')), "the text runs past page 63"},
+      {"TARTALOM.TXT",
+       contents("Two\x08"
+                "BEGIN.LBM\0, \x08"
+                "BEGIN.LBM\0\r\n"s),
+       "TARTALOM.TXT: text line 2 (offset 26): a second link on the line"},
       {"BEGIN.LBM", small_picture, "BEGIN.LBM: 384 x 480 with 4 planes"},
       {"BEGIN.LBM", masked, "BEGIN.LBM: a mask plane follows each row (masking 1)"},
       {"BEGIN.LBM", packed_otherwise,
