@@ -125,6 +125,8 @@ TEST(Markup, EveryByteStringSurvivesTheWayThroughMarkup) {
        ' ', 'o',  'n', 'e', ' ', 'l', 'i', 'n', 'e', 0x07, 'A', '.', 'T', 'X', 'T', 0},
       // A name with a closing brace, which would end the tag.
       {0x07, '}', 0, 0x05, 'a', '}', 'b', 0},
+      // A second link on a line, which the markup refuses as a tag.
+      {'a', 0x08, 'B', 'P', '.', 'L', 'B', 'M', 0, ' ', 0x06, 'A', '.', 'T', 'X', 'T', 0},
       // Many link codes in a row, and a program path.
       Bytes(300, 0x06),
       {0x05, 'C', ':', '\\', 'R', 'U', 'N', '.', 'E', 'X', 'E', 0},

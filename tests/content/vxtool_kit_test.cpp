@@ -277,6 +277,28 @@ TEST_F(VxtoolKit, FontsFromOutlineFaces) {
   EXPECT_EQ(expected.height, sheet.height);
   EXPECT_TRUE(expected.pixels == sheet.pixels) << "the sheet differs from " << reference;
 
+  // The sheet of the fonts as they would be laid out, before any VX.CHR is written.
+  const auto sized = run_vxtool(
+      dir.path(), {"font", (faces / "DejaVuSansMono.ttf").string(),
+                   (faces / "DejaVuSansMono-Bold.ttf").string(), "--sheet", "proof.png"});
+  ASSERT_EQ(sized.status, 0) << sized.err;
+  EXPECT_EQ(dir.read("proof.png"), dir.read("sheet.png"));
+  EXPECT_NE(sized.out.find("DejaVuSansMono.ttf (text font): outline face, monospaced, rendered "
+                           "at 12 px: capitals 9 of the cell's 16 pixels"),
+            std::string::npos)
+      << sized.out;
+  EXPECT_EQ(sized.err, "");
+  // A proportional face is sized by its widest letters: small capitals, and accented
+  // letters that come out as their plain ones.
+  const auto serif =
+      run_vxtool(dir.path(), {"font", (faces / "DejaVuSerif.ttf").string(),
+                              (faces / "DejaVuSansMono-Bold.ttf").string(), "-o", "SERIF.CHR"});
+  EXPECT_EQ(serif.status, 0) << serif.err;
+  for (const char* said : {"capitals only 6 pixels high in the 16-pixel cell",
+                           "the reader cannot tell them apart: O = Ó = Ő, U = Ú, ó = ő, ú = ű"}) {
+    EXPECT_NE(serif.err.find(said), std::string::npos) << serif.err;
+  }
+
   dir.write("face.ttf", std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF});
   const auto broken = run_vxtool(
       dir.path(), {"font", "face.ttf", (faces / "DejaVuSansMono.ttf").string(), "-o", "C"});
@@ -318,6 +340,10 @@ TEST_F(VxtoolKit, UsageErrorsAndHelp) {
       {{"font", "a.psf", "-o", "C"}, 2},
       {{"fonts", "Vx#4.exe"}, 2},
       {{"lbm", "a.png"}, 2},
+      {{"lbm", "a.png", "-o", "x.lbm", "--scale", "bicubic"}, 2},
+      {{"lbm", "a.png", "-o", "x.lbm", "--background", "pink"}, 2},
+      {{"font", "a.psf", "b.psf"}, 2},
+      {{"picture", "a.lbm"}, 2},
   };
   for (const auto& c : cases) {
     std::string line;

@@ -120,7 +120,12 @@ class Converter {
       }
     }
     // The markup line of a second link (a {x0A} can end a text line inside a markup line).
+    // A link code written as a byte ({xHH}) stands as it is: so every article, whatever
+    // its links, comes back from the markup `article_to_markup` gives.
     for (const ExtraLink& extra : extra_links_on_lines(out_)) {
+      if (std::binary_search(raw_.begin(), raw_.end(), extra.offset)) {
+        continue;
+      }
       const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), extra.offset);
       throw MarkupError(in_.file(), static_cast<int>(after - line_starts_.begin()), extra.message);
     }
@@ -148,6 +153,7 @@ class Converter {
       out_.push_back(kInlinePicture);
       out_.push_back(number(arg, 10, "{pic N} takes a picture number 0 to 255"));
     } else if (word.size() >= 2 && word[0] == 'x' && arg.empty()) {
+      raw_.push_back(out_.size());
       out_.push_back(number(word.substr(1), 16, "{xHH} takes two hexadecimal digits"));
     } else if (word == "link2" || word == "link1") {
       check_title();
@@ -217,6 +223,7 @@ class Converter {
   std::vector<uint8_t> out_;
   size_t line_start_ = 0;
   std::vector<size_t> line_starts_ = {0};  // where each markup line's bytes start
+  std::vector<size_t> raw_;                // where bytes written as {xHH} stand, in order
 };
 
 // The longest member name, "NAMENAME.EXT".
@@ -312,6 +319,11 @@ std::vector<uint8_t> markup_to_article(std::string_view text, const std::string&
 std::string article_to_markup(std::span<const uint8_t> bytes) {
   std::string out;
   TitleCount title;
+  // A second link on a line stays bytes: as a tag, the markup would refuse it.
+  std::vector<size_t> extra;
+  for (const ExtraLink& e : extra_links_on_lines(bytes)) {
+    extra.push_back(e.offset);
+  }
   for (size_t k = 0; k < bytes.size(); ++k) {
     const size_t first = k;
     const uint8_t b = bytes[k];
@@ -331,9 +343,12 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
       ++k;
     } else if (b == kProgramLink || b == kTwoColumnLink || b == kOneColumnLink ||
                b == kPictureLink) {
-      // A link the markup could not take back (a bad name, a title too long) stays bytes.
+      // A link the markup could not take back (a bad name, a title too long, a second link
+      // on its line) stays bytes.
       const bool title_fits = (b != kTwoColumnLink && b != kOneColumnLink) || title.fits();
-      const std::optional<std::string> name = title_fits ? link_name(bytes, k, b) : std::nullopt;
+      const bool first_on_line = !std::binary_search(extra.begin(), extra.end(), k);
+      const std::optional<std::string> name =
+          title_fits && first_on_line ? link_name(bytes, k, b) : std::nullopt;
       if (name) {
         constexpr const char* kTags[] = {"program", "link2", "link1", "picture"};
         out += '{';
