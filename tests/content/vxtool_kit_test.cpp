@@ -360,6 +360,28 @@ TEST_F(VxtoolKit, UsageErrorsAndHelp) {
     }
   }
   EXPECT_FALSE(fs::exists(dir.path() / "m.wav"));
+  // Each verb's usage, as the verb table gives it to `help`, is a row of the kit's table
+  // (each alternative of a verb written "A | VERB B" a row of its own).
+  const auto listed = run_vxtool(dir.path(), {"help"});
+  // An absolute path: read as it stands.
+  const std::vector<uint8_t> kit_md =
+      dir.read((fs::path(VX_SOURCE_DIR) / "docs" / "kit.md").string());
+  const std::string docs(kit_md.begin(), kit_md.end());
+  for (size_t at = listed.out.find("  vxtool "); at != std::string::npos;
+       at = listed.out.find("  vxtool ", at + 1)) {
+    const size_t start = at + 9;
+    const std::string usage = listed.out.substr(start, listed.out.find('\n', start) - start);
+    const std::string verb = usage.substr(0, usage.find(' '));
+    for (size_t from = 0; from < usage.size();) {
+      const size_t next = usage.find(" | " + verb + " ", from);
+      std::string row = "| `";
+      for (const char ch : usage.substr(from, next - from)) {
+        row += ch == '|' ? "\\|" : std::string(1, ch);
+      }
+      EXPECT_NE(docs.find(row + "`"), std::string::npos) << row;
+      from = next == std::string::npos ? usage.size() : next + 3;
+    }
+  }
   const auto version = run_vxtool(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vxtool ", 0), 0u) << version.out;
