@@ -98,22 +98,14 @@ std::string note_name(long key) {
 }
 
 // A warning for each note the driver plays more than kNoteLimitCents off, naming the note
-// and its sample: the worst first (an octave wrong before a few cents), then how many more.
+// and its sample: the worst first, then how many more.
 void warn_off_notes(const import::TrackerSong& song, const import::PitchPlan& plan) {
-  std::vector<std::pair<double, std::string>> off;
-  for (const auto& [at, choice] : plan.choices) {
-    if (std::abs(choice.error_cents) > kNoteLimitCents) {
-      char buf[48];
-      std::snprintf(buf, sizeof buf, " %+.1f cents", choice.error_cents);
-      off.emplace_back(
-          std::abs(choice.error_cents),
-          "note " + note_name(at.second) + " of sample " + sample_label(song, at.first) + buf);
-    }
-  }
-  std::stable_sort(off.begin(), off.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  const std::vector<std::pair<int, long>> off = plan.notes_off(kNoteLimitCents);
   for (size_t i = 0; i < off.size() && i < kNotesNamed; ++i) {
-    warn(off[i].second);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, " %+.1f cents", plan.choices.at(off[i]).error_cents);
+    warn("note " + note_name(off[i].second) + " of sample " + sample_label(song, off[i].first) +
+         buf);
   }
   if (off.size() > kNotesNamed) {
     warn(std::to_string(off.size() - kNotesNamed) + " more notes over " +
