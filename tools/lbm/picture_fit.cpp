@@ -246,13 +246,10 @@ WholeFactor whole_factor(int width, int height, const Mode& mode, Fit fit) {
 
 namespace {
 
-// The picture scaled to the nearest pixel by a whole number, then centred in the mode (cut
-// evenly where it overflows), the rest `background`.
-RgbPicture scale_nearest(const RgbPicture& picture, const Mode& mode, Fit fit,
-                         uint32_t background) {
-  const WholeFactor f = whole_factor(picture.width, picture.height, mode, fit);
-  const int w = f.shrink ? (picture.width + f.k - 1) / f.k : picture.width * f.k;
-  const int h = f.shrink ? (picture.height + f.k - 1) / f.k : picture.height * f.k;
+// A mode-sized picture with a `w` x `h` one centred in it (cut evenly where it overflows),
+// the rest `background`; `pixel(sx, sy)` gives the centred picture's pixels.
+template <typename Pixel>
+RgbPicture centred(const Mode& mode, int w, int h, uint32_t background, const Pixel& pixel) {
   RgbPicture out;
   out.width = mode.width;
   out.height = mode.height;
@@ -264,21 +261,30 @@ RgbPicture scale_nearest(const RgbPicture& picture, const Mode& mode, Fit fit,
     if (sy < 0 || sy >= h) {
       continue;
     }
-    const int py = f.shrink ? sy * f.k : sy / f.k;
     for (int x = 0; x < mode.width; ++x) {
       const int sx = x - dx;
       if (sx < 0 || sx >= w) {
         continue;
       }
-      const int px = f.shrink ? sx * f.k : sx / f.k;
       out.pixels[static_cast<size_t>(y) * static_cast<size_t>(mode.width) +
-                 static_cast<size_t>(x)] =
-          picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(picture.width) +
-                         static_cast<size_t>(px)] &
-          0xFFFFFF;
+                 static_cast<size_t>(x)] = pixel(sx, sy);
     }
   }
   return out;
+}
+
+// The picture scaled to the nearest pixel by a whole number.
+RgbPicture scale_nearest(const RgbPicture& picture, const Mode& mode, Fit fit,
+                         uint32_t background) {
+  const WholeFactor f = whole_factor(picture.width, picture.height, mode, fit);
+  const auto scaled = [&f](int n) { return f.shrink ? (n + f.k - 1) / f.k : n * f.k; };
+  const auto source = [&f](int n) { return f.shrink ? n * f.k : n / f.k; };
+  return centred(
+      mode, scaled(picture.width), scaled(picture.height), background, [&](int sx, int sy) {
+        return picture.pixels[static_cast<size_t>(source(sy)) * static_cast<size_t>(picture.width) +
+                              static_cast<size_t>(source(sx))] &
+               0xFFFFFF;
+      });
 }
 
 }  // namespace
@@ -301,31 +307,12 @@ RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit, S
 
   const std::array<Plane, 3> planes = {resample(picture, 16, w, h), resample(picture, 8, w, h),
                                        resample(picture, 0, w, h)};
-  RgbPicture out;
-  out.width = mode.width;
-  out.height = mode.height;
-  out.pixels.assign(static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), background);
   // Centred: a letterboxed picture inside the background, a cropped one cut evenly.
-  const int dx = (mode.width - w) / 2;
-  const int dy = (mode.height - h) / 2;
-  for (int y = 0; y < mode.height; ++y) {
-    const int sy = y - dy;
-    if (sy < 0 || sy >= h) {
-      continue;
-    }
-    for (int x = 0; x < mode.width; ++x) {
-      const int sx = x - dx;
-      if (sx < 0 || sx >= w) {
-        continue;
-      }
-      const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx);
-      out.pixels[static_cast<size_t>(y) * static_cast<size_t>(mode.width) +
-                 static_cast<size_t>(x)] = static_cast<uint32_t>(to_byte(planes[0][i])) << 16 |
-                                           static_cast<uint32_t>(to_byte(planes[1][i])) << 8 |
-                                           to_byte(planes[2][i]);
-    }
-  }
-  return out;
+  return centred(mode, w, h, background, [&](int sx, int sy) {
+    const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx);
+    return static_cast<uint32_t>(to_byte(planes[0][i])) << 16 |
+           static_cast<uint32_t>(to_byte(planes[1][i])) << 8 | to_byte(planes[2][i]);
+  });
 }
 
 std::optional<IndexedImage> reduce_colours(const RgbPicture& picture, const Mode& mode,
