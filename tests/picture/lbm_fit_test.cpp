@@ -154,6 +154,8 @@ TEST(vxtool_lbm, NearestPixelsAndBackground) {
     rgba[4 * i + 3] = rgba[4 * i];
   }
   ASSERT_TRUE(os::write_png_rgb(dir.path() / "art.png", kW, kH, art.data()));
+  const std::vector<uint32_t> thin(300, 0xFFFFFF);
+  ASSERT_TRUE(os::write_png_rgb(dir.path() / "thin.png", 1, 300, thin.data()));
   std::vector<uint8_t> png;
   ASSERT_TRUE(os::encode_png_rgba(kW, kH, rgba.data(), png));
   dir.write("half.png", png);
@@ -167,6 +169,8 @@ TEST(vxtool_lbm, NearestPixelsAndBackground) {
     uint32_t right;  // the colour at the right of the screen
   } cases[] = {
       {"art.png", {"--scale", "nearest"}, "(letterboxed, nearest pixel, x3), 3 colours", 3, 0},
+      // One pixel wide, cropped: grown 320 times to fill, far taller than the mode.
+      {"thin.png", {"--scale", "nearest", "--crop"}, "(cropped, nearest pixel, x320)", 0, 0xFFFFFF},
       {"half.png",
        {"--background", "#FF0000"},
        "(letterboxed, transparency over #FF0000)",

@@ -247,22 +247,24 @@ WholeFactor whole_factor(int width, int height, const Mode& mode, Fit fit) {
 namespace {
 
 // A mode-sized picture with a `w` x `h` one centred in it (cut evenly where it overflows),
-// the rest `background`; `pixel(sx, sy)` gives the centred picture's pixels.
+// the rest `background`; `pixel(sx, sy)` gives the centred picture's pixels. The sizes are
+// 64-bit: a thin picture cropped to the nearest pixel grows far past the mode.
 template <typename Pixel>
-RgbPicture centred(const Mode& mode, int w, int h, uint32_t background, const Pixel& pixel) {
+RgbPicture centred(const Mode& mode, int64_t w, int64_t h, uint32_t background,
+                   const Pixel& pixel) {
   RgbPicture out;
   out.width = mode.width;
   out.height = mode.height;
   out.pixels.assign(static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), background);
-  const int dx = (mode.width - w) / 2;
-  const int dy = (mode.height - h) / 2;
+  const int64_t dx = (mode.width - w) / 2;
+  const int64_t dy = (mode.height - h) / 2;
   for (int y = 0; y < mode.height; ++y) {
-    const int sy = y - dy;
+    const int64_t sy = y - dy;
     if (sy < 0 || sy >= h) {
       continue;
     }
     for (int x = 0; x < mode.width; ++x) {
-      const int sx = x - dx;
+      const int64_t sx = x - dx;
       if (sx < 0 || sx >= w) {
         continue;
       }
@@ -277,12 +279,11 @@ RgbPicture centred(const Mode& mode, int w, int h, uint32_t background, const Pi
 RgbPicture scale_nearest(const RgbPicture& picture, const Mode& mode, Fit fit,
                          uint32_t background) {
   const WholeFactor f = whole_factor(picture.width, picture.height, mode, fit);
-  const auto scaled = [&f](int n) { return f.shrink ? (n + f.k - 1) / f.k : n * f.k; };
-  const auto source = [&f](int n) { return f.shrink ? n * f.k : n / f.k; };
+  const auto scaled = [&f](int64_t n) { return f.shrink ? (n + f.k - 1) / f.k : n * f.k; };
+  const auto source = [&f](int64_t n) { return static_cast<size_t>(f.shrink ? n * f.k : n / f.k); };
   return centred(
-      mode, scaled(picture.width), scaled(picture.height), background, [&](int sx, int sy) {
-        return picture.pixels[static_cast<size_t>(source(sy)) * static_cast<size_t>(picture.width) +
-                              static_cast<size_t>(source(sx))] &
+      mode, scaled(picture.width), scaled(picture.height), background, [&](int64_t sx, int64_t sy) {
+        return picture.pixels[source(sy) * static_cast<size_t>(picture.width) + source(sx)] &
                0xFFFFFF;
       });
 }
@@ -308,7 +309,7 @@ RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit, S
   const std::array<Plane, 3> planes = {resample(picture, 16, w, h), resample(picture, 8, w, h),
                                        resample(picture, 0, w, h)};
   // Centred: a letterboxed picture inside the background, a cropped one cut evenly.
-  return centred(mode, w, h, background, [&](int sx, int sy) {
+  return centred(mode, w, h, background, [&](int64_t sx, int64_t sy) {
     const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx);
     return static_cast<uint32_t>(to_byte(planes[0][i])) << 16 |
            static_cast<uint32_t>(to_byte(planes[1][i])) << 8 | to_byte(planes[2][i]);
