@@ -8,20 +8,19 @@
 #include <unistd.h>
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <utility>
 
+#include "codepage/codepage.h"
 #include "os/unique_fd.h"
 #include "tools/export/digest.h"
+#include "tools/export/site_read.h"
 
 namespace vxexport {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kSiteManifest[] = "manifest.json";
-constexpr size_t kMaxListBytes = 64u << 20;
 
 // --- Writing ------------------------------------------------------------------------------
 
@@ -70,58 +69,27 @@ std::string bag_path_decoded(std::string_view path) {
 
 // --- Reading ------------------------------------------------------------------------------
 
-// The plain file `name` right below the folder `root`, read whole (at most `limit` bytes),
-// never through a link; nothing, with `why`, when it is missing, no plain file or too large.
-std::optional<std::string> read_top_file(int root, const char* name, std::string* why) {
-  os::UniqueFd fd(::openat(root, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) {
-    *why = errno == ENOENT ? "missing" : "not a plain file";
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = "not a plain file";
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      *why = "cannot be read";
-      return std::nullopt;
-    }
-    if (n == 0) {
-      return bytes;
-    }
-    if (bytes.size() + static_cast<size_t>(n) > kMaxListBytes) {
-      *why = "too large";
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
+// Each non-empty line of `text`. A bag's tag file ends a line at LF, CR or CRLF; SHA256SUMS
+// at LF (a CR before it dropped), since a name sha256sum did not escape may hold a CR.
+template <typename Line>
+void for_each_line(std::string_view text, bool bag_lines, Line line_fn) {
+  size_t number = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
+    ++number;
+    size_t end = text.find_first_of(bag_lines ? "\r\n" : "\n");
     std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') {
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (bag_lines && end != std::string_view::npos && text.substr(end, 2) == "\r\n") {
+      ++next;
+    }
+    if (!bag_lines && !line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
     if (!line.empty()) {
-      lines.push_back(line);
+      line_fn(line, number);
     }
-    if (end == std::string_view::npos) {
-      break;
-    }
-    text.remove_prefix(end + 1);
+    text.remove_prefix(next);
   }
-  return lines;
 }
 
 bool hex_digest(std::string_view s) {
@@ -143,62 +111,14 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Every file the site's manifest.json lists, with its SHA-256, and manifest.json itself with
-// the SHA-256 of its bytes; nothing, with `why`, when it cannot be read as a manifest.
-std::optional<std::map<std::string, std::string>> site_digests(int site, std::string* why) {
-  const auto bytes = read_top_file(site, kSiteManifest, why);
-  if (!bytes) {
-    return std::nullopt;
-  }
-  std::map<std::string, std::string> digests;
-  digests[kSiteManifest] = sha256_hex(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-  const nlohmann::json manifest = nlohmann::json::parse(*bytes, nullptr, false);
-  if (!manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) {
-    *why = "no list of files";
-    return std::nullopt;
-  }
-  for (const nlohmann::json& f : manifest["files"]) {
-    if (f.is_object() && f.contains("path") && f["path"].is_string() && f.contains("sha256") &&
-        f["sha256"].is_string()) {
-      digests[f["path"].get<std::string>()] = lower(f["sha256"].get<std::string>());
-    }
-  }
-  return digests;
+std::string sha256_of(std::string_view bytes) {
+  Sha256 digest;
+  digest.add(bytes);
+  return digest.hex();
 }
 
-// One list of digests (`list`, lines read by `entry`) against the digests it must give.
-template <typename Entry>
-void check_list(const std::string& list, std::string_view text,
-                const std::map<std::string, std::string>& expected, Entry entry,
-                std::vector<std::string>& problems) {
-  std::set<std::string> seen;
-  for (const std::string_view line : lines_of(text)) {
-    std::string path;
-    std::string digest;
-    if (!entry(line, &digest, &path)) {
-      problems.push_back(list + ": a line that is not a digest and a path");
-      continue;
-    }
-    if (!seen.insert(path).second) {
-      problems.push_back(list + ": " + path + " listed twice");
-      continue;
-    }
-    const auto found = expected.find(path);
-    if (found == expected.end()) {
-      problems.push_back(list + ": " + path + " is not a file of the site");
-    } else if (lower(digest) != found->second) {
-      problems.push_back(list + ": " + path + ": its SHA-256 differs from the file's");
-    }
-  }
-  for (const auto& [path, digest] : expected) {
-    if (seen.count(path) == 0) {
-      problems.push_back(list + ": " + path + " is not listed");
-    }
-  }
-}
-
-// A line `sha256sum` writes: "HASH  PATH" or "HASH *PATH", escaped when it starts with '\'.
+// A line `sha256sum` writes: "HASH  PATH" or "HASH *PATH", escaped when it starts with '\'
+// ("\\", "\n" and "\r" in the path).
 bool checksum_entry(std::string_view line, std::string* digest, std::string* path) {
   const bool escaped = !line.empty() && line.front() == '\\';
   if (escaped) {
@@ -208,7 +128,7 @@ bool checksum_entry(std::string_view line, std::string* digest, std::string* pat
       (line[65] != ' ' && line[65] != '*')) {
     return false;
   }
-  *digest = std::string(line.substr(0, 64));
+  *digest = lower(std::string(line.substr(0, 64)));
   const std::string_view name = line.substr(66);
   path->clear();
   for (size_t i = 0; i < name.size(); ++i) {
@@ -222,13 +142,13 @@ bool checksum_entry(std::string_view line, std::string* digest, std::string* pat
   return true;
 }
 
-// A line of a bag's manifest: "HASH" blanks "PATH", the path percent-encoded.
+// A line of a bag's manifest: "HASH", blanks, "PATH", the path percent-encoded.
 bool bag_entry(std::string_view line, std::string* digest, std::string* path) {
   if (line.size() < 66 || !hex_digest(line.substr(0, 64)) ||
       (line[64] != ' ' && line[64] != '\t')) {
     return false;
   }
-  *digest = std::string(line.substr(0, 64));
+  *digest = lower(std::string(line.substr(0, 64)));
   std::string_view rest = line.substr(64);
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
     rest.remove_prefix(1);
@@ -238,6 +158,175 @@ bool bag_entry(std::string_view line, std::string* digest, std::string* path) {
   }
   *path = bag_path_decoded(rest);
   return true;
+}
+
+// The entries of the list `name` (lines read by `entry`), each path once. Lines that are no
+// entry are told in one problem, however many there are, so that a list of junk costs no
+// more than its bytes.
+template <typename Entry>
+std::vector<std::pair<std::string, std::string>> list_entries(const std::string& name,
+                                                              std::string_view text, bool bag,
+                                                              Entry entry,
+                                                              std::vector<std::string>& problems) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::set<std::string> seen;
+  size_t junk = 0;
+  size_t first_junk = 0;
+  for_each_line(text, bag, [&](std::string_view line, size_t number) {
+    std::string path;
+    std::string digest;
+    if (!entry(line, &digest, &path)) {
+      first_junk = junk++ == 0 ? number : first_junk;
+    } else if (!seen.insert(path).second) {
+      problems.push_back(name + ": " + path + " listed twice");
+    } else {
+      entries.emplace_back(std::move(path), std::move(digest));
+    }
+  });
+  if (junk > 0) {
+    problems.push_back(name + ": " +
+                       (junk == 1 ? "line " + std::to_string(first_junk) + " is"
+                                  : std::to_string(junk) + " lines are") +
+                       " not a digest and a path" +
+                       (junk == 1 ? "" : " (the first: line " + std::to_string(first_junk) + ")"));
+  }
+  return entries;
+}
+
+// A list's entries against the digests it must give, each of them.
+void check_entries(const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& entries,
+                   const std::map<std::string, std::string>& expected,
+                   std::vector<std::string>& problems) {
+  std::set<std::string> listed;
+  for (const auto& [path, digest] : entries) {
+    listed.insert(path);
+    const auto found = expected.find(path);
+    if (found == expected.end()) {
+      problems.push_back(name + ": " + path + " is not a file of the site");
+    } else if (digest != lower(found->second)) {
+      problems.push_back(name + ": " + path + ": its SHA-256 differs from the file's");
+    }
+  }
+  for (const auto& [path, digest] : expected) {
+    if (listed.count(path) == 0) {
+      problems.push_back(name + ": " + path + " is not listed");
+    }
+  }
+}
+
+// What a tag file the RFC describes must be as text: UTF-8 without a byte-order mark, every
+// line ended.
+void check_tag_text(const std::string& name, std::string_view text,
+                    std::vector<std::string>& problems) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    problems.push_back(name + ": starts with a byte-order mark");
+  }
+  for (size_t i = 0; i < text.size();) {
+    if (!codepage::decode_utf8(text, i)) {
+      problems.push_back(name + ": not UTF-8");
+      break;
+    }
+  }
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
+    problems.push_back(name + ": its last line is not ended by a line break");
+  }
+}
+
+// bagit.txt: exactly "BagIt-Version: 1.0" and "Tag-File-Character-Encoding: UTF-8", in
+// this order.
+void check_declaration(std::string_view text, std::vector<std::string>& problems) {
+  const std::string name = kBagDeclaration;
+  std::string error;
+  const auto elements = parse_bag_info(text, &error);
+  if (!elements) {
+    problems.push_back(name + ": " + error);
+    return;
+  }
+  if (elements->size() != 2 || (*elements)[0].label != "BagIt-Version" ||
+      (*elements)[1].label != "Tag-File-Character-Encoding") {
+    problems.push_back(name + ": not the two lines BagIt-Version and Tag-File-Character-Encoding");
+    return;
+  }
+  if ((*elements)[0].value != "1.0") {
+    problems.push_back(name + ": BagIt-Version " + (*elements)[0].value +
+                       ", where verify-site reads 1.0");
+  }
+  if (!same_label((*elements)[1].value, "UTF-8")) {
+    problems.push_back(name + ": Tag-File-Character-Encoding " + (*elements)[1].value +
+                       ", where the tag files are UTF-8");
+  }
+}
+
+bool digits(std::string_view s) {
+  return !s.empty() && s.size() <= 19 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The payload as it is: its files' octets and their count ("OCTETS.FILES"), every entry
+// below data/ that is no folder counted, none followed.
+std::string payload_oxum(const fs::path& payload) {
+  uint64_t octets = 0;
+  uint64_t streams = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(payload, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    const fs::file_status status = it->symlink_status(type_ec);
+    if (fs::is_directory(status)) {
+      continue;
+    }
+    ++streams;
+    if (fs::is_regular_file(status)) {
+      octets += it->file_size(type_ec);
+    }
+  }
+  return std::to_string(octets) + "." + std::to_string(streams);
+}
+
+// bag-info.txt: elements of the form the RFC gives, at most one Payload-Oxum, which is the
+// payload's, and a Bagging-Date of the form YYYY-MM-DD.
+void check_bag_info(std::string_view text, const fs::path& payload,
+                    std::vector<std::string>& problems) {
+  const std::string name = kBagInfo;
+  std::string error;
+  const auto elements = parse_bag_info(text, &error);
+  if (!elements) {
+    problems.push_back(name + ": " + error);
+    return;
+  }
+  std::vector<std::string> oxums;
+  for (const BagInfoElement& e : *elements) {
+    if (same_label(e.label, kPayloadOxum)) {
+      oxums.push_back(e.value);
+    }
+    const std::string_view date = e.value;
+    if (same_label(e.label, kBaggingDate) &&
+        !(date.size() == 10 && digits(date.substr(0, 4)) && date[4] == '-' &&
+          digits(date.substr(5, 2)) && date[7] == '-' && digits(date.substr(8, 2)))) {
+      problems.push_back(name + ": " + kBaggingDate + " '" + e.value + "' is not YYYY-MM-DD");
+    }
+  }
+  if (oxums.size() > 1) {
+    problems.push_back(name + ": " + kPayloadOxum + " is given " + std::to_string(oxums.size()) +
+                       " times");
+  } else if (oxums.size() == 1) {
+    const std::string_view oxum = oxums.front();
+    const size_t dot = oxum.find('.');
+    if (dot == std::string_view::npos || !digits(oxum.substr(0, dot)) ||
+        !digits(oxum.substr(dot + 1))) {
+      problems.push_back(name + ": " + kPayloadOxum + " '" + oxums.front() +
+                         "' is not OCTETS.FILES");
+    } else if (const std::string actual = payload_oxum(payload); actual != oxum) {
+      problems.push_back(name + ": " + kPayloadOxum + " " + oxums.front() +
+                         ", where the payload is " + actual);
+    }
+  }
+}
+
+// Whether `name` is a manifest of the bag's (a payload or tag manifest of any algorithm).
+bool any_manifest(const std::string& name) {
+  return (name.rfind("manifest-", 0) == 0 || name.rfind("tagmanifest-", 0) == 0) &&
+         name.size() > 4 && name.substr(name.size() - 4) == ".txt";
 }
 
 }  // namespace
@@ -261,20 +350,37 @@ size_t write_bag_tags(SiteDirectory& bag, const std::vector<SiteFile>& payload,
     octets += f.size;
     manifest += f.sha256 + " " + std::string(kBagPayload) + "/" + bag_path(f.path) + "\n";
   }
-  // Values on one line each: nothing from the container reaches them but the title, whose
-  // line breaks become blanks.
+  const auto given = [&](const char* label) {
+    for (const BagInfoElement& e : info.given) {
+      if (same_label(e.label, label)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // The title on one line: nothing else from the container reaches bag-info.txt.
   std::string title = info.title;
   for (char& c : title) {
     c = (c == '\n' || c == '\r') ? ' ' : c;
   }
-  std::string about = "Title: " + title + "\n";
-  if (!info.date.empty()) {
-    about += "Bagging-Date: " + info.date + "\n";
+  std::vector<BagInfoElement> elements;
+  if (!given(kBagTitle)) {
+    elements.push_back({kBagTitle, title});
   }
-  about += "Bag-Software-Agent: " + info.tool + "\n" + "External-Description: " + title +
-           " as a static website: every page as an image and as text, the pictures, the "
-           "music, a search page and the original issue in data/eredeti.\n" +
-           "Payload-Oxum: " + std::to_string(octets) + "." + std::to_string(payload.size()) + "\n";
+  if (!given(kExternalDescription)) {
+    elements.push_back({kExternalDescription,
+                        title + " as a static website: every page as an image and as text, the "
+                                "pictures, the music, a search page and the original issue in "
+                                "data/eredeti."});
+  }
+  elements.insert(elements.end(), info.given.begin(), info.given.end());
+  if (!info.date.empty()) {
+    elements.push_back({kBaggingDate, info.date});
+  }
+  elements.push_back({kBagSize, bag_size_text(octets)});
+  elements.push_back({kPayloadOxum, std::to_string(octets) + "." + std::to_string(payload.size())});
+  elements.push_back({kBagSoftwareAgent, info.tool});
+  const std::string about = bag_info_text(elements);
   bag.write(kBagDeclaration, declaration);
   bag.write(kBagInfo, about);
   bag.write(kBagManifest, manifest);
@@ -283,9 +389,7 @@ size_t write_bag_tags(SiteDirectory& bag, const std::vector<SiteFile>& payload,
        {std::pair<const char*, const std::string&>{kBagDeclaration, declaration},
         {kBagInfo, about},
         {kBagManifest, manifest}}) {
-    tags += sha256_hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
-                                                text.size())) +
-            " " + name + "\n";
+    tags += sha256_of(text) + " " + name + "\n";
   }
   bag.write(kBagTagManifest, tags);
   return 4;
@@ -296,25 +400,23 @@ bool is_bag(const fs::path& dir) {
   return fs::exists(fs::symlink_status(dir / kBagDeclaration, ec));
 }
 
-std::vector<std::string> verify_checksum_file(const fs::path& dir) {
+std::vector<std::string> verify_checksum_file(const fs::path& dir,
+                                              const std::map<std::string, std::string>& digests) {
   std::vector<std::string> problems;
   os::UniqueFd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (root.get() < 0) {
-    return problems;  // verify_site says so
+  if (root.get() < 0 || digests.empty()) {
+    return problems;  // verify_site_folder says what is wrong with the folder or its manifest
   }
   std::string why;
-  const auto text = read_top_file(root.get(), kChecksumFile, &why);
+  const auto text = read_list(root.get(), kChecksumFile, &why);
   if (!text) {
     if (why != "missing") {
       problems.push_back(std::string(kChecksumFile) + ": " + why);
     }
     return problems;
   }
-  const auto digests = site_digests(root.get(), &why);
-  if (!digests) {
-    return problems;  // verify_site says what is wrong with the manifest
-  }
-  check_list(kChecksumFile, *text, *digests, checksum_entry, problems);
+  check_entries(kChecksumFile, list_entries(kChecksumFile, *text, false, checksum_entry, problems),
+                digests, problems);
   return problems;
 }
 
@@ -325,39 +427,65 @@ SiteVerification verify_bag(const fs::path& dir) {
     v.problems.push_back(dir.string() + ": not a folder that can be read");
     return v;
   }
-  std::string why;
-  const auto declaration = read_top_file(root.get(), kBagDeclaration, &why);
-  if (!declaration) {
-    v.problems.push_back(std::string(kBagDeclaration) + ": " + why);
-  } else if (declaration->rfind("BagIt-Version: ", 0) != 0 ||
-             declaration->find("\nTag-File-Character-Encoding: UTF-8") == std::string::npos) {
-    v.problems.push_back(std::string(kBagDeclaration) + ": not a BagIt declaration");
+  std::vector<std::string>& problems = v.problems;
+  const auto read_tag = [&](const char* name) {
+    std::string why;
+    auto text = read_list(root.get(), name, &why);
+    if (text) {
+      check_tag_text(name, *text, problems);
+    } else {
+      problems.push_back(std::string(name) + ": " + why);
+    }
+    return text;
+  };
+  if (const auto declaration = read_tag(kBagDeclaration)) {
+    check_declaration(*declaration, problems);
   }
+  if (const auto about = read_tag(kBagInfo)) {
+    check_bag_info(*about, dir / kBagPayload, problems);
+  }
+  const auto manifest = read_tag(kBagManifest);
 
-  // The tag files against the tag manifest.
-  std::map<std::string, std::string> tags;
-  for (const char* name : {kBagDeclaration, kBagInfo, kBagManifest}) {
-    if (const auto bytes = read_top_file(root.get(), name, &why)) {
-      tags[name] = sha256_hex(
-          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-    } else if (name != std::string_view(kBagDeclaration)) {
-      v.problems.push_back(std::string(name) + ": " + why);
+  // Every tag file against the tag manifest, which lists them all and no payload file.
+  std::set<std::string> tag_tops;  // what the listed tag files stand in at the top
+  if (const auto text = read_tag(kBagTagManifest)) {
+    const std::string name = kBagTagManifest;
+    for (const auto& [path, digest] : list_entries(name, *text, true, bag_entry, problems)) {
+      if (path.rfind(std::string(kBagPayload) + "/", 0) == 0) {
+        problems.push_back(name + ": " + path + " is a payload file");
+        continue;
+      }
+      if (!plain_site_path(path) || path == kBagTagManifest) {
+        problems.push_back(name + ": " + path + " is not a tag file a bag may have");
+        continue;
+      }
+      tag_tops.insert(path_parts(path).front());
+      std::string why;
+      const auto fd = open_inside(root.get(), path, &why);
+      const auto got = fd ? read_file(fd->get(), false, 0) : std::nullopt;
+      if (!got) {
+        problems.push_back(name + ": " + path + ": " + (fd ? "cannot be read" : why));
+      } else if (got->sha256 != digest) {
+        problems.push_back(name + ": " + path + ": its SHA-256 differs from the file's");
+      }
     }
   }
-  if (const auto text = read_top_file(root.get(), kBagTagManifest, &why)) {
-    check_list(kBagTagManifest, *text, tags, bag_entry, v.problems);
-  } else {
-    v.problems.push_back(std::string(kBagTagManifest) + ": " + why);
-  }
 
-  // Nothing at the top but the tag files and the payload's folder.
+  // Nothing at the top but the tag files the tag manifest lists and the payload's folder.
   std::error_code ec;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const bool payload = name == kBagPayload && it->is_directory(ec) && !it->is_symlink(ec);
-    if (!payload && name != kBagTagManifest && tags.count(name) == 0) {
-      v.problems.push_back(name + ": not part of the bag");
+    if (name == kBagPayload || name == kBagTagManifest) {
+      continue;
+    }
+    if (any_manifest(name) && name != kBagManifest) {
+      problems.push_back(name + ": a manifest verify-site does not check (it checks " +
+                         kBagManifest + " and " + kBagTagManifest + ")");
+    } else if (tag_tops.count(name) == 0) {
+      problems.push_back(
+          name + ": not part of the bag" +
+          (it->is_regular_file(ec) ? " (not in " + std::string(kBagTagManifest) + ")" : ""));
     }
   }
 
@@ -366,25 +494,30 @@ SiteVerification verify_bag(const fs::path& dir) {
   os::UniqueFd payload(
       ::openat(root.get(), kBagPayload, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (payload.get() < 0) {
-    v.problems.push_back(std::string(kBagPayload) + ": " +
-                         (errno == ENOENT ? "missing" : "not a plain folder"));
+    problems.push_back(std::string(kBagPayload) + ": " +
+                       (errno == ENOENT ? "missing" : "not a plain folder"));
     return v;
   }
   SiteVerification site = verify_site_folder(dir / kBagPayload);
   for (const std::string& p : site.problems) {
-    v.problems.push_back(std::string(kBagPayload) + "/" + p);
+    problems.push_back(std::string(kBagPayload) + "/" + p);
   }
   v.files = site.files;
   v.members = site.members;
-  const auto text = read_top_file(root.get(), kBagManifest, &why);
-  if (text) {
-    if (const auto digests = site_digests(payload.get(), &why)) {
-      std::map<std::string, std::string> in_bag;
-      for (const auto& [path, digest] : *digests) {
-        in_bag[std::string(kBagPayload) + "/" + path] = digest;
-      }
-      check_list(kBagManifest, *text, in_bag, bag_entry, v.problems);
+  if (manifest && !site.digests.empty()) {
+    std::map<std::string, std::string> in_bag;
+    for (const auto& [path, digest] : site.digests) {
+      in_bag[std::string(kBagPayload) + "/" + path] = digest;
     }
+    // Every payload file, the site's checksum file too when one stands in data/.
+    std::string why;
+    if (const auto fd = open_inside(payload.get(), kChecksumFile, &why)) {
+      if (const auto got = read_file(fd->get(), false, 0)) {
+        in_bag[std::string(kBagPayload) + "/" + kChecksumFile] = got->sha256;
+      }
+    }
+    check_entries(kBagManifest, list_entries(kBagManifest, *manifest, true, bag_entry, problems),
+                  in_bag, problems);
   }
   return v;
 }

@@ -7,10 +7,12 @@
 // files themselves.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/export/site_bag_info.h"
 #include "tools/export/site_directory.h"
 #include "tools/export/site_verify.h"
 
@@ -27,11 +29,13 @@ inline constexpr char kBagPayload[] = "data";
 // break in the escaped form it reads too).
 std::string checksum_lines(const std::vector<SiteFile>& files);
 
-// What bag-info.txt says besides the payload's size.
+// What bag-info.txt says besides the payload's size (Payload-Oxum, Bag-Size).
 struct BagInfo {
-  std::string title;  // the title
-  std::string date;   // YYYY-MM-DD: the day the bag was made
-  std::string tool;   // the exporter and its version
+  std::string title;  // the title, unless `given` has a Title
+  std::string date;   // YYYY-MM-DD: the day the bag was made (Bagging-Date)
+  std::string tool;   // the exporter and its version (Bag-Software-Agent)
+  // The user's elements, in order, each one refused_bag_info accepts.
+  std::vector<BagInfoElement> given;
 };
 
 // Writes the bag's tag files into `bag` for `payload`, the files of the site written into
@@ -43,12 +47,17 @@ size_t write_bag_tags(SiteDirectory& bag, const std::vector<SiteFile>& payload,
 // Whether `dir` holds a bag (a bagit.txt, whatever its state).
 bool is_bag(const std::filesystem::path& dir);
 
-// A bag checked: its declaration, its tag manifest against the tag files, nothing but the
-// tag files and data/ at its top, its payload manifest against the site's manifest.json, and
-// the site in data/ as verify_site checks a site.
+// A bag checked as RFC 8493 says and as the export wrote it: its declaration (bagit.txt, two
+// lines), bag-info.txt (its elements' form, one Payload-Oxum that is the payload's), the
+// tag manifest against every tag file (which it lists all, and no payload file), nothing at
+// the top but the tag files and data/, the payload manifest against the site's
+// manifest.json and naming every payload file, and the site in data/ as verify_site checks
+// a site.
 SiteVerification verify_bag(const std::filesystem::path& dir);
 
-// The problems of a site's SHA256SUMS against its manifest.json (none when it has none).
-std::vector<std::string> verify_checksum_file(const std::filesystem::path& dir);
+// The problems of a site's SHA256SUMS against `digests`, the site's manifest.json as
+// verify_site_folder read it (none when the site has no SHA256SUMS).
+std::vector<std::string> verify_checksum_file(const std::filesystem::path& dir,
+                                              const std::map<std::string, std::string>& digests);
 
 }  // namespace vxexport
