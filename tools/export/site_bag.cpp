@@ -233,14 +233,24 @@ void check_tag_text(const std::string& name, std::string_view text,
   }
 }
 
+// The elements of the tag file `name`, or a problem saying why it has none.
+std::optional<std::vector<BagInfoElement>> elements_of(const std::string& name,
+                                                       std::string_view text,
+                                                       std::vector<std::string>& problems) {
+  std::string error;
+  auto elements = parse_bag_info(text, &error);
+  if (!elements) {
+    problems.push_back(name + ": " + error);
+  }
+  return elements;
+}
+
 // bagit.txt: exactly "BagIt-Version: 1.0" and "Tag-File-Character-Encoding: UTF-8", in
 // this order.
 void check_declaration(std::string_view text, std::vector<std::string>& problems) {
   const std::string name = kBagDeclaration;
-  std::string error;
-  const auto elements = parse_bag_info(text, &error);
+  const auto elements = elements_of(name, text, problems);
   if (!elements) {
-    problems.push_back(name + ": " + error);
     return;
   }
   if (elements->size() != 2 || (*elements)[0].label != "BagIt-Version" ||
@@ -288,10 +298,8 @@ std::string payload_oxum(const fs::path& payload) {
 void check_bag_info(std::string_view text, const fs::path& payload,
                     std::vector<std::string>& problems) {
   const std::string name = kBagInfo;
-  std::string error;
-  const auto elements = parse_bag_info(text, &error);
+  const auto elements = elements_of(name, text, problems);
   if (!elements) {
-    problems.push_back(name + ": " + error);
     return;
   }
   std::vector<std::string> oxums;
@@ -448,9 +456,11 @@ SiteVerification verify_bag(const fs::path& dir) {
 
   // Every tag file against the tag manifest, which lists them all and no payload file.
   std::set<std::string> tag_tops;  // what the listed tag files stand in at the top
-  if (const auto text = read_tag(kBagTagManifest)) {
+  const auto tag_manifest = read_tag(kBagTagManifest);
+  if (tag_manifest) {
     const std::string name = kBagTagManifest;
-    for (const auto& [path, digest] : list_entries(name, *text, true, bag_entry, problems)) {
+    for (const auto& [path, digest] :
+         list_entries(name, *tag_manifest, true, bag_entry, problems)) {
       if (path.rfind(std::string(kBagPayload) + "/", 0) == 0) {
         problems.push_back(name + ": " + path + " is a payload file");
         continue;
@@ -482,7 +492,7 @@ SiteVerification verify_bag(const fs::path& dir) {
     if (any_manifest(name) && name != kBagManifest) {
       problems.push_back(name + ": a manifest verify-site does not check (it checks " +
                          kBagManifest + " and " + kBagTagManifest + ")");
-    } else if (tag_tops.count(name) == 0) {
+    } else if (tag_manifest && tag_tops.count(name) == 0) {  // else already told
       problems.push_back(
           name + ": not part of the bag" +
           (it->is_regular_file(ec) ? " (not in " + std::string(kBagTagManifest) + ")" : ""));

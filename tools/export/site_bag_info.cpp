@@ -1,16 +1,13 @@
 #include "tools/export/site_bag_info.h"
 
 #include "codepage/codepage.h"
+#include "platform/dos/dos_names.h"
 
 namespace vxexport {
 namespace {
 
 bool blank(char c) {
   return c == ' ' || c == '\t';
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool utf8(std::string_view text) {
@@ -24,16 +21,9 @@ bool utf8(std::string_view text) {
 
 }  // namespace
 
+// Labels compare as DOS names do: the letters A-Z without regard to case, all else exactly.
 bool same_label(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
+  return platform::same_dos_name(a, b);
 }
 
 std::optional<std::vector<BagInfoElement>> parse_bag_info(std::string_view text,
