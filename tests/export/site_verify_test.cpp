@@ -57,36 +57,46 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-class SiteVerify : public ::testing::Test {
+// The demo issue exported once per suite, as a site or as a bag (the site in data/, the tag
+// files around it), and a copy of it to spoil in each test.
+template <bool kBag>
+class ExportedOnce : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     exported_ = new vxtest::TempDir;
     vxexport::IssueView issue(vxtest::demo_issue_dir() / "Vx#4.exe");
-    vxexport::SiteDirectory site(exported_->path() / "site");
+    vxexport::SiteDirectory site(kBag ? exported() / vxexport::kBagPayload : exported());
     vxexport::ExportOptions options;
     options.original_folder = vxtest::demo_issue_dir();
+    options.checksum_file = !kBag;
     const vxexport::ExportResult result = vxexport::export_site(issue, site, options);
     ASSERT_TRUE(result.problems.empty()) << result.problems.front();
+    if (kBag) {
+      vxexport::SiteDirectory top(exported());
+      vxexport::write_bag_tags(
+          top, site.files(), {"Vellaxo #4", "2026-12-14", "vxtool test", {{"Contact-Name", "A"}}});
+    }
   }
   static void TearDownTestSuite() {
     delete exported_;
     exported_ = nullptr;
   }
-  // A copy of the exported site to spoil.
+  static fs::path exported() { return exported_->path() / "site"; }
+  // A copy of the export to spoil.
   fs::path copy() {
     const fs::path to = dir_.path() / "site";
-    fs::copy(exported_->path() / "site", to, fs::copy_options::recursive);
+    fs::copy(exported(), to, fs::copy_options::recursive);
     return to;
   }
 
-  static vxtest::TempDir* exported_;
+  static inline vxtest::TempDir* exported_ = nullptr;
   vxtest::TempDir dir_;
 };
 
-vxtest::TempDir* SiteVerify::exported_ = nullptr;
+using SiteVerify = ExportedOnce<false>;
 
 TEST_F(SiteVerify, TheExportedSiteIsWhatItsManifestSays) {
-  const vxexport::SiteVerification v = vxexport::verify_site(exported_->path() / "site");
+  const vxexport::SiteVerification v = vxexport::verify_site(exported());
   EXPECT_TRUE(v.problems.empty()) << joined(v.problems);
   EXPECT_GT(v.files, 40u);
   EXPECT_GT(v.members, 10u);
@@ -182,35 +192,7 @@ TEST_F(SiteVerify, EveryWayASiteGoesWrongIsNamed) {
 
 // The site as a bag, with the tag manifest made to match a tag file changed on purpose: what
 // the RFC asks of the tag files is checked on its own, not only their digests.
-class BagVerify : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    exported_ = new vxtest::TempDir;
-    vxexport::IssueView issue(vxtest::demo_issue_dir() / "Vx#4.exe");
-    vxexport::SiteDirectory site(exported_->path() / "bag" / vxexport::kBagPayload);
-    vxexport::ExportOptions options;
-    options.original_folder = vxtest::demo_issue_dir();
-    options.checksum_file = false;
-    const vxexport::ExportResult result = vxexport::export_site(issue, site, options);
-    ASSERT_TRUE(result.problems.empty()) << result.problems.front();
-    vxexport::SiteDirectory top(exported_->path() / "bag");
-    vxexport::write_bag_tags(top, site.files(),
-                             {"Vellaxo #4", "2026-12-14", "vxtool test", {{"Contact-Name", "A"}}});
-  }
-  static void TearDownTestSuite() {
-    delete exported_;
-    exported_ = nullptr;
-  }
-  fs::path copy() {
-    const fs::path to = dir_.path() / "bag";
-    fs::copy(exported_->path() / "bag", to, fs::copy_options::recursive);
-    return to;
-  }
-  static vxtest::TempDir* exported_;
-  vxtest::TempDir dir_;
-};
-
-vxtest::TempDir* BagVerify::exported_ = nullptr;
+using BagVerify = ExportedOnce<true>;
 
 // The tag manifest written again for the tag files as they are now.
 void retag(const fs::path& bag) {
@@ -235,7 +217,7 @@ void edit_tag(const fs::path& bag, const char* name, const std::string& from,
 }
 
 TEST_F(BagVerify, TheExportedBagIsWhole) {
-  const vxexport::SiteVerification v = vxexport::verify_site(exported_->path() / "bag");
+  const vxexport::SiteVerification v = vxexport::verify_site(exported());
   EXPECT_TRUE(v.problems.empty()) << joined(v.problems);
   EXPECT_GT(v.files, 40u);
 }
