@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <span>
 #include <string>
 
 #include "support/demo_issue.h"
@@ -57,6 +58,13 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
+// One way an export goes wrong: what is done to a copy, and a line of the problems it gives.
+struct Spoiled {
+  const char* name;
+  std::function<void(const fs::path&)> spoil;
+  const char* expected;
+};
+
 // The demo issue exported once per suite, as a site or as a bag (the site in data/, the tag
 // files around it), and a copy of it to spoil in each test.
 template <bool kBag>
@@ -89,6 +97,18 @@ class ExportedOnce : public ::testing::Test {
     return to;
   }
 
+  // Each case done to a copy of the export, and named by verify-site.
+  void expect_each_named(std::span<const Spoiled> cases) {
+    for (const Spoiled& c : cases) {
+      SCOPED_TRACE(c.name);
+      const fs::path spoiled = copy();
+      c.spoil(spoiled);
+      const vxexport::SiteVerification v = vxexport::verify_site(spoiled);
+      EXPECT_NE(joined(v.problems).find(c.expected), std::string::npos) << joined(v.problems);
+      fs::remove_all(spoiled);
+    }
+  }
+
   static inline vxtest::TempDir* exported_ = nullptr;
   vxtest::TempDir dir_;
 };
@@ -103,12 +123,7 @@ TEST_F(SiteVerify, TheExportedSiteIsWhatItsManifestSays) {
 }
 
 TEST_F(SiteVerify, EveryWayASiteGoesWrongIsNamed) {
-  struct Case {
-    const char* name;
-    std::function<void(const fs::path&)> spoil;
-    const char* expected;  // a line of the problems
-  };
-  const Case cases[] = {
+  const Spoiled cases[] = {
       {"one changed byte", [](const fs::path& s) { flip_byte(s / "index-1.png", 100); },
        "index-1.png: changed (its SHA-256 differs from the manifest's)"},
       {"a shorter file", [](const fs::path& s) { write_text(s / "style.css", "body{}"); },
@@ -180,14 +195,7 @@ TEST_F(SiteVerify, EveryWayASiteGoesWrongIsNamed) {
        },
        "more than any site's"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path site = copy();
-    c.spoil(site);
-    const vxexport::SiteVerification v = vxexport::verify_site(site);
-    EXPECT_NE(joined(v.problems).find(c.expected), std::string::npos) << joined(v.problems);
-    fs::remove_all(site);
-  }
+  expect_each_named(cases);
 }
 
 // The site as a bag, with the tag manifest made to match a tag file changed on purpose: what
@@ -223,12 +231,7 @@ TEST_F(BagVerify, TheExportedBagIsWhole) {
 }
 
 TEST_F(BagVerify, EveryWayABagGoesWrongIsNamed) {
-  struct Case {
-    const char* name;
-    std::function<void(const fs::path&)> spoil;
-    const char* expected;  // a line of the problems
-  };
-  const Case cases[] = {
+  const Spoiled cases[] = {
       {"a wrong Payload-Oxum, the tag manifest made to match",
        [](const fs::path& b) { edit_tag(b, "bag-info.txt", "Payload-Oxum: ", "Payload-Oxum: 1"); },
        "bag-info.txt: Payload-Oxum 1"},
@@ -292,14 +295,7 @@ TEST_F(BagVerify, EveryWayABagGoesWrongIsNamed) {
        },
        "tagmanifest-sha256.txt: larger than any site's"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path bag = copy();
-    c.spoil(bag);
-    const vxexport::SiteVerification v = vxexport::verify_site(bag);
-    EXPECT_NE(joined(v.problems).find(c.expected), std::string::npos) << joined(v.problems);
-    fs::remove_all(bag);
-  }
+  expect_each_named(cases);
 }
 
 TEST(plain_site_path, FolderAndNameOnlyInside) {
