@@ -3,18 +3,14 @@
 // `sha256sum -c` checks (SHA256SUMS, in every plain site), and the site wrapped as a BagIt
 // package (bagit.txt, bag-info.txt, manifest-sha256.txt and tagmanifest-sha256.txt around the
 // site in data/). Both are written from the digests the site's folder recorded as it wrote
-// each file, and checked against manifest.json's, which verify-site has checked against the
-// files themselves.
+// each file (and checked by site_bag_check.h).
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/export/site_bag_info.h"
 #include "tools/export/site_directory.h"
-#include "tools/export/site_verify.h"
 
 namespace vxexport {
 
@@ -43,21 +39,5 @@ struct BagInfo {
 // std::runtime_error as SiteDirectory::write does.
 size_t write_bag_tags(SiteDirectory& bag, const std::vector<SiteFile>& payload,
                       const BagInfo& info);
-
-// Whether `dir` holds a bag (a bagit.txt, whatever its state).
-bool is_bag(const std::filesystem::path& dir);
-
-// A bag checked as RFC 8493 says and as the export wrote it: its declaration (bagit.txt, two
-// lines), bag-info.txt (its elements' form, one Payload-Oxum that is the payload's), the
-// tag manifest against every tag file (which it lists all, and no payload file), nothing at
-// the top but the tag files and data/, the payload manifest against the site's
-// manifest.json and naming every payload file, and the site in data/ as verify_site checks
-// a site.
-SiteVerification verify_bag(const std::filesystem::path& dir);
-
-// The problems of a site's SHA256SUMS against `digests`, the site's manifest.json as
-// verify_site_folder read it (none when the site has no SHA256SUMS).
-std::vector<std::string> verify_checksum_file(const std::filesystem::path& dir,
-                                              const std::map<std::string, std::string>& digests);
 
 }  // namespace vxexport

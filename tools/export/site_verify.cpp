@@ -20,6 +20,7 @@
 #include "tools/export/digest.h"
 #include "tools/export/member_check.h"
 #include "tools/export/site_bag.h"
+#include "tools/export/site_bag_check.h"
 #include "tools/export/site_read.h"
 
 namespace vxexport {
