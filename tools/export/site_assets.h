@@ -173,7 +173,7 @@ inline constexpr char kMusicScript[] = R"('use strict';
   const key = 'vellaxo music ' + new URL(audio.getAttribute('src'), location.href).href;
 
   // --- The seamless loop (Web Audio), once the song is decoded ---------------------------
-  let song = null;  // { context, buffer, output, source, from, startedAt }
+  let song = null;  // { context, buffer, output, silent, source, from, startedAt }
   let decoding = true;  // until the song is known not to play through Web Audio
   let swapping = false;  // while the player takes the copy in memory: its events are no one's
   const place = () => {
@@ -261,9 +261,9 @@ inline constexpr char kMusicScript[] = R"('use strict';
       silent.gain.value = 0;
       context.createMediaElementSource(audio).connect(silent);
       silent.connect(context.destination);
-      song = { context, buffer, output, source: null, from: 0, startedAt: 0 };
+      song = { context, buffer, output, silent, source: null, from: 0, startedAt: 0 };
+      if (!(await takeCopy(copy))) return;
       window.vxMusic = { context, buffer, output, place, start: startSong };  // for the tests
-      await takeCopy(copy);
       follow();
     } catch (e) {
       song = null;  // the player plays the file itself
@@ -271,20 +271,33 @@ inline constexpr char kMusicScript[] = R"('use strict';
       swapping = false;
     }
   }
-  // The player takes the copy of the file in memory, where it is and as it was, playing or not.
+  // The player takes the copy of the file in memory, where it is and as it was, playing or
+  // not; false when it cannot play it, and has the file again.
   async function takeCopy(copy) {
     const at = place();
     const playing = !audio.paused;
+    const file = audio.src;
+    const loaded = () => new Promise((resolve) => {
+      audio.addEventListener('loadedmetadata', () => resolve(true), { once: true });
+      audio.addEventListener('error', () => resolve(false), { once: true });
+    });
     swapping = true;
     audio.src = copy;
-    await new Promise((resolve) => {
-      audio.addEventListener('loadedmetadata', resolve, { once: true });
-      audio.addEventListener('error', resolve, { once: true });
-    });
-    if (wanted === null && !song.source) wanted = at;
-    showPlace(song.source ? place() : at);
+    const taken = await loaded();
+    if (!taken) {
+      // It plays the file itself again, aloud, as without Web Audio.
+      song.silent.gain.value = 1;
+      song = null;
+      decoding = false;
+      audio.src = file;
+      await loaded();
+    } else if (wanted === null && !song.source) {
+      wanted = at;
+    }
+    showPlace(song && song.source ? place() : at);
     swapping = false;
     if (playing && audio.paused) await audio.play().catch(() => {});
+    return taken;
   }
   for (const type of ['play', 'pause', 'seeked', 'volumechange']) audio.addEventListener(type, follow);
 
