@@ -148,7 +148,8 @@ constexpr Verb kVerbs[] = {
      "README.txt, which says how to bring in any picture (lbm), any module (import) and\n"
      "any font (font)."},
     {"export", vxtool::verb_export,
-     "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
+     "export ISSUE -o DIR [--date] [--bag [--bag-info LABEL=VALUE]... [--bag-info-file FILE]] "
+     "[--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"
      "index.html is the contents; one page per article with each page as the reader shows\n"
      "it (image) and as text with real links; one page per picture; one pass of the song\n"
@@ -157,8 +158,12 @@ constexpr Verb kVerbs[] = {
      "member, with the size and SHA-256 of every file, the container and each member (see\n"
      "verify-site), the tool's version and the options; --date adds today's date (or\n"
      "SOURCE_DATE_EPOCH's). SHA256SUMS lists every file for `sha256sum -c`. With --bag\n"
-     "DIR is a BagIt package instead: the site in DIR/data, bagit.txt, bag-info.txt (the\n"
-     "title, the day and the tool), manifest-sha256.txt and tagmanifest-sha256.txt.\n"
+     "DIR (new, or an empty folder) is a BagIt package instead: the site in DIR/data,\n"
+     "bagit.txt, bag-info.txt, manifest-sha256.txt and tagmanifest-sha256.txt. bag-info.txt\n"
+     "holds the title and a description unless given, what --bag-info-file FILE (lines\n"
+     "'Label: value') and each --bag-info LABEL=VALUE give (Source-Organization,\n"
+     "Contact-Name, Contact-Email, External-Identifier, ...), then Bagging-Date (today, or\n"
+     "SOURCE_DATE_EPOCH's day), Bag-Size, Payload-Oxum and Bag-Software-Agent.\n"
      "Reading needs no script, from file:// or any web server.\n"
      "--with-reader also puts the reader in the browser into DIR (reader.html, its scripts\n"
      "and the container) and gives every article page a link that opens it at that\n"
@@ -170,8 +175,10 @@ constexpr Verb kVerbs[] = {
      "there, a plain file of its size and SHA-256, nothing else is (no file, no folder),\n"
      "and each member of the original container, where its directory places it, has the\n"
      "SHA-256 the manifest kept (a changed container names its damaged members).\n"
-     "SHA256SUMS is checked too, and a bag (DIR/bagit.txt) as a bag: its tag files, its\n"
-     "manifests and nothing else beside data/. Prints each problem and exits 1, or prints\n"
+     "SHA256SUMS is checked too, and a bag (DIR/bagit.txt) as a bag: bagit.txt,\n"
+     "bag-info.txt (its form, and Payload-Oxum against the payload), every tag file against\n"
+     "the tag manifest, the payload manifest, and nothing else beside data/. Every list it\n"
+     "reads is refused past 4 MB. Prints each problem and exits 1, or prints\n"
      "'ok N files, M members'."},
     {"help", vxtool::verb_help, "help [VERB]", "Lists the verbs, or says what one does."},
 };
