@@ -10,18 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include "os/leak_checked.h"
 #include "tools/lbm/picture_header.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef VX_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace lbm {
 namespace {
