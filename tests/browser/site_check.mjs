@@ -431,6 +431,15 @@ async function readItLive(browser) {
       timeoutMs: 10000,
     });
     await page.close();
+    // An address naming a page the issue does not hold opens the contents, and says so.
+    const astray = await browser.newPage({ width: 800, height: 600 });
+    await astray.goto(server.url('reader.html?page=NOSUCH.TXT:1'));
+    await astray.waitFor("new URLSearchParams(location.search).get('page') === 'TARTALOM.TXT:1'", {
+      timeoutMs: 30000,
+    });
+    assert.match(await astray.evaluate("document.getElementById('notice').textContent"), /NOSUCH\.TXT/);
+    assert.equal(await astray.evaluate('window.vellaxo.ended'), false);
+    await astray.close();
     console.log('read it live: the reader opened at the page, and the address follows it');
 
     // On a phone, held upright and across, the link to the page as text is in view and a

@@ -222,7 +222,7 @@ TEST(vxtool_lbm, ExactPicturesAndRefusals) {
   dir.write("bad.gpl", bytes("#000000\n300 0 0\n"));
   const auto junk = vxtest::run_vxtool(dir.path(), {"lbm", "junk.png", "-o", "JUNK.LBM"});
   EXPECT_EQ(junk.status, 1);
-  EXPECT_NE(junk.err.find("junk.png: not a picture SDL2_image reads"), std::string::npos)
+  EXPECT_NE(junk.err.find("junk.png: a picture whose header cannot be read"), std::string::npos)
       << junk.err;
   const auto palette =
       vxtest::run_vxtool(dir.path(), {"lbm", "five.png", "-o", "BAD.LBM", "--palette", "bad.gpl"});

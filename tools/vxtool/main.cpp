@@ -79,8 +79,9 @@ constexpr Verb kVerbs[] = {
     {"lbm", vxtool::verb_lbm,
      "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE] "
      "[--scale smooth|nearest] [--background COLOUR]",
-     "Any picture SDL2_image reads (PNG, JPEG, GIF, BMP, TGA, TIFF, WebP, ...) as an IFF\n"
-     "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
+     "A PNG, JPEG, GIF, BMP, PNM, TIFF, WebP, QOI or SVG picture as an IFF picture the\n"
+     "reader shows (its size read first: at most 24 Mpixels, sides at most 16 to 1). A PNG\n"
+     "already of a mode's size with few enough colours\n"
      "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
      "or PBM. Any other is scaled to the mode (default: the mode of its own size, else\n"
      "320x200), keeping its aspect as the mode shows on a 4:3 screen, letterboxed in black\n"
