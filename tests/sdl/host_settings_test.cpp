@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,27 +35,129 @@ TEST(HostSettings, FormatAndParseRoundTrip) {
   EXPECT_EQ(parse_host_settings(format_host_settings(HostSettings{})), HostSettings{});
 }
 
-// The first file written explains its settings as the manual does, and the default keys
-// stand in it as comments, so that nothing is pinned that the user did not choose.
-TEST(format_host_settings, ExplainsTheSettingsAndListsTheKeysAsComments) {
+std::string source_file(const char* path) {
+  std::ifstream in(std::string(VX_SOURCE_DIR) + "/" + path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The first file written holds each section once and explains every setting after its value;
+// the default keys stand in it as comments, so that nothing is pinned that the user did not
+// choose.
+TEST(format_host_settings, ExplainsEverySettingAndListsTheKeysAsComments) {
   const std::string text = format_host_settings(HostSettings{});
   for (const char* line : {
            "[window]\n",
-           "width = 0             # the window's size (outside fullscreen) and place\n",
            "scale = sharp         # sharp, integer or nearest\n",
+           "goodbye = true        # false: the window closes at the end without the goodbye "
+           "message\n",
            "volume = 100          # 0 to 100 percent (+ and -)\n",
            "mute_unfocused = false # true: silent while another window has the focus\n",
            "programs = ask        # ask, never or always: may program links start programs\n",
+           "speech = page         # off, page (the S key) or follow (each page, picture and "
+           "link)\n",
+           "contrast = normal     # normal or high: text pages in yellow on black\n",
            "[keys]                # the reader's own keys, each a list of SDL key names\n",
-           "# softer = -, Keypad -\n",
+           "# softer = -, Keypad - # softer\n",
+           "# shelf = O           # the issue shelf: open another issue\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
+  }
+  std::vector<std::string> sections;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("[")) {
+      const std::string name = line.substr(0, line.find(']') + 1);
+      EXPECT_EQ(std::count(sections.begin(), sections.end(), name), 0) << name << " twice";
+      sections.push_back(name);
+    } else if (!line.starts_with("#")) {
+      EXPECT_NE(line.find(" # "), std::string::npos) << line << ": not explained";
+    }
   }
   std::vector<std::string> warnings;
   const HostSettings read = parse_host_settings(text, &warnings);
   EXPECT_EQ(read, HostSettings{});
   EXPECT_TRUE(read.keys.empty());
   EXPECT_TRUE(warnings.empty());
+}
+
+// The manual's example is the file the reader writes, byte for byte.
+TEST(format_host_settings, IsTheManualsExample) {
+  const std::string manual = source_file("docs/reader.md");
+  const size_t start = manual.find("```\n# The Vellaxo reader's own settings");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = manual.find("```\n", start + 4);
+  HostSettings example;
+  example.window = {1280, 960, true, 100, 60, false, "HDMI-1"};
+  EXPECT_EQ(manual.substr(start + 4, end - start - 4), format_host_settings(example));
+}
+
+// A setting of the schema written under another of its sections (or before any heading) is
+// taken and said once, naming its own section; so is a key of [keys]. Unknown sections stay
+// nobody's business.
+TEST(parse_host_settings, ASettingInAnotherSectionIsTakenWithAWord) {
+  std::vector<std::string> warnings;
+  const HostSettings s = parse_host_settings(
+      "volume = 30\n[reading]\nresume = false\nspeak = F8\n[window]\nmute = true\n"
+      "[mine]\nprograms = never\n",
+      &warnings);
+  EXPECT_EQ(s.volume, 30);
+  EXPECT_FALSE(s.resume);
+  EXPECT_TRUE(s.mute);
+  EXPECT_EQ(s.programs, ProgramsSetting::kAsk);
+  EXPECT_EQ(s.keys, (std::map<std::string, std::string>{{"speak", "F8"}}));
+  const std::vector<std::string> expected = {
+      "line 1: volume belongs in [sound], not before any [section]; taken",
+      "line 3: resume belongs in [issue], not [reading]; taken",
+      "line 4: speak belongs in [keys], not [reading]; taken",
+      "line 6: mute belongs in [sound], not [window]; taken",
+  };
+  EXPECT_EQ(warnings, expected);
+  // A rewrite changes it where it stands.
+  const std::string text = "[window]\nvolume = 30\n";
+  HostSettings louder = parse_host_settings(text);
+  louder.volume = 40;
+  EXPECT_EQ(update_host_settings(text, parse_host_settings(text), louder),
+            "[window]\nvolume = 40\n");
+}
+
+// --set: the schema's checks, for this run only.
+TEST(set_host_setting, TakesWhatTheFileWouldTake) {
+  const struct {
+    const char* assignment;
+    const char* error;  // nothing: taken
+  } cases[] = {
+      {"sound.volume=40", nullptr},
+      {"window.scale = integer", nullptr},
+      {"keys.mute=F9", nullptr},
+      {"window.x=5", nullptr},
+      {"sound.volume=250", "--set sound.volume=250: not a number from 0 to 100"},
+      {"reading.resume=false", "--set reading.resume=false: the setting resume is in [issue]"},
+      {"sound.loud=1", "--set sound.loud=1: no such setting"},
+      {"keys.paste=F5", "--set keys.paste=F5: no such setting"},
+      {"volume=40", "--set volume=40: not SECTION.KEY=VALUE"},
+      {"sound.volume", "--set sound.volume: not SECTION.KEY=VALUE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    HostSettings s;
+    EXPECT_EQ(set_host_setting(c.assignment, s),
+              c.error ? std::optional<std::string>(c.error) : std::nullopt);
+  }
+  const HostSettings kept = parse_host_settings("[window]\nx = 1\ny = 2\n[sound]\nvolume = 70\n");
+  HostSettings run = kept;
+  const std::vector<std::string> set = {"sound.volume=40", "window.y=9", "keys.mute=F9",
+                                        "window.display=DP-1"};
+  for (const std::string& a : set) {
+    ASSERT_EQ(set_host_setting(a, run), std::nullopt);
+  }
+  EXPECT_EQ(run.volume, 40);
+  EXPECT_EQ(run.window.y, 9);
+  EXPECT_EQ(run.window.display, "DP-1");
+  HostSettings now = run;
+  now.window.width = 900;  // changed during the run: kept
+  HostSettings expected = kept;
+  expected.window.width = 900;
+  EXPECT_EQ(without_set_settings(now, kept, set), expected);
 }
 
 TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
@@ -184,7 +288,7 @@ TEST(HostSettings, WrittenOnlyWhenChanged) {
   const SettingsFile edited = load_host_settings(path);
   ASSERT_EQ(edited.warnings.size(), 1u);
   EXPECT_EQ(edited.warnings[0], path.string() +
-                                    ": line 28: scale = blurry: not sharp, "
+                                    ": line 31: scale = blurry: not sharp, "
                                     "integer or nearest; ignored");
   changed.volume = 70;
   ASSERT_TRUE(save_host_settings(path, changed, edited, &error)) << error;
