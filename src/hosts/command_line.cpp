@@ -54,7 +54,7 @@ std::span<const OptionHelp> option_help() {
 }
 
 std::string usage_text(std::string_view settings) {
-  constexpr size_t kColumn = 26;
+  constexpr size_t kColumn = 27;
   std::string text =
       "usage: vellaxo [OPTION]... [ISSUE]\n"
       "Reads the disk magazine issue in ISSUE (its folder, or its container file\n"
@@ -68,7 +68,7 @@ std::string usage_text(std::string_view settings) {
   text += "\nSettings: ";
   text += settings.empty() ? std::string("none (neither XDG_CONFIG_HOME nor HOME is set)")
                            : std::string(settings);
-  text += "\n";
+  text += "\n(a vellaxo.conf beside the program makes the reader portable: see vellaxo(1))\n";
   return text;
 }
 

@@ -528,7 +528,7 @@ void SdlHost::linger() {
   if (!state_->cause.empty()) {
     // Under the message; never on standard output.
     state_->text_screen.write_utf8(
-        "\r\n\r\n" + screen_lines(state_->cause + "Any key or a click ends the reader."));
+        "\r\n\r\n" + screen_lines(state_->cause + "\nAny key or a click ends the reader."));
     wait_for_any_key(now_us() + kCauseShownUs);
   } else if (state_->options.settings.goodbye) {
     wait_for_any_key(now_us() + kLingerUs);
