@@ -84,7 +84,7 @@ int verb_page(const Args& args) {
     return run_page(parsed->positional[0], parsed->positional[1], static_cast<uint16_t>(*width),
                     static_cast<uint16_t>(*page), parsed->value("-o"));
   } catch (const std::exception& e) {
-    return failure("page", e.what());
+    return failure("page", failure_text(parsed->positional[0], e));
   }
 }
 
