@@ -9,8 +9,10 @@
 #include <string>
 
 #include "codepage/codepage.h"
+#include "container/container.h"
 #include "hosts/web/web_host.h"
 #include "platform/machine.h"
+#include "shell/ending_cause.h"
 #include "shell/places.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
@@ -84,6 +86,7 @@ int main() {
   platform::MachineConfig config;
   config.current_directory = "/issue";
   int status = 0;
+  std::string cause;
   {
     std::optional<hosts::AddressPlace> asked = host.start_place();
     if (asked && asked->past_intro) {
@@ -109,7 +112,11 @@ int main() {
     } catch (const platform::ProcessExit& exit) {
       status = exit.status;
     }
+    if (reader.ending()) {
+      cause = shell::ending_cause(*reader.ending(),
+                                  config.current_directory / container::kContainerFile);
+    }
   }
-  host.ended(status);
+  host.ended(status, cause);
   return status;
 }
