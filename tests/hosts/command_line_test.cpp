@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/source_file.h"
 
 namespace hosts {
 namespace {
@@ -54,10 +55,7 @@ TEST(CommandLine, TheSettingsOptions) {
   EXPECT_NE(help.find("F1"), std::string::npos);
 }
 
-std::string source_file(const char* path) {
-  std::ifstream in(std::string(VX_SOURCE_DIR) + "/" + path);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using vxtest::source_file;
 
 // --help, the manual's table of options and the man page's OPTIONS list the same options.
 TEST(option_help, TheManualsListEveryOption) {

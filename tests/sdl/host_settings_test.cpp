@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hosts/sdl/config_fallback.h"
+#include "support/source_file.h"
 #include "support/test_machine.h"
 
 namespace hosts {
@@ -35,10 +36,7 @@ TEST(HostSettings, FormatAndParseRoundTrip) {
   EXPECT_EQ(parse_host_settings(format_host_settings(HostSettings{})), HostSettings{});
 }
 
-std::string source_file(const char* path) {
-  std::ifstream in(std::string(VX_SOURCE_DIR) + "/" + path);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using vxtest::source_file;
 
 // The first file written holds each section once and explains every setting after its value;
 // the default keys stand in it as comments, so that nothing is pinned that the user did not

@@ -8,8 +8,9 @@
 #include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
+
+#include "support/source_file.h"
 
 namespace hosts {
 namespace {
@@ -135,10 +136,7 @@ TEST(keys_help_lines, ShowTheKeysAsTheyAreBound) {
   }
 }
 
-std::string source_file(const char* path) {
-  std::ifstream in(std::string(VX_SOURCE_DIR) + "/" + path);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using vxtest::source_file;
 
 // The manual's keys table and the man page's KEYS list every action under the keys it has by
 // default, and the manual's [keys] paragraph every action the settings move.

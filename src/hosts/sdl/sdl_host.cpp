@@ -525,7 +525,10 @@ void SdlHost::linger() {
   if (!state_->text_in_window || !state_->text_mode || !state_->window.is_open()) {
     return;
   }
-  if (!state_->cause.empty()) {
+  // SDL's dummy video shows nobody anything: the cause is not waited for there.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool seen = driver == nullptr || std::string_view(driver) != "dummy";
+  if (!state_->cause.empty() && seen) {
     // Under the message; never on standard output.
     state_->text_screen.write_utf8(
         "\r\n\r\n" + screen_lines(state_->cause + "\nAny key or a click ends the reader."));

@@ -123,7 +123,7 @@ class SdlHost : public platform::Host {
   // text mode shown in the window stays there until a key, a click, closing the window,
   // or three seconds; with `goodbye = false` the window closes at once. A cause told is
   // shown under the message, on the window's text screen only, and stays until a
-  // key, a click or closing the window (at most kCauseShownUs).
+  // key, a click or closing the window (at most 30 s; not at all on SDL's dummy video).
   void linger();
 
  private:
