@@ -90,8 +90,8 @@ TEST(format_host_settings, IsTheManualsExample) {
 }
 
 // A setting of the schema written under another of its sections (or before any heading) is
-// taken and said once, naming its own section; so is a key of [keys]. Unknown sections stay
-// nobody's business.
+// taken and said once, naming its own section; so is a key of [keys]. Under a section of no
+// settings it is said and left alone.
 TEST(parse_host_settings, ASettingInAnotherSectionIsTakenWithAWord) {
   std::vector<std::string> warnings;
   const HostSettings s = parse_host_settings(
@@ -108,6 +108,7 @@ TEST(parse_host_settings, ASettingInAnotherSectionIsTakenWithAWord) {
       "line 3: resume belongs in [issue], not [reading]; taken",
       "line 4: speak belongs in [keys], not [reading]; taken",
       "line 6: mute belongs in [sound], not [window]; taken",
+      "line 8: programs belongs in [issue], not [mine]; ignored",
   };
   EXPECT_EQ(warnings, expected);
   // A rewrite changes it where it stands.
@@ -173,7 +174,7 @@ TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
   EXPECT_TRUE(s.mute);
   EXPECT_EQ(s.buffer, 0);
   // One warning each, naming the line, the key and the value; unknown keys and sections
-  // are nobody's fault.
+  // are nobody's fault, but a known key under an unknown section is said.
   const std::vector<std::string> expected = {
       "line 1: \"garbage\" is neither key = value nor [section]; ignored",
       "line 3: width = wide: not a number from 0 to 16384; ignored",
@@ -181,6 +182,7 @@ TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
       "line 7: scale = blurry: not sharp, integer or nearest; ignored",
       "line 9: volume = 300: not a number from 0 to 100; ignored",
       "line 11: buffer = 100: not 0, or a number from 256 to 16384; ignored",
+      "line 14: volume belongs in [sound], not [other]; ignored",
       "line 5: x without y: the system places the window",
   };
   EXPECT_EQ(warnings, expected);

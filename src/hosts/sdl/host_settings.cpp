@@ -346,8 +346,9 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
       case Line::Kind::kSetting: {
         const std::string_view value =
             raw.substr(line.value_begin, line.value_end - line.value_begin);
-        const std::string where = section.empty() ? std::string("before any [section]")
-                                                  : "[" + std::string(section) + "]";
+        const std::string where = section.empty()
+                                      ? std::string("before any [section]")
+                                      : "[" + without_controls(section.substr(0, 80)) + "]";
         const Field* field = field_of(section, line.name);
         if (section == "keys" || (!field && settings_section(section) && action_named(line.name))) {
           if (section != "keys") {
@@ -368,6 +369,10 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
                             without_controls(value.substr(0, 80)) + ": not " + field->expected +
                             "; ignored");
           }
+        } else if (const Field* named = field_named(line.name)) {
+          // Under a section of no settings: kept for whatever reads it, and said.
+          warn(i + 1, std::string(line.name) + " belongs in [" + named->section + "], not " +
+                          where + "; ignored");
         }
         break;
       }
