@@ -19,7 +19,7 @@
 // A `#` or `;` starts a comment line; ` # ` after a value or a heading starts a comment too. A line
 // that is no `key = value` nor `[section]`, a value that is no good one, and x without y are each
 // reported once (the line, the key and the value) and leave the setting as it was; unknown
-// sections and keys are kept for whatever reads them and not reported (but for a known key). A window too large
+// sections and keys are kept for whatever reads them and not reported. A window too large
 // or placed off the displays is fitted to them when it opens.
 //
 // A settings path that holds no settings file (a folder, a FIFO, a device, a file that
