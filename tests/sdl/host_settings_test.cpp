@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "hosts/sdl/config_fallback.h"
+#include "hosts/sdl/settings_place.h"
 #include "support/source_file.h"
 #include "support/test_machine.h"
 
 namespace hosts {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(HostSettings, FormatAndParseRoundTrip) {
   HostSettings s;
@@ -337,6 +340,45 @@ TEST(HostSettings, ASettingsPathThatHoldsNoFileIsLeftAlone) {
   EXPECT_EQ(s.window.height, 0);
   EXPECT_FALSE(s.window.has_position);
   EXPECT_EQ(s.programs, ProgramsSetting::kAlways);
+}
+
+// A vellaxo.conf beside the program makes the reader portable: its settings and its state
+// beside it, none of the XDG folders; --config names another settings file in every case.
+TEST(settings_place, PortableBesideTheProgramElseXdg) {
+  vxtest::TempDir dir;
+  fs::create_directories(dir.path() / "stick");
+  dir.write("stick/vellaxo.conf", {});
+  fs::create_directories(dir.path() / "installed");
+  ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
+  const struct {
+    const char* folder;
+    std::optional<fs::path> config;
+    fs::path settings;
+    fs::path state;
+    bool portable;
+  } cases[] = {
+      {"stick", std::nullopt, dir.path() / "stick/vellaxo.conf", dir.path() / "stick/vellaxo-state",
+       true},
+      {"installed", std::nullopt, dir.path() / "config/vellaxo/vellaxo.conf",
+       dir.path() / "state/vellaxo", false},
+      {"", std::nullopt, dir.path() / "config/vellaxo/vellaxo.conf", dir.path() / "state/vellaxo",
+       false},
+      {"stick", dir.path() / "mine.conf", dir.path() / "mine.conf",
+       dir.path() / "stick/vellaxo-state", true},
+      {"installed", dir.path() / "mine.conf", dir.path() / "mine.conf",
+       dir.path() / "state/vellaxo", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.config ? " --config" : ""));
+    const fs::path folder = *c.folder ? dir.path() / c.folder : fs::path();
+    const SettingsPlace place = settings_place(folder, c.config);
+    EXPECT_EQ(place.settings, c.settings);
+    EXPECT_EQ(place.state, c.state);
+    EXPECT_EQ(place.portable, c.portable);
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_STATE_HOME");
 }
 
 // A Vx.Cfg with a second name (a hard link to a file elsewhere) is never written in place:
