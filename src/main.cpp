@@ -257,7 +257,8 @@ class FreshSetup {
 // Reads the issue `found` on `host` until it ends; the status of its ending.
 // With `setup`, the first-run questions are asked again (FreshSetup).
 int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue& found,
-               const hosts::SettingsPlace& place, bool resume, bool setup) {
+               const hosts::SettingsPlace& place,
+               const std::optional<std::filesystem::path>& history_file, bool resume, bool setup) {
   if (::chdir(found.folder.c_str()) != 0) {
     os::write_all(STDERR_FILENO,
                   "vellaxo: " + found.folder.string() + ": " + std::strerror(errno) + "\n");
@@ -283,8 +284,6 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
                                                   .value_or(folder / config::kConfigFile)));
   }
   const hosts::ProgramIssue key_of{folder, container};
-  const std::optional<std::filesystem::path> history_file =
-      place.state ? std::optional(*place.state / "shelf") : std::nullopt;
   ReadingPlaces places(
       host, history_file,
       {hosts::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume);
@@ -405,7 +404,7 @@ int main(int argc, char** argv) {
       os::write_all(STDERR_FILENO, found.error + "\n");
       break;
     }
-    status = read_issue(host, shown, found, place, options.settings.resume, setup);
+    status = read_issue(host, shown, found, place, history_file, options.settings.resume, setup);
     const auto next = host.take_chosen_issue();
     if (!next) {
       break;
