@@ -15,6 +15,7 @@
 #include "hosts/web/web_host.h"
 #include "os/regular_file.h"
 #include "platform/machine.h"
+#include "shell/ending_cause.h"
 #include "shell/places.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
@@ -101,6 +102,7 @@ int main() {
   platform::MachineConfig config;
   config.current_directory = kIssueFolder;
   int status = 0;
+  std::string cause;
   {
     std::optional<hosts::AddressPlace> asked = host.start_place();
     if (asked && asked->past_intro) {
@@ -131,7 +133,11 @@ int main() {
     } catch (const platform::ProcessExit& exit) {
       status = exit.status;
     }
+    if (reader.ending()) {
+      cause = shell::ending_cause(*reader.ending(),
+                                  config.current_directory / container::kContainerFile);
+    }
   }
-  host.ended(status);
+  host.ended(status, cause);
   return status;
 }

@@ -137,7 +137,7 @@ int verb_page(const Args& args) {
   } catch (const MarkupError& e) {
     return failure("", e.what());
   } catch (const std::exception& e) {
-    return failure("page", e.what());
+    return failure("page", failure_text(parsed->positional[0], e));
   }
 }
 

@@ -202,8 +202,7 @@ int verb_picture(const Args& args) {
   try {
     engine.pictures().load(one_file ? kPreviewMember : in[1]);
   } catch (const rig::EngineError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return failure("picture", failure_text(in[0], e));
   }
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(engine.machine().vga());

@@ -33,7 +33,9 @@ EM_JS(void, vxweb_error_write, (const char* utf8), { Module.vx.errorWrite(UTF8To
 EM_JS(void, vxweb_show_program, (const char* utf8), { Module.vx.showProgram(UTF8ToString(utf8)); });
 EM_JS(int, vxweb_start_audio, (void* host, int rate), { return Module.vx.startAudio(host, rate); });
 EM_JS(void, vxweb_stop_audio, (), { Module.vx.stopAudio(); });
-EM_JS(void, vxweb_ended, (int status), { Module.vx.ended(status); });
+EM_JS(void, vxweb_ended, (int status, const char* cause), {
+  Module.vx.ended(status, UTF8ToString(cause));
+});
 EM_JS(void, vxweb_save_config, (int scheme), { Module.vx.saveConfig(scheme); });
 EM_JS(void, vxweb_attach, (void* host), { Module.vx.attach(host); });
 EM_JS(void, vxweb_await_key, (int waiting), { Module.vx.awaitKey(waiting); });
@@ -647,10 +649,10 @@ void WebHost::place_missing(std::string_view name) {
   vxweb_place_missing(std::string(name).c_str());
 }
 
-void WebHost::ended(int status) {
+void WebHost::ended(int status, std::string_view cause) {
   stop_audio();
   vxweb_save_config(-1);  // the ending has written the scheme into the file
-  vxweb_ended(status);
+  vxweb_ended(status, std::string(cause).c_str());
 }
 
 }  // namespace hosts

@@ -31,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/web/address_place.h"
@@ -81,8 +82,9 @@ class WebHost : public platform::Host {
   void show_place(std::string_view name, std::string_view title, uint16_t column_width,
                   uint16_t page);
 
-  // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg.
-  void ended(int status);
+  // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg, and
+  // shows `cause` (shell/ending_cause.h; empty for the goodbye) under it.
+  void ended(int status, std::string_view cause = {});
 
   // Where the scheme an ending would write back into Vx.Cfg comes from (nothing: none would
   // be written); kept in the page's storage when it changes. Cleared (nullptr) before the

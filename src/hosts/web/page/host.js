@@ -83,7 +83,7 @@
 
   // What the tests and the benchmark look at.
   const status = window.vellaxo = {
-    firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, issueError: null,
+    firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, cause: '', issueError: null,
     audioRate: 0, failed: null, text: () => shownText, place: null, placeMs: null, lastFrameMs: null,
   };
 
@@ -306,10 +306,14 @@
       wakeUp = null;
       resolve();
     },
-    ended(exitStatus) {
+    // `cause`: why a fatal ending ended the reader (the file and what is wrong), shown under
+    // the issue's own message; empty for the goodbye.
+    ended(exitStatus, cause) {
       status.ended = true;
       status.exitStatus = exitStatus;
-      say(words.again);
+      status.cause = cause;
+      if (cause !== '') console.warn(cause);
+      say(cause === '' ? words.again : cause + '\n' + words.again);
       const again = () => location.reload();
       setTimeout(() => {
         display.addEventListener('pointerdown', again);
