@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/page_record.h"
 #include "tools/files/output_file.h"
 #include "tools/rig/engine.h"
 #include "tools/rig/scratch_folder.h"
@@ -30,19 +31,27 @@ int run_page(const std::string& container_path, const std::string& name, uint16_
   uint16_t size = 0;
   const uint16_t text = engine.container().load_member(name, &size);
   screen::Screen& screen = engine.screen();
-  article::PageLayout& layout = engine.layout();
-  article::PageTable table{};
-  for (uint16_t p = 0; p <= page; ++p) {
-    if ((p > 0 && table[p] == article::kNoNextPage) || p > article::kLastPage) {
-      return failure("", printable(name) + " has no page " + std::to_string(page));
-    }
-    screen.clear_text_layer(screen::TextLayer::kSize);
-    layout.lay_out_page({text, width, static_cast<uint16_t>(2 * p), &table, size});
+  // The pages up to the one asked for, as the next-page button reaches it; the layer holds
+  // the last one laid out.
+  shell::PageRecord shown;
+  shell::record_pages(
+      engine.machine().memory(), {text, width, 0, nullptr, size},
+      [&](const article::PageSource& source, article::LayoutObserver& recorder) {
+        screen.clear_text_layer(screen::TextLayer::kSize);
+        engine.layout().lay_out_page(source, &recorder);
+      },
+      [&](const shell::PageRecord& record) {
+        shown = record;
+        return record.page < page;
+      });
+  if (shown.page != page) {
+    return failure("", printable(name) + " has no page " + std::to_string(page));
   }
-  std::printf("next %u\nlinks", table[page + 1u]);
-  for (size_t k = 0; k < layout.links().size(); ++k) {
-    if (layout.links()[k] != 0) {
-      std::printf(" %zu:%u", k, layout.links()[k]);
+  std::printf("next %u\nlinks", shown.next_page_entry);
+  for (size_t k = 0; k < shown.lines.size(); ++k) {
+    const std::vector<shell::LinkCode>& codes = shown.lines[k].link_codes;
+    if (!codes.empty() && codes.back().recorded != 0) {
+      std::printf(" %zu:%u", k, codes.back().recorded);
     }
   }
   std::printf("\n");
