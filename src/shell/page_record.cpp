@@ -54,7 +54,16 @@ void PageRecorder::page_started() {
   const size_t lines = page_.column_width == article::kOneColumnWidth
                            ? article::kLinesPerColumn
                            : 2u * article::kLinesPerColumn;
-  page_.lines.assign(lines, PageLine{});
+  // Each line emptied in place: its storage serves the next page, so that a long run of
+  // pages (a tool's walk) allocates for the first few only.
+  page_.lines.resize(lines);
+  for (PageLine& line : page_.lines) {
+    line.cells.clear();
+    line.pictures.clear();
+    line.link_codes.clear();
+    line.link.reset();
+    line.wrapped = false;
+  }
   page_.next_page_entry = article::kNoNextPage;
   page_.full_at.reset();
 }
