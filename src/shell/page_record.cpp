@@ -35,7 +35,7 @@ std::string PageRecord::text() const {
 }
 
 std::string page_heading(size_t page) {
-  return std::to_string(page + 1) + ". oldal";
+  return std::to_string(page + 1) + kPageHeadingAfterNumber;
 }
 
 void ArticleText::add(size_t page, const std::string& page_text) {

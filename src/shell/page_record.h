@@ -65,7 +65,8 @@ struct PageRecord {
   std::string text() const;
 };
 
-// A page's heading, "1. oldal" for the first (0-based `page`).
+// A page's heading, "1. oldal" for the first (0-based `page`): its number, then these words.
+inline constexpr char kPageHeadingAfterNumber[] = ". oldal";
 std::string page_heading(size_t page);
 
 // The whole article as text, as the reader copies it and the exported site has it: the

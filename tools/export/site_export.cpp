@@ -455,7 +455,8 @@ class SiteBuilder {
   }
 
   void write_search_page() {
-    write("search.js", kSearchScript);
+    write("search.js",
+          std::string(kSearchScript) + shell::kPageHeadingAfterNumber + kSearchScriptRest);
     std::string html = head("Keresés");
     html += kSearchBody;
     write("search.html", html + foot());
