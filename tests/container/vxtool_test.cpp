@@ -285,6 +285,7 @@ TEST_F(VxtoolContainer, AnOutputFolderThatIsALinkIsRefused) {
          std::vector<std::vector<std::string>>{{"extract-all", "Vx#4.exe", target},
                                                {"extract-pieces", "Vx#4.exe", "-o", target},
                                                {"export", "Vx#4.exe", "-o", target},
+                                               {"export", "Vx#4.exe", "-o", target, "--bag"},
                                                {"new", target}}) {
       SCOPED_TRACE(args[0] + " " + target);
       const VxtoolResult run = run_vxtool(dir.path(), args);

@@ -45,13 +45,20 @@ constexpr Verb kVerbs[] = {
      "the place; status 1 when there is any, else 'ok N members checked'."},
     {"article", vxtool::verb_article, "article IN.txt -o OUT",
      "Article markup (UTF-8) to the article byte format. A character the fonts' layout\n"
-     "cannot show is an error naming the file and line. See vxtool(1) for the markup."},
+     "cannot show (capital I with acute: write I) and a second link on a line (the reader\n"
+     "follows one link a line) are errors naming the file and line. See vxtool(1) for the\n"
+     "markup."},
     {"text", vxtool::verb_text, "text CONTAINER NAME",
      "An article member back to markup, on standard output (the two round-trip)."},
-    {"page", vxtool::verb_page, "page CONTAINER NAME --width 38|80 --page N [-o OUT.png]",
+    {"page", vxtool::verb_page,
+     "page (CONTAINER NAME | IN.txt --font VX.CHR [--pieces VX.PIC]) --width 38|80 --page N "
+     "[-o OUT.png]",
      "Lays out pages 0 to N as the reader does and prints 'next V' and 'links K:OFFSET...'\n"
-     "for page N; -o writes the text layer as a 640 x 352 PNG."},
-    {"font", vxtool::verb_font, "font TEXT TITLE -o VX.CHR",
+     "for page N; -o writes the text layer as a 640 x 352 PNG. The article is a member of a\n"
+     "container, or an article's markup file seen before it is packed, in the fonts of\n"
+     "--font (a VX.CHR or a container) and with the inline pictures of --pieces (a VX.PIC or\n"
+     "a container; none without it)."},
+    {"font", vxtool::verb_font, "font TEXT TITLE [-o VX.CHR] [--sheet SHEET.png]",
      "Lays out an 8 x 16 text font and a 16 x 32 title font as VX.CHR in the issue's code\n"
      "page (437 with the Hungarian letters). Each is a bitmap font (PSF 1 or 2, gzip-\n"
      "compressed or not, or BDF) or an outline face (TrueType, OpenType), which FreeType\n"
@@ -60,25 +67,35 @@ constexpr Verb kVerbs[] = {
      "point. Every needed character the source lacks is listed, and nothing is written. A\n"
      "glyph with the private-use code point U+F700 + B goes to position B as it stands; the\n"
      "title font's pictogram at 83h/84h is drawn in when the source has none there.\n"
-     "`vxtool fonts VX.CHR -o SHEET.png` shows every glyph of both."},
+     "For an outline face it prints the size chosen and how high its capitals come out,\n"
+     "and warns of capitals under half the cell's height (a proportional face is sized by\n"
+     "its widest letters) and of needed letters that come out as one glyph (Ö = Ő).\n"
+     "--sheet writes every glyph of both fonts as `vxtool fonts` draws them, with or\n"
+     "without -o."},
     {"fonts", vxtool::verb_fonts,
      "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
      "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
      "turns back into the same VX.CHR."},
     {"lbm", vxtool::verb_lbm,
-     "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE]",
-     "Any picture SDL2_image reads (PNG, JPEG, GIF, BMP, TGA, TIFF, WebP, ...) as an IFF\n"
-     "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
+     "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE] "
+     "[--scale smooth|nearest] [--background COLOUR]",
+     "A PNG, JPEG, GIF, BMP, PNM, TIFF, WebP, QOI or SVG picture as an IFF picture the\n"
+     "reader shows (its size read first: at most 24 Mpixels, sides at most 16 to 1). A PNG\n"
+     "already of a mode's size with few enough colours\n"
      "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
      "or PBM. Any other is scaled to the mode (default: the mode of its own size, else\n"
      "320x200), keeping its aspect as the mode shows on a 4:3 screen, letterboxed in black\n"
      "or, with --crop, cut to fill; its colours are reduced by libimagequant to the mode's\n"
      "(256 at 320 x 200, else 16), --dither dithering them, or to the colours of --palette\n"
      "FILE (one a line, #RRGGBB or R G B, as a GIMP palette), for pictures that must share\n"
-     "a set of colours."},
-    {"picture", vxtool::verb_picture, "picture CONTAINER NAME -o OUT.png",
-     "Decodes a picture member with the reader's own loader and writes what the screen\n"
-     "shows after the fade-in, at the mode's own resolution."},
+     "a set of colours. --scale nearest scales pixel art by one whole number across and\n"
+     "down (each pixel a block, or every k-th pixel of a picture larger than the mode),\n"
+     "centred; smooth (the default) averages. --background COLOUR (#RRGGBB or \"R G B\")\n"
+     "lies under the picture's transparency and fills the letterbox (default black)."},
+    {"picture", vxtool::verb_picture, "picture CONTAINER NAME|FILE.LBM -o OUT.png",
+     "Decodes a picture member, or a picture file before it is packed (as `vxtool lbm`\n"
+     "writes it), with the reader's own loader and writes what the screen shows after the\n"
+     "fade-in, at the mode's own resolution."},
     {"pieces", vxtool::verb_pieces, "pieces IN.png... -o VX.PIC",
      "The inline pictures VX.PIC from PNGs, piece 0 first, in the order given. Each PNG is\n"
      "black (background) and white (text colour) only, a multiple of 8 pixels wide, at most\n"
@@ -103,7 +120,8 @@ constexpr Verb kVerbs[] = {
      "Renders the module through the reader's driver: device D (1-4, default 1), rate V x\n"
      "100 Hz (1-655, default 220), S seconds (0-3600, default 60), as unsigned 8-bit mono\n"
      "WAV at the timer's own rate (default music.wav)."},
-    {"import", vxtool::verb_import, "import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
+    {"import", vxtool::verb_import,
+     "import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
      "A module of another tracker (MOD, S3M, XM, IT and the other formats libxmp reads)\n"
      "converted to the module the reader plays, at the rate it plays (speed V, 10-655,\n"
      "default 220): each row as long as the original's as the driver's tempo effect allows,\n"
@@ -116,19 +134,23 @@ constexpr Verb kVerbs[] = {
      "dropped, one whose voice is taken is cut short), summed up per channel; --channels\n"
      "picks four channels by hand instead. Short of room for samples, length and rate are\n"
      "traded before pitch (said in the summary); each note more than 10 cents off is named\n"
-     "in a warning. Prints one pass's length of the converted song and of the original."},
+     "in a warning, the worst first. A module of several songs (subsongs) says how many\n"
+     "and how long each is; the first is converted, --subsong N takes song N. Prints one\n"
+     "pass's length of the converted song and of the original."},
     {"import-mod", vxtool::verb_import,
-     "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
+     "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
      "The same as `vxtool import`."},
     {"new", vxtool::verb_new, "new DIR",
      "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
      "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"
-     "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
-     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap\n"
-     "or outline), and README.txt, which says how to bring in any picture (lbm), any\n"
-     "module (import) and any font (font)."},
+     "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from every file of its\n"
+     "folders and check it, naming each file it skips and why (the fonts come from the\n"
+     "Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap or outline), and\n"
+     "README.txt, which says how to bring in any picture (lbm), any module (import) and\n"
+     "any font (font)."},
     {"export", vxtool::verb_export,
-     "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
+     "export ISSUE -o DIR [--date] [--bag [--bag-info LABEL=VALUE]... [--bag-info-file FILE]] "
+     "[--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"
      "index.html is the contents; one page per article with each page as the reader shows\n"
      "it (image) and as text with real links; one page per picture; one pass of the song\n"
@@ -137,8 +159,12 @@ constexpr Verb kVerbs[] = {
      "member, with the size and SHA-256 of every file, the container and each member (see\n"
      "verify-site), the tool's version and the options; --date adds today's date (or\n"
      "SOURCE_DATE_EPOCH's). SHA256SUMS lists every file for `sha256sum -c`. With --bag\n"
-     "DIR is a BagIt package instead: the site in DIR/data, bagit.txt, bag-info.txt (the\n"
-     "title, the day and the tool), manifest-sha256.txt and tagmanifest-sha256.txt.\n"
+     "DIR (new, or an empty folder) is a BagIt package instead: the site in DIR/data,\n"
+     "bagit.txt, bag-info.txt, manifest-sha256.txt and tagmanifest-sha256.txt. bag-info.txt\n"
+     "holds the title and a description unless given, what --bag-info-file FILE (lines\n"
+     "'Label: value') and each --bag-info LABEL=VALUE give (Source-Organization,\n"
+     "Contact-Name, Contact-Email, External-Identifier, ...), then Bagging-Date (today, or\n"
+     "SOURCE_DATE_EPOCH's day), Bag-Size, Payload-Oxum and Bag-Software-Agent.\n"
      "Reading needs no script, from file:// or any web server.\n"
      "--with-reader also puts the reader in the browser into DIR (reader.html, its scripts\n"
      "and the container) and gives every article page a link that opens it at that\n"
@@ -150,8 +176,10 @@ constexpr Verb kVerbs[] = {
      "there, a plain file of its size and SHA-256, nothing else is (no file, no folder),\n"
      "and each member of the original container, where its directory places it, has the\n"
      "SHA-256 the manifest kept (a changed container names its damaged members).\n"
-     "SHA256SUMS is checked too, and a bag (DIR/bagit.txt) as a bag: its tag files, its\n"
-     "manifests and nothing else beside data/. Prints each problem and exits 1, or prints\n"
+     "SHA256SUMS is checked too, and a bag (DIR/bagit.txt) as a bag: bagit.txt,\n"
+     "bag-info.txt (its form, and Payload-Oxum against the payload), every tag file against\n"
+     "the tag manifest, the payload manifest, and nothing else beside data/. Every list it\n"
+     "reads is refused past 4 MB. Prints each problem and exits 1, or prints\n"
      "'ok N files, M members'."},
     {"help", vxtool::verb_help, "help [VERB]", "Lists the verbs, or says what one does."},
 };

@@ -49,6 +49,9 @@ EM_JS(char*, vxweb_parameter, (const char* key), {
 EM_JS(void, vxweb_place_shown, (const char* page, const char* title, int width), {
   Module.vx.placeShown(UTF8ToString(page), UTF8ToString(title), width);
 });
+EM_JS(void, vxweb_place_missing, (const char* name), {
+  Module.vx.placeMissing(UTF8ToString(name));
+});
 EM_ASYNC_JS(void, vxweb_wait, (int ms), { await Module.vx.wait(ms); });
 // clang-format on
 
@@ -638,6 +641,10 @@ void WebHost::show_place(std::string_view name, std::string_view title, uint16_t
                          uint16_t page) {
   vxweb_place_shown(page_parameter(name, page).c_str(), codepage::field_to_utf8(title).c_str(),
                     column_width);
+}
+
+void WebHost::place_missing(std::string_view name) {
+  vxweb_place_missing(std::string(name).c_str());
 }
 
 void WebHost::ended(int status) {

@@ -73,6 +73,9 @@ class WebHost : public platform::Host {
   // The intro's wait for the button is passed by itself once: an address that names a page
   // lands on it.
   void pass_intro() { pass_button_wait_ = true; }
+  // The place the address asked for names `name` (UTF-8), which the issue does not hold: the
+  // page says so while the contents open instead.
+  void place_missing(std::string_view name);
   // The reader shows page `page` (from 0) of article `name` (its title, column width): the
   // page's address names it from now on, so that it can be bookmarked and shared.
   void show_place(std::string_view name, std::string_view title, uint16_t column_width,
