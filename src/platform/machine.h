@@ -142,6 +142,8 @@ class Machine {
     bool operator==(const ShownState&) const = default;
   };
   ShownState last_shown_;
+  ShownState shown_state() const;
+  uint64_t next_frame_start_us();
   uint64_t last_presented_frame_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
   // The end of the last delay: the next one counts from it while the program is behind.
