@@ -360,3 +360,22 @@ TEST(Frames, APointerReadOwesATickOnlyForAScreenNotYetShown) {
   EXPECT_EQ(ticks[1], (read_at / period + 1) * period);
   EXPECT_EQ(ticks[2], platform::InputSink::kNoTick);
 }
+
+// The read after one that brought input does not wait either: the program may still act on
+// that input there (a panel key is a press at one read and a release at the next).
+TEST(Frames, OnlyAReadAfterTwoWithoutInputIsIdle) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  int read = 0;
+  tm.host.set_poll_hook([&](platform::InputSink& input) {
+    if (++read == 3) {
+      input.move_pointer(10, 10);
+    }
+  });
+  std::vector<bool> idle;
+  for (int i = 0; i < 6; ++i) {
+    m.mouse_status();
+    idle.push_back(tm.host.last_read_idle());
+  }
+  EXPECT_EQ(idle, (std::vector<bool>{true, true, true, false, true, true}));
+}
