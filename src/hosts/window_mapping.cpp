@@ -139,13 +139,20 @@ void draw_pointer(uint32_t* pixels, int width, int height, int stride, int hot_x
   }
 }
 
+int wait_ms_until(uint64_t now_us, uint64_t until_us, int max_ms) {
+  const uint64_t most = static_cast<uint64_t>(std::max(max_ms, 1));
+  if (until_us <= now_us) {
+    return 1;
+  }
+  const uint64_t ms = (until_us - now_us) / 1000 + ((until_us - now_us) % 1000 != 0 ? 1 : 0);
+  return static_cast<int>(std::clamp<uint64_t>(ms, 1, most));
+}
+
 int idle_wait_ms(uint64_t now_us, uint64_t frame_period_us, int max_ms) {
   if (frame_period_us == 0) {
     return std::max(max_ms, 1);
   }
-  const uint64_t next = (now_us / frame_period_us + 1) * frame_period_us;
-  const uint64_t ms = (next - now_us + 999) / 1000;
-  return static_cast<int>(std::clamp<uint64_t>(ms, 1, static_cast<uint64_t>(std::max(max_ms, 1))));
+  return wait_ms_until(now_us, (now_us / frame_period_us + 1) * frame_period_us, max_ms);
 }
 
 }  // namespace hosts

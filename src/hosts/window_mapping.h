@@ -107,7 +107,9 @@ inline constexpr std::array<std::string_view, kPointerHeight> kPointerShape = {
 void draw_pointer(uint32_t* pixels, int width, int height, int stride, int hot_x, int hot_y);
 
 // How long an idle poll may wait for a host event, in milliseconds: up to `max_ms`, but
-// not past the next frame boundary by more than the millisecond's rounding; at least 1.
+// not past `until_us` by more than the millisecond's rounding; at least 1.
+int wait_ms_until(uint64_t now_us, uint64_t until_us, int max_ms);
+// The same until the next frame boundary (none when `frame_period_us` is 0).
 int idle_wait_ms(uint64_t now_us, uint64_t frame_period_us, int max_ms);
 
 }  // namespace hosts

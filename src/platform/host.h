@@ -56,9 +56,9 @@ class Host {
   // --- Input -------------------------------------------------------------------------
   // Called each time the machine reads the pointer (INT 33h function 3). The host feeds
   // pending host events into `input` (input_sink.h), which is all of the machine it gets.
-  // `idle` is true when nothing new came in since the previous read; the real host may then
-  // wait a little for an event (never past the next frame boundary) instead of returning
-  // at once.
+  // `idle` is true when nothing new came in since the previous read began (the read after
+  // one that brought input is never idle: the program may act on it there); the real host may then
+  // wait for an event instead of returning at once, never past `input.next_tick_us()`.
   virtual void poll_input(InputSink& input, bool idle) = 0;
 
   // --- Text console (DOS text mode is the terminal) ------------------------------------

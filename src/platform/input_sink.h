@@ -46,8 +46,15 @@ class InputSink {
   bool button_awaited() const { return button_awaited_; }
   void set_button_awaited(bool awaited) { button_awaited_ = awaited; }
 
-  // The frame period of the current video mode: an idle host waits no longer than this.
+  // The frame period of the current video mode.
   uint64_t frame_period_us() const;
+
+  // When the machine next has something to do whatever the input (a frame to show), on the
+  // host's clock, set by the machine before each read: an idle host may wait for an event
+  // until then. kNoTick: nothing is owed, and the host may wait until an event comes.
+  static constexpr uint64_t kNoTick = UINT64_MAX;
+  uint64_t next_tick_us() const { return next_tick_us_; }
+  void set_next_tick_us(uint64_t t_us) { next_tick_us_ = t_us; }
 
   // Bumped by every change above.
   uint64_t generation() const { return generation_; }
@@ -60,6 +67,7 @@ class InputSink {
   bool quit_requested_ = false;
   bool button_awaited_ = false;
   uint64_t generation_ = 0;
+  uint64_t next_tick_us_ = 0;
 };
 
 }  // namespace platform

@@ -48,9 +48,17 @@ void Machine::clear_text_window() {
 }
 
 MouseDriver::Status Machine::mouse_status() {
-  const bool idle = input_.generation() == input_generation_seen_;
+  // Idle when nothing came in since the previous read began: the read right after one that
+  // brought input does not wait, as the program may still act on it there (a panel key is
+  // a press at one read and a release at the next).
+  const uint64_t generation = input_.generation();
+  const bool idle = generation == input_generation_seen_;
+  input_generation_seen_ = generation;
+  // A screen changed since it was last shown is owed at the next frame boundary; a screen
+  // already shown owes nothing, and the idle host waits for the user alone.
+  input_.set_next_tick_us(shown_state() == last_shown_ ? InputSink::kNoTick
+                                                       : next_frame_start_us());
   host_.poll_input(input_, idle);
-  input_generation_seen_ = input_.generation();
   // A pointer read means the program is back in its input loop: no transition or fade polls
   // the pointer between its steps. The time it now spends waiting for the user (the idle
   // host sleeps here) is never time to catch up on, so the next delay or retrace starts a
@@ -92,8 +100,7 @@ void Machine::present_if_due() {
   last_presented_frame_ = frame;
   // A frame the same as the last one shown (same picture, same pointer) is not rendered
   // again: an idle reader costs next to nothing.
-  const MouseDriver::Status s = mouse_.status();
-  const ShownState shown{vga_.generation(), mouse_.pointer_visible(), s.x, s.y};
+  const ShownState shown = shown_state();
   if (shown == last_shown_ || !host_.wants_frame()) {
     return;
   }
@@ -101,10 +108,18 @@ void Machine::present_if_due() {
   present();
 }
 
-void Machine::wait_frame() {
+Machine::ShownState Machine::shown_state() const {
+  const MouseDriver::Status s = mouse_.status();
+  return {vga_.generation(), mouse_.pointer_visible(), s.x, s.y};
+}
+
+uint64_t Machine::next_frame_start_us() {
   const uint64_t period = frame_period_us();
-  const uint64_t next = (host_.now_us() / period + 1) * period;
-  host_.sleep_until_us(next);
+  return (host_.now_us() / period + 1) * period;
+}
+
+void Machine::wait_frame() {
+  host_.sleep_until_us(next_frame_start_us());
   present_if_due();
 }
 

@@ -142,6 +142,8 @@ class Machine {
     bool operator==(const ShownState&) const = default;
   };
   ShownState last_shown_;
+  ShownState shown_state() const;
+  uint64_t next_frame_start_us();
   uint64_t last_presented_frame_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
   // The end of the last delay: the next one counts from it while the program is behind.
@@ -161,7 +163,7 @@ class Machine {
   WaitMark retrace_mark_;
   bool back_to_back(const WaitMark& last, uint64_t now) const;
   void mark_wait(WaitMark& mark);
-  uint64_t input_generation_seen_ = 0;
+  uint64_t input_generation_seen_ = 0;  // at the start of the last pointer read
   // Last, so that it stops host audio before anything the audio thread touches goes.
   TimerInterrupts timer_interrupts_{host_, pit_, interrupts_, sound_card_, int08_, bios_int08_};
 };

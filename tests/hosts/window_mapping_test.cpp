@@ -216,5 +216,13 @@ TEST(idle_wait_ms, StopsAtTheNextFrameBoundary) {
   EXPECT_EQ(idle_wait_ms(0, 0, 5), 5);
 }
 
+TEST(wait_ms_until, RoundsUpAndStaysWithinOneAndTheLongest) {
+  EXPECT_EQ(wait_ms_until(1000, 2000, 200), 1);
+  EXPECT_EQ(wait_ms_until(1000, 2001, 200), 2);
+  EXPECT_EQ(wait_ms_until(5000, 5000, 200), 1);  // due already: the shortest wait
+  EXPECT_EQ(wait_ms_until(9000, 1000, 200), 1);
+  EXPECT_EQ(wait_ms_until(0, UINT64_MAX, 200), 200);  // nothing owed: the longest
+}
+
 }  // namespace
 }  // namespace hosts

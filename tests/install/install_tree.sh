@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `make install` into a staging folder: both programs, the manual pages, a desktop entry that
+# `make install` into a staging folder: both programs (and vxtool's lbm helper), the manual pages, a desktop entry that
 # desktop-file-validate accepts and the icon in every size, the demo issue, and the
 # installed reader runs.
 #   install_tree.sh BUILD_DIR
@@ -32,6 +32,11 @@ for page in vellaxo vxtool; do
   [ -z "$out" ] || fail "$page.1: $out"
 done
 grep -qF 'text\-window' "$root/share/man/man1/vellaxo.1" || fail "vellaxo.1 lacks the options"
+# The installed vxtool runs the installed vxtool-lbm for its lbm verb.
+[ -x "$root/libexec/vellaxo/vxtool-lbm" ] || fail "missing libexec/vellaxo/vxtool-lbm"
+"$root/bin/vxtool" lbm "$root/share/icons/hicolor/16x16/apps/vellaxo.png" -o "$stage/icon.lbm" \
+  >/dev/null || fail "the installed vxtool lbm does not run vxtool-lbm"
+[ -s "$stage/icon.lbm" ] || fail "the installed vxtool lbm wrote nothing"
 "$root/bin/vellaxo" --version | grep -q '^vellaxo [0-9]' || fail "installed vellaxo --version"
 # The reader in the browser, when make web has built it, and the installed vxtool finds it.
 if [ -s "$build/web/index.html" ]; then

@@ -49,7 +49,8 @@ check_depends() {  # DEB BINARY...
     ! ldd "$binary" | grep -q 'not found' || fail "$binary: $(ldd "$binary" | grep 'not found')"
   done
 }
-check_depends "$reader_deb" "$root/usr/bin/vellaxo" "$root/usr/bin/vxtool"
+check_depends "$reader_deb" "$root/usr/bin/vellaxo" "$root/usr/bin/vxtool" \
+  "$root/usr/libexec/vellaxo/vxtool-lbm"
 check_depends "$demo_deb" "$root/usr/lib/vellaxo/demo/HELLO"
 dpkg-deb -f "$reader_deb" Depends | grep -q 'libsdl2' || fail "vellaxo does not depend on SDL2"
 
@@ -76,6 +77,9 @@ version=$(dpkg-deb -f "$reader_deb" Version)
 [ "$("$root/usr/bin/vellaxo" --version)" = "vellaxo $version" ] || fail "vellaxo --version"
 "$root/usr/bin/vxtool" check "$root/usr/share/vellaxo/demo/Vx#4.exe" >"$work/check" ||
   { cat "$work/check"; fail "vxtool check of the installed demo issue"; }
+# vxtool's lbm verb runs the packaged vxtool-lbm.
+"$root/usr/bin/vxtool" lbm "$root/usr/share/icons/hicolor/48x48/apps/vellaxo.png" \
+  -o "$work/icon.lbm" >/dev/null && [ -s "$work/icon.lbm" ] || fail "the installed vxtool lbm"
 mkdir "$work/run"
 (cd "$work/run" && "$root/usr/share/vellaxo/demo/HELLO") | grep -q '^Hello from Vellaxo' ||
   fail "the installed HELLO"

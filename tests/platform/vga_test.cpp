@@ -338,3 +338,44 @@ TEST(Frames, AnUnchangedScreenIsNotShownAgain) {
 }
 
 }  // namespace
+
+// A pointer read tells the host when the machine next needs it whatever the input: at the
+// next frame boundary while a change waits to be shown, never once the screen is shown.
+TEST(Frames, APointerReadOwesATickOnlyForAScreenNotYetShown) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  m.set_video_mode(0x12);
+  const uint64_t period = m.frame_period_us();
+  std::vector<uint64_t> ticks;
+  tm.host.set_poll_hook([&](platform::InputSink& input) { ticks.push_back(input.next_tick_us()); });
+  m.wait_frame();
+  m.mouse_status();
+  m.write_display(0, 0xFF);
+  const uint64_t read_at = tm.host.now_us();
+  m.mouse_status();  // the change is owed at the next frame boundary
+  m.wait_frame();    // ... and shown there
+  m.mouse_status();
+  ASSERT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(ticks[0], platform::InputSink::kNoTick) << "the screen shown: nothing owed";
+  EXPECT_EQ(ticks[1], (read_at / period + 1) * period);
+  EXPECT_EQ(ticks[2], platform::InputSink::kNoTick);
+}
+
+// The read after one that brought input does not wait either: the program may still act on
+// that input there (a panel key is a press at one read and a release at the next).
+TEST(Frames, OnlyAReadAfterTwoWithoutInputIsIdle) {
+  vxtest::TestMachine tm;
+  platform::Machine& m = tm.machine;
+  int read = 0;
+  tm.host.set_poll_hook([&](platform::InputSink& input) {
+    if (++read == 3) {
+      input.move_pointer(10, 10);
+    }
+  });
+  std::vector<bool> idle;
+  for (int i = 0; i < 6; ++i) {
+    m.mouse_status();
+    idle.push_back(tm.host.last_read_idle());
+  }
+  EXPECT_EQ(idle, (std::vector<bool>{true, true, true, false, true, true}));
+}

@@ -76,9 +76,7 @@ constexpr Verb kVerbs[] = {
      "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
      "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
      "turns back into the same VX.CHR."},
-    {"lbm", vxtool::verb_lbm,
-     "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE] "
-     "[--scale smooth|nearest] [--background COLOUR]",
+    {"lbm", vxtool::run_lbm_helper, vxtool::kLbmUsage,
      "A PNG, JPEG, GIF, BMP, PNM, TIFF, WebP, QOI or SVG picture as an IFF picture the\n"
      "reader shows (its size read first: at most 24 Mpixels, sides at most 16 to 1). A PNG\n"
      "already of a mode's size with few enough colours\n"

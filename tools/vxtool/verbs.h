@@ -16,6 +16,11 @@ int verify_container(const std::string& path, bool print_ok);
 // The verb's usage line (without "vxtool "), from the verb table.
 const char* verb_usage(std::string_view verb);
 
+// lbm's usage line: vxtool's verb table and vxtool-lbm share it.
+inline constexpr const char* kLbmUsage =
+    "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE] "
+    "[--scale smooth|nearest] [--background COLOUR]";
+
 int verb_list(const Args& args);         // list CONTAINER
 int verb_extract(const Args& args);      // extract CONTAINER NAME [-o FILE]
 int verb_extract_all(const Args& args);  // extract-all CONTAINER DIR
@@ -27,7 +32,8 @@ int verb_text(const Args& args);         // text CONTAINER NAME
 int verb_page(const Args& args);         // page CONTAINER NAME --width 38|80 --page N [-o OUT.png]
 int verb_font(const Args& args);         // font TEXT TITLE -o VX.CHR
 int verb_fonts(const Args& args);        // fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf T B]
-int verb_lbm(const Args& args);          // lbm IN.png -o OUT.lbm
+int verb_lbm(const Args& args);          // lbm IN.png -o OUT.lbm (in vxtool-lbm)
+int run_lbm_helper(const Args& args);    // vxtool's lbm: runs vxtool-lbm in its place
 int verb_picture(const Args& args);      // picture CONTAINER NAME -o OUT.png
 int verb_pieces(const Args& args);       // pieces IN.png... -o VX.PIC
 int verb_extract_pieces(const Args& args);  // extract-pieces CONTAINER|VX.PIC -o DIR

@@ -24,7 +24,8 @@ void HeadlessHost::present(const platform::Frame& frame, bool pointer_visible, i
                                                  static_cast<size_t>(frame.height));
 }
 
-void HeadlessHost::poll_input(platform::InputSink& input, bool) {
+void HeadlessHost::poll_input(platform::InputSink& input, bool idle) {
+  last_read_idle_ = idle;
   now_us_ += kPollCostUs;
   if (poll_hook_) {
     poll_hook_(input);

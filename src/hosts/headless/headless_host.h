@@ -44,6 +44,8 @@ class HeadlessHost : public platform::Host {
   void set_poll_hook(std::function<void(platform::InputSink&)> hook) {
     poll_hook_ = std::move(hook);
   }
+  // Whether the last pointer read was an idle one (Host::poll_input).
+  bool last_read_idle() const { return last_read_idle_; }
   void queue_text_keys(std::string_view keys);
   void end_text_input() { text_input_ended_ = true; }
   void advance_us(uint64_t us) { now_us_ += us; }
@@ -92,6 +94,7 @@ class HeadlessHost : public platform::Host {
  private:
   uint64_t now_us_ = 0;
   std::function<void(platform::InputSink&)> poll_hook_;
+  bool last_read_idle_ = false;
   std::deque<int> text_keys_;
   bool text_input_ended_ = false;
   std::string text_;

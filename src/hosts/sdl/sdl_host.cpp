@@ -39,8 +39,10 @@ namespace {
 
 // The longest single sleep while a window is open: its events are pumped in between.
 constexpr uint64_t kPumpIntervalUs = 10000;
-// The longest wait of an idle pointer read for a host event.
-constexpr int kIdleWaitMs = 5;
+// The longest wait of an idle pointer read for a host event when the machine owes nothing:
+// events and signals end it sooner; what the host itself does in time (a title note that
+// goes, a lost audio device tried again) is done this late at most.
+constexpr int kIdleWaitMs = 250;
 // How long text mode in the window waits for an event before it redraws the cursor.
 constexpr int kTextWaitMs = 20;
 // How long any wait for an event lasts while the window is minimised or fully covered:
@@ -306,9 +308,7 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
     idle = false;
   }
   state_->audio.retry_lost_device();
-  const int wait_ms = state_->window.hidden()
-                          ? kHiddenWaitMs
-                          : idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs);
+  const int wait_ms = state_->window.hidden() ? kHiddenWaitMs : idle_wait(input);
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
     note_shown();
@@ -331,6 +331,17 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
       sleep_until_us(now_us() + static_cast<uint64_t>(wait_ms) * 1000u);
     }
   }
+}
+
+int SdlHost::idle_wait(const platform::InputSink& input) {
+  // Until an event comes, or the machine's next tick, or the window's next showing of a
+  // frame it holds back, whichever is first: a still page does not wake the reader.
+  uint64_t until = input.next_tick_us();
+  const uint64_t flush_due = state_->window.flush_due_us();
+  if (flush_due != UINT64_MAX) {
+    until = std::min(until, flush_due > state_->start_us ? flush_due - state_->start_us : 0);
+  }
+  return wait_ms_until(now_us(), until, kIdleWaitMs);
 }
 
 void SdlHost::text_write(std::string_view utf8) {

@@ -136,6 +136,8 @@ class SdlHost : public platform::Host {
   // How long text mode in the window waits for an event: until the cursor blinks, or
   // longer while the window is hidden.
   int text_wait_ms() const;
+  // How long an idle pointer read waits for an event, in milliseconds.
+  int idle_wait(const platform::InputSink& input);
   // Reports the first graphics frame shown (VX_TRACE_FIRST_FRAME=1) once it is.
   void note_shown();
   // A window event during a key wait of text mode: the character code of a key, -1 for the

@@ -87,6 +87,8 @@ void SdlInput::poll(platform::InputSink& input, SdlWindow& window, SdlAudio& aud
   if (aids_ != nullptr) {
     aids_->poll(input, window);
   }
+  // A tap still to be let go goes at the next read: no reason to wait for an event.
+  idle = idle && !key_tap_ && !link_tap_;
   SDL_PumpEvents();
   if (!drain(input, window, audio) && idle && SDL_WaitEventTimeout(nullptr, wait_ms)) {
     drain(input, window, audio);

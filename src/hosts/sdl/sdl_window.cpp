@@ -195,8 +195,15 @@ void SdlWindow::present(const platform::Frame& frame, bool pointer_visible, int 
   frame_pending_ = true;
 }
 
-void SdlWindow::flush(uint64_t wait_end_us) {
+uint64_t SdlWindow::flush_due_us() const {
   if (!window_ || (!frame_pending_ && !needs_redraw_) || frame_.empty() || hidden()) {
+    return UINT64_MAX;
+  }
+  return needs_redraw_ ? 0 : next_show_us_;
+}
+
+void SdlWindow::flush(uint64_t wait_end_us) {
+  if (flush_due_us() == UINT64_MAX) {
     return;
   }
   const uint64_t now = monotonic_us();

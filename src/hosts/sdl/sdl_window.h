@@ -101,6 +101,8 @@ class SdlWindow {
   // the last one again after `invalidate`. `wait_end_us` (monotonic), when not 0, is the
   // end of the machine's wait this is called in: showing must fit before it.
   void flush(uint64_t wait_end_us = 0);
+  // When `flush` next has something to show (monotonic); UINT64_MAX when nothing waits.
+  uint64_t flush_due_us() const;
   // Frames shown so far.
   uint64_t shown_frames() const { return shown_frames_; }
   // A copy of the frame kept by `present` and the pointer kept with it, for a host that

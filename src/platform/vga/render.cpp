@@ -1,6 +1,25 @@
 #include "platform/vga/render.h"
 
+#include <array>
+
 namespace platform {
+namespace {
+
+// A plane byte's bits spread one to a byte, the leftmost pixel (bit 7) in the lowest byte:
+// four planes' spreads, shifted by their plane number and or-ed, hold eight pixel values.
+constexpr std::array<uint64_t, 256> kSpread = [] {
+  std::array<uint64_t, 256> table{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    for (uint32_t pixel = 0; pixel < 8; ++pixel) {
+      if ((v >> (7 - pixel)) & 1u) {
+        table[v] |= uint64_t{1} << (8 * pixel);
+      }
+    }
+  }
+  return table;
+}();
+
+}  // namespace
 
 Frame VgaRenderer::render(const Vga& vga) {
   const VideoModeInfo& info = vga.mode_info();
@@ -34,11 +53,10 @@ Frame VgaRenderer::render(const Vga& vga) {
     size_t offset = 0;
     for (int y = 0; y < info.height; ++y) {
       for (int xb = 0; xb < info.row_bytes; ++xb, ++offset) {
-        const uint8_t b0 = p0[offset], b1 = p1[offset], b2 = p2[offset], b3 = p3[offset];
-        for (int bit = 7; bit >= 0; --bit) {
-          const int v = ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) | (((b2 >> bit) & 1) << 2) |
-                        (((b3 >> bit) & 1) << 3);
-          *out++ = colour[v];
+        const uint64_t values = kSpread[p0[offset]] | (kSpread[p1[offset]] << 1) |
+                                (kSpread[p2[offset]] << 2) | (kSpread[p3[offset]] << 3);
+        for (int pixel = 0; pixel < 8; ++pixel) {
+          *out++ = colour[(values >> (8 * pixel)) & 0x0F];
         }
       }
     }
