@@ -38,7 +38,7 @@ std::vector<std::string> folders_in(const std::filesystem::path& folder, std::st
   return names;
 }
 
-bool folder_holds(const std::filesystem::path& folder, std::string_view name) {
+std::optional<std::string> entry_named(const std::filesystem::path& folder, std::string_view name) {
   const auto same = [&](const std::string& entry) {
     return std::equal(entry.begin(), entry.end(), name.begin(), name.end(), [](char a, char b) {
       const auto lower = [](char c) {
@@ -54,11 +54,16 @@ bool folder_holds(const std::filesystem::path& folder, std::string_view name) {
     if (++looked_at > 10 * kMaxListedFolders) {
       break;
     }
-    if (same(it->path().filename().string())) {
-      return true;
+    std::string entry = it->path().filename().string();
+    if (same(entry)) {
+      return entry;
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+bool folder_holds(const std::filesystem::path& folder, std::string_view name) {
+  return entry_named(folder, name).has_value();
 }
 
 Completion complete_path(std::string_view typed, const std::filesystem::path& home,
