@@ -22,6 +22,7 @@
 //   [reading]
 //   speech = page         off, page (the speech key) or follow (also each page turned, each
 //                         picture, each link the keyboard's focus reaches) (speech.h)
+//   speech_language = auto   auto (each page's language told from its words), hu or en
 //   contrast = normal     normal or high: text pages in yellow on black
 //   resume = true         false: the page last read is neither kept nor offered
 //                         (shelf/reading_history.h)
@@ -68,6 +69,7 @@ struct HostSettings {
   int buffer = 0;
   ProgramsSetting programs = ProgramsSetting::kAsk;
   SpeechMode speech = SpeechMode::kPage;
+  SpeechLanguage speech_language = SpeechLanguage::kAuto;
   bool high_contrast = false;
   bool resume = true;
   // The [keys] section as written: action -> key names (checked by KeyBindings).

@@ -110,7 +110,7 @@ struct SdlHost::State {
                     .screenshot_43 = options.settings.screenshot_43,
                     .high_contrast = options.settings.high_contrast}};
   KeyBindings keys = key_bindings(options.settings);
-  ReadingAids aids{options.shown_text, options.settings.speech};
+  ReadingAids aids{options.shown_text, options.settings.speech, options.settings.speech_language};
   SdlInput input{keys, &aids};
   SdlAudio audio{{.volume = options.settings.volume,
                   .muted = options.settings.mute,
