@@ -20,8 +20,10 @@ void material_one_input(const uint8_t* data, size_t size) {
         return;
       }
       const lbm::Mode& mode = lbm::kModes[data[0] / 3 % 3];
-      const lbm::RgbPicture scaled = lbm::scale_to_mode(
-          *picture, mode, data[0] & 0x40 ? lbm::Fit::kCrop : lbm::Fit::kLetterbox);
+      const lbm::RgbPicture scaled =
+          lbm::scale_to_mode(lbm::over_background(*picture, 0), mode,
+                             data[0] & 0x40 ? lbm::Fit::kCrop : lbm::Fit::kLetterbox,
+                             data[0] & 0x20 ? lbm::Scaling::kNearest : lbm::Scaling::kSmooth);
       require(scaled.width == mode.width && scaled.height == mode.height &&
                   scaled.pixels.size() == static_cast<size_t>(mode.width) * mode.height,
               "the scaled picture is not of the mode's size");
@@ -48,8 +50,8 @@ void material_one_input(const uint8_t* data, size_t size) {
       const auto font = kit::render_outline(bytes, kit::kTextCellWidth, kit::kTextCellHeight,
                                             wanted, wanted, &error);
       if (font) {
-        for (const auto& glyph : font->glyphs) {
-          require(glyph.size() == static_cast<size_t>(font->row_bytes * font->height),
+        for (const auto& glyph : font->font.glyphs) {
+          require(glyph.size() == static_cast<size_t>(font->font.row_bytes * font->font.height),
                   "a glyph of the wrong size");
         }
       }

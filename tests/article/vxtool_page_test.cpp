@@ -80,6 +80,29 @@ TEST_F(VxtoolPage, WritesTheLayerAsAPicture) {
   EXPECT_EQ(image.pixels[16 * 640 + 24], 0u);
 }
 
+// An article still in its markup, laid out in the fonts of a VX.CHR (here the container's)
+// before anything is packed, is the same page as the packed one.
+TEST_F(VxtoolPage, LaysOutAMarkupFileBeforeItIsPacked) {
+  std::string markup;
+  for (int i = 0; i < 22; ++i) {
+    markup += "X\n";
+  }
+  dir_.write("t.txt", vxtest::bytes_of(markup + "L{link2 A.TXT}\nEnd"));
+  std::vector<std::string> packed = page_args(1);
+  packed.insert(packed.end(), {"-o", "packed.png"});
+  const VxtoolResult a = run_vxtool(dir_.path(), packed);
+  const VxtoolResult b = run_vxtool(
+      dir_.path(), {"page", "t.txt", "--font", container_.string(), "--pieces", container_.string(),
+                    "--width", "80", "--page", "1", "-o", "preview.png"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(dir_.read("preview.png"), dir_.read("packed.png"));
+
+  const VxtoolResult no_font =
+      run_vxtool(dir_.path(), {"page", "t.txt", "--width", "80", "--page", "0"});
+  EXPECT_EQ(no_font.status, 2);
+}
+
 TEST_F(VxtoolPage, DrawsAFontSheet) {
   const std::filesystem::path png = dir_.path() / "fonts.png";
   ASSERT_EQ(run_vxtool(dir_.path(), {"fonts", container_.string(), "-o", png.string()}).status, 0);

@@ -62,7 +62,8 @@ struct BadCase {
 
 const BadCase kBad[] = {
     {"fine\nline two Í\n", 2, "U+00CD"},  // the capital I with acute is only in the title font
-    {"a\nb\nc → d", 3, "U+2192"},         // an arrow: in the layout only below 20h
+    {"Í", 1, "the layout has no capital Í; write I in its place"},
+    {"a\nb\nc → d", 3, "U+2192"},  // an arrow: in the layout only below 20h
     {"€", 1, "U+20AC"},
     {"\x7F", 1, "U+007F"},
     {"ok\n{bold}", 2, "unknown tag"},
@@ -78,6 +79,9 @@ const BadCase kBad[] = {
     {"a\rb", 1, "carriage return"},
     {"\xC3", 1, "UTF-8"},
     {"\n\n123456789012345678901234567890123456789{link2 A.TXT}", 3, "39 glyphs"},
+    // The format keeps one link a line: the reader follows only the last.
+    {"ok {picture A.LBM}\n{picture B.LBM}, {picture C.LBM}.", 2, "second link on the line"},
+    {"{link2 A.TXT}{program B.EXE}", 1, "one link a line"},
 };
 
 TEST(Markup, AnythingTheLayoutCannotShowIsAnErrorWithItsLine) {
@@ -121,6 +125,8 @@ TEST(Markup, EveryByteStringSurvivesTheWayThroughMarkup) {
        ' ', 'o',  'n', 'e', ' ', 'l', 'i', 'n', 'e', 0x07, 'A', '.', 'T', 'X', 'T', 0},
       // A name with a closing brace, which would end the tag.
       {0x07, '}', 0, 0x05, 'a', '}', 'b', 0},
+      // A second link on a line, which the markup refuses as a tag.
+      {'a', 0x08, 'B', 'P', '.', 'L', 'B', 'M', 0, ' ', 0x06, 'A', '.', 'T', 'X', 'T', 0},
       // Many link codes in a row, and a program path.
       Bytes(300, 0x06),
       {0x05, 'C', ':', '\\', 'R', 'U', 'N', '.', 'E', 'X', 'E', 0},

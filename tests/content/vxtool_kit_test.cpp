@@ -197,6 +197,11 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
       {"TARTALOM.TXT", contents(std::string(40, 'T') + "\x07KEYS.TXT\0\r\n"s),
        "the title is 40 glyphs; the reader shows 38"},
       {"TARTALOM.TXT", contents(std::string(64 * 44, '\n')), "the text runs past page 63"},
+      {"TARTALOM.TXT",
+       contents("Two\x08"
+                "BEGIN.LBM\0, \x08"
+                "BEGIN.LBM\0\r\n"s),
+       "TARTALOM.TXT: text line 2 (offset 26): a second link on the line"},
       {"BEGIN.LBM", small_picture, "BEGIN.LBM: 384 x 480 with 4 planes"},
       {"BEGIN.LBM", masked, "BEGIN.LBM: a mask plane follows each row (masking 1)"},
       {"BEGIN.LBM", packed_otherwise,
@@ -272,6 +277,28 @@ TEST_F(VxtoolKit, FontsFromOutlineFaces) {
   EXPECT_EQ(expected.height, sheet.height);
   EXPECT_TRUE(expected.pixels == sheet.pixels) << "the sheet differs from " << reference;
 
+  // The sheet of the fonts as they would be laid out, before any VX.CHR is written.
+  const auto sized = run_vxtool(
+      dir.path(), {"font", (faces / "DejaVuSansMono.ttf").string(),
+                   (faces / "DejaVuSansMono-Bold.ttf").string(), "--sheet", "proof.png"});
+  ASSERT_EQ(sized.status, 0) << sized.err;
+  EXPECT_EQ(dir.read("proof.png"), dir.read("sheet.png"));
+  EXPECT_NE(sized.out.find("DejaVuSansMono.ttf (text font): outline face, monospaced, rendered "
+                           "at 12 px: capitals 9 of the cell's 16 pixels"),
+            std::string::npos)
+      << sized.out;
+  EXPECT_EQ(sized.err, "");
+  // A proportional face is sized by its widest letters: small capitals, and accented
+  // letters that come out as their plain ones.
+  const auto serif =
+      run_vxtool(dir.path(), {"font", (faces / "DejaVuSerif.ttf").string(),
+                              (faces / "DejaVuSansMono-Bold.ttf").string(), "-o", "SERIF.CHR"});
+  EXPECT_EQ(serif.status, 0) << serif.err;
+  for (const char* said : {"capitals only 6 pixels high in the 16-pixel cell",
+                           "the reader cannot tell them apart: O = Ó = Ő, U = Ú, ó = ő, ú = ű"}) {
+    EXPECT_NE(serif.err.find(said), std::string::npos) << serif.err;
+  }
+
   dir.write("face.ttf", std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF});
   const auto broken = run_vxtool(
       dir.path(), {"font", "face.ttf", (faces / "DejaVuSansMono.ttf").string(), "-o", "C"});
@@ -313,6 +340,10 @@ TEST_F(VxtoolKit, UsageErrorsAndHelp) {
       {{"font", "a.psf", "-o", "C"}, 2},
       {{"fonts", "Vx#4.exe"}, 2},
       {{"lbm", "a.png"}, 2},
+      {{"lbm", "a.png", "-o", "x.lbm", "--scale", "bicubic"}, 2},
+      {{"lbm", "a.png", "-o", "x.lbm", "--background", "pink"}, 2},
+      {{"font", "a.psf", "b.psf"}, 2},
+      {{"picture", "a.lbm"}, 2},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -329,6 +360,28 @@ TEST_F(VxtoolKit, UsageErrorsAndHelp) {
     }
   }
   EXPECT_FALSE(fs::exists(dir.path() / "m.wav"));
+  // Each verb's usage, as the verb table gives it to `help`, is a row of the kit's table
+  // (each alternative of a verb written "A | VERB B" a row of its own).
+  const auto listed = run_vxtool(dir.path(), {"help"});
+  // An absolute path: read as it stands.
+  const std::vector<uint8_t> kit_md =
+      dir.read((fs::path(VX_SOURCE_DIR) / "docs" / "kit.md").string());
+  const std::string docs(kit_md.begin(), kit_md.end());
+  for (size_t at = listed.out.find("  vxtool "); at != std::string::npos;
+       at = listed.out.find("  vxtool ", at + 1)) {
+    const size_t start = at + 9;
+    const std::string usage = listed.out.substr(start, listed.out.find('\n', start) - start);
+    const std::string verb = usage.substr(0, usage.find(' '));
+    for (size_t from = 0; from < usage.size();) {
+      const size_t next = usage.find(" | " + verb + " ", from);
+      std::string row = "| `";
+      for (const char ch : usage.substr(from, next - from)) {
+        row += ch == '|' ? "\\|" : std::string(1, ch);
+      }
+      EXPECT_NE(docs.find(row + "`"), std::string::npos) << row;
+      from = next == std::string::npos ? usage.size() : next + 3;
+    }
+  }
   const auto version = run_vxtool(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vxtool ", 0), 0u) << version.out;

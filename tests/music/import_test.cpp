@@ -196,6 +196,37 @@ TEST(ImportFold, NotesInMoreThanFourChannelsAreFoldedOrPicked) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "SIX2.STM"));
 }
 
+// A module of two songs (the first loops back before the order list reaches the second):
+// both are told, the first is converted unless --subsong picks the other.
+TEST(ImportSubsongs, EachSongIsToldAndCanBePicked) {
+  Song song;
+  const int first = song.add_pattern();
+  const int second = song.add_pattern();
+  song.orders = {first, second};
+  song.samples = {sine_sample(kSineCycle, 4)};
+  song.at(first, 0, 0) = Event{kMiddleC, 1};
+  song.at(first, 15, 1) = Event{-1, 0, -1, 0xB, 0};  // back to position 0 after 16 rows
+  song.at(second, 0, 0) = Event{kMiddleC + 7, 1};
+  vxtest::TempDir dir;
+  dir.write("two.mod", write_mod(song));
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    std::string said;
+  } cases[] = {
+      {{}, 0, "subsongs: 2 in the module, subsong 1 converted (--subsong N takes another): 1: "},
+      {{"--subsong", "2"}, 0, "subsong 2 converted"},
+      {{"--subsong", "3"}, 2, "2 subsongs: --subsong takes a whole number from 1 to 2"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"import", "two.mod", "-o", "TWO.STM"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto r = vxtest::run_vxtool(dir.path(), args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+  }
+}
+
 TEST(ImportRefusal, AFileOfNoKnownFormatIsNamedNotEchoed) {
   vxtest::TempDir dir;
   std::vector<uint8_t> junk = {0x04, 0x80, 0x80, 0x80, 0x1B, '[', '2', 'J'};

@@ -64,4 +64,20 @@ TEST(plan_pitches, TradesLengthAndRateBeforePitchWhenShortOfRoom) {
   EXPECT_LE(roomy.worst_error_cents, 10.0);
 }
 
+// The notes named in the import's warning: those past the limit, the worst first, whatever
+// their sample and pitch, so that an octave wrong is not lost behind a few cents.
+TEST(PitchPlan, NamesTheNotesOffTheirPitchWorstFirst) {
+  import::PitchPlan plan;
+  const struct {
+    int sample;
+    long key;
+    double cents;
+  } notes[] = {{0, 1000, 12.5}, {0, 2000, -3.0}, {1, 500, 14.0}, {2, 100, -1211.1}};
+  for (const auto& n : notes) {
+    plan.choices[{n.sample, n.key}] = {.copy = 0, .note = 0, .error_cents = n.cents};
+  }
+  const std::vector<std::pair<int, long>> expected = {{2, 100}, {1, 500}, {0, 1000}};
+  EXPECT_EQ(plan.notes_off(10), expected);
+}
+
 }  // namespace

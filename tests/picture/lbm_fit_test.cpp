@@ -137,6 +137,74 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Pixel art scaled to the nearest pixel by a whole number and centred, each pixel a block
+// of the mode's; a transparent picture laid over the background asked for (the letterbox
+// too); both seen from the picture file, unpacked.
+TEST(vxtool_lbm, NearestPixelsAndBackground) {
+  vxtest::TempDir dir;
+  constexpr int kW = 100;
+  constexpr int kH = 60;
+  std::vector<uint32_t> art(kW * kH);
+  std::vector<uint8_t> rgba(art.size() * 4);
+  for (size_t i = 0; i < art.size(); ++i) {
+    art[i] = (i % kW / 3 + i / kW / 5) % 2 != 0 ? 0xFFFF00 : 0x0000FF;
+    rgba[4 * i] = i % kW < kW / 2 ? 0xFF : 0;  // left half opaque white, the right transparent
+    rgba[4 * i + 1] = rgba[4 * i];
+    rgba[4 * i + 2] = rgba[4 * i];
+    rgba[4 * i + 3] = rgba[4 * i];
+  }
+  ASSERT_TRUE(os::write_png_rgb(dir.path() / "art.png", kW, kH, art.data()));
+  const std::vector<uint32_t> thin(300, 0xFFFFFF);
+  ASSERT_TRUE(os::write_png_rgb(dir.path() / "thin.png", 1, 300, thin.data()));
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(os::encode_png_rgba(kW, kH, rgba.data(), png));
+  dir.write("half.png", png);
+
+  const struct {
+    std::string in;
+    std::vector<std::string> options;
+    std::string said;
+    // The screen pixel (x, y) against the picture's (x / k - dx, y / k - dy), else the colour.
+    int k;
+    uint32_t right;  // the colour at the right of the screen
+  } cases[] = {
+      {"art.png", {"--scale", "nearest"}, "(letterboxed, nearest pixel, x3), 3 colours", 3, 0},
+      // One pixel wide, cropped: grown 320 times to fill, far taller than the mode.
+      {"thin.png", {"--scale", "nearest", "--crop"}, "(cropped, nearest pixel, x320)", 0, 0xFFFFFF},
+      {"half.png",
+       {"--background", "#FF0000"},
+       "(letterboxed, transparency over #FF0000)",
+       0,
+       0xFF0000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::vector<std::string> args = {"lbm", c.in, "-o", "OUT.LBM"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto made = vxtest::run_vxtool(dir.path(), args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find(c.said), std::string::npos) << made.out;
+    const auto shown = vxtest::run_vxtool(dir.path(), {"picture", "OUT.LBM", "-o", "shown.png"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    os::PngImage s;
+    ASSERT_TRUE(os::read_png_rgb(dir.path() / "shown.png", s));
+    ASSERT_EQ(s.width, 320);
+    ASSERT_EQ(s.height, 200);
+    EXPECT_EQ(s.pixels[100 * 320 + 319], c.right);
+    if (c.k != 0) {
+      const int dx = (320 - kW * c.k) / 2;
+      const int dy = (200 - kH * c.k) / 2;
+      for (int y = dy; y < dy + kH * c.k; ++y) {
+        for (int x = dx; x < dx + kW * c.k; ++x) {
+          ASSERT_EQ(s.pixels[static_cast<size_t>(y * 320 + x)],
+                    art[static_cast<size_t>((y - dy) / c.k * kW + (x - dx) / c.k)])
+              << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 // A picture that fits as it is goes the exact way; what cannot be read is refused and
 // nothing is written.
 TEST(vxtool_lbm, ExactPicturesAndRefusals) {

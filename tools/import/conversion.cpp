@@ -27,9 +27,9 @@ std::vector<DriverSample> make_copies(const TrackerSong& song, const PitchPlan& 
 }  // namespace
 
 Conversion convert_module(TrackerModule& module, const std::vector<int>& chosen, uint16_t rate_hz,
-                          double longest_pass_seconds) {
+                          double longest_pass_seconds, int subsong) {
   Conversion c;
-  c.song = module.play(longest_pass_seconds);
+  c.song = module.play(longest_pass_seconds, subsong);
   if (chosen.empty()) {
     c.folded = fold_voices(c.song);
   } else {

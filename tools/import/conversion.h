@@ -33,8 +33,9 @@ struct Conversion {
 };
 
 // `chosen`: at most four channels (0-based), or none to fold every channel into the four
-// voices; `rate_hz`: the rate the reader plays at.
+// voices; `rate_hz`: the rate the reader plays at; `subsong`: which of the module's songs
+// (0-based).
 Conversion convert_module(TrackerModule& module, const std::vector<int>& chosen, uint16_t rate_hz,
-                          double longest_pass_seconds = kLongestPassSeconds);
+                          double longest_pass_seconds = kLongestPassSeconds, int subsong = 0);
 
 }  // namespace import

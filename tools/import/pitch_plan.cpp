@@ -313,6 +313,19 @@ size_t PitchPlan::bytes(const std::vector<TrackerSample>& samples) const {
   return total;
 }
 
+std::vector<std::pair<int, long>> PitchPlan::notes_off(double limit_cents) const {
+  std::vector<std::pair<int, long>> off;
+  for (const auto& [at, choice] : choices) {
+    if (std::abs(choice.error_cents) > limit_cents) {
+      off.push_back(at);
+    }
+  }
+  std::stable_sort(off.begin(), off.end(), [this](const auto& a, const auto& b) {
+    return std::abs(choices.at(a).error_cents) > std::abs(choices.at(b).error_cents);
+  });
+  return off;
+}
+
 PitchPlan plan_pitches(const NotesBySample& notes, const std::vector<TrackerSample>& samples,
                        double base_hz, const DriverClock& clock, size_t instruments, size_t bytes) {
   const Scale scale(clock);

@@ -54,6 +54,9 @@ class PitchPlan {
   NoteChoice choose(int sample, double pitch) const;
   // The bytes the copies take in the module, each padded as the module pads it.
   size_t bytes(const std::vector<TrackerSample>& samples) const;
+  // The notes (sample, pitch key) played more than `limit_cents` off, the worst first: an
+  // octave wrong is named before a few cents.
+  std::vector<std::pair<int, long>> notes_off(double limit_cents) const;
 };
 
 // The plan for at most `instruments` copies of at most `bytes` bytes in all.

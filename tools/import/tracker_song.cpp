@@ -463,7 +463,22 @@ std::vector<int> TrackerModule::channels_with_notes() const {
   return {channels.begin(), channels.end()};
 }
 
-TrackerSong TrackerModule::play(double longest_seconds) {
+int TrackerModule::subsongs() const {
+  xmp_module_info info;
+  xmp_get_module_info(ctx(context_), &info);
+  return std::max(info.num_sequences, 1);
+}
+
+double TrackerModule::subsong_seconds(int subsong) const {
+  xmp_module_info info;
+  xmp_get_module_info(ctx(context_), &info);
+  if (subsong < 0 || subsong >= info.num_sequences || info.seq_data == nullptr) {
+    return 0;
+  }
+  return info.seq_data[subsong].duration / 1000.0;
+}
+
+TrackerSong TrackerModule::play(double longest_seconds, int subsong) {
   xmp_context c = ctx(context_);
   xmp_module_info info;
   xmp_get_module_info(c, &info);
@@ -481,6 +496,10 @@ TrackerSong TrackerModule::play(double longest_seconds) {
 
   if (xmp_start_player(c, kWalkRate, XMP_FORMAT_8BIT | XMP_FORMAT_MONO) != 0) {
     return song;
+  }
+  // Another subsong starts at its entry point; libxmp then loops within it.
+  if (subsong > 0 && subsong < info.num_sequences && info.seq_data != nullptr) {
+    xmp_set_position(c, info.seq_data[subsong].entry_point);
   }
   xmp_frame_info fi;
   PlayedRow* current = nullptr;

@@ -91,9 +91,15 @@ class TrackerModule {
   // The channels (0-based) with a note anywhere in the patterns the order list plays.
   std::vector<int> channels_with_notes() const;
 
-  // Walks one pass of the song (at most `longest_seconds` of it), recording every channel
-  // in each row's `all`; the voices are left for pick_channels or fold_voices to fill.
-  TrackerSong play(double longest_seconds = kLongestPassSeconds);
+  // The songs the module holds (libxmp's sequences: parts of the order list that no jump
+  // joins), at least one, and the length of each as libxmp measures it.
+  int subsongs() const;
+  double subsong_seconds(int subsong) const;
+
+  // Walks one pass of subsong `subsong` (0-based, below subsongs(); at most `longest_seconds`
+  // of it), recording every channel in each row's `all`; the voices are left for
+  // pick_channels or fold_voices to fill.
+  TrackerSong play(double longest_seconds = kLongestPassSeconds, int subsong = 0);
 
  private:
   explicit TrackerModule(void* context);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -99,6 +100,70 @@ bool needed_in_text(uint8_t b) {
 bool needed_in_title(uint8_t b) {
   const char32_t cp = title_code_point(b);
   return (cp >= 0x20 && cp < 0x7F) || hungarian_letter(cp);
+}
+
+namespace {
+
+// The bytes of glyph `b` of one font of a "VX.CHR" (empty for a short member).
+std::vector<uint8_t> cell_of(const std::vector<uint8_t>& member, bool title, uint8_t b) {
+  const size_t size = title ? article::kTitleGlyphBytes : article::kTextGlyphBytes;
+  const size_t at = (title ? kTextFontBytes : 0) + size * b;
+  if (at + size > member.size()) {
+    return {};
+  }
+  return {member.begin() + static_cast<ptrdiff_t>(at),
+          member.begin() + static_cast<ptrdiff_t>(at + size)};
+}
+
+}  // namespace
+
+std::vector<std::vector<char32_t>> same_glyphs(const std::vector<uint8_t>& member, bool title) {
+  std::map<std::vector<uint8_t>, std::vector<char32_t>> by_glyph;
+  std::vector<const std::vector<char32_t>*> order;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    if (!(title ? needed_in_title(byte) : needed_in_text(byte))) {
+      continue;
+    }
+    std::vector<uint8_t> cell = cell_of(member, title, byte);
+    if (std::all_of(cell.begin(), cell.end(), [](uint8_t v) { return v == 0; })) {
+      continue;
+    }
+    const char32_t cp = title ? title_code_point(byte) : text_code_point(byte);
+    std::vector<char32_t>& group = by_glyph[cell];
+    if (group.empty()) {
+      order.push_back(&group);
+    }
+    if (std::find(group.begin(), group.end(), cp) == group.end()) {
+      group.push_back(cp);
+    }
+  }
+  std::vector<std::vector<char32_t>> groups;
+  for (const std::vector<char32_t>* group : order) {
+    if (group->size() > 1) {
+      groups.push_back(*group);
+      std::sort(groups.back().begin(), groups.back().end());  // the plain letter first
+    }
+  }
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+int ink_height(const std::vector<uint8_t>& member, bool title, uint8_t b) {
+  const std::vector<uint8_t> cell = cell_of(member, title, b);
+  const size_t row_bytes = title ? 2 : 1;
+  int first = -1;
+  int last = -1;
+  for (size_t r = 0; r * row_bytes < cell.size(); ++r) {
+    const bool ink = std::any_of(cell.begin() + static_cast<ptrdiff_t>(r * row_bytes),
+                                 cell.begin() + static_cast<ptrdiff_t>((r + 1) * row_bytes),
+                                 [](uint8_t v) { return v != 0; });
+    if (ink) {
+      first = first < 0 ? static_cast<int>(r) : first;
+      last = static_cast<int>(r);
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
 }
 
 std::optional<std::vector<uint8_t>> build_font_file(const BitmapFont& text, const BitmapFont& title,

@@ -52,6 +52,15 @@ std::optional<std::vector<uint8_t>> build_font_file(
     const std::string& text_name = "the text font",
     const std::string& title_name = "the title font");
 
+// Characters a font needs that come out as one glyph in a "VX.CHR" (so that the reader
+// cannot tell them apart): each group two or more distinct code points, in order, of
+// the title font or the text font. Blank glyphs are not compared.
+std::vector<std::vector<char32_t>> same_glyphs(const std::vector<uint8_t>& member, bool title);
+
+// How many rows glyph `b` of one font of a "VX.CHR" has ink in, top to bottom (the
+// height of a capital, say).
+int ink_height(const std::vector<uint8_t>& member, bool title, uint8_t b);
+
 // Both fonts of a "VX.CHR" (20,480 bytes) as cell fonts of 256 glyphs in byte order, and
 // the code point of each glyph such that build_font_file gives the same bytes back.
 struct SplitFonts {

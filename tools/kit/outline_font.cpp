@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <set>
 
 namespace kit {
 namespace {
@@ -45,9 +46,10 @@ bool is_outline_face(const std::vector<uint8_t>& data) {
          });
 }
 
-std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int width, int height,
-                                         const std::vector<char32_t>& wanted,
-                                         const std::vector<char32_t>& fitting, std::string* error) {
+std::optional<RenderedFace> render_outline(const std::vector<uint8_t>& data, int width, int height,
+                                           const std::vector<char32_t>& wanted,
+                                           const std::vector<char32_t>& fitting,
+                                           std::string* error) {
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) {
     *error = "FreeType cannot start";
@@ -110,7 +112,17 @@ std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int w
   const auto [ascent, descent] = extent(face.get());
   const int baseline = (height - ascent - descent) / 2 + ascent;
 
-  BitmapFont font;
+  RenderedFace rendered;
+  rendered.pixel_size = size;
+  // Monospaced as the face says, or as its glyphs that must fit come out: one advance.
+  std::set<FT_Pos> advances;
+  for (const FT_UInt index : must_fit) {
+    if (FT_Load_Glyph(face.get(), index, FT_LOAD_TARGET_MONO) == 0) {
+      advances.insert(face->glyph->advance.x);
+    }
+  }
+  rendered.monospaced = FT_IS_FIXED_WIDTH(face.get()) || advances.size() == 1;
+  BitmapFont& font = rendered.font;
   font.width = width;
   font.height = height;
   font.row_bytes = (width + 7) / 8;
@@ -145,7 +157,7 @@ std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int w
     font.by_code_point.emplace(cp, static_cast<int>(font.glyphs.size()));
     font.glyphs.push_back(std::move(cell));
   }
-  return font;
+  return rendered;
 }
 
 }  // namespace kit

@@ -18,11 +18,21 @@ namespace kit {
 // Whether `data` starts as a TrueType or OpenType face (or a collection of them).
 bool is_outline_face(const std::vector<uint8_t>& data);
 
+// A face rendered into cells: the font, the size FreeType rendered it at and whether the
+// face is monospaced (a proportional face is sized by its widest letters, so it comes out
+// smaller in the same cell).
+struct RenderedFace {
+  BitmapFont font;
+  int pixel_size = 0;
+  bool monospaced = false;
+};
+
 // A `width` x `height` cell font of the `wanted` characters the face has (the others are
 // left out), sized so that those of `fitting` fit; nothing, with `error` set, when FreeType
 // cannot read the face or no size fits.
-std::optional<BitmapFont> render_outline(const std::vector<uint8_t>& data, int width, int height,
-                                         const std::vector<char32_t>& wanted,
-                                         const std::vector<char32_t>& fitting, std::string* error);
+std::optional<RenderedFace> render_outline(const std::vector<uint8_t>& data, int width, int height,
+                                           const std::vector<char32_t>& wanted,
+                                           const std::vector<char32_t>& fitting,
+                                           std::string* error);
 
 }  // namespace kit

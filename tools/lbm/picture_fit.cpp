@@ -144,10 +144,8 @@ std::optional<RgbPicture> decode_picture(const std::vector<uint8_t>& bytes, std:
         static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
     for (int x = 0; x < p.width; ++x) {
       const uint8_t* px = row + 4 * static_cast<ptrdiff_t>(x);
-      const uint32_t a = px[3];
-      const auto over_black = [a](uint8_t c) { return (c * a + 127) / 255; };
       p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)] =
-          over_black(px[0]) << 16 | over_black(px[1]) << 8 | over_black(px[2]);
+          uint32_t{px[3]} << 24 | uint32_t{px[0]} << 16 | uint32_t{px[1]} << 8 | px[2];
     }
   }
   SDL_UnlockSurface(rgba.get());
@@ -206,7 +204,97 @@ std::optional<std::vector<Rgb>> parse_palette(const std::vector<uint8_t>& text, 
   return colours;
 }
 
-RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit) {
+RgbPicture over_background(const RgbPicture& picture, uint32_t background) {
+  RgbPicture out = picture;
+  for (uint32_t& px : out.pixels) {
+    const uint32_t a = px >> 24;
+    uint32_t mixed = 0;
+    for (const int shift : {16, 8, 0}) {
+      const uint32_t c = px >> shift & 0xFF;
+      const uint32_t under = background >> shift & 0xFF;
+      mixed |= ((c * a + under * (255 - a) + 127) / 255) << shift;
+    }
+    px = mixed;
+  }
+  return out;
+}
+
+WholeFactor whole_factor(int width, int height, const Mode& mode, Fit fit) {
+  const auto up = [](int a, int b) { return (a + b - 1) / b; };
+  const bool within = width <= mode.width && height <= mode.height;
+  const bool covers = width >= mode.width && height >= mode.height;
+  if (fit == Fit::kLetterbox && within) {  // the largest k that still fits
+    return {std::min(mode.width / width, mode.height / height), false};
+  }
+  if (fit == Fit::kCrop && !covers) {  // the smallest k that covers the mode
+    return {std::max(up(mode.width, width), up(mode.height, height)), false};
+  }
+  // Larger than the mode: every k-th pixel, k the smallest that fits (letterboxed) or the
+  // largest that still covers the mode (cropped).
+  int k = 1;
+  if (fit == Fit::kLetterbox) {
+    while (up(width, k) > mode.width || up(height, k) > mode.height) {
+      ++k;
+    }
+  } else {
+    while (up(width, k + 1) >= mode.width && up(height, k + 1) >= mode.height) {
+      ++k;
+    }
+  }
+  return {k, k > 1};
+}
+
+namespace {
+
+// A mode-sized picture with a `w` x `h` one centred in it (cut evenly where it overflows),
+// the rest `background`; `pixel(sx, sy)` gives the centred picture's pixels. The sizes are
+// 64-bit: a thin picture cropped to the nearest pixel grows far past the mode.
+template <typename Pixel>
+RgbPicture centred(const Mode& mode, int64_t w, int64_t h, uint32_t background,
+                   const Pixel& pixel) {
+  RgbPicture out;
+  out.width = mode.width;
+  out.height = mode.height;
+  out.pixels.assign(static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), background);
+  const int64_t dx = (mode.width - w) / 2;
+  const int64_t dy = (mode.height - h) / 2;
+  for (int y = 0; y < mode.height; ++y) {
+    const int64_t sy = y - dy;
+    if (sy < 0 || sy >= h) {
+      continue;
+    }
+    for (int x = 0; x < mode.width; ++x) {
+      const int64_t sx = x - dx;
+      if (sx < 0 || sx >= w) {
+        continue;
+      }
+      out.pixels[static_cast<size_t>(y) * static_cast<size_t>(mode.width) +
+                 static_cast<size_t>(x)] = pixel(sx, sy);
+    }
+  }
+  return out;
+}
+
+// The picture scaled to the nearest pixel by a whole number.
+RgbPicture scale_nearest(const RgbPicture& picture, const Mode& mode, Fit fit,
+                         uint32_t background) {
+  const WholeFactor f = whole_factor(picture.width, picture.height, mode, fit);
+  const auto scaled = [&f](int64_t n) { return f.shrink ? (n + f.k - 1) / f.k : n * f.k; };
+  const auto source = [&f](int64_t n) { return static_cast<size_t>(f.shrink ? n * f.k : n / f.k); };
+  return centred(
+      mode, scaled(picture.width), scaled(picture.height), background, [&](int64_t sx, int64_t sy) {
+        return picture.pixels[source(sy) * static_cast<size_t>(picture.width) + source(sx)] &
+               0xFFFFFF;
+      });
+}
+
+}  // namespace
+
+RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit, Scaling scaling,
+                         uint32_t background) {
+  if (scaling == Scaling::kNearest) {
+    return scale_nearest(picture, mode, fit, background);
+  }
   // The picture's size on the screen (in screen widths of 4 and heights of 3), then in
   // the mode's pixels.
   const double aspect = static_cast<double>(picture.width) / picture.height;
@@ -220,31 +308,12 @@ RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit) {
 
   const std::array<Plane, 3> planes = {resample(picture, 16, w, h), resample(picture, 8, w, h),
                                        resample(picture, 0, w, h)};
-  RgbPicture out;
-  out.width = mode.width;
-  out.height = mode.height;
-  out.pixels.assign(static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), 0);
-  // Centred: a letterboxed picture inside black, a cropped one cut evenly.
-  const int dx = (mode.width - w) / 2;
-  const int dy = (mode.height - h) / 2;
-  for (int y = 0; y < mode.height; ++y) {
-    const int sy = y - dy;
-    if (sy < 0 || sy >= h) {
-      continue;
-    }
-    for (int x = 0; x < mode.width; ++x) {
-      const int sx = x - dx;
-      if (sx < 0 || sx >= w) {
-        continue;
-      }
-      const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx);
-      out.pixels[static_cast<size_t>(y) * static_cast<size_t>(mode.width) +
-                 static_cast<size_t>(x)] = static_cast<uint32_t>(to_byte(planes[0][i])) << 16 |
-                                           static_cast<uint32_t>(to_byte(planes[1][i])) << 8 |
-                                           to_byte(planes[2][i]);
-    }
-  }
-  return out;
+  // Centred: a letterboxed picture inside the background, a cropped one cut evenly.
+  return centred(mode, w, h, background, [&](int64_t sx, int64_t sy) {
+    const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx);
+    return static_cast<uint32_t>(to_byte(planes[0][i])) << 16 |
+           static_cast<uint32_t>(to_byte(planes[1][i])) << 8 | to_byte(planes[2][i]);
+  });
 }
 
 std::optional<IndexedImage> reduce_colours(const RgbPicture& picture, const Mode& mode,

@@ -26,7 +26,8 @@ inline constexpr Mode kModes[] = {{320, 200, 256}, {640, 350, 16}, {640, 480, 16
 // "320x200", "640x350" or "640x480".
 std::optional<Mode> mode_named(const std::string& name);
 
-// A picture decoded to 0xRRGGBB pixels (alpha laid over black).
+// A picture as 0xAARRGGBB pixels: decoded with its transparency (alpha 0xFF where opaque),
+// and opaque (0xRRGGBB, alpha bits 0) once laid over a background.
 struct RgbPicture {
   int width = 0;
   int height = 0;
@@ -46,9 +47,27 @@ std::optional<std::vector<Rgb>> parse_palette(const std::vector<uint8_t>& text, 
 
 enum class Fit { kLetterbox, kCrop };
 
-// The picture scaled into the mode: its aspect kept on a 4:3 screen; the rest black
+// How the picture is scaled: smoothly (an area average where it shrinks, linear where it
+// grows), its aspect kept on a 4:3 screen; or to the nearest pixel by one whole number
+// across and down (each pixel a block of k x k, or every k-th pixel of a picture larger
+// than the mode), for pixel art drawn for the mode's pixels.
+enum class Scaling { kSmooth, kNearest };
+
+// The picture's transparency laid over `background` (0xRRGGBB): an opaque picture.
+RgbPicture over_background(const RgbPicture& picture, uint32_t background);
+
+// The (opaque) picture scaled into the mode and centred; the rest `background`
 // (letterbox) or the picture's overflow cut off evenly on both sides (crop).
-RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit);
+RgbPicture scale_to_mode(const RgbPicture& picture, const Mode& mode, Fit fit,
+                         Scaling scaling = Scaling::kSmooth, uint32_t background = 0);
+
+// The whole number a picture of `size` is scaled by to the nearest pixel within `room`: a
+// factor k >= 1 (`shrink` false) or a divisor k (`shrink` true).
+struct WholeFactor {
+  int k = 1;
+  bool shrink = false;
+};
+WholeFactor whole_factor(int width, int height, const Mode& mode, Fit fit);
 
 struct Reduction {
   bool dither = false;

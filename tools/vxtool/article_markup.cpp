@@ -1,5 +1,6 @@
 #include "tools/vxtool/article_markup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -46,6 +47,7 @@ class Reader {
 
   bool done() const { return pos_ >= text_.size(); }
   int line() const { return line_; }
+  const std::string& file() const { return file_; }
   [[noreturn]] void fail(const std::string& message) const {
     throw MarkupError(file_, line_, message);
   }
@@ -109,10 +111,23 @@ class Converter {
       } else {
         const std::optional<uint8_t> b = codepage::byte_for_code_point(cp);
         if (!b) {
-          in_.fail("the character " + describe(cp) + " is not in the character layout");
+          // The text font has no capital I with acute (only the title font does).
+          in_.fail(
+              "the character " + describe(cp) + " is not in the character layout" +
+              (cp == U'\u00CD' ? ": the layout has no capital \u00CD; write I in its place" : ""));
         }
         out_.push_back(*b);
       }
+    }
+    // The markup line of a second link (a {x0A} can end a text line inside a markup line).
+    // A link code written as a byte ({xHH}) stands as it is: so every article, whatever
+    // its links, comes back from the markup `article_to_markup` gives.
+    for (const ExtraLink& extra : extra_links_on_lines(out_)) {
+      if (std::binary_search(raw_.begin(), raw_.end(), extra.offset)) {
+        continue;
+      }
+      const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), extra.offset);
+      throw MarkupError(in_.file(), static_cast<int>(after - line_starts_.begin()), extra.message);
     }
     return std::move(out_);
   }
@@ -123,6 +138,7 @@ class Converter {
     out_.push_back(kLineFeed);
     in_.new_line();
     line_start_ = out_.size();
+    line_starts_.push_back(line_start_);
   }
 
   void tag(const std::string& body) {
@@ -137,6 +153,7 @@ class Converter {
       out_.push_back(kInlinePicture);
       out_.push_back(number(arg, 10, "{pic N} takes a picture number 0 to 255"));
     } else if (word.size() >= 2 && word[0] == 'x' && arg.empty()) {
+      raw_.push_back(out_.size());
       out_.push_back(number(word.substr(1), 16, "{xHH} takes two hexadecimal digits"));
     } else if (word == "link2" || word == "link1") {
       check_title();
@@ -205,6 +222,8 @@ class Converter {
   Reader in_;
   std::vector<uint8_t> out_;
   size_t line_start_ = 0;
+  std::vector<size_t> line_starts_ = {0};  // where each markup line's bytes start
+  std::vector<size_t> raw_;                // where bytes written as {xHH} stand, in order
 };
 
 // The longest member name, "NAMENAME.EXT".
@@ -260,6 +279,39 @@ class TitleCount {
 
 }  // namespace
 
+std::vector<ExtraLink> extra_links_on_lines(std::span<const uint8_t> article) {
+  std::vector<ExtraLink> extra;
+  int line = 1;
+  bool has_link = false;
+  for (size_t k = 0; k < article.size() && article[k] != article::kEndOfText; ++k) {
+    const uint8_t b = article[k];
+    if (b == kLineFeed) {
+      ++line;
+      has_link = false;
+    } else if (b == kInlinePicture) {
+      ++k;  // the piece number, whatever byte it is
+    } else if (b == kProgramLink || b == kPictureLink || b == kTwoColumnLink ||
+               b == kOneColumnLink) {
+      if (has_link) {
+        extra.push_back({line, k,
+                         "a second link on the line: the reader follows only a line's last "
+                         "link (one link a line)"});
+      }
+      has_link = true;
+      // As the layout passes the name: a picture or program link's first byte whatever it
+      // is, then up to the 00h.
+      if (b == kProgramLink || b == kPictureLink) {
+        ++k;
+      }
+      while (k + 1 < article.size() && article[k + 1] != 0) {
+        ++k;
+      }
+      ++k;
+    }
+  }
+  return extra;
+}
+
 std::vector<uint8_t> markup_to_article(std::string_view text, const std::string& file_name) {
   return Converter(text, file_name).run();
 }
@@ -267,6 +319,11 @@ std::vector<uint8_t> markup_to_article(std::string_view text, const std::string&
 std::string article_to_markup(std::span<const uint8_t> bytes) {
   std::string out;
   TitleCount title;
+  // A second link on a line stays bytes: as a tag, the markup would refuse it.
+  std::vector<size_t> extra;
+  for (const ExtraLink& e : extra_links_on_lines(bytes)) {
+    extra.push_back(e.offset);
+  }
   for (size_t k = 0; k < bytes.size(); ++k) {
     const size_t first = k;
     const uint8_t b = bytes[k];
@@ -286,9 +343,12 @@ std::string article_to_markup(std::span<const uint8_t> bytes) {
       ++k;
     } else if (b == kProgramLink || b == kTwoColumnLink || b == kOneColumnLink ||
                b == kPictureLink) {
-      // A link the markup could not take back (a bad name, a title too long) stays bytes.
+      // A link the markup could not take back (a bad name, a title too long, a second link
+      // on its line) stays bytes.
       const bool title_fits = (b != kTwoColumnLink && b != kOneColumnLink) || title.fits();
-      const std::optional<std::string> name = title_fits ? link_name(bytes, k, b) : std::nullopt;
+      const bool first_on_line = !std::binary_search(extra.begin(), extra.end(), k);
+      const std::optional<std::string> name =
+          title_fits && first_on_line ? link_name(bytes, k, b) : std::nullopt;
       if (name) {
         constexpr const char* kTags[] = {"program", "link2", "link1", "picture"};
         out += '{';

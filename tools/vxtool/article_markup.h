@@ -37,9 +37,22 @@ class MarkupError : public std::runtime_error {
   int line_;
 };
 
+// A link code that is not the first on its text line (lines end at a line feed, as the
+// layout ends them): the format keeps one link a line, and the reader follows only a line's
+// last one. `line` is 1-based, `offset` the code's.
+struct ExtraLink {
+  int line = 0;
+  size_t offset = 0;
+  std::string message;  // what is wrong, without the place
+};
+
+// Every second (or later) link on a line of article bytes, in order. `vxtool article` and
+// `vxtool check` both hold an article to the rule through it.
+std::vector<ExtraLink> extra_links_on_lines(std::span<const uint8_t> article);
+
 // Converts markup to article bytes. Throws MarkupError naming `file_name` and the 1-based
-// line for a character the layout cannot show, a malformed tag, a bad member name or an
-// article link whose title is longer than 38 glyphs.
+// line for a character the layout cannot show, a malformed tag, a bad member name, an
+// article link whose title is longer than 38 glyphs or a second link on a line.
 std::vector<uint8_t> markup_to_article(std::string_view text, const std::string& file_name);
 
 // Converts article bytes to markup; markup_to_article gives the same bytes back.

@@ -23,6 +23,7 @@
 #include "tools/kit/pieces.h"
 #include "tools/rig/engine_error.h"
 #include "tools/rig/issue_walk.h"
+#include "tools/vxtool/article_markup.h"
 #include "tools/vxtool/article_walk.h"
 #include "tools/vxtool/cli.h"
 #include "tools/vxtool/printable.h"
@@ -350,6 +351,10 @@ int verb_check(const Args& args) {
   // in two columns), each is told once.
   std::set<std::string> link_problems;
   for (const std::string& name : articles) {
+    for (const ExtraLink& extra : extra_links_on_lines(*c.member(name))) {
+      c.problem(name, "text line " + std::to_string(extra.line) + " (offset " +
+                          std::to_string(extra.offset) + "): " + extra.message);
+    }
     for (const uint16_t width : {uint16_t{38}, uint16_t{80}}) {
       const ArticleWalk walk = walk_article(*issue, *c.member(name), width, pictures);
       for (const std::string& p : walk.problems) {

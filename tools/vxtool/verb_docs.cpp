@@ -41,13 +41,20 @@ constexpr VerbDoc kVerbDocs[] = {
      "the place; status 1 when there is any, else 'ok N members checked'."},
     {"article", "article IN.txt -o OUT",
      "Article markup (UTF-8) to the article byte format. A character the fonts' layout\n"
-     "cannot show is an error naming the file and line. See vxtool(1) for the markup."},
+     "cannot show (capital I with acute: write I) and a second link on a line (the reader\n"
+     "follows one link a line) are errors naming the file and line. See vxtool(1) for the\n"
+     "markup."},
     {"text", "text CONTAINER NAME",
      "An article member back to markup, on standard output (the two round-trip)."},
-    {"page", "page CONTAINER NAME --width 38|80 --page N [-o OUT.png]",
+    {"page",
+     "page (CONTAINER NAME | IN.txt --font VX.CHR [--pieces VX.PIC]) --width 38|80 --page N "
+     "[-o OUT.png]",
      "Lays out pages 0 to N as the reader does and prints 'next V' and 'links K:OFFSET...'\n"
-     "for page N; -o writes the text layer as a 640 x 352 PNG."},
-    {"font", "font TEXT TITLE -o VX.CHR",
+     "for page N; -o writes the text layer as a 640 x 352 PNG. The article is a member of a\n"
+     "container, or an article's markup file seen before it is packed, in the fonts of\n"
+     "--font (a VX.CHR or a container) and with the inline pictures of --pieces (a VX.PIC or\n"
+     "a container; none without it)."},
+    {"font", "font TEXT TITLE [-o VX.CHR] [--sheet SHEET.png]",
      "Lays out an 8 x 16 text font and a 16 x 32 title font as VX.CHR in the issue's code\n"
      "page (437 with the Hungarian letters). Each is a bitmap font (PSF 1 or 2, gzip-\n"
      "compressed or not, or BDF) or an outline face (TrueType, OpenType), which FreeType\n"
@@ -56,12 +63,18 @@ constexpr VerbDoc kVerbDocs[] = {
      "point. Every needed character the source lacks is listed, and nothing is written. A\n"
      "glyph with the private-use code point U+F700 + B goes to position B as it stands; the\n"
      "title font's pictogram at 83h/84h is drawn in when the source has none there.\n"
-     "`vxtool fonts VX.CHR -o SHEET.png` shows every glyph of both."},
-    {"fonts", "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
+     "For an outline face it prints the size chosen and how high its capitals come out,\n"
+     "and warns of capitals under half the cell's height (a proportional face is sized by\n"
+     "its widest letters) and of needed letters that come out as one glyph (Ö = Ő).\n"
+     "--sheet writes every glyph of both fonts as `vxtool fonts` draws them, with or\n"
+     "without -o."},
+    {"fonts",
+     "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
      "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
      "turns back into the same VX.CHR."},
     {"lbm",
-     "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE]",
+     "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE] "
+     "[--scale smooth|nearest] [--background COLOUR]",
      "Any picture SDL2_image reads (PNG, JPEG, GIF, BMP, TGA, TIFF, WebP, ...) as an IFF\n"
      "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
      "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
@@ -70,10 +83,14 @@ constexpr VerbDoc kVerbDocs[] = {
      "or, with --crop, cut to fill; its colours are reduced by libimagequant to the mode's\n"
      "(256 at 320 x 200, else 16), --dither dithering them, or to the colours of --palette\n"
      "FILE (one a line, #RRGGBB or R G B, as a GIMP palette), for pictures that must share\n"
-     "a set of colours."},
-    {"picture", "picture CONTAINER NAME -o OUT.png",
-     "Decodes a picture member with the reader's own loader and writes what the screen\n"
-     "shows after the fade-in, at the mode's own resolution."},
+     "a set of colours. --scale nearest scales pixel art by one whole number across and\n"
+     "down (each pixel a block, or every k-th pixel of a picture larger than the mode),\n"
+     "centred; smooth (the default) averages. --background COLOUR (#RRGGBB or \"R G B\")\n"
+     "lies under the picture's transparency and fills the letterbox (default black)."},
+    {"picture", "picture CONTAINER NAME|FILE.LBM -o OUT.png",
+     "Decodes a picture member, or a picture file before it is packed (as `vxtool lbm`\n"
+     "writes it), with the reader's own loader and writes what the screen shows after the\n"
+     "fade-in, at the mode's own resolution."},
     {"pieces", "pieces IN.png... -o VX.PIC",
      "The inline pictures VX.PIC from PNGs, piece 0 first, in the order given. Each PNG is\n"
      "black (background) and white (text colour) only, a multiple of 8 pixels wide, at most\n"
@@ -81,7 +98,8 @@ constexpr VerbDoc kVerbDocs[] = {
     {"extract-pieces", "extract-pieces CONTAINER|VX.PIC -o DIR",
      "Each inline picture as DIR/piece-N.png (black and white), which `vxtool pieces`\n"
      "turns back into the same VX.PIC."},
-    {"panel", "panel IN.png -o MENU.PIC | panel CONTAINER|MENU.PIC --to-png OUT.png",
+    {"panel",
+     "panel IN.png -o MENU.PIC | panel CONTAINER|MENU.PIC --to-png OUT.png",
      "The panel MENU.PIC from one 640 x 144 drawing in the 16 colours of the first colour\n"
      "scheme: rows 0-63 the panel as it stands at the bottom of the screen; rows 64-103 the\n"
      "up looks and rows 104-143 the down looks of the seven buttons, each at its own place\n"
@@ -97,7 +115,8 @@ constexpr VerbDoc kVerbDocs[] = {
      "Renders the module through the reader's driver: device D (1-4, default 1), rate V x\n"
      "100 Hz (1-655, default 220), S seconds (0-3600, default 60), as unsigned 8-bit mono\n"
      "WAV at the timer's own rate (default music.wav)."},
-    {"import", "import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
+    {"import",
+     "import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
      "A module of another tracker (MOD, S3M, XM, IT and the other formats libxmp reads)\n"
      "converted to the module the reader plays, at the rate it plays (speed V, 10-655,\n"
      "default 220): each row as long as the original's as the driver's tempo effect allows,\n"
@@ -110,17 +129,22 @@ constexpr VerbDoc kVerbDocs[] = {
      "dropped, one whose voice is taken is cut short), summed up per channel; --channels\n"
      "picks four channels by hand instead. Short of room for samples, length and rate are\n"
      "traded before pitch (said in the summary); each note more than 10 cents off is named\n"
-     "in a warning. Prints one pass's length of the converted song and of the original."},
-    {"import-mod", "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d]",
+     "in a warning, the worst first. A module of several songs (subsongs) says how many\n"
+     "and how long each is; the first is converted, --subsong N takes song N. Prints one\n"
+     "pass's length of the converted song and of the original."},
+    {"import-mod",
+     "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
      "The same as `vxtool import`."},
     {"new", "new DIR",
      "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
      "articles, two pictures, an inline picture, a panel drawing, a short module, and\n"
-     "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from them and check it (the\n"
-     "fonts come from the Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap\n"
-     "or outline), and README.txt, which says how to bring in any picture (lbm), any\n"
-     "module (import) and any font (font)."},
-    {"export", "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
+     "build.sh, the vxtool calls that build DIR/issue/Vx#4.exe from every file of its\n"
+     "folders and check it, naming each file it skips and why (the fonts come from the\n"
+     "Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap or outline), and\n"
+     "README.txt, which says how to bring in any picture (lbm), any module (import) and\n"
+     "any font (font)."},
+    {"export",
+     "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"
      "index.html is the contents; one page per article with each page as the reader shows\n"
      "it (image) and as text with real links; one page per picture; one pass of the song\n"

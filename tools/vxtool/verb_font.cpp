@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "article/fonts.h"
+#include "codepage/codepage.h"
 #include "os/png.h"
 #include "tools/files/container_file.h"
 #include "tools/files/input_file.h"
@@ -17,6 +18,7 @@
 #include "tools/kit/outline_font.h"
 #include "tools/kit/psf.h"
 #include "tools/vxtool/cli.h"
+#include "tools/vxtool/printable.h"
 #include "tools/vxtool/verbs.h"
 
 namespace vxtool {
@@ -56,16 +58,17 @@ bool write_sheet(const std::vector<uint8_t>& font, const std::string& out, std::
 
 // A font for a `width` x `height` cell: an outline face rendered at that size with the
 // characters `code_point` gives the 256 bytes, sized so that the `needed` ones fit, else a
-// bitmap font as read_font reads it.
-std::optional<kit::BitmapFont> font_for_cell(const std::string& path, int width, int height,
-                                             char32_t (*code_point)(uint8_t),
-                                             bool (*needed)(uint8_t), std::string* error) {
+// bitmap font as read_font reads it (pixel_size 0).
+std::optional<kit::RenderedFace> font_for_cell(const std::string& path, int width, int height,
+                                               char32_t (*code_point)(uint8_t),
+                                               bool (*needed)(uint8_t), std::string* error) {
   const auto bytes = toolfiles::read_input_file(path, error);
   if (!bytes) {
     return std::nullopt;
   }
   if (!kit::is_outline_face(*bytes)) {
-    return kit::read_font(path, error);
+    auto font = kit::read_font(path, error);
+    return font ? std::optional<kit::RenderedFace>({.font = std::move(*font)}) : std::nullopt;
   }
   std::vector<char32_t> wanted;
   std::vector<char32_t> fitting;
@@ -84,13 +87,61 @@ std::optional<kit::BitmapFont> font_for_cell(const std::string& path, int width,
   return font;
 }
 
+// Below this share of the cell's height, capitals are small to read (a proportional face
+// sized by its widest letters comes out so).
+constexpr double kSmallCapitals = 0.5;
+
+// What became of an outline face in its cells: the size chosen and the height of its
+// capitals, on standard output; needed letters that came out alike, and capitals small for
+// the cell, as warnings.
+void tell_rendering(const kit::RenderedFace& face, const std::string& name,
+                    const std::vector<uint8_t>& file, bool title) {
+  if (face.pixel_size == 0) {
+    return;  // a bitmap font is taken as drawn
+  }
+  const int cell = face.font.height;
+  const int capitals = kit::ink_height(file, title, 'H');
+  std::printf("%s: outline face, %s, rendered at %d px: capitals %d of the cell's %d pixels\n",
+              printable(name).c_str(), face.monospaced ? "monospaced" : "proportional",
+              face.pixel_size, capitals, cell);
+  std::fflush(stdout);  // before the warnings, which go to standard error
+  if (capitals < kSmallCapitals * cell) {
+    report("font", "warning: " + printable(name) + ": capitals only " + std::to_string(capitals) +
+                       " pixels high in the " + std::to_string(cell) + "-pixel cell" +
+                       (face.monospaced ? ""
+                                        : " (a proportional face is sized by its widest "
+                                          "letters)") +
+                       "; a monospaced face or a bitmap font fills the cell better");
+  }
+  std::string alike;
+  for (const std::vector<char32_t>& group : kit::same_glyphs(file, title)) {
+    std::string text;
+    for (const char32_t cp : group) {
+      if (!text.empty()) {
+        text += " = ";
+      }
+      codepage::append_utf8(text, cp);
+    }
+    alike += (alike.empty() ? "" : ", ") + text;
+  }
+  if (!alike.empty()) {
+    report("font", "warning: " + printable(name) +
+                       ": letters come out as the same glyph at this size, and the reader "
+                       "cannot tell them apart: " +
+                       alike);
+  }
+}
+
 }  // namespace
 
 int verb_font(const Args& args) {
   std::string error;
-  const auto parsed = parse_args(args, {"-o"}, {}, &error);
-  if (!parsed || parsed->positional.size() != 2 || !parsed->has("-o")) {
-    return usage_error("font", parsed ? "give a text font, a title font and -o VX.CHR" : error);
+  const auto parsed = parse_args(args, {"-o", "--sheet"}, {}, &error);
+  if (!parsed || parsed->positional.size() != 2 ||
+      (!parsed->has("-o") && !parsed->has("--sheet"))) {
+    return usage_error("font", parsed ? "give a text font, a title font and -o VX.CHR (or --sheet "
+                                        "SHEET.png)"
+                                      : error);
   }
   const std::string& text_path = parsed->positional[0];
   const std::string& title_path = parsed->positional[1];
@@ -104,12 +155,18 @@ int verb_font(const Args& args) {
   if (!title) {
     return failure("font", error);
   }
-  const auto file = kit::build_font_file(*text, *title, &error, text_path + " (text font)",
-                                         title_path + " (title font)");
+  const std::string text_name = text_path + " (text font)";
+  const std::string title_name = title_path + " (title font)";
+  const auto file = kit::build_font_file(text->font, title->font, &error, text_name, title_name);
   if (!file) {
     return failure("font", error);
   }
-  if (!toolfiles::write_output_file(parsed->value("-o"), *file, &error)) {
+  tell_rendering(*text, text_name, *file, false);
+  tell_rendering(*title, title_name, *file, true);
+  if (parsed->has("-o") && !toolfiles::write_output_file(parsed->value("-o"), *file, &error)) {
+    return failure("font", error);
+  }
+  if (parsed->has("--sheet") && !write_sheet(*file, parsed->value("--sheet"), &error)) {
     return failure("font", error);
   }
   return 0;

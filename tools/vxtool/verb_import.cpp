@@ -98,24 +98,30 @@ std::string note_name(long key) {
 }
 
 // A warning for each note the driver plays more than kNoteLimitCents off, naming the note
-// and its sample (the first few, then how many more).
+// and its sample: the worst first, then how many more.
 void warn_off_notes(const import::TrackerSong& song, const import::PitchPlan& plan) {
-  std::vector<std::string> off;
-  for (const auto& [at, choice] : plan.choices) {
-    if (std::abs(choice.error_cents) > kNoteLimitCents) {
-      char buf[48];
-      std::snprintf(buf, sizeof buf, " %+.1f cents", choice.error_cents);
-      off.push_back("note " + note_name(at.second) + " of sample " + sample_label(song, at.first) +
-                    buf);
-    }
-  }
+  const std::vector<std::pair<int, long>> off = plan.notes_off(kNoteLimitCents);
   for (size_t i = 0; i < off.size() && i < kNotesNamed; ++i) {
-    warn(off[i]);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, " %+.1f cents", plan.choices.at(off[i]).error_cents);
+    warn("note " + note_name(off[i].second) + " of sample " + sample_label(song, off[i].first) +
+         buf);
   }
   if (off.size() > kNotesNamed) {
     warn(std::to_string(off.size() - kNotesNamed) + " more notes over " +
          std::to_string(static_cast<int>(kNoteLimitCents)) + " cents off");
   }
+}
+
+// Which of a module's subsongs was converted, and how long each plays as libxmp measures it.
+void print_subsongs(const import::TrackerModule& module, int converted) {
+  std::string each;
+  for (int k = 0; k < module.subsongs(); ++k) {
+    each += (k == 0 ? "" : ", ") + std::to_string(k + 1) + ": " +
+            seconds_text(module.subsong_seconds(k));
+  }
+  std::printf("subsongs: %d in the module, subsong %d converted (--subsong N takes another): %s\n",
+              module.subsongs(), converted, each.c_str());
 }
 
 // One line for the whole fold, one for each channel with notes.
@@ -146,7 +152,7 @@ void print_fold(const std::vector<import::ChannelNotes>& folded) {
 
 int verb_import(const Args& args) {
   std::string error;
-  const auto parsed = parse_args(args, {"-o", "--speed", "--channels"}, {}, &error);
+  const auto parsed = parse_args(args, {"-o", "--speed", "--channels", "--subsong"}, {}, &error);
   if (!parsed || parsed->positional.size() != 1 || !parsed->has("-o")) {
     return usage_error(kVerb, parsed ? "give one module and -o SAXOPHO.STM" : error);
   }
@@ -171,6 +177,14 @@ int verb_import(const Args& args) {
   const std::string described = printable(format) + " with " + std::to_string(channels) +
                                 " channel" + (channels == 1 ? "" : "s");
 
+  const int subsongs = module->subsongs();
+  const auto subsong =
+      parse_number("--subsong", parsed->value("--subsong", "1"), 1, subsongs, &error);
+  if (!subsong) {
+    return usage_error(kVerb, shown + ": " + described + ", " + std::to_string(subsongs) +
+                                  (subsongs == 1 ? " song" : " subsongs") + ": " + error);
+  }
+
   std::vector<int> chosen;
   if (parsed->has("--channels")) {
     const auto picked = parse_channels(parsed->value("--channels"), channels, &error);
@@ -186,7 +200,8 @@ int verb_import(const Args& args) {
   }
 
   const import::Conversion c =
-      import::convert_module(*module, chosen, static_cast<uint16_t>(*speed * 100));
+      import::convert_module(*module, chosen, static_cast<uint16_t>(*speed * 100),
+                             import::kLongestPassSeconds, static_cast<int>(*subsong - 1));
   switch (c.outcome) {
     case import::Conversion::Outcome::kDone:
       break;
@@ -270,6 +285,9 @@ int verb_import(const Args& args) {
   std::printf("%s: %s; %d instruments, %d patterns, %d positions\n",
               printable(parsed->value("-o")).c_str(), described.c_str(),
               static_cast<int>(plan.copies.size()), converted.patterns, converted.positions);
+  if (subsongs > 1) {
+    print_subsongs(*module, static_cast<int>(*subsong));
+  }
   if (!c.folded.empty()) {
     print_fold(c.folded);
   }

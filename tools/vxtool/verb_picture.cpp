@@ -9,11 +9,13 @@
 // machine, into emulated display memory; the screen as it stands once the fade-in has
 // ended, at the mode's own resolution.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unordered_set>
 
+#include "container/container_writer.h"
 #include "os/png.h"
 #include "platform/vga/render.h"
 #include "tools/files/output_file.h"
@@ -69,8 +71,8 @@ std::optional<std::pair<lbm::IndexedImage, lbm::Form>> exact(const std::string& 
 int verb_lbm(const Args& args) {
   constexpr const char* kVerb = "lbm";
   std::string error;
-  const auto parsed =
-      parse_args(args, {"-o", "--mode", "--palette"}, {"--crop", "--dither"}, &error);
+  const auto parsed = parse_args(args, {"-o", "--mode", "--palette", "--scale", "--background"},
+                                 {"--crop", "--dither"}, &error);
   if (!parsed || parsed->positional.size() != 1 || parsed->value("-o").empty()) {
     return usage_error(kVerb, parsed ? std::string("expected: ") + verb_usage(kVerb) : error);
   }
@@ -83,6 +85,23 @@ int verb_lbm(const Args& args) {
       return usage_error(kVerb, "--mode takes 320x200, 640x350 or 640x480");
     }
   }
+  const std::string scale = parsed->value("--scale", "smooth");
+  if (scale != "smooth" && scale != "nearest") {
+    return usage_error(kVerb, "--scale takes smooth or nearest, not '" + scale + "'");
+  }
+  const lbm::Scaling scaling = scale == "nearest" ? lbm::Scaling::kNearest : lbm::Scaling::kSmooth;
+  uint32_t background = 0;
+  if (parsed->has("--background")) {
+    const std::string colour = parsed->value("--background");
+    const auto one =
+        lbm::parse_palette(std::vector<uint8_t>(colour.begin(), colour.end()), 1, &error);
+    if (!one || colour.find('\n') != std::string::npos) {
+      return usage_error(kVerb, "--background takes one colour, #RRGGBB or \"R G B\", not '" +
+                                    printable(colour) + "'");
+    }
+    const lbm::Rgb c = one->front();
+    background = uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+  }
   lbm::Reduction how;
   how.dither = parsed->flags.count("--dither") != 0;
   if (parsed->has("--palette")) {
@@ -94,7 +113,9 @@ int verb_lbm(const Args& args) {
     }
     how.palette = *palette;
   }
-  if (how.palette.empty()) {
+  // A picture of a mode's size is taken as it is unless its transparency is to be laid over
+  // a background of the maker's.
+  if (how.palette.empty() && !parsed->has("--background")) {
     if (const auto fits = exact(in, mode)) {
       if (!toolfiles::write_output_file(out, lbm::encode(fits->first, fits->second), &error)) {
         return failure(kVerb, printable(error));
@@ -108,10 +129,11 @@ int verb_lbm(const Args& args) {
   if (!bytes) {
     return failure(kVerb, printable(error));
   }
-  const auto picture = lbm::decode_picture(*bytes, &error);
-  if (!picture) {
+  const auto decoded = lbm::decode_picture(*bytes, &error);
+  if (!decoded) {
     return failure(kVerb, printable(in) + ": " + error);
   }
+  const std::optional<lbm::RgbPicture> picture = lbm::over_background(*decoded, background);
   // Without --mode: the mode of the picture's own size, else 320x200 (the most colours).
   lbm::Mode chosen = lbm::kModes[0];
   for (const lbm::Mode& m : lbm::kModes) {
@@ -126,9 +148,8 @@ int verb_lbm(const Args& args) {
                               parsed->value("--mode", "320x200") + " shows " +
                               std::to_string(chosen.colours));
   }
-  const lbm::RgbPicture scaled = lbm::scale_to_mode(
-      *picture, chosen,
-      parsed->flags.count("--crop") != 0 ? lbm::Fit::kCrop : lbm::Fit::kLetterbox);
+  const lbm::Fit fit = parsed->flags.count("--crop") != 0 ? lbm::Fit::kCrop : lbm::Fit::kLetterbox;
+  const lbm::RgbPicture scaled = lbm::scale_to_mode(*picture, chosen, fit, scaling, background);
   const auto image = lbm::reduce_colours(scaled, chosen, how, &error);
   if (!image) {
     return failure(kVerb, printable(in) + ": " + error);
@@ -140,9 +161,21 @@ int verb_lbm(const Args& args) {
   if (!toolfiles::write_output_file(out, lbm::encode(*image, *form), &error)) {
     return failure(kVerb, printable(error));
   }
+  std::string how_scaled = fit == lbm::Fit::kCrop ? "cropped" : "letterboxed";
+  if (scaling == lbm::Scaling::kNearest) {
+    const lbm::WholeFactor f = lbm::whole_factor(picture->width, picture->height, chosen, fit);
+    how_scaled += ", nearest pixel, " + std::string(f.shrink ? "1/" : "x") + std::to_string(f.k);
+  }
+  // Transparency is said, so that a black that the maker did not draw is no surprise.
+  if (std::any_of(decoded->pixels.begin(), decoded->pixels.end(),
+                  [](uint32_t px) { return px >> 24 != 0xFF; })) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%06X", background);
+    how_scaled += std::string(", transparency over ") + colour;
+  }
   std::printf("%s: %d x %d pixels scaled to %d x %d (%s), %zu colours%s\n", printable(out).c_str(),
-              picture->width, picture->height, chosen.width, chosen.height,
-              parsed->flags.count("--crop") != 0 ? "cropped" : "letterboxed", image->palette.size(),
+              picture->width, picture->height, chosen.width, chosen.height, how_scaled.c_str(),
+              image->palette.size(),
               how.palette.empty() ? (how.dither ? ", dithered" : "")
                                   : (how.dither ? " of the palette, dithered" : " of the palette"));
   return 0;
@@ -152,17 +185,22 @@ int verb_picture(const Args& args) {
   std::vector<std::string> in;
   std::string out;
   std::string error;
-  if (!split_args("picture", args, 2, in, out, &error)) {
+  // A container and a member, or a picture file (an IFF picture, as `lbm` writes it) seen
+  // before it is packed.
+  const bool one_file = args.size() == 3;
+  if (!split_args("picture", args, one_file ? 1 : 2, in, out, &error)) {
     return usage_error("picture", error);
   }
-  const auto container = toolfiles::read_input_file(in[0], &error);
-  if (!container) {
+  const auto bytes = toolfiles::read_input_file(in[0], &error);
+  if (!bytes) {
     return failure("picture", error);
   }
-  const rig::ContainerCopy copy(*container);
+  constexpr char kPreviewMember[] = "PREVIEW.LBM";
+  const rig::ContainerCopy copy(one_file ? container::build_container({{kPreviewMember, *bytes}})
+                                         : *bytes);
   rig::Engine engine({.folder = copy.folder()});
   try {
-    engine.pictures().load(in[1]);
+    engine.pictures().load(one_file ? kPreviewMember : in[1]);
   } catch (const rig::EngineError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
