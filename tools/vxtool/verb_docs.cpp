@@ -68,8 +68,7 @@ constexpr VerbDoc kVerbDocs[] = {
      "its widest letters) and of needed letters that come out as one glyph (Ö = Ő).\n"
      "--sheet writes every glyph of both fonts as `vxtool fonts` draws them, with or\n"
      "without -o."},
-    {"fonts",
-     "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
+    {"fonts", "fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf TEXT.bdf TITLE.bdf]",
      "A sheet of both fonts (-o), and/or both fonts as BDF files (--bdf) that `vxtool font`\n"
      "turns back into the same VX.CHR."},
     {"lbm",
@@ -98,8 +97,7 @@ constexpr VerbDoc kVerbDocs[] = {
     {"extract-pieces", "extract-pieces CONTAINER|VX.PIC -o DIR",
      "Each inline picture as DIR/piece-N.png (black and white), which `vxtool pieces`\n"
      "turns back into the same VX.PIC."},
-    {"panel",
-     "panel IN.png -o MENU.PIC | panel CONTAINER|MENU.PIC --to-png OUT.png",
+    {"panel", "panel IN.png -o MENU.PIC | panel CONTAINER|MENU.PIC --to-png OUT.png",
      "The panel MENU.PIC from one 640 x 144 drawing in the 16 colours of the first colour\n"
      "scheme: rows 0-63 the panel as it stands at the bottom of the screen; rows 64-103 the\n"
      "up looks and rows 104-143 the down looks of the seven buttons, each at its own place\n"
@@ -115,8 +113,7 @@ constexpr VerbDoc kVerbDocs[] = {
      "Renders the module through the reader's driver: device D (1-4, default 1), rate V x\n"
      "100 Hz (1-655, default 220), S seconds (0-3600, default 60), as unsigned 8-bit mono\n"
      "WAV at the timer's own rate (default music.wav)."},
-    {"import",
-     "import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
+    {"import", "import IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
      "A module of another tracker (MOD, S3M, XM, IT and the other formats libxmp reads)\n"
      "converted to the module the reader plays, at the rate it plays (speed V, 10-655,\n"
      "default 220): each row as long as the original's as the driver's tempo effect allows,\n"
@@ -132,8 +129,7 @@ constexpr VerbDoc kVerbDocs[] = {
      "in a warning, the worst first. A module of several songs (subsongs) says how many\n"
      "and how long each is; the first is converted, --subsong N takes song N. Prints one\n"
      "pass's length of the converted song and of the original."},
-    {"import-mod",
-     "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
+    {"import-mod", "import-mod IN -o SAXOPHO.STM [--speed V] [--channels a,b,c,d] [--subsong N]",
      "The same as `vxtool import`."},
     {"new", "new DIR",
      "Writes a small starter issue into DIR (which must not exist, or be empty): two\n"
@@ -143,8 +139,7 @@ constexpr VerbDoc kVerbDocs[] = {
      "Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap or outline), and\n"
      "README.txt, which says how to bring in any picture (lbm), any module (import) and\n"
      "any font (font)."},
-    {"export",
-     "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
+    {"export", "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"
      "index.html is the contents; one page per article with each page as the reader shows\n"
      "it (image) and as text with real links; one page per picture; one pass of the song\n"
