@@ -91,18 +91,21 @@ keyboard=$!
 at 5.0; grab intro
 [ "$(od -An -tu1 "$work/issue/Vx.Cfg" 2>/dev/null | tr -s ' ')" = " 0 0 220" ] ||
   fail "the digits typed were not the answers: $(od -An -tu1 "$work/issue/Vx.Cfg" 2>/dev/null)"
-at 9.0; grab contents
-[ "$(differ intro contents)" -gt 20000 ] || fail "Enter did not go on from the intro"
-at 12.0; grab keys
-[ "$(differ contents keys)" -gt 20000 ] || fail "F1 showed no keys"
-at 15.5; grab after_keys
-[ "$(differ contents after_keys)" -lt 2000 ] || fail "Esc did not give the page back as it was"
-at 19.0; grab focus
-[ "$(differ contents focus)" -gt 50 ] || fail "Tab put the focus on no link"
-at 22.5; grab magnifier
-[ "$(differ focus magnifier)" -gt 20000 ] || fail "Z showed no magnifier"
-at 26.0; grab no_magnifier
-[ "$(differ focus no_magnifier)" -lt 2000 ] || fail "Z again did not hide the magnifier"
+# Then at each time: the shot taken, the shot it is held against, more (gt) or fewer (lt)
+# pixels differing than N, and what failed otherwise.
+checks=(
+  "9.0 contents intro gt 20000 Enter did not go on from the intro"
+  "12.0 keys contents gt 20000 F1 showed no keys"
+  "15.5 after_keys contents lt 2000 Esc did not give the page back as it was"
+  "19.0 focus contents gt 50 Tab put the focus on no link"
+  "22.5 magnifier focus gt 20000 Z showed no magnifier"
+  "26.0 no_magnifier focus lt 2000 Z again did not hide the magnifier"
+)
+for check in "${checks[@]}"; do
+  read -r time name against op pixels why <<<"$check"
+  at "$time"; grab "$name"
+  [ "$(differ "$against" "$name")" -"$op" "$pixels" ] || fail "$why ($(differ "$against" "$name") pixels differ)"
+done
 wait "$keyboard" || fail "the virtual keyboard failed"
 kill "$reader"; wait "$reader"; reader=""
 settings=$work/config/vellaxo/vellaxo.conf

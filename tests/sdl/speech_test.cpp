@@ -34,12 +34,17 @@ struct SpeechAddress {
   ~SpeechAddress() { ::unsetenv("SPEECHD_ADDRESS"); }
 };
 
-TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
+// A fake service on a private socket, which SPEECHD_ADDRESS names.
+struct FakeService {
   vxtest::TempDir dir;
-  const auto socket_path = dir.path() / "speechd.sock";
-  vxtest::FakeSpeechService service(socket_path);
+  vxtest::FakeSpeechService service{dir.path() / "speechd.sock"};
+  SpeechAddress address{"unix_socket:" + (dir.path() / "speechd.sock").string()};
+};
+
+TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
+  FakeService fake;
+  vxtest::FakeSpeechService& service = fake.service;
   ASSERT_TRUE(service.bound());
-  SpeechAddress address("unix_socket:" + socket_path.string());
   {
     hosts::Speech speech("hu");
     ASSERT_TRUE(speech.say("Egy lemezújság születése\n.pont"));
@@ -82,11 +87,9 @@ TEST(Speech, ModeNames) {
 }
 
 TEST(Speech, SpeaksEachTextInTheLanguageOfItsWordsOrTheOneSet) {
-  vxtest::TempDir dir;
-  const auto socket_path = dir.path() / "speechd.sock";
-  vxtest::FakeSpeechService service(socket_path);
+  FakeService fake;
+  vxtest::FakeSpeechService& service = fake.service;
   ASSERT_TRUE(service.bound());
-  SpeechAddress address("unix_socket:" + socket_path.string());
   {
     hosts::Speech speech("hu");  // speech_language = auto
     ASSERT_TRUE(speech.say("Egy lemezújság születése"));
