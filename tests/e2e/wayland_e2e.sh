@@ -80,31 +80,43 @@ done
 [ "$(differ desktop dialog)" -gt 1000 ] || fail "no window on the output"
 sleep 1
 
-# One virtual keyboard types every key, at set times, and the output is looked at between
-# them: a keyboard made anew for each key is not always taken by SDL's Wayland back end,
-# where a user's one keyboard always is. The dialog: a 0 for no music, an 8 for the fastest
-# class; Enter past the intro; F1, Esc; Tab; Z twice; F11.
+# One virtual keyboard types every key, STEP seconds apart, and the output is looked at
+# between them: a keyboard made anew for each key is not always taken by SDL's Wayland back
+# end, where a user's one keyboard always is. The dialog's two digits first (0: no music, 8:
+# the fastest class), then each row: the key (wtype's arguments), the shot taken STEP * 3/4
+# later, the shot it is held against, more (gt) or fewer (lt) pixels differing than N, and
+# what failed otherwise ("-": nothing to compare). STEP is longer under the sanitizers
+# (VX_STEP).
+step=${VX_STEP:-3.5}
+checks=(
+  "-k:Return contents intro gt 20000 Enter did not go on from the intro"
+  "-k:F1 keys contents gt 20000 F1 showed no keys"
+  "-k:Escape after_keys contents lt 2000 Esc did not give the page back as it was"
+  "-k:Tab focus contents gt 50 Tab put the focus on no link"
+  "z magnifier focus gt 20000 Z showed no magnifier"
+  "z no_magnifier focus lt 2000 Z again did not hide the magnifier"
+  "-k:F11 fullscreen - - - (the settings tell, below)"
+)
+step_ms=$(awk -v s="$step" 'BEGIN { printf "%d", s * 1000 }')
+typed=(-s 500 0 -s 500 8 -s "$((step_ms + 2000))")
+for check in "${checks[@]}"; do
+  read -r key _ <<<"$check"
+  typed+=(${key//:/ } -s "$step_ms")
+done
 keys_start=$(date +%s.%N)
-"${wl[@]}" wtype -s 500 0 -s 500 8 -s 5000 -k Return -s 4000 -k F1 -s 3000 -k Escape \
-  -s 3500 -k Tab -s 3500 z -s 3500 z -s 3500 -k F11 -s 1000 &
+"${wl[@]}" wtype "${typed[@]}" &
 keyboard=$!
-at 5.0; grab intro
+at "$(awk -v s="$step" 'BEGIN { print 1 + s }')"; grab intro
 [ "$(od -An -tu1 "$work/issue/Vx.Cfg" 2>/dev/null | tr -s ' ')" = " 0 0 220" ] ||
   fail "the digits typed were not the answers: $(od -An -tu1 "$work/issue/Vx.Cfg" 2>/dev/null)"
-# Then at each time: the shot taken, the shot it is held against, more (gt) or fewer (lt)
-# pixels differing than N, and what failed otherwise.
-checks=(
-  "9.0 contents intro gt 20000 Enter did not go on from the intro"
-  "12.0 keys contents gt 20000 F1 showed no keys"
-  "15.5 after_keys contents lt 2000 Esc did not give the page back as it was"
-  "19.0 focus contents gt 50 Tab put the focus on no link"
-  "22.5 magnifier focus gt 20000 Z showed no magnifier"
-  "26.0 no_magnifier focus lt 2000 Z again did not hide the magnifier"
-)
+n=0
 for check in "${checks[@]}"; do
-  read -r time name against op pixels why <<<"$check"
-  at "$time"; grab "$name"
-  [ "$(differ "$against" "$name")" -"$op" "$pixels" ] || fail "$why ($(differ "$against" "$name") pixels differ)"
+  read -r _ name against op pixels why <<<"$check"
+  at "$(awk -v s="$step" -v n="$n" 'BEGIN { print 1 + s + 2 + n * s + s * 0.75 }')"; grab "$name"
+  if [ "$op" != - ] && ! [ "$(differ "$against" "$name")" -"$op" "$pixels" ]; then
+    fail "$why ($(differ "$against" "$name") pixels differ)"
+  fi
+  n=$((n + 1))
 done
 wait "$keyboard" || fail "the virtual keyboard failed"
 kill "$reader"; wait "$reader"; reader=""
