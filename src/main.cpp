@@ -20,16 +20,18 @@
 #include "codepage/codepage.h"
 #include "config/config.h"
 #include "container/container.h"
-#include "container/directory_reader.h"
 #include "hosts/command_line.h"
 #include "hosts/program_consent.h"
 #include "hosts/sdl/config_fallback.h"
 #include "hosts/sdl/host_settings.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/settings_place.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/shelf/reading_history.h"
+#include "os/new_file.h"
 #include "os/regular_file.h"
 #include "platform/machine.h"
+#include "shell/ending_cause.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
 
@@ -107,6 +109,9 @@ hosts::SdlHostOptions host_options(const hosts::CommandLine& cl,
   hosts::SdlHostOptions options;
   options.text_in_window = cl.text_window || !hosts::standard_input_can_answer();
   options.settings = loaded.settings;
+  for (const std::string& assignment : cl.set) {
+    hosts::set_host_setting(assignment, options.settings);  // checked before
+  }
   if (cl.fullscreen) {
     options.settings.window.fullscreen = *cl.fullscreen;
   }
@@ -189,54 +194,71 @@ class ReadingPlaces : public shell::PlaceKeeper {
   bool warned_ = false;
 };
 
-// What the container's own directory shows about a damaged file: members whose bytes run
-// past its end (it was cut), or a directory that the file ends inside. Empty when nothing is
-// wrong there, or the file is too large to look at whole.
-std::string container_damage(const std::filesystem::path& container) {
-  constexpr uint64_t kLargestLookedAt = 64u << 20;
-  std::string reason;
-  const auto bytes = os::read_regular_file(container, kLargestLookedAt, &reason);
-  if (!bytes) {
-    return {};
-  }
-  const container::Directory directory = container::read_directory(*bytes);
-  size_t cut = 0;
-  for (const container::DirectoryEntry& entry : directory.entries) {
-    cut += container::member_in_file(entry, bytes->size()) ? 0 : 1;
-  }
-  if (cut != 0) {
-    return "container cut at byte " + std::to_string(bytes->size()) + ": " + std::to_string(cut) +
-           " of its " + std::to_string(directory.entries.size()) + " members run past its end";
-  }
-  return directory.terminated() ? std::string() : directory.problem;
-}
-
-// The line on standard error and the status of a run that `ending` ended (nothing: the
-// first-run setup ended it). `status` is what the run ended with.
-int report_ending(const std::optional<shell::Reader::Ending>& ending, int status,
-                  const std::filesystem::path& container, const std::filesystem::path& folder) {
+// The line on standard error (and in the window, `host.linger`) and the status of a run that
+// `ending` ended (nothing: the first-run setup ended it). `status` is what the run ended with.
+int report_ending(hosts::SdlHost& host, const std::optional<shell::Reader::Ending>& ending,
+                  int status, const std::filesystem::path& container,
+                  const std::filesystem::path& folder) {
   std::string line;
-  if (ending && ending->message != container::kMsgGoodbye) {
-    std::string what = ending->cause.empty() ? "the reader's message above" : ending->cause;
-    if (what.find("container cut at byte") == std::string::npos) {
-      if (const std::string damage = container_damage(container); !damage.empty()) {
-        what += " (" + damage + ")";
-      }
-    }
-    line = container.string() + ": " + what;
-  } else if (!ending && status == 0) {
+  if (ending) {
+    line = shell::ending_cause(*ending, container);
+  } else if (status == 0) {
     // "File create error.": the setup's answers cannot be kept.
     line = (folder / config::kConfigFile).string() + ": cannot be created or written";
-  } else {
+  }
+  if (line.empty()) {
     return status;
   }
-  os::write_all(STDERR_FILENO, "vellaxo: " + hosts::without_controls(line) + "\n");
+  line = "vellaxo: " + hosts::without_controls(line) + "\n";
+  os::write_all(STDERR_FILENO, line);
+  host.tell_cause(line);
   return kFailureStatus;
 }
 
+// With --setup: the issue's Vx.Cfg is made afresh in a folder of its own, so that the
+// first-run questions are asked; the answers take the place of the old file only once they
+// are all given (and the run's colour scheme is written into them), and an abandoned setup
+// leaves the old file as it was.
+class FreshSetup {
+ public:
+  FreshSetup(platform::Machine& machine, std::filesystem::path target)
+      : target_(std::move(target)) {
+    std::string pattern = (std::filesystem::temp_directory_path(ec_) / "vellaxo-setup-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      os::write_all(STDERR_FILENO, "vellaxo: --setup: cannot make a folder in " + pattern + ": " +
+                                       std::strerror(errno) + "\n");
+      return;
+    }
+    folder_ = pattern;
+    machine.dos().files().redirect(config::kConfigFile, folder_ / config::kConfigFile);
+  }
+  ~FreshSetup() {
+    if (folder_.empty()) {
+      return;
+    }
+    std::string reason;
+    if (const auto bytes = os::read_regular_file(folder_ / config::kConfigFile, 64, &reason)) {
+      if (const int err = os::replace_file(target_, *bytes); err != 0) {
+        os::write_all(STDERR_FILENO, "vellaxo: cannot write " + target_.string() + ": " +
+                                         std::strerror(err) + "\n");
+      }
+    }
+    std::filesystem::remove_all(folder_, ec_);
+  }
+  FreshSetup(const FreshSetup&) = delete;
+  FreshSetup& operator=(const FreshSetup&) = delete;
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path folder_;
+  std::error_code ec_;
+};
+
 // Reads the issue `found` on `host` until it ends; the status of its ending.
+// With `setup`, the first-run questions are asked again (FreshSetup).
 int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue& found,
-               const std::optional<std::filesystem::path>& history_file, bool resume) {
+               const hosts::SettingsPlace& place,
+               const std::optional<std::filesystem::path>& history_file, bool resume, bool setup) {
   if (::chdir(found.folder.c_str()) != 0) {
     os::write_all(STDERR_FILENO,
                   "vellaxo: " + found.folder.string() + ": " + std::strerror(errno) + "\n");
@@ -249,9 +271,17 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
   const std::filesystem::path container = folder / found.container.filename();
   host.enter_issue(container);
   platform::Machine machine(host);
-  if (const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
-                                                    config::kConfigFile)) {
+  const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
+                                                config::kConfigFile, place.state);
+  if (elsewhere) {
     machine.dos().files().redirect(config::kConfigFile, *elsewhere);
+  }
+  std::optional<FreshSetup> fresh;
+  if (setup) {
+    fresh.emplace(machine, elsewhere.value_or(machine.dos()
+                                                  .files()
+                                                  .resolve(config::kConfigFile)
+                                                  .value_or(folder / config::kConfigFile)));
   }
   const hosts::ProgramIssue key_of{folder, container};
   ReadingPlaces places(
@@ -266,24 +296,48 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
     status = exit.status;
   }
   shown.set_reader(nullptr);  // the reader ends here; the window outlives it
-  return report_ending(reader.ending(), status, container, folder);
+  return report_ending(host, reader.ending(), status, container, folder);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const hosts::CommandLine cl = hosts::parse_command_line(args);
+  hosts::CommandLine cl = hosts::parse_command_line(args);
+  // Where the settings and the state are kept (settings_place.h).
+  const hosts::SettingsPlace place = hosts::settings_place(
+      hosts::running_program_folder(),
+      cl.config ? std::optional<std::filesystem::path>(*cl.config) : std::nullopt);
+  const std::string settings_name = place.settings ? place.settings->string() : std::string();
+  // --set: each checked now, as the file's lines are, and applied after the file's.
+  hosts::HostSettings set_check;
+  for (const std::string& assignment : cl.set) {
+    if (cl.action != hosts::CommandLine::Action::kRun) {
+      break;
+    }
+    if (const auto error = hosts::set_host_setting(assignment, set_check)) {
+      cl.action = hosts::CommandLine::Action::kUsageError;
+      cl.error = *error;
+    }
+  }
   switch (cl.action) {
     case hosts::CommandLine::Action::kHelp:
-      os::write_all(STDOUT_FILENO, hosts::usage_text());
+      os::write_all(STDOUT_FILENO, hosts::usage_text(settings_name));
       return 0;
     case hosts::CommandLine::Action::kVersion:
       os::write_all(STDOUT_FILENO, "vellaxo " VX_VERSION "\n");
       return 0;
+    case hosts::CommandLine::Action::kPrintConfigPath:
+      if (!place.settings) {
+        os::write_all(STDERR_FILENO,
+                      "vellaxo: no settings file: neither XDG_CONFIG_HOME nor HOME is set\n");
+        return kFailureStatus;
+      }
+      os::write_all(STDOUT_FILENO, hosts::without_controls(settings_name) + "\n");
+      return 0;
     case hosts::CommandLine::Action::kUsageError:
       os::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");
-      os::write_all(STDERR_FILENO, hosts::usage_text());
+      os::write_all(STDERR_FILENO, hosts::usage_text(settings_name));
       return kUsageStatus;
     case hosts::CommandLine::Action::kRun:
       break;
@@ -304,7 +358,7 @@ int main(int argc, char** argv) {
       return kFailureStatus;
     }
   }
-  const std::optional<std::filesystem::path> settings_path = hosts::host_settings_path();
+  const std::optional<std::filesystem::path>& settings_path = place.settings;
   const hosts::SettingsFile loaded =
       settings_path ? hosts::load_host_settings(*settings_path) : hosts::SettingsFile{};
   hosts::SdlHostOptions options = host_options(cl, loaded);
@@ -312,9 +366,9 @@ int main(int argc, char** argv) {
   // so do the issues read. A program that a setting refuses names the settings file.
   options.settings_file = settings_path;
   std::optional<std::filesystem::path> history_file;
-  if (const auto state = hosts::state_folder()) {
-    options.program_answers = *state / "programs";
-    history_file = *state / "shelf";
+  if (place.state) {
+    options.program_answers = *place.state / "programs";
+    history_file = *place.state / "shelf";
   }
   // What the screen shows as text, for the host's copy, speech and keyboard focus.
   shell::ShownPages shown;
@@ -343,13 +397,14 @@ int main(int argc, char** argv) {
     }
     found = find_issue(chosen->string());
   }
-  // One issue after another on the same window, as long as the shelf names the next.
-  for (;;) {
+  // One issue after another on the same window, as long as the shelf names the next; --setup
+  // asks the first one's questions again.
+  for (bool setup = cl.setup;; setup = false) {
     if (!found.error.empty()) {
       os::write_all(STDERR_FILENO, found.error + "\n");
       break;
     }
-    status = read_issue(host, shown, found, history_file, loaded.settings.resume);
+    status = read_issue(host, shown, found, place, history_file, options.settings.resume, setup);
     const auto next = host.take_chosen_issue();
     if (!next) {
       break;
@@ -358,8 +413,9 @@ int main(int argc, char** argv) {
   }
   host.linger();
   if (settings_path) {
-    hosts::HostSettings now = host.settings();
-    now.scale = loaded.settings.scale;  // a --scale of this run is not kept
+    // A --scale or --set of this run is not kept.
+    hosts::HostSettings now = hosts::without_set_settings(host.settings(), loaded.settings, cl.set);
+    now.scale = loaded.settings.scale;
     std::string error;
     if (!hosts::save_host_settings(*settings_path, now, loaded, &error)) {
       os::write_all(STDERR_FILENO,

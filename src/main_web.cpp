@@ -5,17 +5,25 @@
 // lays out and the name of every picture it shows, for screen readers, and the colour
 // scheme an ending would write back, since a closed tab gives the reader no ending.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "codepage/codepage.h"
+#include "container/container.h"
+#include "container/directory_reader.h"
 #include "hosts/web/web_host.h"
+#include "os/regular_file.h"
 #include "platform/machine.h"
+#include "shell/ending_cause.h"
 #include "shell/places.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
 
 namespace {
+
+// Where the page has put the issue.
+constexpr char kIssueFolder[] = "/issue";
 
 // What the screen shows, told to the page's live region as it changes: a page headed by its
 // article's title and number, or a picture's name with the text of the link that led to it.
@@ -77,17 +85,33 @@ class AddressPlaces : public shell::PlaceKeeper {
   std::optional<hosts::AddressPlace> asked_;
 };
 
+// Whether the issue's container holds a member of that name, found as the engine's lookup
+// finds it (a place naming none would end the reader with "File error.").
+bool in_the_issue(std::string_view name) {
+  std::string reason;
+  const auto file = os::read_regular_file(
+      std::filesystem::path(kIssueFolder) / std::string(container::kContainerFile),
+      os::kMaxInputFileBytes, &reason);
+  return file && container::read_directory(*file).find(name) != nullptr;
+}
+
 }  // namespace
 
 int main() {
   hosts::WebHost host;
   platform::MachineConfig config;
-  config.current_directory = "/issue";
+  config.current_directory = kIssueFolder;
   int status = 0;
+  std::string cause;
   {
     std::optional<hosts::AddressPlace> asked = host.start_place();
     if (asked && asked->past_intro) {
       host.pass_intro();
+    }
+    if (asked && !in_the_issue(asked->name)) {
+      // The address is ours, not the issue's: a page that is not there opens the contents.
+      host.place_missing(codepage::field_to_utf8(asked->name));
+      asked.reset();
     }
     PageAnnouncer announcer(host);
     AddressPlaces places(host, std::move(asked));
@@ -109,7 +133,11 @@ int main() {
     } catch (const platform::ProcessExit& exit) {
       status = exit.status;
     }
+    if (reader.ending()) {
+      cause = shell::ending_cause(*reader.ending(),
+                                  config.current_directory / container::kContainerFile);
+    }
   }
-  host.ended(status);
+  host.ended(status, cause);
   return status;
 }

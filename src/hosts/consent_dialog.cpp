@@ -236,28 +236,55 @@ void ConsentDialog::key(DialogKey key, uint64_t at_ms) {
   }
 }
 
-void ConsentDialog::pointer(int x, int y, bool button_down, uint64_t at_ms) {
-  if (answer_ || !settled(at_ms)) {
+void ConsentDialog::moved(int x, int y, uint64_t at_ms) {
+  if (answer_ || !settled(at_ms) || !focused_) {
+    return;
+  }
+  // A move needs a place seen before it: the first report after a wait began may be the
+  // pointer at rest, told again.
+  if (last_move_ && *last_move_ != std::pair{x, y} && part_at(x, y) != Part::kRun) {
+    moved_outside_run_ = true;
+  }
+  last_move_ = {x, y};
+}
+
+void ConsentDialog::button(int x, int y, bool down, uint64_t at_ms) {
+  if (answer_ || !settled(at_ms) || !focused_) {
     return;
   }
   Part under = part_at(x, y);
-  if (under != Part::kRun) {
-    pointer_seen_off_run_ = true;
-  } else if (!pointer_seen_off_run_) {
-    under = Part::kNone;  // not moved onto Run since the question came: no press of it
+  const bool moved_onto_run = moved_outside_run_ && last_move_ &&
+                              part_at(last_move_->first, last_move_->second) == Part::kRun;
+  if (under == Part::kRun && !moved_onto_run) {
+    under = Part::kNone;  // the pointer was not seen coming onto Run: no press of it
   }
-  if (button_down && pressed_ == Part::kNone) {
+  if (down && pressed_ == Part::kNone) {
     pressed_ = under;
     if (under != Part::kNone) {
       focus_ = under;
     }
-  } else if (!button_down && pressed_ != Part::kNone) {
+  } else if (!down && pressed_ != Part::kNone) {
     const Part was = pressed_;
     pressed_ = Part::kNone;
     if (under == was) {
       act(was);
     }
   }
+}
+
+void ConsentDialog::focus_changed(bool focused) {
+  focused_ = focused;
+  wait_for_a_move();
+}
+
+void ConsentDialog::window_changed() {
+  wait_for_a_move();
+}
+
+void ConsentDialog::wait_for_a_move() {
+  last_move_.reset();
+  moved_outside_run_ = false;
+  pressed_ = Part::kNone;
 }
 
 void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {

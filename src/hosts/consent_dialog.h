@@ -13,13 +13,17 @@
 // came before the dialog was shown, or within kSettleMs after, is dropped: the second click
 // of a double-click on the link, queued already, answers nothing. The box stands where Run
 // is away from the pointer as it was when the question came, and a press on Run counts
-// only after the pointer was seen elsewhere: Run is never pressed by a pointer that did
-// not move onto it. The host feeds keys and the pointer in, with the time each came (in
-// milliseconds, on the clock `shown` was given), and draws the dialog over its last frame.
+// only after the pointer was seen moving outside Run, and then onto it, while the window had
+// the focus: Run is never pressed by a mouse resting where Run came to be. A change of the
+// focus or of the window (moved, resized, left) starts that wait again, since the pointer's
+// place in the frame then says nothing of a move. The host feeds keys, the pointer and those
+// changes in, with the time each came (in milliseconds, on the clock `shown` was given), and
+// draws the dialog over its last frame.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/program_consent.h"
@@ -45,8 +49,14 @@ class ConsentDialog {
   void shown(uint64_t at_ms);
   bool shown_yet() const { return shown_ms_.has_value(); }
   void key(DialogKey key, uint64_t at_ms);
-  // The pointer at (x, y) in the frame's pixels, with the button down or up.
-  void pointer(int x, int y, bool button_down, uint64_t at_ms);
+  // The real pointer moved to (x, y), in the frame's pixels.
+  void moved(int x, int y, uint64_t at_ms);
+  // The pointer's button went down or up at (x, y).
+  void button(int x, int y, bool down, uint64_t at_ms);
+  // The window gained or lost the keyboard's focus (it has it when the question comes).
+  void focus_changed(bool focused);
+  // The window moved, changed its size or display, or the pointer left or entered it.
+  void window_changed();
   // Set once the user has answered.
   const std::optional<ProgramAnswer>& answer() const { return answer_; }
   Part focus() const { return focus_; }
@@ -73,6 +83,8 @@ class ConsentDialog {
   Part part_at(int x, int y) const;
   void act(Part part);
   bool settled(uint64_t at_ms) const { return shown_ms_ && at_ms >= *shown_ms_ + kSettleMs; }
+  // The pointer's place is known no more: Run waits for a move outside it again.
+  void wait_for_a_move();
 
   platform::TextFont font_;
   bool fenced_;
@@ -83,9 +95,11 @@ class ConsentDialog {
   Part pressed_ = Part::kNone;  // the part the pointer's button went down on
   int width_;
   int height_;
-  int box_y_ = 0;                      // the box's top, away from the pointer
-  std::optional<uint64_t> shown_ms_;   // when the user first saw the dialog
-  bool pointer_seen_off_run_ = false;  // since the input settled
+  int box_y_ = 0;                     // the box's top, away from the pointer
+  std::optional<uint64_t> shown_ms_;  // when the user first saw the dialog
+  bool focused_ = true;
+  std::optional<std::pair<int, int>> last_move_;  // where the pointer last moved to
+  bool moved_outside_run_ = false;                // since the wait began
   std::optional<ProgramAnswer> answer_;
 };
 

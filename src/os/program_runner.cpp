@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "os/program_file.h"
@@ -273,11 +274,18 @@ struct OutputFilter {
   }
 };
 
-void copy_output(int from, int to, OutputFilter& filter, bool* open) {
+// What of the program's output is still passed on (kMostProgramOutputBytes in all); the rest
+// is read and dropped, so that the program never waits on a full pipe, and said so once.
+struct OutputBudget {
+  uint64_t left = kMostProgramOutputBytes;
+  bool told = false;
+};
+
+void copy_output(int from, int to, OutputFilter& filter, OutputBudget& budget, bool* open) {
   char in[4096];
-  char out[2 * sizeof in];
+  char out[2 * sizeof in + sizeof kProgramOutputDropped];
   for (;;) {
-    const ssize_t n = ::read(from, in, sizeof in);
+    ssize_t n = ::read(from, in, sizeof in);
     if (n == 0) {
       *open = false;
       return;
@@ -289,7 +297,16 @@ void copy_output(int from, int to, OutputFilter& filter, bool* open) {
       }
       continue;
     }
-    const size_t m = filter.filter(in, static_cast<size_t>(n), out);
+    if (static_cast<uint64_t>(n) > budget.left) {
+      n = static_cast<ssize_t>(budget.left);
+    }
+    budget.left -= static_cast<uint64_t>(n);
+    size_t m = filter.filter(in, static_cast<size_t>(n), out);
+    if (budget.left == 0 && !budget.told) {
+      budget.told = true;
+      std::memcpy(out + m, kProgramOutputDropped, sizeof kProgramOutputDropped - 1);
+      m += sizeof kProgramOutputDropped - 1;
+    }
     for (size_t done = 0; done < m;) {
       const ssize_t w = ::write(to, out + done, m - done);
       if (w < 0 && errno == EINTR) {
@@ -355,6 +372,7 @@ void close_all_but(const int* keep, size_t n, int open_max) {
   ::close(plan.report_fd);
   ::fcntl(out_read, F_SETFL, O_NONBLOCK);
   OutputFilter filter;
+  OutputBudget budget;
   bool output_open = true;
   bool life = true;
   bool program_done = false;
@@ -365,7 +383,7 @@ void close_all_but(const int* keep, size_t n, int open_max) {
                      {output_open ? out_read : -1, POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(kLookIntervalNs / 1'000'000));
     if (output_open) {
-      copy_output(out_read, STDOUT_FILENO, filter, &output_open);
+      copy_output(out_read, STDOUT_FILENO, filter, budget, &output_open);
     }
     if (life && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       life = false;
@@ -377,7 +395,7 @@ void close_all_but(const int* keep, size_t n, int open_max) {
       if (done == program && !program_done) {
         program_done = true;
         if (output_open) {
-          copy_output(out_read, STDOUT_FILENO, filter, &output_open);
+          copy_output(out_read, STDOUT_FILENO, filter, budget, &output_open);
         }
         const ssize_t ignored = ::write(plan.status_fd, &raw, sizeof raw);
         (void)ignored;

@@ -7,7 +7,8 @@
 //  - standard input from /dev/null (the reader's terminal or piped answers are not its to
 //    read), standard output and error into a pipe, and no other descriptor; what it writes
 //    there reaches the reader's standard output with every control character but tab and
-//    line end made '?' (no escape sequence reaches the terminal);
+//    line end made '?' (no escape sequence reaches the terminal), kMostProgramOutputBytes of
+//    it at most: the rest is read and dropped, and kProgramOutputDropped says so once;
 //  - a session and process group of its own, and no controlling terminal to push keys into;
 //  - it runs below a keeper process of its own, a subreaper (PR_SET_CHILD_SUBREAPER): every
 //    process it starts falls to the keeper when its parent ends, setsid or not. When the
@@ -24,6 +25,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@
 namespace os {
 
 class ProgramFile;
+
+// The most of a program's output passed on to the reader's standard output, and the line
+// that follows it when the program wrote more.
+inline constexpr uint64_t kMostProgramOutputBytes = uint64_t{1} << 20;
+inline constexpr char kProgramOutputDropped[] = "\n[the rest of the program's output is dropped]\n";
 
 // Asked about every 10 ms while the program runs; true ends the program's process group:
 // SIGTERM, then SIGKILL when it has not ended 2 s later.

@@ -218,7 +218,7 @@ try {
   }
   const after = await playing();
   assert.ok(after.at >= before.at, `the music started again at ${after.at} s after ${before.at} s`);
-  await backAndTheMusic(page, after.at);
+  await backAndTheMusic(page);
 
   // One pass of the song.
   const duration = await page.evaluate(async () => {
@@ -431,9 +431,76 @@ async function readItLive(browser) {
       timeoutMs: 10000,
     });
     await page.close();
+    // An address naming a page the issue does not hold opens the contents, and says so.
+    const astray = await browser.newPage({ width: 800, height: 600 });
+    await astray.goto(server.url('reader.html?page=NOSUCH.TXT:1'));
+    await astray.waitFor("new URLSearchParams(location.search).get('page') === 'TARTALOM.TXT:1'", {
+      timeoutMs: 30000,
+    });
+    assert.match(await astray.evaluate("document.getElementById('notice').textContent"), /NOSUCH\.TXT/);
+    assert.equal(await astray.evaluate('window.vellaxo.ended'), false);
+    await astray.close();
     console.log('read it live: the reader opened at the page, and the address follows it');
+
+    // On a phone, held upright and across, the link to the page as text is in view and a
+    // tap on it opens that page.
+    for (const [w, h] of [[360, 800], [800, 360]]) {
+      const phone = await browser.newPage({ width: 800, height: 600 });
+      await phone.emulatePhone({ width: w, height: h });
+      await phone.goto(server.url('reader.html?page=CHARSET.TXT%3A2&width=80'));
+      await phone.waitFor("!document.getElementById('text-page').hidden", { timeoutMs: 30000 });
+      const link = await phone.evaluate(() => {
+        const r = document.getElementById('text-page').getBoundingClientRect();
+        const atCentre = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+        return { x: r.x, y: r.y, width: r.width, height: r.height, top: atCentre && atCentre.id };
+      });
+      assert.ok(link.x >= 0 && link.y >= 0 && link.x + link.width <= w && link.y + link.height <= h &&
+                link.top === 'text-page', `${w} x ${h}: the link to the text is out of view: ${JSON.stringify(link)}`);
+      await phone.touch(link.x + link.width / 2, link.y + link.height / 2);
+      await phone.waitFor("location.pathname.endsWith('/article-charset.txt.html') && location.hash === '#page-2'", {
+        timeoutMs: 10000,
+      });
+      await phone.close();
+    }
+    console.log('read it live on a phone: the link to the page as text is in view and taps');
   } finally {
     server.close();
+  }
+
+  // A first visit to a shared link of the reader keeps the whole site: with the server gone,
+  // the reader and the pages read offline. (A server of its own is a new origin, never
+  // visited.)
+  {
+    const served = await serveFolder(live);
+    const page = await browser.newPage({ width: 800, height: 600 });
+    const reader = served.url('reader.html?page=CHARSET.TXT%3A1&width=80');
+    try {
+      await page.goto(reader);
+      await page.waitFor('navigator.serviceWorker.controller !== null', { timeoutMs: 30000 });
+      // The setup answered (as above), so that offline the reader goes on to the issue.
+      await page.evaluate(() => {
+        const issue = new URL('eredeti/Vx%234.exe', location.href).href;
+        localStorage.setItem('vellaxo Vx.Cfg ' + issue, '0,0,220');
+      });
+    } finally {
+      served.close();
+    }
+    await page.send('Network.emulateNetworkConditions',
+                    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    page.clearProblems();
+    await page.goto(reader);
+    await page.waitFor('window.vellaxo && window.vellaxo.graphics && window.vellaxo.frames > 0', {
+      timeoutMs: 30000,
+    });
+    await page.goto(served.url('article-keys.txt.html'));
+    const read = await page.evaluate(() => ({
+      h1: document.querySelector('h1')?.textContent,
+      images: [...document.images].every((img) => img.complete && img.naturalWidth > 0),
+    }));
+    assert.ok(read.h1 && read.images, `a page offline after the reader's first visit: ${JSON.stringify(read)}`);
+    assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), [], 'offline after the reader');
+    await page.close();
+    console.log('offline after a first visit to the reader: the reader and the pages read');
   }
 
   // A copy of the site folder, opened from disk: the live link still reads.
@@ -454,20 +521,29 @@ async function readItLive(browser) {
   console.log('read it live from disk: the reader reached its first frame');
 }
 
-// Back to the page before (from the browser's cache or loaded again): its music plays on
-// from where the page left had it, not from where it was itself.
-async function backAndTheMusic(page, leftAt) {
-  const from = await page.evaluate('location.pathname');
-  await page.evaluate('setTimeout(() => history.back(), 0)');
-  for (let i = 0; ; ++i) {
-    const state = await page
-      .evaluate(`location.pathname !== ${JSON.stringify(from)} && document.readyState === 'complete' &&
-                 !document.querySelector('audio').paused &&
-                 (window.vxMusic ? window.vxMusic.place() : document.querySelector('audio').currentTime)`)
-      .catch(() => false);
-    if (state >= leftAt) break;
-    assert.ok(i < 200, `after Back the music does not play on (${state}, left at ${leftAt} s)`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
+// Back to the page before and Forward again, each page shown from the browser's cache (which
+// may show it before the page left hears that it is hidden), once the music has played on
+// for a while: the page shown plays on from where the page left had it, not from where it
+// was itself. Each place is read as soon as the page plays again.
+async function backAndTheMusic(page) {
+  const place = `(window.vxMusic ? window.vxMusic.place() : document.querySelector('audio').currentTime)`;
+  for (const step of ['back', 'forward']) {
+    const from = await page.evaluate('location.pathname');
+    const start = await page.evaluate(place);
+    await page.waitFor(`${place} > ${start + 3}`, { timeoutMs: 20000 });
+    const leftAt = await page.evaluate(place);
+    await page.evaluate(`setTimeout(() => history.${step}(), 0)`);
+    let state;
+    for (let i = 0; ; ++i) {
+      state = await page
+        .evaluate(`location.pathname !== ${JSON.stringify(from)} && document.readyState === 'complete' &&
+                   !document.querySelector('audio').paused && ${place}`)
+        .catch(() => false);
+      if (state !== false) break;
+      assert.ok(i < 200, `after ${step} the music does not play on (left at ${leftAt} s)`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.ok(state >= leftAt, `after ${step} the music plays from ${state} s, left at ${leftAt} s`);
   }
 }
 
@@ -547,7 +623,15 @@ async function musicServed(browser) {
                        "!document.querySelector('audio').paused", { timeoutMs: 20000 });
     const there = await page.evaluate(() => window.vxMusic.place());
     assert.ok(there >= leftAt, `the linked page's music starts at ${there} s, left at ${leftAt} s`);
-    await backAndTheMusic(page, there);
+    // The player shows where the song is, though its own sound goes nowhere.
+    await page.waitFor('window.vxMusic.place() > ' + (there + 1), { timeoutMs: 10000 });
+    const shown = await page.evaluate(() => {
+      const d = window.vxMusic.buffer.duration;
+      const apart = Math.abs(document.querySelector('audio').currentTime - window.vxMusic.place());
+      return Math.min(apart, d - apart);
+    });
+    assert.ok(shown < 0.5, `the player shows a time ${shown} s away from the song's place`);
+    await backAndTheMusic(page);
     assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
     await page.close();
     console.log(`music served: ${seam.compared} samples across the loop point exact at ${seam.rate} Hz`);

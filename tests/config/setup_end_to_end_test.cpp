@@ -25,8 +25,9 @@ struct ReaderRun {
   std::string err;
 };
 
-// Pipes `keys` (printf syntax) into the reader started in `dir`.
-ReaderRun run_reader(const vxtest::TempDir& dir, const std::string& keys) {
+// Pipes `keys` (printf syntax) into the reader started in `dir` with `args`.
+ReaderRun run_reader(const vxtest::TempDir& dir, const std::string& keys,
+                     const std::string& args = "") {
   const char* bin = std::getenv("VX_BIN");
   if (bin == nullptr) {
     ADD_FAILURE() << "VX_BIN is not set";
@@ -37,7 +38,7 @@ ReaderRun run_reader(const vxtest::TempDir& dir, const std::string& keys) {
   const std::string cmd = "cd '" + dir.path().string() + "' && printf '" + keys +
                           "' | XDG_CONFIG_HOME=\"$PWD/config\" XDG_STATE_HOME=\"$PWD/state\" "
                           "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                          bin + "/vellaxo' > out.txt 2> err.txt";
+                          bin + "/vellaxo' " + args + " > out.txt 2> err.txt";
   const int raw = std::system(cmd.c_str());
   ReaderRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -72,6 +73,27 @@ TEST(SetupEndToEnd, InputEndingEarlyLeavesNoFileAndFails) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Vx.Cfg"));
   EXPECT_EQ(r.out, std::string(vxtest::kDialogText1) + "1" + vxtest::kDialogText2);
   EXPECT_NE(r.err.find("Vx.Cfg was not written"), std::string::npos);
+}
+
+// --setup asks again: the answers take the old file's place once both are given (the ending
+// writes its scheme into them); a setup left half-answered leaves the old file as it was.
+TEST(SetupEndToEnd, SetupAsksAgainAndKeepsTheOldFileUntilAnswered) {
+  vxtest::TempDir dir;
+  dir.write("Vx.Cfg", {1, 2, 90});
+  const ReaderRun half = run_reader(dir, "3", "--setup");
+  EXPECT_EQ(half.status, 1);
+  EXPECT_EQ(dir.read("Vx.Cfg"), (std::vector<uint8_t>{1, 2, 90}));
+  const ReaderRun whole = run_reader(dir, "30", "--setup");
+  EXPECT_EQ(whole.out.substr(0, 14), "Vellaxo config");
+  EXPECT_EQ(dir.read("Vx.Cfg"), (std::vector<uint8_t>{0, 3, 10}));
+}
+
+// --config names the settings file (made absolute), which --print-config-path prints.
+TEST(SetupEndToEnd, ConfigNamesTheSettingsFile) {
+  vxtest::TempDir dir;
+  const ReaderRun r = run_reader(dir, "", "--config my.conf --print-config-path");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, (dir.path() / "my.conf").string() + "\n");
 }
 
 }  // namespace

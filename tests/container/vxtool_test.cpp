@@ -216,6 +216,36 @@ TEST_F(VxtoolContainer, AFailedWriteLeavesNothingBehind) {
   }
 }
 
+// Where the reader would end with "File error.", every verb names the file and the cause
+// beside the message, never the message alone.
+TEST_F(VxtoolContainer, AFileErrorNamesTheFileAndTheCause) {
+  ASSERT_EQ(run_vxtool(dir.path(), {"pack", "Vx#4.exe", "A.TXT=a.txt"}).status, 0);
+  ASSERT_EQ(run_vxtool(dir.path(), {"extract", (fs::path(VX_ISSUE_DIR) / "Vx#4.exe").string(),
+                                    "BEGIN.LBM", "-o", "begin.lbm"})
+                .status,
+            0);
+  fs::create_directory(dir.path() / "issue");
+  fs::copy_file(dir.path() / "Vx#4.exe", dir.path() / "issue" / "Vx#4.exe");
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"page", "Vx#4.exe", "A.TXT", "--width", "38", "--page", "0"},
+       "vxtool page: Vx#4.exe: missing member VX.PIC (the reader ends with \"File error.\")"},
+      {{"picture", "begin.lbm", "BEGIN.LBM", "-o", "out.png"},
+       "vxtool picture: begin.lbm: container cut at byte "},
+      {{"export", "issue", "-o", "site"},
+       "vxtool export: A.TXT: not laid out: missing member VX.PIC (the reader ends with"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const VxtoolResult run = run_vxtool(dir.path(), c.args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(": File error.\n"), std::string::npos) << run.err;
+  }
+}
+
 // Every input is read only from a regular file: a FIFO (which would hold the verb for
 // ever), a device that never ends, a folder each get one message and status 1 at once.
 TEST_F(VxtoolContainer, InputsThatAreNoFilesAreRefusedAtOnce) {
@@ -285,6 +315,7 @@ TEST_F(VxtoolContainer, AnOutputFolderThatIsALinkIsRefused) {
          std::vector<std::vector<std::string>>{{"extract-all", "Vx#4.exe", target},
                                                {"extract-pieces", "Vx#4.exe", "-o", target},
                                                {"export", "Vx#4.exe", "-o", target},
+                                               {"export", "Vx#4.exe", "-o", target, "--bag"},
                                                {"new", target}}) {
       SCOPED_TRACE(args[0] + " " + target);
       const VxtoolResult run = run_vxtool(dir.path(), args);

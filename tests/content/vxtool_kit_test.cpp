@@ -106,7 +106,7 @@ TEST_F(VxtoolKit, BuildersRefuseWhatTheReaderCannotShow) {
       {{"font", "big.bdf", "title.bdf", "-o", "C"}, "must be 8 x 16 pixels, not 16 x 20"},
       {{"font", "nofont.psf", "title.bdf", "-o", "C"}, "cannot read nofont.psf"},
       {{"fonts", "text.bdf", "-o", "s.png"}, "not 20480"},
-      {{"lbm", "text.bdf", "-o", "x.lbm"}, "text.bdf: not a picture SDL2_image reads"},
+      {{"lbm", "text.bdf", "-o", "x.lbm"}, "text.bdf: not a picture this tool reads"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

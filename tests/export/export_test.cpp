@@ -23,6 +23,7 @@
 #include "tools/export/site_export.h"
 #include "tools/export/site_reader.h"
 #include "tools/export/site_text.h"
+#include "tools/export/site_verify.h"
 #include "tools/files/container_file.h"
 #include "tools/rig/driver_machine.h"
 
@@ -154,9 +155,15 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   const std::vector<std::string> linked = {
       "../../x.TXT", "/tmp/X.TXT", "..",  ".",        "A/B", "A\\B", "\x1b[2J",  "index.html",
       "style.css",   "a b",        "A_B", "\x90.TXT", "-rf", "CON",  "~/.bashrc"};
-  const std::vector<std::string> unlinked = {
-      std::string(200, 'A'), "../../../../etc/passwd", "manifest.json", ".hidden", "a\nb",
-      "THIRTEEN.CHRS",       "FOURTEEN.CHARS"};
+  const std::vector<std::string> unlinked = {std::string(200, 'A'),
+                                             "../../../../etc/passwd",
+                                             "manifest.json",
+                                             ".hidden",
+                                             "a\nb",
+                                             "a\rb",
+                                             "a\tb",
+                                             "THIRTEEN.CHRS",
+                                             "FOURTEEN.CHARS"};
   std::string contents = "Contents\r\n";
   for (const std::string& name : linked) {
     contents += "Link\x06" + name + std::string(1, '\0') + "\r\n";
@@ -287,6 +294,24 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
     }
   }
   EXPECT_EQ(opened, names);
+
+  // What the export wrote, verify-site accepts: the manifest's member names, control bytes
+  // and letters above 7Fh among them, are found in the container's directory again; and so
+  // does the same export as a bag.
+  const vxexport::SiteVerification site_verified = vxexport::verify_site(out);
+  EXPECT_TRUE(site_verified.problems.empty()) << site_verified.problems.front();
+  const fs::path bag = dir.path() / "bag";
+  {
+    IssueView issue(container);
+    vxexport::SiteDirectory payload(bag / vxexport::kBagPayload);
+    vxexport::ExportOptions options;
+    options.checksum_file = false;
+    EXPECT_TRUE(vxexport::export_site(issue, payload, options).problems.empty());
+    vxexport::SiteDirectory top(bag);
+    vxexport::write_bag_tags(top, payload.files(), {"Hostile", "", "vxtool test", {}});
+  }
+  const vxexport::SiteVerification bag_verified = vxexport::verify_site(bag);
+  EXPECT_TRUE(bag_verified.problems.empty()) << bag_verified.problems.front();
 }
 
 TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
@@ -298,7 +323,9 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   for (const char* name : built) {
     EXPECT_FALSE(vxexport::load_web_reader(web, &error)) << "loaded without " << name;
     EXPECT_NE(error.find(name), std::string::npos) << error;
-    std::ofstream(web / name) << (std::string(name) == "index.html" ? "<html lang=\"hu\">" : "")
+    std::ofstream(web / name) << (std::string(name) == "index.html"
+                                      ? "<html lang=\"hu\"><head></head>"
+                                      : "")
                               << "bytes of " << name;
   }
   const auto reader = vxexport::load_web_reader(web, &error);
@@ -310,11 +337,12 @@ TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {
   EXPECT_EQ(vxexport::write_web_reader(site, *reader, container, "eredeti/Vx%234.exe",
                                        {{"A\"B.TXT", 80, "article-a_b.txt.html"}}),
             6u);
-  // The page is told where the site keeps the issue, and the page each article became.
+  // The page is told where the site keeps the issue and the page each article became, and
+  // registers the site for reading offline.
   EXPECT_EQ(read_text(out / "reader.html"),
             "<html lang=\"hu\" data-issue=\"eredeti/Vx%234.exe\" "
             "data-pages=\"{&quot;A\\&quot;B.TXT 80&quot;:&quot;article-a_b.txt.html&quot;}\">"
-            "bytes of index.html");
+            "<head><script src=\"offline.js\" defer></script>\n</head>bytes of index.html");
   EXPECT_EQ(read_text(out / "vellaxo.wasm"), "bytes of vellaxo.wasm");
   // The container again as a script, for a site opened from disk.
   EXPECT_EQ(read_text(out / "vellaxo-issue.js"), vxexport::carrier_script("issue", container));

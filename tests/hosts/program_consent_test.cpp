@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,23 +212,28 @@ TEST(ConsentDialog, ThePointerActsAsButtonsDo) {
   ConsentDialog dialog = shown_dialog();
   const auto [run_x, run_y] = middle(dialog, ConsentDialog::Part::kRun);
   const auto [tick_x, tick_y] = middle(dialog, ConsentDialog::Part::kRemember);
-  dialog.pointer(5, 5, false, kLater);
-  dialog.pointer(run_x, run_y, true, kLater);
-  dialog.pointer(5, 5, false, kLater);  // let go elsewhere
+  dialog.moved(5, 5, kLater);
+  dialog.moved(6, 5, kLater);
+  dialog.moved(run_x, run_y, kLater);
+  dialog.button(run_x, run_y, true, kLater);
+  dialog.moved(5, 5, kLater);
+  dialog.button(5, 5, false, kLater);  // let go elsewhere
   EXPECT_FALSE(dialog.answer());
-  dialog.pointer(tick_x, tick_y, true, kLater);
-  dialog.pointer(tick_x, tick_y, false, kLater);
+  dialog.moved(tick_x, tick_y, kLater);
+  dialog.button(tick_x, tick_y, true, kLater);
+  dialog.button(tick_x, tick_y, false, kLater);
   EXPECT_TRUE(dialog.remember());
-  dialog.pointer(run_x, run_y, true, kLater);
-  dialog.pointer(run_x, run_y, false, kLater);
+  dialog.moved(run_x, run_y, kLater);
+  dialog.button(run_x, run_y, true, kLater);
+  dialog.button(run_x, run_y, false, kLater);
   ASSERT_TRUE(dialog.answer());
   EXPECT_TRUE(dialog.answer()->run);
   EXPECT_TRUE(dialog.answer()->remember);
 }
 
 // Only a person who has seen the question answers it: input before it was shown and in the
-// first moments after is dropped; Run never stands where the pointer was (the link's
-// place), and a press on Run counts only once the pointer came onto it from elsewhere.
+// first moments after is dropped, and Run never stands where the pointer was (the link's
+// place).
 TEST(ConsentDialog, ADoubleClickOnTheLinkAnswersNothing) {
   const auto [run_x, run_y] = middle(shown_dialog(), ConsentDialog::Part::kRun);
   ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, run_x, run_y);
@@ -237,24 +243,135 @@ TEST(ConsentDialog, ADoubleClickOnTheLinkAnswersNothing) {
   dialog.shown(1000);
   // The double-click, at the link's place and then at Run's, and keys: all too early.
   for (const auto& [x, y] : {std::pair{run_x, run_y}, std::pair{new_x, new_y}}) {
-    dialog.pointer(x, y, true, 1000);
-    dialog.pointer(x, y, false, 1100);
+    dialog.moved(x, y, 1000);
+    dialog.button(x, y, true, 1000);
+    dialog.button(x, y, false, 1100);
   }
   dialog.key(DialogKey::kTab, 1200);
   dialog.key(DialogKey::kEnter, 1300);
   EXPECT_FALSE(dialog.answer());
   EXPECT_EQ(dialog.focus(), ConsentDialog::Part::kCancel);
-  // Settled, but the pointer never moved onto Run: its press is no press of Run.
-  const uint64_t settled = 1000 + ConsentDialog::kSettleMs;
-  dialog.pointer(new_x, new_y, true, settled);
-  dialog.pointer(new_x, new_y, false, settled);
-  EXPECT_FALSE(dialog.answer());
-  dialog.pointer(new_x - 200, new_y, false, settled);
-  dialog.pointer(new_x, new_y, false, settled);
-  dialog.pointer(new_x, new_y, true, settled);
-  dialog.pointer(new_x, new_y, false, settled);
-  ASSERT_TRUE(dialog.answer());
-  EXPECT_TRUE(dialog.answer()->run);
+}
+
+// What the pointer does before a press on Run, which counts only after the pointer was seen
+// moving outside Run and then onto it, with the window focused since.
+enum class Act : uint8_t { kMove, kPress, kRelease, kFocusLost, kFocusGained, kWindowChanged };
+enum class Spot : uint8_t { kAway, kElsewhere, kRun, kCancel };
+struct PointerStep {
+  Act act;
+  Spot at = Spot::kAway;
+};
+struct PointerCase {
+  const char* name;
+  std::vector<PointerStep> steps;
+  bool runs;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::pair<int, int> spot(const ConsentDialog& dialog, Spot at) {
+  switch (at) {
+    case Spot::kAway:
+      return {5, 5};
+    case Spot::kElsewhere:
+      return {40, 30};
+    case Spot::kRun:
+      return middle(dialog, ConsentDialog::Part::kRun);
+    case Spot::kCancel:
+      return middle(dialog, ConsentDialog::Part::kCancel);
+  }
+  return {};
+}
+
+void apply(ConsentDialog& dialog, const PointerStep& step, uint64_t at_ms) {
+  const auto [x, y] = spot(dialog, step.at);
+  switch (step.act) {
+    case Act::kMove:
+      dialog.moved(x, y, at_ms);
+      break;
+    case Act::kPress:
+    case Act::kRelease:
+      dialog.button(x, y, step.act == Act::kPress, at_ms);
+      break;
+    case Act::kFocusLost:
+    case Act::kFocusGained:
+      dialog.focus_changed(step.act == Act::kFocusGained);
+      break;
+    case Act::kWindowChanged:
+      dialog.window_changed();
+      break;
+  }
+}
+
+class ConsentDialogPointer : public testing::TestWithParam<PointerCase> {};
+
+TEST_P(ConsentDialogPointer, RunCountsOnlyAfterARealMove) {
+  ConsentDialog dialog = shown_dialog();
+  for (const PointerStep& step : GetParam().steps) {
+    apply(dialog, step, kLater);
+  }
+  EXPECT_EQ(dialog.answer().has_value() && dialog.answer()->run, GetParam().runs);
+}
+
+std::vector<PointerStep> then_click_run(std::vector<PointerStep> steps) {
+  steps.push_back({Act::kPress, Spot::kRun});
+  steps.push_back({Act::kRelease, Spot::kRun});
+  return steps;
+}
+constexpr PointerStep kMoveAway{Act::kMove, Spot::kAway};
+constexpr PointerStep kMoveElsewhere{Act::kMove, Spot::kElsewhere};
+constexpr PointerStep kMoveOntoRun{Act::kMove, Spot::kRun};
+// One case a line, its steps in order.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, ConsentDialogPointer,
+    testing::Values(
+        PointerCase{"moved_outside_then_onto_run_runs",
+                    then_click_run({kMoveAway, kMoveElsewhere, kMoveOntoRun}), true},
+        PointerCase{"focus_back_then_a_move_runs",
+                    then_click_run({{Act::kFocusLost}, {Act::kFocusGained}, kMoveAway, kMoveElsewhere, kMoveOntoRun}), true},
+        PointerCase{"resting_on_run_runs_nothing",
+                    then_click_run({kMoveOntoRun, kMoveOntoRun}), false},
+        // The finding: a resting mouse, the focus gone and back, one click.
+        PointerCase{"focus_lost_and_back_runs_nothing",
+                    then_click_run({{Act::kFocusLost}, {Act::kFocusGained}}), false},
+        PointerCase{"focus_change_after_the_move_runs_nothing",
+                    then_click_run({kMoveAway, kMoveElsewhere, kMoveOntoRun, {Act::kFocusLost}, {Act::kFocusGained}}), false},
+        PointerCase{"window_change_after_the_move_runs_nothing",
+                    then_click_run({kMoveAway, kMoveElsewhere, kMoveOntoRun, {Act::kWindowChanged}}), false},
+        PointerCase{"window_change_between_press_and_release_runs_nothing",
+                    {kMoveAway, kMoveElsewhere, kMoveOntoRun, {Act::kPress, Spot::kRun}, {Act::kWindowChanged}, {Act::kRelease, Spot::kRun}}, false},
+        PointerCase{"moves_without_the_focus_run_nothing",
+                    then_click_run({{Act::kFocusLost}, kMoveAway, kMoveElsewhere, kMoveOntoRun}), false},
+        PointerCase{"clicks_elsewhere_are_no_move",
+                    then_click_run({{Act::kPress, Spot::kAway}, {Act::kRelease, Spot::kAway}, {Act::kPress, Spot::kCancel}, {Act::kRelease, Spot::kAway}}), false},
+        // The first report after a wait began may be the pointer at rest, told again.
+        PointerCase{"one_report_outside_is_no_move",
+                    then_click_run({kMoveAway, kMoveOntoRun}), false},
+        PointerCase{"a_press_where_no_move_came_runs_nothing",
+                    then_click_run({kMoveAway, kMoveElsewhere}), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The pointer never moving (each report between changes of the focus or the window at one
+// place, wherever that is), any run of presses, releases and changes never runs.
+TEST(ConsentDialog, APointerThatNeverMovesNeverRuns) {
+  std::mt19937 random(41);
+  constexpr Spot kSpots[] = {Spot::kAway, Spot::kElsewhere, Spot::kRun, Spot::kCancel};
+  for (int run = 0; run < 2000; ++run) {
+    ConsentDialog dialog = shown_dialog();
+    Spot rest = kSpots[random() % 4];
+    for (int i = 0; i < 40 && !dialog.answer(); ++i) {
+      const auto act = static_cast<Act>(random() % 6);
+      if (act == Act::kFocusLost || act == Act::kFocusGained || act == Act::kWindowChanged) {
+        rest = kSpots[random() % 4];  // the same mouse, somewhere else in the frame
+      }
+      apply(dialog, {act, rest}, kLater);
+    }
+    ASSERT_FALSE(dialog.answer() && dialog.answer()->run) << "run " << run;
+  }
 }
 
 // Wherever the pointer is when the question comes, Run is not under it.

@@ -57,6 +57,24 @@ std::optional<ProgramFile> open_program(const vxtest::TempDir& dir, const std::s
   return ProgramFile::open(dir.path(), dir.path() / name, &reason);
 }
 
+// Runs the program `name` of `dir`, unfenced, with the reader's standard output caught in a
+// file: its status and all it wrote there.
+std::pair<int, std::string> run_caught(const vxtest::TempDir& dir, const std::string& name) {
+  const fs::path out = dir.path() / "out";
+  const int saved = ::dup(STDOUT_FILENO);
+  const int file = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+  std::fflush(stdout);
+  ::dup2(file, STDOUT_FILENO);
+  ProgramRunner runner;
+  const int status = runner.run(*open_program(dir, name), false);
+  runner.end_leftovers();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(file);
+  std::ifstream in(out, std::ios::binary);
+  return {status, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
 struct HostileCase {
   const char* name;
   void (*make)(const vxtest::TempDir& dir, const vxtest::TempDir& outside);
@@ -283,19 +301,21 @@ TEST(ProgramRunner, TheProgramsOutputCarriesNoControlSequence) {
   vxtest::TempDir dir;
   script(dir.path(), "P",
          "printf 'a\\033]52;c;ZWNobw==\\007b\\033]0;title\\007\\302\\233c\\tok\\n'");
-  const fs::path out = dir.path() / "out";
-  const int saved = ::dup(STDOUT_FILENO);
-  const int file = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-  std::fflush(stdout);
-  ::dup2(file, STDOUT_FILENO);
-  ProgramRunner runner;
-  const int status = runner.run(*open_program(dir, "P"), false);
-  runner.end_leftovers();
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(saved);
-  ::close(file);
+  const auto [status, out] = run_caught(dir, "P");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(first_line(out), "a?]52;c;ZWNobw==?b?]0;title??c\tok");
+  EXPECT_EQ(out.substr(0, out.find('\n')), "a?]52;c;ZWNobw==?b?]0;title??c\tok");
+}
+
+// A program that writes without end passes on kMostProgramOutputBytes, then a line saying
+// the rest was dropped, once; it is not held up meanwhile.
+TEST(ProgramRunner, TheProgramsOutputIsBounded) {
+  vxtest::TempDir dir;
+  script(dir.path(), "P", "yes 0123456789abcdef | head -c 3000000; echo end");
+  const auto [status, text] = run_caught(dir, "P");
+  EXPECT_EQ(status, 0);
+  const std::string dropped = os::kProgramOutputDropped;
+  ASSERT_EQ(text.size(), os::kMostProgramOutputBytes + dropped.size());
+  EXPECT_EQ(text.substr(os::kMostProgramOutputBytes), dropped);
 }
 
 // While the program link is followed again and again, another process swaps "T" between a

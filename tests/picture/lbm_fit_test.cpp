@@ -154,8 +154,9 @@ TEST(vxtool_lbm, NearestPixelsAndBackground) {
     rgba[4 * i + 3] = rgba[4 * i];
   }
   ASSERT_TRUE(os::write_png_rgb(dir.path() / "art.png", kW, kH, art.data()));
-  const std::vector<uint32_t> thin(300, 0xFFFFFF);
-  ASSERT_TRUE(os::write_png_rgb(dir.path() / "thin.png", 1, 300, thin.data()));
+  // As thin as the converter takes (sides 16 to 1).
+  const std::vector<uint32_t> thin(16, 0xFFFFFF);
+  ASSERT_TRUE(os::write_png_rgb(dir.path() / "thin.png", 1, 16, thin.data()));
   std::vector<uint8_t> png;
   ASSERT_TRUE(os::encode_png_rgba(kW, kH, rgba.data(), png));
   dir.write("half.png", png);
@@ -222,7 +223,7 @@ TEST(vxtool_lbm, ExactPicturesAndRefusals) {
   dir.write("bad.gpl", bytes("#000000\n300 0 0\n"));
   const auto junk = vxtest::run_vxtool(dir.path(), {"lbm", "junk.png", "-o", "JUNK.LBM"});
   EXPECT_EQ(junk.status, 1);
-  EXPECT_NE(junk.err.find("junk.png: not a picture SDL2_image reads"), std::string::npos)
+  EXPECT_NE(junk.err.find("junk.png: a picture whose header cannot be read"), std::string::npos)
       << junk.err;
   const auto palette =
       vxtest::run_vxtool(dir.path(), {"lbm", "five.png", "-o", "BAD.LBM", "--palette", "bad.gpl"});

@@ -8,17 +8,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "hosts/sdl/config_fallback.h"
+#include "hosts/sdl/settings_place.h"
+#include "support/source_file.h"
 #include "support/test_machine.h"
 
 namespace hosts {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(HostSettings, FormatAndParseRoundTrip) {
   HostSettings s;
@@ -33,27 +39,127 @@ TEST(HostSettings, FormatAndParseRoundTrip) {
   EXPECT_EQ(parse_host_settings(format_host_settings(HostSettings{})), HostSettings{});
 }
 
-// The first file written explains its settings as the manual does, and the default keys
-// stand in it as comments, so that nothing is pinned that the user did not choose.
-TEST(format_host_settings, ExplainsTheSettingsAndListsTheKeysAsComments) {
+using vxtest::source_file;
+
+// The first file written holds each section once and explains every setting after its value;
+// the default keys stand in it as comments, so that nothing is pinned that the user did not
+// choose.
+TEST(format_host_settings, ExplainsEverySettingAndListsTheKeysAsComments) {
   const std::string text = format_host_settings(HostSettings{});
   for (const char* line : {
            "[window]\n",
-           "width = 0             # the window's size (outside fullscreen) and place\n",
            "scale = sharp         # sharp, integer or nearest\n",
+           "goodbye = true        # false: the window closes at the end without the goodbye "
+           "message\n",
            "volume = 100          # 0 to 100 percent (+ and -)\n",
            "mute_unfocused = false # true: silent while another window has the focus\n",
            "programs = ask        # ask, never or always: may program links start programs\n",
+           "speech = page         # off, page (the S key) or follow (each page, picture and "
+           "link)\n",
+           "contrast = normal     # normal or high: text pages in yellow on black\n",
            "[keys]                # the reader's own keys, each a list of SDL key names\n",
-           "# softer = -, Keypad -\n",
+           "# softer = -, Keypad - # softer\n",
+           "# shelf = O           # the issue shelf: open another issue\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
+  }
+  std::vector<std::string> sections;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("[")) {
+      const std::string name = line.substr(0, line.find(']') + 1);
+      EXPECT_EQ(std::count(sections.begin(), sections.end(), name), 0) << name << " twice";
+      sections.push_back(name);
+    } else if (!line.starts_with("#")) {
+      EXPECT_NE(line.find(" # "), std::string::npos) << line << ": not explained";
+    }
   }
   std::vector<std::string> warnings;
   const HostSettings read = parse_host_settings(text, &warnings);
   EXPECT_EQ(read, HostSettings{});
   EXPECT_TRUE(read.keys.empty());
   EXPECT_TRUE(warnings.empty());
+}
+
+// The manual's example is the file the reader writes, byte for byte.
+TEST(format_host_settings, IsTheManualsExample) {
+  const std::string manual = source_file("docs/reader.md");
+  const size_t start = manual.find("```\n# The Vellaxo reader's own settings");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = manual.find("```\n", start + 4);
+  HostSettings example;
+  example.window = {1280, 960, true, 100, 60, false, "HDMI-1"};
+  EXPECT_EQ(manual.substr(start + 4, end - start - 4), format_host_settings(example));
+}
+
+// A setting of the schema written under another of its sections (or before any heading) is
+// taken and said once, naming its own section; so is a key of [keys]. Under a section of no
+// settings it is said and left alone.
+TEST(parse_host_settings, ASettingInAnotherSectionIsTakenWithAWord) {
+  std::vector<std::string> warnings;
+  const HostSettings s = parse_host_settings(
+      "volume = 30\n[reading]\nresume = false\nspeak = F8\n[window]\nmute = true\n"
+      "[mine]\nprograms = never\n",
+      &warnings);
+  EXPECT_EQ(s.volume, 30);
+  EXPECT_FALSE(s.resume);
+  EXPECT_TRUE(s.mute);
+  EXPECT_EQ(s.programs, ProgramsSetting::kAsk);
+  EXPECT_EQ(s.keys, (std::map<std::string, std::string>{{"speak", "F8"}}));
+  const std::vector<std::string> expected = {
+      "line 1: volume belongs in [sound], not before any [section]; taken",
+      "line 3: resume belongs in [issue], not [reading]; taken",
+      "line 4: speak belongs in [keys], not [reading]; taken",
+      "line 6: mute belongs in [sound], not [window]; taken",
+      "line 8: programs belongs in [issue], not [mine]; ignored",
+  };
+  EXPECT_EQ(warnings, expected);
+  // A rewrite changes it where it stands.
+  const std::string text = "[window]\nvolume = 30\n";
+  HostSettings louder = parse_host_settings(text);
+  louder.volume = 40;
+  EXPECT_EQ(update_host_settings(text, parse_host_settings(text), louder),
+            "[window]\nvolume = 40\n");
+}
+
+// --set: the schema's checks, for this run only.
+TEST(set_host_setting, TakesWhatTheFileWouldTake) {
+  const struct {
+    const char* assignment;
+    const char* error;  // nothing: taken
+  } cases[] = {
+      {"sound.volume=40", nullptr},
+      {"window.scale = integer", nullptr},
+      {"keys.mute=F9", nullptr},
+      {"window.x=5", nullptr},
+      {"sound.volume=250", "--set sound.volume=250: not a number from 0 to 100"},
+      {"reading.resume=false", "--set reading.resume=false: the setting resume is in [issue]"},
+      {"sound.loud=1", "--set sound.loud=1: no such setting"},
+      {"keys.paste=F5", "--set keys.paste=F5: no such setting"},
+      {"volume=40", "--set volume=40: not SECTION.KEY=VALUE"},
+      {"sound.volume", "--set sound.volume: not SECTION.KEY=VALUE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    HostSettings s;
+    EXPECT_EQ(set_host_setting(c.assignment, s),
+              c.error ? std::optional<std::string>(c.error) : std::nullopt);
+  }
+  const HostSettings kept = parse_host_settings("[window]\nx = 1\ny = 2\n[sound]\nvolume = 70\n");
+  HostSettings run = kept;
+  const std::vector<std::string> set = {"sound.volume=40", "window.y=9", "keys.mute=F9",
+                                        "window.display=DP-1"};
+  for (const std::string& a : set) {
+    ASSERT_EQ(set_host_setting(a, run), std::nullopt);
+  }
+  EXPECT_EQ(run.volume, 40);
+  EXPECT_EQ(run.window.y, 9);
+  EXPECT_EQ(run.window.display, "DP-1");
+  HostSettings now = run;
+  now.window.width = 900;  // changed during the run: kept
+  HostSettings expected = kept;
+  expected.window.width = 900;
+  EXPECT_EQ(without_set_settings(now, kept, set), expected);
 }
 
 TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
@@ -71,7 +177,7 @@ TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
   EXPECT_TRUE(s.mute);
   EXPECT_EQ(s.buffer, 0);
   // One warning each, naming the line, the key and the value; unknown keys and sections
-  // are nobody's fault.
+  // are nobody's fault, but a known key under an unknown section is said.
   const std::vector<std::string> expected = {
       "line 1: \"garbage\" is neither key = value nor [section]; ignored",
       "line 3: width = wide: not a number from 0 to 16384; ignored",
@@ -79,6 +185,7 @@ TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
       "line 7: scale = blurry: not sharp, integer or nearest; ignored",
       "line 9: volume = 300: not a number from 0 to 100; ignored",
       "line 11: buffer = 100: not 0, or a number from 256 to 16384; ignored",
+      "line 14: volume belongs in [sound], not [other]; ignored",
       "line 5: x without y: the system places the window",
   };
   EXPECT_EQ(warnings, expected);
@@ -184,7 +291,7 @@ TEST(HostSettings, WrittenOnlyWhenChanged) {
   const SettingsFile edited = load_host_settings(path);
   ASSERT_EQ(edited.warnings.size(), 1u);
   EXPECT_EQ(edited.warnings[0], path.string() +
-                                    ": line 29: scale = blurry: not sharp, "
+                                    ": line 32: scale = blurry: not sharp, "
                                     "integer or nearest; ignored");
   changed.volume = 70;
   ASSERT_TRUE(save_host_settings(path, changed, edited, &error)) << error;
@@ -233,6 +340,45 @@ TEST(HostSettings, ASettingsPathThatHoldsNoFileIsLeftAlone) {
   EXPECT_EQ(s.window.height, 0);
   EXPECT_FALSE(s.window.has_position);
   EXPECT_EQ(s.programs, ProgramsSetting::kAlways);
+}
+
+// A vellaxo.conf beside the program makes the reader portable: its settings and its state
+// beside it, none of the XDG folders; --config names another settings file in every case.
+TEST(settings_place, PortableBesideTheProgramElseXdg) {
+  vxtest::TempDir dir;
+  fs::create_directories(dir.path() / "stick");
+  dir.write("stick/vellaxo.conf", {});
+  fs::create_directories(dir.path() / "installed");
+  ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
+  const struct {
+    const char* folder;
+    std::optional<fs::path> config;
+    fs::path settings;
+    fs::path state;
+    bool portable;
+  } cases[] = {
+      {"stick", std::nullopt, dir.path() / "stick/vellaxo.conf", dir.path() / "stick/vellaxo-state",
+       true},
+      {"installed", std::nullopt, dir.path() / "config/vellaxo/vellaxo.conf",
+       dir.path() / "state/vellaxo", false},
+      {"", std::nullopt, dir.path() / "config/vellaxo/vellaxo.conf", dir.path() / "state/vellaxo",
+       false},
+      {"stick", dir.path() / "mine.conf", dir.path() / "mine.conf",
+       dir.path() / "stick/vellaxo-state", true},
+      {"installed", dir.path() / "mine.conf", dir.path() / "mine.conf",
+       dir.path() / "state/vellaxo", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.config ? " --config" : ""));
+    const fs::path folder = *c.folder ? dir.path() / c.folder : fs::path();
+    const SettingsPlace place = settings_place(folder, c.config);
+    EXPECT_EQ(place.settings, c.settings);
+    EXPECT_EQ(place.state, c.state);
+    EXPECT_EQ(place.portable, c.portable);
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_STATE_HOME");
 }
 
 // A Vx.Cfg with a second name (a hard link to a file elsewhere) is never written in place:

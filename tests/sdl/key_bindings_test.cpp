@@ -8,6 +8,10 @@
 #include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/source_file.h"
+
 namespace hosts {
 namespace {
 
@@ -119,8 +123,40 @@ TEST(keys_help_lines, ShowTheKeysAsTheyAreBound) {
   EXPECT_EQ(line_of("fullscreen on and off").substr(0, 15), "F11, Alt+Enter ");
   EXPECT_EQ(line_of("next page").substr(0, 24), "PgDn, Space, wheel down ");
   EXPECT_EQ(line_of("these keys").substr(0, 3), "F1 ");
+  EXPECT_EQ(line_of("copy the whole article as text").substr(0, 13), "Ctrl+Shift+C ");
+  EXPECT_EQ(line_of("the issue shelf: open another issue").substr(0, 2), "O ");
+  // Every action is there, and the box fits the screen: 80 x 30 cells at 640 x 480, 80 x 25
+  // for a picture mode shown at twice its size, less the border.
+  for (const ReaderAction& a : kReaderActions) {
+    EXPECT_NE(line_of(std::string(a.words)), "(none)") << a.words;
+  }
+  EXPECT_LE(lines.size(), 23u);
   for (const std::string& line : lines) {
     EXPECT_LE(line.size(), 76u) << line << ": wider than the box fits";
+  }
+}
+
+using vxtest::source_file;
+
+// The manual's keys table and the man page's KEYS list every action under the keys it has by
+// default, and the manual's [keys] paragraph every action the settings move.
+TEST(kReaderActions, TheManualsListEveryAction) {
+  const std::string manual = source_file("docs/reader.md");
+  const std::string man = source_file("docs/man/vellaxo.1");
+  const std::string keys_paragraph = manual.substr(manual.find("**Keys.**"), 400);
+  for (const ReaderAction& a : kReaderActions) {
+    const std::string keys = manual_keys(a);
+    EXPECT_NE(manual.find("\n| " + keys + " | "), std::string::npos)
+        << "docs/reader.md has no row for " << keys;
+    std::string man_keys;
+    for (const char c : keys) {
+      man_keys += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    EXPECT_NE(man.find(".TP\n" + man_keys + "\n"), std::string::npos)
+        << "vellaxo.1 has no entry for " << man_keys;
+    if (a.action) {
+      EXPECT_NE(keys_paragraph.find("`" + std::string(a.name) + "`"), std::string::npos) << a.name;
+    }
   }
 }
 

@@ -10,17 +10,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef VX_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include "os/leak_checked.h"
 #include "support/fake_speech_service.h"
 #include "support/test_machine.h"
 

@@ -1,12 +1,13 @@
 // The reader in the browser loads only containers of its own site: the `issue` parameter may
 // be a relative path (or an address of the same origin), never another site, a data: or a
 // blob: address. What it refuses, or what fails to load, is said on the page, with no
-// request sent elsewhere and no uncaught error.
+// request sent elsewhere and no uncaught error; so is the cause of a damaged issue's ending,
+// beside the issue's own "File error.".
 //
 //   node --experimental-websocket issue_parameter.mjs WEB_DIR
 // Exit status 77 (skipped) when WEB_DIR has not been built (make web).
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchChromium } from '../browser/cdp.mjs';
 import { serveFolder } from '../browser/static_server.mjs';
@@ -19,6 +20,11 @@ if (!existsSync(join(webDir, 'index.html'))) {
 // A second copy of the container in a subfolder, to be named by a relative path.
 mkdirSync(join(webDir, 'other'), { recursive: true });
 copyFileSync(join(webDir, 'Vx#4.exe'), join(webDir, 'other', 'Vx#4.exe'));
+// A damaged copy: the name of its member VX.PIC changed, so that the reader ends at start.
+const damaged = readFileSync(join(webDir, 'Vx#4.exe'));
+damaged[damaged.indexOf('VX.PIC') + 5] = 'X'.charCodeAt(0);
+mkdirSync(join(webDir, 'damaged'), { recursive: true });
+writeFileSync(join(webDir, 'damaged', 'Vx#4.exe'), damaged);
 
 const server = await serveFolder(webDir);
 const page = server.url('index.html');
@@ -36,6 +42,7 @@ const cases = [
   { issue: 'blob:' + origin + '/00000000-0000-0000-0000-000000000000', loads: false },
   { issue: 'javascript:alert(1)', loads: false },
   { issue: 'missing/Vx%234.exe', loads: false, message: '404' },
+  { issue: 'damaged/Vx%234.exe', loads: true, cause: 'Vx#4.exe: missing member VX.PIC' },
 ];
 
 const browser = await launchChromium({ width: 800, height: 600 });
@@ -53,6 +60,18 @@ try {
     if (c.loads) {
       await tab.waitFor(started, { timeoutMs: 30000 });
       assert.equal(await tab.evaluate('window.vellaxo.issueError'), null, what);
+      if (c.cause) {
+        // The first-run questions, answered (no music, the fastest machine); then the start-up
+        // meets the damage.
+        for (const digit of ['0', '8']) {
+          await tab.send('Input.dispatchKeyEvent', { type: 'keyDown', key: digit, code: 'Digit' + digit, text: digit });
+          await tab.send('Input.dispatchKeyEvent', { type: 'keyUp', key: digit, code: 'Digit' + digit });
+        }
+        await tab.waitFor('window.vellaxo.ended', { timeoutMs: 30000 });
+        assert.ok((await tab.evaluate('window.vellaxo.text()')).includes('File error.'), what);
+        const notice = await tab.evaluate("document.getElementById('notice').textContent");
+        assert.ok(notice.includes(c.cause), `${what}: ${notice}`);
+      }
     } else {
       await tab.waitFor('window.vellaxo.issueError !== null', { timeoutMs: 30000 });
       const notice = await tab.evaluate("document.getElementById('notice').textContent");

@@ -235,7 +235,7 @@ std::string IssueView::load_error(const std::string& name) {
     uint16_t size = 0;
     reader_->engine.container().free_block(load_member(name, &size));
   } catch (const rig::EngineError& e) {
-    return e.what();
+    return rig::engine_failure(e);
   }
   return "";
 }

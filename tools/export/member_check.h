@@ -12,7 +12,7 @@ namespace vxexport {
 
 // A member as manifest.json lists it.
 struct ListedMember {
-  std::string name;
+  std::string name;  // UTF-8, each byte of the name as its code-page character
   uint64_t offset = 0;
   uint64_t size = 0;
   std::string sha256;

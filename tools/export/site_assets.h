@@ -161,9 +161,11 @@ inline constexpr char kSearchScript[] = R"('use strict';
 // from its cache (Back), starts at that very place, playing if it played (where the browser
 // allows it; else paused there, a press away). Served over http(s), the song is decoded once
 // and played through Web Audio as one buffer looped sample by sample (an audio element's loop
-// leaves a gap at each loop point); the player then only shows and steers it, its own sound
-// going nowhere. Where Web Audio or fetching is missing (a site opened from disk) the player
-// plays and loops the file itself. Without script each page's player starts at the beginning.
+// leaves a gap at each loop point); the player then plays along silently from a copy of the
+// file in memory (which it can seek in, whatever the server), kept at the buffer's place so
+// that it shows where the song is, and steers the buffer. Where Web Audio or fetching is
+// missing (a site opened from disk) the player plays and loops the file itself. Without
+// script each page's player starts at the beginning.
 inline constexpr char kMusicScript[] = R"('use strict';
 (function () {
   const audio = document.querySelector('audio.music');
@@ -171,13 +173,19 @@ inline constexpr char kMusicScript[] = R"('use strict';
   const key = 'vellaxo music ' + new URL(audio.getAttribute('src'), location.href).href;
 
   // --- The seamless loop (Web Audio), once the song is decoded ---------------------------
-  let song = null;  // { context, buffer, output, source, from, startedAt }
+  let song = null;  // { context, buffer, output, silent, source, from, startedAt }
   let decoding = true;  // until the song is known not to play through Web Audio
+  let swapping = false;  // while the player takes the copy in memory: its events are no one's
   const place = () => {
     if (!song || !song.source) return wanted !== null && decoding ? wanted : audio.currentTime;
     const d = song.buffer.duration;
     return (((song.from + song.context.currentTime - song.startedAt) % d) + d) % d;
   };
+  // The player's time, put where the buffer is (its own seek, not a move by hand).
+  function showPlace(at) {
+    ownSeekUntil = performance.now() + 1000;
+    audio.currentTime = at;
+  }
   function stopSong() {
     if (!song || !song.source) return;
     song.from = place();
@@ -196,6 +204,7 @@ inline constexpr char kMusicScript[] = R"('use strict';
     song.startedAt = song.context.currentTime;
     source.start(0, song.from);
     song.source = source;
+    if (!swapping) showPlace(song.from);
     if (song.context.state !== 'running') song.context.resume().catch(() => {});
   }
   // The buffer follows the player: playing, paused, moved by hand, its volume. A place
@@ -203,7 +212,7 @@ inline constexpr char kMusicScript[] = R"('use strict';
   let wanted = null;     // where the song starts once it plays, when the page asked for a place
   let ownSeekUntil = 0;  // the player's seek to that place is no move by hand
   function follow(event) {
-    if (!song) return;
+    if (!song || swapping) return;
     song.output.gain.value = audio.muted ? 0 : audio.volume;
     if (audio.paused) {
       stopSong();
@@ -217,6 +226,13 @@ inline constexpr char kMusicScript[] = R"('use strict';
       if (Math.min(apart, d - apart) > 0.3) startSong(audio.currentTime);
     }
   }
+  // The player drifts from the buffer (its own loop leaves a gap): put back where the song is.
+  setInterval(() => {
+    if (!song || !song.source || swapping || audio.paused || audio.seeking) return;
+    const d = song.buffer.duration;
+    const apart = Math.abs(audio.currentTime - place());
+    if (Math.min(apart, d - apart) > 0.25) showPlace(place());
+  }, 1000);
   async function decode() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context || location.protocol === 'file:' || !window.fetch) {
@@ -234,50 +250,99 @@ inline constexpr char kMusicScript[] = R"('use strict';
       }
       const response = await fetch(audio.currentSrc || audio.src);
       if (!response.ok) throw new Error(response.status);
-      const buffer = await context.decodeAudioData(await response.arrayBuffer());
+      const bytes = await response.arrayBuffer();
+      const copy = URL.createObjectURL(new Blob([bytes], { type: 'audio/flac' }));
+      const buffer = await context.decodeAudioData(bytes);
       const output = context.createGain();
       output.connect(context.destination);
-      // From now on the player's own sound goes nowhere: it shows and steers the buffer.
-      context.createMediaElementSource(audio);
-      song = { context, buffer, output, source: null, from: 0, startedAt: 0 };
+      // From now on the player's own sound goes nowhere audible: it plays along silently
+      // (so that its time goes on), shows and steers the buffer.
+      const silent = context.createGain();
+      silent.gain.value = 0;
+      context.createMediaElementSource(audio).connect(silent);
+      silent.connect(context.destination);
+      song = { context, buffer, output, silent, source: null, from: 0, startedAt: 0 };
+      if (!(await takeCopy(copy))) return;
       window.vxMusic = { context, buffer, output, place, start: startSong };  // for the tests
       follow();
     } catch (e) {
       song = null;  // the player plays the file itself
       decoding = false;
+      swapping = false;
     }
+  }
+  // The player takes the copy of the file in memory, where it is and as it was, playing or
+  // not; false when it cannot play it, and has the file again.
+  async function takeCopy(copy) {
+    const at = place();
+    const playing = !audio.paused;
+    const file = audio.src;
+    const loaded = () => new Promise((resolve) => {
+      audio.addEventListener('loadedmetadata', () => resolve(true), { once: true });
+      audio.addEventListener('error', () => resolve(false), { once: true });
+    });
+    swapping = true;
+    audio.src = copy;
+    const taken = await loaded();
+    if (!taken) {
+      // It plays the file itself again, aloud, as without Web Audio.
+      song.silent.gain.value = 1;
+      song = null;
+      decoding = false;
+      audio.src = file;
+      await loaded();
+    } else if (wanted === null && !song.source) {
+      wanted = at;
+    }
+    showPlace(song && song.source ? place() : at);
+    swapping = false;
+    if (playing && audio.paused) await audio.play().catch(() => {});
+    return taken;
   }
   for (const type of ['play', 'pause', 'seeked', 'volumechange']) audio.addEventListener(type, follow);
 
   // --- The place across pages -----------------------------------------------------------
+  // Kept while the song plays and when the page is left, with the time it was kept: a page
+  // the browser shows again from its cache (Back) may be shown before the page left hears
+  // that it is hidden, so it takes the place kept last and the time the song went on since.
   let leaving = false;  // the page is being left: a pause now is the browser's, not the user's
-  function remember() {
-    if (leaving) return;
+  function keep(left) {
+    if (leaving || swapping) return;
     try {
-      sessionStorage.setItem(key, JSON.stringify({ at: place(), playing: !audio.paused }));
+      sessionStorage.setItem(key, JSON.stringify(
+        { at: place(), playing: !audio.paused, when: Date.now(), left }));
     } catch (e) { /* no storage: the next page starts at the beginning */ }
   }
+  setInterval(() => { if (!audio.paused) keep(false); }, 250);
   function resume() {
     let saved = null;
     try {
       saved = JSON.parse(sessionStorage.getItem(key));
     } catch (e) { /* nothing kept */ }
     if (!saved || !(saved.at >= 0)) return;
+    let at = saved.at;
+    if (saved.playing && saved.left === false && saved.when > 0) {
+      at += Math.min(Math.max(Date.now() - saved.when, 0), 2000) / 1000;
+    }
     const go = () => {
-      wanted = saved.at;
-      ownSeekUntil = performance.now() + 1000;
-      audio.currentTime = saved.at;
+      const d = song ? song.buffer.duration : audio.duration;
+      wanted = d > 0 && isFinite(d) ? at % d : at;
+      if (!swapping) showPlace(wanted);
       if (saved.playing) audio.play().catch(() => { /* the browser wants a press first */ });
       else audio.pause();
+      if (song && song.source) {
+        startSong(wanted);
+        wanted = null;
+      }
       follow();
     };
     if (audio.readyState >= 1) go();
     else audio.addEventListener('loadedmetadata', go, { once: true });
   }
-  audio.addEventListener('play', remember);
-  audio.addEventListener('pause', remember);
+  audio.addEventListener('play', () => keep(false));
+  audio.addEventListener('pause', () => keep(false));
   window.addEventListener('pagehide', () => {
-    remember();
+    keep(true);
     leaving = true;
     stopSong();
   });

@@ -3,16 +3,14 @@
 // `sha256sum -c` checks (SHA256SUMS, in every plain site), and the site wrapped as a BagIt
 // package (bagit.txt, bag-info.txt, manifest-sha256.txt and tagmanifest-sha256.txt around the
 // site in data/). Both are written from the digests the site's folder recorded as it wrote
-// each file, and checked against manifest.json's, which verify-site has checked against the
-// files themselves.
+// each file (and checked by site_bag_check.h).
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/export/site_bag_info.h"
 #include "tools/export/site_directory.h"
-#include "tools/export/site_verify.h"
 
 namespace vxexport {
 
@@ -27,11 +25,13 @@ inline constexpr char kBagPayload[] = "data";
 // break in the escaped form it reads too).
 std::string checksum_lines(const std::vector<SiteFile>& files);
 
-// What bag-info.txt says besides the payload's size.
+// What bag-info.txt says besides the payload's size (Payload-Oxum, Bag-Size).
 struct BagInfo {
-  std::string title;  // the title
-  std::string date;   // YYYY-MM-DD: the day the bag was made
-  std::string tool;   // the exporter and its version
+  std::string title;  // the title, unless `given` has a Title
+  std::string date;   // YYYY-MM-DD: the day the bag was made (Bagging-Date)
+  std::string tool;   // the exporter and its version (Bag-Software-Agent)
+  // The user's elements, in order, each one refused_bag_info accepts.
+  std::vector<BagInfoElement> given;
 };
 
 // Writes the bag's tag files into `bag` for `payload`, the files of the site written into
@@ -39,16 +39,5 @@ struct BagInfo {
 // std::runtime_error as SiteDirectory::write does.
 size_t write_bag_tags(SiteDirectory& bag, const std::vector<SiteFile>& payload,
                       const BagInfo& info);
-
-// Whether `dir` holds a bag (a bagit.txt, whatever its state).
-bool is_bag(const std::filesystem::path& dir);
-
-// A bag checked: its declaration, its tag manifest against the tag files, nothing but the
-// tag files and data/ at its top, its payload manifest against the site's manifest.json, and
-// the site in data/ as verify_site checks a site.
-SiteVerification verify_bag(const std::filesystem::path& dir);
-
-// The problems of a site's SHA256SUMS against its manifest.json (none when it has none).
-std::vector<std::string> verify_checksum_file(const std::filesystem::path& dir);
 
 }  // namespace vxexport

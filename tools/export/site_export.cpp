@@ -191,8 +191,8 @@ class SiteBuilder {
         write(p.image, encode_png(image));
         use.became = {p.file, p.image};
       } catch (const rig::EngineError& e) {
-        p.error = e.what();
-        problem(p.name, std::string("not decoded: ") + e.what());
+        p.error = rig::engine_failure(e);
+        problem(p.name, "not decoded: " + p.error);
       }
     }
   }

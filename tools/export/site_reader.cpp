@@ -6,6 +6,7 @@
 
 #include "shell/article_state.h"
 #include "tools/export/digest.h"
+#include "tools/export/site_offline.h"
 #include "tools/export/site_text.h"
 #include "tools/files/input_file.h"
 
@@ -97,6 +98,15 @@ size_t write_web_reader(SiteDirectory& site, const WebReader& reader,
     page.replace(at, kRoot.size(),
                  "<html lang=\"hu\" data-issue=\"" + html_escape(issue_href) + "\" data-pages=\"" +
                      html_escape(pages_json) + "\">");
+    // ...and, as every page of the site, registers the site for reading offline, so that a
+    // first visit to a shared link of the reader keeps the whole site too.
+    constexpr std::string_view kHeadEnd = "</head>";
+    const size_t head_end = page.find(kHeadEnd);
+    if (head_end == std::string::npos) {
+      throw std::runtime_error("the web reader's page has no </head> to load " +
+                               std::string(kOfflineScript) + " in");
+    }
+    page.insert(head_end, "<script src=\"" + std::string(kOfflineScript) + "\" defer></script>\n");
     site.write(name, page);
   }
   site.write(kReaderContainerScript, carrier_script("issue", container));

@@ -1,5 +1,5 @@
 // Reads manifest.json (nlohmann's JSON parser), then every listed file through descriptors
-// opened part by part without following links, hashing as it reads.
+// opened part by part without following links (site_read.h), hashing as it reads.
 
 #include "tools/export/site_verify.h"
 
@@ -20,6 +20,8 @@
 #include "tools/export/digest.h"
 #include "tools/export/member_check.h"
 #include "tools/export/site_bag.h"
+#include "tools/export/site_bag_check.h"
+#include "tools/export/site_read.h"
 
 namespace vxexport {
 namespace {
@@ -29,89 +31,12 @@ namespace fs = std::filesystem;
 using os::UniqueFd;
 
 constexpr char kManifest[] = "manifest.json";
-// The demo issue's manifest is about 10 KB and a site lists one file per page, picture and
-// tune: a manifest past these bounds is no site's, and is refused before it takes memory
-// and time (an array of empty entries costs far more parsed than written).
-constexpr size_t kMaxManifestBytes = 4u << 20;
+// A site lists one file per page, picture and tune: a manifest of more values than this is
+// no site's, and is refused before it is parsed (an array of empty entries costs far more
+// parsed than written).
 constexpr size_t kMaxManifestValues = 200'000;
 // The container a site keeps is read whole to check its members.
 constexpr uint64_t kMaxContainerBytes = 1u << 30;
-
-std::vector<std::string> parts_of(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = path.find('/', start);
-    parts.emplace_back(path.substr(start, slash - start));
-    if (slash == std::string_view::npos) {
-      return parts;
-    }
-    start = slash + 1;
-  }
-}
-
-// The file at `path` below `root`, opened without following any link; nothing (and `why`)
-// when a part is missing, a link or not what it should be.
-std::optional<UniqueFd> open_inside(int root, std::string_view path, std::string* why) {
-  const std::vector<std::string> parts = parts_of(path);
-  UniqueFd dir(::dup(root));
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    UniqueFd next(
-        ::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.valid()) {
-      *why = errno == ENOENT ? "missing" : "not a plain folder";
-      return std::nullopt;
-    }
-    dir = std::move(next);
-  }
-  UniqueFd file(
-      ::openat(dir.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat st {};
-  if (!file.valid()) {
-    *why = errno == ENOENT ? "missing" : "not a plain file";
-    return std::nullopt;
-  }
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = "not a plain file";
-    return std::nullopt;
-  }
-  return file;
-}
-
-struct Read {
-  uint64_t size = 0;
-  std::string sha256;
-  std::vector<uint8_t> bytes;  // kept when asked
-};
-
-std::optional<Read> read_file(int fd, bool keep, size_t limit) {
-  Read r;
-  Sha256 digest;
-  std::vector<uint8_t> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      return std::nullopt;
-    }
-    if (n == 0) {
-      break;
-    }
-    const std::span<const uint8_t> got(buffer.data(), static_cast<size_t>(n));
-    digest.add(got);
-    r.size += static_cast<uint64_t>(n);
-    if (keep) {
-      if (r.size > limit) {
-        return std::nullopt;
-      }
-      r.bytes.insert(r.bytes.end(), got.begin(), got.end());
-    }
-  }
-  r.sha256 = digest.hex();
-  return r;
-}
 
 // Every entry below the folder, as paths relative to it; links and special files are
 // listed, never followed.
@@ -133,15 +58,15 @@ void list_entries(const fs::path& dir, const std::string& prefix, std::set<std::
 // The manifest parsed, or why it is none: no JSON, or more values than any site's. Every
 // value past the first follows a ',', '[' or ':' byte, so their count bounds the values
 // before the parser builds any.
-std::pair<nlohmann::json, std::string> parse_manifest(const std::vector<uint8_t>& bytes) {
+std::pair<nlohmann::json, std::string> parse_manifest(const std::string& bytes) {
   const auto values = static_cast<size_t>(std::count_if(
-      bytes.begin(), bytes.end(), [](uint8_t b) { return b == ',' || b == '[' || b == ':'; }));
+      bytes.begin(), bytes.end(), [](char b) { return b == ',' || b == '[' || b == ':'; }));
   if (values > kMaxManifestValues) {
     return {nlohmann::json(),
             "more than " + std::to_string(kMaxManifestValues) + " values, more than any site's"};
   }
   try {
-    return {nlohmann::json::parse(bytes.begin(), bytes.end()), {}};
+    return {nlohmann::json::parse(bytes), {}};
   } catch (const nlohmann::json::exception& e) {
     return {nlohmann::json(), std::string("not JSON (") + e.what() + ")"};
   }
@@ -154,7 +79,7 @@ bool plain_site_path(std::string_view path) {
       path.find('\\') != std::string_view::npos) {
     return false;
   }
-  for (const std::string& part : parts_of(path)) {
+  for (const std::string& part : path_parts(path)) {
     if (part.empty() || part[0] == '.') {
       return false;
     }
@@ -167,7 +92,7 @@ SiteVerification verify_site(const fs::path& dir) {
     return verify_bag(dir);
   }
   SiteVerification v = verify_site_folder(dir);
-  for (std::string& problem : verify_checksum_file(dir)) {
+  for (std::string& problem : verify_checksum_file(dir, v.digests)) {
     v.problems.push_back(std::move(problem));
   }
   return v;
@@ -181,21 +106,12 @@ SiteVerification verify_site_folder(const fs::path& dir) {
     return v;
   }
   std::string why;
-  const auto manifest_fd = open_inside(root.get(), kManifest, &why);
-  struct stat manifest_st {};
-  if (manifest_fd && ::fstat(manifest_fd->get(), &manifest_st) == 0 &&
-      static_cast<uint64_t>(manifest_st.st_size) > kMaxManifestBytes) {
-    v.problems.push_back(std::string(kManifest) + ": larger than any site's (" +
-                         std::to_string(manifest_st.st_size) + " bytes)");
-    return v;
-  }
-  const auto manifest_bytes =
-      manifest_fd ? read_file(manifest_fd->get(), true, kMaxManifestBytes) : std::nullopt;
+  const auto manifest_bytes = read_list(root.get(), kManifest, &why);
   if (!manifest_bytes) {
-    v.problems.push_back(std::string(kManifest) + ": " + (manifest_fd ? "cannot be read" : why));
+    v.problems.push_back(std::string(kManifest) + ": " + why);
     return v;
   }
-  const auto parsed = parse_manifest(manifest_bytes->bytes);
+  const auto parsed = parse_manifest(*manifest_bytes);
   if (!parsed.second.empty()) {
     v.problems.push_back(std::string(kManifest) + ": " + parsed.second);
     return v;
@@ -219,6 +135,8 @@ SiteVerification verify_site_folder(const fs::path& dir) {
     return v;
   }
 
+  v.digests[kManifest] = sha256_hex(std::span<const uint8_t>(
+      reinterpret_cast<const uint8_t*>(manifest_bytes->data()), manifest_bytes->size()));
   std::set<std::string> listed;
   std::map<std::string, std::vector<uint8_t>> kept;  // the container, for its members
   const auto container =
@@ -236,6 +154,7 @@ SiteVerification verify_site_folder(const fs::path& dir) {
       v.problems.push_back(*path + ": not a name a site's file may have (or listed twice)");
       continue;
     }
+    v.digests[*path] = *sha256;
     const auto fd = open_inside(root.get(), *path, &why);
     if (!fd) {
       v.problems.push_back(*path + ": " + why);

@@ -7,6 +7,7 @@
 // part or anything outside the folder is a problem, never a file opened.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct SiteVerification {
   std::vector<std::string> problems;  // one line each: what is wrong, with the file's path
   size_t files = 0;                   // files the manifest lists
   size_t members = 0;                 // members of the container checked
+  // The SHA-256 of every file the manifest lists, as it lists it, and of manifest.json's
+  // own bytes: what SHA256SUMS and a bag's manifest must say, read from the one manifest.
+  std::map<std::string, std::string> digests;
 };
 
 // A bag (bagit.txt at the top) is checked as a bag, the site in its data/ folder; a site's

@@ -38,7 +38,8 @@ fs::path make_hidden_folder(const fs::path& where, const fs::path& target) {
 
 }  // namespace
 
-OutputFolder::OutputFolder(fs::path target) : target_(std::move(target).lexically_normal()) {
+OutputFolder::OutputFolder(fs::path target, Existing existing)
+    : target_(std::move(target).lexically_normal()), existing_(existing) {
   if (!target_.has_filename() && target_.has_parent_path()) {
     target_ = target_.parent_path();  // "out/" is "out"
   }
@@ -87,10 +88,14 @@ bool OutputFolder::open(std::string* error) {
     return fail("it exists and is not a folder");
   }
   std::error_code ec;
+  const bool replaced = existing_ == Existing::kMustBeEmpty;
+  if (exists && replaced && !fs::is_empty(target_, ec)) {
+    return fail("it exists and is not an empty folder");
+  }
   // An existing folder holds the hidden one (the same file system, whoever owns the folder
-  // above); a new one is made beside it and renamed into place.
+  // above); a new one, or one replaced whole, is made beside it and renamed into place.
   fs::path where = target_;
-  if (!exists) {
+  if (!exists || replaced) {
     where = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     fs::create_directories(where, ec);
     if (ec) {
@@ -112,6 +117,16 @@ bool OutputFolder::commit(std::string* error) {
   };
   if (temp_.empty()) {
     return fail("nothing was written");
+  }
+  if (existing_ == Existing::kMustBeEmpty) {
+    // The whole folder takes the target's place: rename replaces an empty folder, and fails
+    // on one that holds anything.
+    if (::rename(temp_.c_str(), target_.c_str()) == 0) {
+      temp_.clear();
+      return true;
+    }
+    return fail(errno == ENOTEMPTY || errno == EEXIST ? "it is no longer an empty folder"
+                                                      : std::strerror(errno));
   }
   if (temp_.parent_path() != target_) {
     // Beside the target: the whole folder takes its name, unless something took it since.

@@ -5,7 +5,9 @@
 // was. The target itself must not be a symbolic link (refused, never followed); it may not
 // exist yet (the finished folder then takes its name in one rename) or be a folder, whose
 // entries of the same names are replaced (a link among them is replaced, not written
-// through).
+// through). An output that must hold nothing but itself (a bag, a new issue's sources) asks
+// for a new or empty folder: a folder holding anything is refused, and the finished folder
+// takes the target's place in one rename, which fails if anything came into it meanwhile.
 
 #include <filesystem>
 #include <string>
@@ -14,7 +16,11 @@ namespace toolfiles {
 
 class OutputFolder {
  public:
-  explicit OutputFolder(std::filesystem::path target);
+  enum class Existing {
+    kMergeInto,    // the files replace those of their names in an existing folder
+    kMustBeEmpty,  // an existing folder must be empty, and is replaced whole
+  };
+  explicit OutputFolder(std::filesystem::path target, Existing existing = Existing::kMergeInto);
   // Removes the hidden folder and what it holds unless committed.
   ~OutputFolder();
   OutputFolder(const OutputFolder&) = delete;
@@ -22,7 +28,8 @@ class OutputFolder {
 
   // Creates the target's missing parent folders and the hidden folder beside the target.
   // False with `error` set ("cannot write into DIR: REASON") when the target is a link or no
-  // folder, or the hidden folder cannot be made.
+  // folder, holds anything where it must be empty ("it exists and is not an empty folder"),
+  // or the hidden folder cannot be made.
   bool open(std::string* error);
   // Where the files go meanwhile.
   const std::filesystem::path& path() const { return temp_; }
@@ -36,6 +43,7 @@ class OutputFolder {
   void discard();
 
   std::filesystem::path target_;
+  Existing existing_;
   std::filesystem::path temp_;
 };
 

@@ -10,6 +10,9 @@
 #include <memory>
 #include <sstream>
 
+#include "os/leak_checked.h"
+#include "tools/lbm/picture_header.h"
+
 namespace lbm {
 namespace {
 
@@ -97,6 +100,51 @@ Plane resample(const RgbPicture& in, int shift, int ow, int oh) {
   return out;
 }
 
+std::string refusal(int64_t width, int64_t height) {
+  return "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, more than this tool takes (" + std::to_string(kMostDecodedPixels >> 20) +
+         " Mpixels, sides at most " + std::to_string(kMostAspect) + " to 1)";
+}
+
+bool within_limits(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMostDecodedPixels / height &&
+         std::max(width, height) <= kMostAspect * std::min(width, height);
+}
+
+// An SVG has no size to trust: it is drawn to fit this square, within kMostDecodedPixels.
+constexpr int kSvgSide = 2048;
+
+// The picture decoded by its format's own loader of SDL2_image.
+SDL_Surface* load(const PictureHeader& header, SDL_RWops* rw) {
+  switch (header.format) {
+    case PictureFormat::kPng:
+      return IMG_LoadPNG_RW(rw);
+    case PictureFormat::kJpeg:
+      return IMG_LoadJPG_RW(rw);
+    case PictureFormat::kGif:
+      return IMG_LoadGIF_RW(rw);
+    case PictureFormat::kBmp:
+      return IMG_LoadBMP_RW(rw);
+    case PictureFormat::kPnm:
+      return IMG_LoadPNM_RW(rw);
+    case PictureFormat::kTiff:
+      return IMG_LoadTIF_RW(rw);
+    case PictureFormat::kWebp:
+      return IMG_LoadWEBP_RW(rw);
+    case PictureFormat::kQoi:
+      return IMG_LoadQOI_RW(rw);
+    case PictureFormat::kSvg: {
+#ifdef VX_LEAK_CHECKED
+      // SDL2_image 2.6 keeps the parsed image of an SVG without a size (16 bytes) when it
+      // refuses it: the library's leak, not ours, exempt so that the fuzzing goes on.
+      const __lsan::ScopedDisabler svg_loader_leak;
+#endif
+      return IMG_LoadSizedSVG_RW(rw, kSvgSide, kSvgSide);
+    }
+  }
+  return nullptr;
+}
+
 uint8_t to_byte(float v) {
   return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
@@ -117,17 +165,28 @@ std::optional<RgbPicture> decode_picture(const std::vector<uint8_t>& bytes, std:
     *error = "an empty file";
     return std::nullopt;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(
-      bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), size_t{INT32_MAX})));
-  const Surface loaded(rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr);
-  if (!loaded) {
-    *error = "not a picture SDL2_image reads";
+  // The size is known and judged before any pixel is decoded; the format's own loader then
+  // decodes it (never one chosen by guessing again).
+  const auto header = read_picture_header(bytes, error);
+  if (!header) {
     return std::nullopt;
   }
-  if (loaded->w <= 0 || loaded->h <= 0 ||
-      static_cast<int64_t>(loaded->w) * loaded->h > kMostDecodedPixels) {
-    *error = "a picture of " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) +
-             " pixels, more than this tool takes";
+  if (header->format != PictureFormat::kSvg && !within_limits(header->width, header->height)) {
+    *error = refusal(header->width, header->height);
+    return std::nullopt;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(
+      bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), size_t{INT32_MAX})));
+  const Surface loaded(rw != nullptr ? load(*header, rw) : nullptr);
+  if (rw != nullptr) {
+    SDL_RWclose(rw);
+  }
+  if (!loaded) {
+    *error = "a picture SDL2_image cannot decode";
+    return std::nullopt;
+  }
+  if (!within_limits(loaded->w, loaded->h)) {
+    *error = refusal(loaded->w, loaded->h);
     return std::nullopt;
   }
   const Surface rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));

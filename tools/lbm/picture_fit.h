@@ -1,6 +1,6 @@
 #pragma once
 // Any picture made to fit one of the reader's picture modes: decoded by SDL2_image (PNG,
-// JPEG, GIF, BMP, TGA, TIFF, WebP, ...), scaled so that it keeps its aspect as the mode
+// JPEG, GIF, BMP, PNM, TIFF, WebP, QOI, SVG), scaled so that it keeps its aspect as the mode
 // shows on a 4:3 screen (every mode fills the whole screen, so a mode's pixels are as much
 // taller than wide as 4:3 asks), letterboxed in black or cropped to fill, then reduced by
 // libimagequant to the mode's colours (256 for 320 x 200, 16 for 640 x 350 and
@@ -34,9 +34,13 @@ struct RgbPicture {
   std::vector<uint32_t> pixels;
 };
 
-// The picture in `bytes`, or nothing with `error` set. Pictures of more than
-// kMostDecodedPixels are refused.
+// The picture in `bytes`, or nothing with `error` set. Its size is read from its header
+// (tools/lbm/picture_header.h) and judged before any pixel is decoded: pictures of more than
+// kMostDecodedPixels, or whose sides differ more than kMostAspect times (cropped into a mode,
+// such a picture would be scaled far beyond the limit), are refused. An SVG is drawn to fit
+// 2048 x 2048.
 inline constexpr int64_t kMostDecodedPixels = int64_t{24} << 20;
+inline constexpr int64_t kMostAspect = 16;
 std::optional<RgbPicture> decode_picture(const std::vector<uint8_t>& bytes, std::string* error);
 
 // A palette file: one colour a line, "#RRGGBB" or "R G B" (0..255), as a GIMP palette

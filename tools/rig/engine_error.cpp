@@ -10,4 +10,11 @@ std::string message_text(uint8_t message) {
   return std::string(text.substr(0, text.find('$')));
 }
 
+std::string engine_failure(const EngineError& e) {
+  if (e.cause().empty()) {
+    return e.what();
+  }
+  return e.cause() + " (the reader ends with \"" + e.what() + "\")";
+}
+
 }  // namespace rig

@@ -276,7 +276,7 @@ PictureReport IssueWalk::picture(const std::string& name) {
   try {
     engine_->pictures().decode(name);
   } catch (const EngineError& e) {
-    report.error = e.what();
+    report.error = engine_failure(e);
     // The loader closes the member only after a whole body; the walk goes on.
     engine_->machine().dos().files().close(engine_->stream().handle());
   }

@@ -13,6 +13,14 @@ std::optional<ParsedArgs> parse_args(const Args& args,
                                      std::initializer_list<std::string_view> valued,
                                      std::initializer_list<std::string_view> flags,
                                      std::string* error) {
+  return parse_args(args, valued, {}, flags, error);
+}
+
+std::optional<ParsedArgs> parse_args(const Args& args,
+                                     std::initializer_list<std::string_view> valued,
+                                     std::initializer_list<std::string_view> repeatable,
+                                     std::initializer_list<std::string_view> flags,
+                                     std::string* error) {
   const auto listed = [](std::initializer_list<std::string_view> list, const std::string& a) {
     for (std::string_view s : list) {
       if (s == a) {
@@ -29,12 +37,14 @@ std::optional<ParsedArgs> parse_args(const Args& args,
       parsed.positional.push_back(a);
     } else if (a == "--") {
       options_end = true;
-    } else if (listed(valued, a)) {
+    } else if (listed(valued, a) || listed(repeatable, a)) {
       if (i + 1 >= args.size()) {
         *error = "option " + a + " needs a value";
         return std::nullopt;
       }
-      if (!parsed.values.emplace(a, args[++i]).second) {
+      if (listed(repeatable, a)) {
+        parsed.lists[a].push_back(args[++i]);
+      } else if (!parsed.values.emplace(a, args[++i]).second) {
         *error = "option " + a + " is given twice";
         return std::nullopt;
       }

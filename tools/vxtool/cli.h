@@ -25,6 +25,7 @@ inline constexpr int kStatusUsage = 2;
 struct ParsedArgs {
   std::vector<std::string> positional;
   std::map<std::string, std::string> values;
+  std::map<std::string, std::vector<std::string>> lists;  // repeatable options, in order
   std::set<std::string> flags;
 
   bool has(const std::string& option) const { return values.count(option) != 0; }
@@ -36,6 +37,12 @@ struct ParsedArgs {
 // set). "-" alone and anything after "--" are positional.
 std::optional<ParsedArgs> parse_args(const Args& args,
                                      std::initializer_list<std::string_view> valued,
+                                     std::initializer_list<std::string_view> flags,
+                                     std::string* error);
+// The same, with `repeatable` options, which take a value each time they are given.
+std::optional<ParsedArgs> parse_args(const Args& args,
+                                     std::initializer_list<std::string_view> valued,
+                                     std::initializer_list<std::string_view> repeatable,
                                      std::initializer_list<std::string_view> flags,
                                      std::string* error);
 

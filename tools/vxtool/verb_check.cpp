@@ -26,6 +26,7 @@
 #include "tools/vxtool/article_markup.h"
 #include "tools/vxtool/article_walk.h"
 #include "tools/vxtool/cli.h"
+#include "tools/vxtool/failure_text.h"
 #include "tools/vxtool/printable.h"
 #include "tools/vxtool/verbs.h"
 
@@ -280,7 +281,7 @@ int verb_check(const Args& args) {
     issue =
         std::make_unique<rig::IssueWalk>(file->bytes(), fs::absolute(container, ec).parent_path());
   } catch (const std::exception& e) {
-    return failure("", e.what());
+    return failure("", failure_text(container, e));
   }
   Checker c(container, std::move(*file), *issue);
   const std::string music_needed = "the reader needs it whenever a music device is chosen";

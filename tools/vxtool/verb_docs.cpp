@@ -74,8 +74,9 @@ constexpr VerbDoc kVerbDocs[] = {
     {"lbm",
      "lbm IN -o OUT.lbm [--mode 320x200|640x350|640x480] [--crop] [--dither] [--palette FILE] "
      "[--scale smooth|nearest] [--background COLOUR]",
-     "Any picture SDL2_image reads (PNG, JPEG, GIF, BMP, TGA, TIFF, WebP, ...) as an IFF\n"
-     "picture the reader shows. A PNG already of a mode's size with few enough colours\n"
+     "A PNG, JPEG, GIF, BMP, PNM, TIFF, WebP, QOI or SVG picture as an IFF picture the\n"
+     "reader shows (its size read first: at most 24 Mpixels, sides at most 16 to 1). A PNG\n"
+     "already of a mode's size with few enough colours\n"
      "(16, or 256 at 320 x 200) is written exactly as it is, as ILBM (16 colours or fewer)\n"
      "or PBM. Any other is scaled to the mode (default: the mode of its own size, else\n"
      "320x200), keeping its aspect as the mode shows on a 4:3 screen, letterboxed in black\n"
@@ -139,7 +140,9 @@ constexpr VerbDoc kVerbDocs[] = {
      "Linux console's, TEXT_FONT and TITLE_FONT choose others, bitmap or outline), and\n"
      "README.txt, which says how to bring in any picture (lbm), any module (import) and\n"
      "any font (font)."},
-    {"export", "export ISSUE -o DIR [--date] [--bag] [--with-reader [--reader-dir WEB]]",
+    {"export",
+     "export ISSUE -o DIR [--date] [--bag [--bag-info LABEL=VALUE]... [--bag-info-file FILE]] "
+     "[--with-reader [--reader-dir WEB]]",
      "The issue (the container, or the folder that holds it) as a static website in DIR:\n"
      "index.html is the contents; one page per article with each page as the reader shows\n"
      "it (image) and as text with real links; one page per picture; one pass of the song\n"
@@ -148,8 +151,12 @@ constexpr VerbDoc kVerbDocs[] = {
      "member, with the size and SHA-256 of every file, the container and each member (see\n"
      "verify-site), the tool's version and the options; --date adds today's date (or\n"
      "SOURCE_DATE_EPOCH's). SHA256SUMS lists every file for `sha256sum -c`. With --bag\n"
-     "DIR is a BagIt package instead: the site in DIR/data, bagit.txt, bag-info.txt (the\n"
-     "title, the day and the tool), manifest-sha256.txt and tagmanifest-sha256.txt.\n"
+     "DIR (new, or an empty folder) is a BagIt package instead: the site in DIR/data,\n"
+     "bagit.txt, bag-info.txt, manifest-sha256.txt and tagmanifest-sha256.txt. bag-info.txt\n"
+     "holds the title and a description unless given, what --bag-info-file FILE (lines\n"
+     "'Label: value') and each --bag-info LABEL=VALUE give (Source-Organization,\n"
+     "Contact-Name, Contact-Email, External-Identifier, ...), then Bagging-Date (today, or\n"
+     "SOURCE_DATE_EPOCH's day), Bag-Size, Payload-Oxum and Bag-Software-Agent.\n"
      "Reading needs no script, from file:// or any web server.\n"
      "--with-reader also puts the reader in the browser into DIR (reader.html, its scripts\n"
      "and the container) and gives every article page a link that opens it at that\n"
@@ -161,8 +168,10 @@ constexpr VerbDoc kVerbDocs[] = {
      "there, a plain file of its size and SHA-256, nothing else is (no file, no folder),\n"
      "and each member of the original container, where its directory places it, has the\n"
      "SHA-256 the manifest kept (a changed container names its damaged members).\n"
-     "SHA256SUMS is checked too, and a bag (DIR/bagit.txt) as a bag: its tag files, its\n"
-     "manifests and nothing else beside data/. Prints each problem and exits 1, or prints\n"
+     "SHA256SUMS is checked too, and a bag (DIR/bagit.txt) as a bag: bagit.txt,\n"
+     "bag-info.txt (its form, and Payload-Oxum against the payload), every tag file against\n"
+     "the tag manifest, the payload manifest, and nothing else beside data/. Every list it\n"
+     "reads is refused past 4 MB. Prints each problem and exits 1, or prints\n"
      "'ok N files, M members'."},
     {"help", "help [VERB]", "Lists the verbs, or says what one does."},
 };

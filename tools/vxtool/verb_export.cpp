@@ -100,12 +100,49 @@ std::string export_date() {
   return text;
 }
 
+// What bag-info.txt is to say besides what the export writes itself: the elements of
+// --bag-info-file, then each --bag-info LABEL=VALUE, in order. False, with `error` set, on
+// a file that cannot be read or is not in bag-info.txt's form, or an element refused.
+bool given_bag_info(const ParsedArgs& parsed, std::vector<vxexport::BagInfoElement>& elements,
+                    std::string* error) {
+  if (parsed.has("--bag-info-file")) {
+    const std::string file = parsed.value("--bag-info-file");
+    const auto bytes = toolfiles::read_input_file(file, error);
+    if (!bytes) {
+      return false;
+    }
+    auto from_file = vxexport::parse_bag_info(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
+    if (!from_file) {
+      *error = file + ": " + *error;
+      return false;
+    }
+    elements = std::move(*from_file);
+  }
+  const auto options = parsed.lists.find("--bag-info");
+  for (const std::string& given :
+       options == parsed.lists.end() ? std::vector<std::string>{} : options->second) {
+    auto element = vxexport::bag_info_option(given, error);
+    if (!element) {
+      return false;
+    }
+    elements.push_back(std::move(*element));
+  }
+  for (const vxexport::BagInfoElement& e : elements) {
+    if (std::string refused = vxexport::refused_bag_info(e); !refused.empty()) {
+      *error = "bag-info: " + refused;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int verb_export(const Args& args) {
   std::string error;
-  const auto parsed =
-      parse_args(args, {"-o", "--reader-dir"}, {"--with-reader", "--date", "--bag"}, &error);
+  const auto parsed = parse_args(args, {"-o", "--reader-dir", "--bag-info-file"}, {"--bag-info"},
+                                 {"--with-reader", "--date", "--bag"}, &error);
   if (!parsed) {
     return usage_error("export", error);
   }
@@ -114,6 +151,15 @@ int verb_export(const Args& args) {
   }
   if (parsed->has("--reader-dir") && !parsed->flags.count("--with-reader")) {
     return usage_error("export", "--reader-dir goes with --with-reader");
+  }
+  // A bag holds the site in data/, its tag files around it.
+  const bool bag = parsed->flags.count("--bag") != 0;
+  if ((parsed->lists.count("--bag-info") || parsed->has("--bag-info-file")) && !bag) {
+    return usage_error("export", "--bag-info and --bag-info-file go with --bag");
+  }
+  std::vector<vxexport::BagInfoElement> bag_info;
+  if (!given_bag_info(*parsed, bag_info, &error)) {
+    return usage_error("export", error);
   }
   const std::string out = parsed->value("-o");
   const auto container = find_container(parsed->positional[0]);
@@ -137,15 +183,16 @@ int verb_export(const Args& args) {
     }
     container_bytes = std::move(*bytes);
   }
-  // The site is written into a hidden folder beside DIR and moved into DIR when complete.
-  toolfiles::OutputFolder folder(out);
+  // The site is written into a hidden folder beside DIR and moved into DIR when complete. A
+  // bag is a folder of its own: nothing may stand beside its data/ and tag files.
+  toolfiles::OutputFolder folder(out, bag ? toolfiles::OutputFolder::Existing::kMustBeEmpty
+                                          : toolfiles::OutputFolder::Existing::kMergeInto);
   if (!folder.open(&error)) {
-    return failure("export", error);
+    return failure("export",
+                   bag ? error + " (a bag is written into a new or empty folder only)" : error);
   }
   try {
     vxexport::IssueView issue(*container);
-    // A bag holds the site in data/, its tag files around it.
-    const bool bag = parsed->flags.count("--bag") != 0;
     vxexport::SiteDirectory site(bag ? folder.path() / vxexport::kBagPayload : folder.path());
     vxexport::ExportOptions options;
     options.checksum_file = !bag;
@@ -172,8 +219,8 @@ int verb_export(const Args& args) {
     vxexport::ExportResult result = vxexport::export_site(issue, site, options);
     if (bag) {
       vxexport::SiteDirectory top(folder.path());
-      result.files +=
-          vxexport::write_bag_tags(top, site.files(), {"Vellaxo #4", export_date(), options.tool});
+      result.files += vxexport::write_bag_tags(
+          top, site.files(), {"Vellaxo #4", export_date(), options.tool, bag_info});
     }
     if (!folder.commit(&error)) {
       return failure("export", error);

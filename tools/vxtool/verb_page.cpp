@@ -19,6 +19,7 @@
 #include "tools/rig/scratch_folder.h"
 #include "tools/vxtool/article_markup.h"
 #include "tools/vxtool/cli.h"
+#include "tools/vxtool/failure_text.h"
 #include "tools/vxtool/printable.h"
 #include "tools/vxtool/verbs.h"
 
@@ -137,7 +138,7 @@ int verb_page(const Args& args) {
   } catch (const MarkupError& e) {
     return failure("", e.what());
   } catch (const std::exception& e) {
-    return failure("page", e.what());
+    return failure("page", failure_text(parsed->positional[0], e));
   }
 }
 

@@ -24,6 +24,7 @@
 #include "tools/rig/engine.h"
 #include "tools/rig/scratch_folder.h"
 #include "tools/vxtool/cli.h"
+#include "tools/vxtool/failure_text.h"
 #include "tools/vxtool/printable.h"
 #include "tools/vxtool/verbs.h"
 
@@ -202,8 +203,7 @@ int verb_picture(const Args& args) {
   try {
     engine.pictures().load(one_file ? kPreviewMember : in[1]);
   } catch (const rig::EngineError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return failure("picture", failure_text(in[0], e));
   }
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(engine.machine().vga());

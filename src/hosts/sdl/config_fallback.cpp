@@ -65,9 +65,9 @@ std::string config_fallback_name(const std::filesystem::path& container_path) {
   return stem + "-" + hex + ".cfg";
 }
 
-std::optional<std::filesystem::path> config_fallback(const std::filesystem::path& folder,
-                                                     const std::string& container_name,
-                                                     const std::string& config_name) {
+std::optional<std::filesystem::path> config_fallback(
+    const std::filesystem::path& folder, const std::string& container_name,
+    const std::string& config_name, const std::optional<std::filesystem::path>& state) {
   const platform::DosFiles files(folder);
   const std::optional<std::filesystem::path> existing = files.resolve(config_name);
   std::error_code ec;
@@ -87,7 +87,6 @@ std::optional<std::filesystem::path> config_fallback(const std::filesystem::path
   } else if (folder_is_writable(folder)) {
     return std::nullopt;
   }
-  const std::optional<std::filesystem::path> state = state_folder();
   if (!state) {
     return std::nullopt;
   }

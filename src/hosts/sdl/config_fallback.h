@@ -12,15 +12,17 @@
 
 namespace hosts {
 
-// The file that stands in for the configuration file `config_name` of the issue in
-// `folder` (whose container is `container_name`), or nothing when the folder takes it.
-std::optional<std::filesystem::path> config_fallback(const std::filesystem::path& folder,
-                                                     const std::string& container_name,
-                                                     const std::string& config_name);
-
 // The reader's state folder: $XDG_STATE_HOME/vellaxo (~/.local/state/vellaxo when unset),
 // or nothing when neither variable is set.
 std::optional<std::filesystem::path> state_folder();
+
+// The file that stands in for the configuration file `config_name` of the issue in
+// `folder` (whose container is `container_name`), kept in `state`, or nothing when the
+// folder takes it (or there is no state folder).
+std::optional<std::filesystem::path> config_fallback(
+    const std::filesystem::path& folder, const std::string& container_name,
+    const std::string& config_name,
+    const std::optional<std::filesystem::path>& state = state_folder());
 
 // The state file's name for a container at `container_path` (absolute).
 std::string config_fallback_name(const std::filesystem::path& container_path);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "hosts/sdl/audio_buffer.h"
+#include "hosts/sdl/reader_actions.h"
 #include "hosts/sdl/terminal.h"
 #include "os/new_file.h"
 #include "os/regular_file.h"
@@ -78,12 +79,15 @@ struct Parsed {
   std::optional<int> y;
 };
 
-// One setting of the file: where it stands, what a good value is (for the warning), how it
-// is read and how it is written (nothing: the setting is absent, as a place not chosen).
+// One setting of the file: where it stands, what a good value is (for the warning), what it
+// does (a new file says it after the value), how it is read and how it is written (nothing:
+// the setting is absent, as a place not chosen). Its default is what it writes for
+// HostSettings{}.
 struct Field {
   const char* section;
   const char* key;
   const char* expected;
+  const char* explanation;
   bool (*parse)(std::string_view value, Parsed& p);
   std::optional<std::string> (*format)(const HostSettings& s);
 };
@@ -99,13 +103,14 @@ bool assign_if(std::optional<T> value, T& to) {
 // In the order a new file lists them.
 const Field kFields[] = {
     {"window", "width", "a number from 0 to 16384",
+     "the window's width outside fullscreen (0: chosen at start)",
      [](std::string_view v, Parsed& p) {
        return assign_if(to_int(v, 0, kMaxSize), p.s.window.width);
      },
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::to_string(s.window.width);
      }},
-    {"window", "height", "a number from 0 to 16384",
+    {"window", "height", "a number from 0 to 16384", "its height",
      [](std::string_view v, Parsed& p) {
        return assign_if(to_int(v, 0, kMaxSize), p.s.window.height);
      },
@@ -113,6 +118,7 @@ const Field kFields[] = {
        return std::to_string(s.window.height);
      }},
     {"window", "x", "a number from -32767 to 32767",
+     "its place: the outside, the window manager's frame included",
      [](std::string_view v, Parsed& p) {
        p.x = to_int(v, -kMaxCoordinate, kMaxCoordinate);
        return p.x.has_value();
@@ -120,7 +126,7 @@ const Field kFields[] = {
      [](const HostSettings& s) -> std::optional<std::string> {
        return s.window.has_position ? std::optional(std::to_string(s.window.x)) : std::nullopt;
      }},
-    {"window", "y", "a number from -32767 to 32767",
+    {"window", "y", "a number from -32767 to 32767", "without x and y the system places it",
      [](std::string_view v, Parsed& p) {
        p.y = to_int(v, -kMaxCoordinate, kMaxCoordinate);
        return p.y.has_value();
@@ -128,7 +134,7 @@ const Field kFields[] = {
      [](const HostSettings& s) -> std::optional<std::string> {
        return s.window.has_position ? std::optional(std::to_string(s.window.y)) : std::nullopt;
      }},
-    {"window", "display", "a display's name",
+    {"window", "display", "a display's name", "the display it was on",
      [](std::string_view v, Parsed& p) {
        p.s.window.display = display_name(v);
        return true;
@@ -137,52 +143,63 @@ const Field kFields[] = {
        const std::string name = display_name(s.window.display);
        return name.empty() ? std::nullopt : std::optional(name);
      }},
-    {"window", "fullscreen", "true or false",
+    {"window", "fullscreen", "true or false", "true: it starts in fullscreen (F11)",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.window.fullscreen); },
      [](const HostSettings& s) -> std::optional<std::string> {
        return yes_no(s.window.fullscreen);
      }},
-    {"window", "scale", "sharp, integer or nearest",
+    {"window", "scale", "sharp, integer or nearest", "sharp, integer or nearest",
      [](std::string_view v, Parsed& p) { return assign_if(parse_scale_mode(v), p.s.scale); },
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(scale_mode_name(s.scale));
      }},
-    {"window", "screenshot_43", "true or false",
+    {"window", "screenshot_43", "true or false", "true: each screenshot also as a 4:3 copy",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.screenshot_43); },
      [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.screenshot_43); }},
-    {"sound", "volume", "a number from 0 to 100",
+    {"window", "goodbye", "true or false",
+     "false: the window closes at the end without the goodbye message",
+     [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.goodbye); },
+     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.goodbye); }},
+    {"sound", "volume", "a number from 0 to 100", "0 to 100 percent (+ and -)",
      [](std::string_view v, Parsed& p) { return assign_if(to_int(v, 0, 100), p.s.volume); },
      [](const HostSettings& s) -> std::optional<std::string> { return std::to_string(s.volume); }},
-    {"sound", "mute", "true or false",
+    {"sound", "mute", "true or false", "true: no sound (M)",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.mute); },
      [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.mute); }},
-    {"sound", "mute_unfocused", "true or false",
+    {"sound", "mute_unfocused", "true or false", "true: silent while another window has the focus",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.mute_unfocused); },
      [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.mute_unfocused); }},
     {"sound", "buffer", "0, or a number from 256 to 16384",
+     "device buffer in samples, 256 to 16384; 0: 60 to 72 ms",
      [](std::string_view v, Parsed& p) {
        const auto n = to_int(v, 0, kMaxBuffer);
        return (n && (*n == 0 || *n >= kMinBuffer)) && assign_if(n, p.s.buffer);
      },
      [](const HostSettings& s) -> std::optional<std::string> { return std::to_string(s.buffer); }},
     {"issue", "programs", "ask, never or always",
+     "ask, never or always: may program links start programs",
      [](std::string_view v, Parsed& p) {
        return assign_if(parse_programs_setting(v), p.s.programs);
      },
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(programs_setting_name(s.programs));
      }},
+    {"issue", "resume", "true or false", "false: no page kept per issue, no offer to go back there",
+     [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.resume); },
+     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.resume); }},
     {"reading", "speech", "off, page or follow",
+     "off, page (the S key) or follow (each page, picture and link)",
      [](std::string_view v, Parsed& p) { return parse_speech_mode(v, p.s.speech); },
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(speech_mode_name(s.speech));
      }},
     {"reading", "speech_language", "auto, hu or en",
+     "auto (each page's language told from its words), hu or en",
      [](std::string_view v, Parsed& p) { return parse_speech_language(v, p.s.speech_language); },
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(speech_language_name(s.speech_language));
      }},
-    {"reading", "contrast", "normal or high",
+    {"reading", "contrast", "normal or high", "normal or high: text pages in yellow on black",
      [](std::string_view v, Parsed& p) {
        if (v != "normal" && v != "high") {
          return false;
@@ -193,9 +210,6 @@ const Field kFields[] = {
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(s.high_contrast ? "high" : "normal");
      }},
-    {"issue", "resume", "true or false",
-     [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.resume); },
-     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.resume); }},
 };
 
 const Field* find_field(std::string_view section, std::string_view key) {
@@ -205,6 +219,36 @@ const Field* find_field(std::string_view section, std::string_view key) {
     }
   }
   return nullptr;
+}
+
+// The sections of the schema's settings (and the lines before any heading): a known key
+// found in one of them other than its own is taken there, with a word naming its own.
+bool settings_section(std::string_view section) {
+  return section.empty() || std::any_of(std::begin(kFields), std::end(kFields),
+                                        [&](const Field& f) { return section == f.section; });
+}
+
+const Field* field_named(std::string_view key) {
+  for (const Field& f : kFields) {
+    if (key == f.key) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+bool action_named(std::string_view key) {
+  return std::any_of(std::begin(kReaderActions), std::end(kReaderActions),
+                     [&](const ReaderAction& a) { return a.action && key == a.name; });
+}
+
+// The setting a line of SECTION that names KEY sets: its own, or one of another section
+// when SECTION is a section of settings that has no KEY.
+const Field* field_of(std::string_view section, std::string_view key) {
+  if (const Field* own = find_field(section, key)) {
+    return own;
+  }
+  return settings_section(section) ? field_named(key) : nullptr;
 }
 
 // One line of a settings file, read.
@@ -308,10 +352,22 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
       case Line::Kind::kSetting: {
         const std::string_view value =
             raw.substr(line.value_begin, line.value_end - line.value_begin);
-        if (section == "keys") {
+        const std::string where = section.empty()
+                                      ? std::string("before any [section]")
+                                      : "[" + without_controls(section.substr(0, 80)) + "]";
+        const Field* field = field_of(section, line.name);
+        if (section == "keys" || (!field && settings_section(section) && action_named(line.name))) {
+          if (section != "keys") {
+            warn(i + 1, std::string(line.name) + " belongs in [keys], not " + where + "; taken");
+          }
           p.s.keys[std::string(line.name)] = std::string(value);
-        } else if (const Field* field = find_field(section, line.name)) {
-          if (section == "window" && (line.name == "x" || line.name == "y")) {
+        } else if (field) {
+          if (section != field->section) {
+            warn(i + 1, std::string(line.name) + " belongs in [" + field->section + "], not " +
+                            where + "; taken");
+          }
+          if (field->section == std::string_view("window") &&
+              (line.name == "x" || line.name == "y")) {
             position_line = i + 1;
           }
           if (!field->parse(value, p)) {
@@ -319,6 +375,10 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
                             without_controls(value.substr(0, 80)) + ": not " + field->expected +
                             "; ignored");
           }
+        } else if (const Field* named = field_named(line.name)) {
+          // Under a section of no settings: kept for whatever reads it, and said.
+          warn(i + 1, std::string(line.name) + " belongs in [" + named->section + "], not " +
+                          where + "; ignored");
         }
         break;
       }
@@ -337,45 +397,11 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
 
 namespace {
 
-// What a new file says about each setting, after its value, as the manual explains them.
-struct Explanation {
-  const char* section;
-  const char* key;  // the section's heading when empty
-  const char* text;
-};
-// clang-format off
-constexpr Explanation kExplanations[] = {
-    {"window", "width", "the window's size (outside fullscreen) and place"},
-    {"window", "x", "the window's outside, the window manager's frame included"},
-    {"window", "display", "the display it was on"},
-    {"window", "scale", "sharp, integer or nearest"},
-    {"window", "screenshot_43", "true: each screenshot also as a 4:3 copy"},
-    {"sound", "volume", "0 to 100 percent (+ and -)"},
-    {"sound", "mute", "M"},
-    {"sound", "mute_unfocused", "true: silent while another window has the focus"},
-    {"sound", "buffer", "device buffer in samples, 256 to 16384; 0: 60 to 72 ms"},
-    {"issue", "programs", "ask, never or always: may program links start programs"},
-    {"keys", "", "the reader's own keys, each a list of SDL key names"},
-};
-// clang-format on
-// The [keys] section of a new file: the default keys, as comments, for a user to change.
-constexpr std::string_view kDefaultKeys =
-    "# mute = M\n"
-    "# louder = +, =, Keypad +\n"
-    "# softer = -, Keypad -\n"
-    "# fullscreen = F11      # Alt+Enter as well\n"
-    "# screenshot = F12\n";
-
-// LINE with the explanation of SECTION's KEY, if it has one, in a column of its own.
-std::string explained(std::string line, std::string_view section, std::string_view key) {
+// The explanation column of a new file: LINE, then `# TEXT` from column 22 (or one blank on).
+std::string explained(std::string line, std::string_view text) {
   constexpr size_t kColumn = 22;
-  for (const Explanation& e : kExplanations) {
-    if (section == e.section && key == e.key) {
-      line.resize(std::max(line.size() + 1, kColumn), ' ');
-      line.append("# ").append(e.text);
-    }
-  }
-  return line + "\n";
+  line.resize(std::max(line.size() + 1, kColumn), ' ');
+  return line.append("# ").append(text).append("\n");
 }
 
 }  // namespace
@@ -386,14 +412,23 @@ std::string format_host_settings(const HostSettings& s) {
   for (const Field& f : kFields) {
     if (section != f.section) {
       section = f.section;
-      out += explained("[" + std::string(section) + "]", section, "");
+      out += "[" + std::string(section) + "]\n";
     }
     if (const auto value = f.format(s)) {
-      out += explained(std::string(f.key) + " = " + *value, section, f.key);
+      out += explained(std::string(f.key) + " = " + *value, f.explanation);
     }
   }
-  out += explained("[keys]", "keys", "");
-  out += kDefaultKeys;
+  // The default keys, as comments, for a user to change.
+  out += explained("[keys]", "the reader's own keys, each a list of SDL key names");
+  for (const ReaderAction& a : kReaderActions) {
+    if (a.action) {
+      std::string words(a.words);
+      if (!a.also.empty()) {
+        words.append(" (").append(a.also).append(" as well)");
+      }
+      out += explained("# " + std::string(a.name) + " = " + std::string(a.keys), words);
+    }
+  }
   return out;
 }
 
@@ -415,7 +450,7 @@ std::string update_host_settings(std::string_view text, const HostSettings& was,
       section_end[section] = i;
     } else if (line.kind == Line::Kind::kSetting && !section.empty()) {
       section_end[section] = i;
-      if (const Field* field = find_field(section, line.name)) {
+      if (const Field* field = field_of(section, line.name)) {
         at[field] = i;
       }
     }
@@ -472,6 +507,93 @@ std::string update_host_settings(std::string_view text, const HostSettings& was,
     out += "[" + name + "]\n" + new_sections[name];
   }
   return out;
+}
+
+namespace {
+
+// Sets F of S to VALUE (nothing: absent, as a place not chosen or no display's name); false
+// when VALUE is no good one.
+bool assign_field(const Field& f, std::optional<std::string_view> value, HostSettings& s) {
+  Parsed p{s, std::nullopt, std::nullopt};
+  if (s.window.has_position) {
+    p.x = s.window.x;
+    p.y = s.window.y;
+  }
+  const std::string_view key = f.key;
+  bool good = true;
+  if (value) {
+    good = f.parse(*value, p);
+  } else if (key == "x") {
+    p.x.reset();
+  } else if (key == "y") {
+    p.y.reset();
+  } else {
+    good = f.parse("", p);  // the display: none named
+  }
+  if (!good) {
+    return false;
+  }
+  p.s.window.has_position = p.x && p.y;
+  if (p.x && p.y) {
+    p.s.window.x = *p.x;
+    p.s.window.y = *p.y;
+  }
+  s = p.s;
+  return true;
+}
+
+struct Assignment {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+};
+
+std::optional<Assignment> split_assignment(std::string_view text) {
+  const size_t eq = text.find('=');
+  const size_t dot = text.substr(0, eq).find('.');
+  if (eq == std::string_view::npos || dot == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return Assignment{trim(text.substr(0, dot)), trim(text.substr(dot + 1, eq - dot - 1)),
+                    trim(text.substr(eq + 1))};
+}
+
+}  // namespace
+
+std::optional<std::string> set_host_setting(std::string_view assignment, HostSettings& settings) {
+  const std::string said = "--set " + without_controls(assignment.substr(0, 80)) + ": ";
+  const std::optional<Assignment> a = split_assignment(assignment);
+  if (!a) {
+    return said + "not SECTION.KEY=VALUE";
+  }
+  if (a->section == "keys" && action_named(a->key)) {
+    settings.keys[std::string(a->key)] = std::string(a->value);
+    return std::nullopt;
+  }
+  const Field* field = find_field(a->section, a->key);
+  if (!field) {
+    const Field* elsewhere = field_named(a->key);
+    return said +
+           (elsewhere ? "the setting " + std::string(a->key) + " is in [" + elsewhere->section + "]"
+                      : std::string("no such setting"));
+  }
+  if (!assign_field(*field, a->value, settings)) {
+    return said + "not " + field->expected;
+  }
+  return std::nullopt;
+}
+
+HostSettings without_set_settings(HostSettings now, const HostSettings& kept,
+                                  const std::vector<std::string>& assignments) {
+  now.keys = kept.keys;  // the keys change only by --set
+  for (const std::string& text : assignments) {
+    const std::optional<Assignment> a = split_assignment(text);
+    if (const Field* field = a ? find_field(a->section, a->key) : nullptr) {
+      const std::optional<std::string> value = field->format(kept);
+      assign_field(*field, value ? std::optional<std::string_view>(*value) : std::nullopt, now);
+    }
+  }
+  return now;
 }
 
 std::optional<std::filesystem::path> host_settings_path() {

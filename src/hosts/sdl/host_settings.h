@@ -1,33 +1,20 @@
 #pragma once
 // The reader's own settings, kept between runs in $XDG_CONFIG_HOME/vellaxo/vellaxo.conf
-// (~/.config/vellaxo/vellaxo.conf when the variable is unset), an INI file:
+// (~/.config/vellaxo/vellaxo.conf when the variable is unset; settings_place.h says where
+// else), an INI file of the sections [window], [sound], [issue], [reading] and [keys]. One
+// table in host_settings.cpp holds each setting once (its section, key, what a good value is,
+// its default and a line that explains it): the file is read, checked and written through it,
+// and a new file is that table with its values, as docs/reader.md shows it:
 //
 //   [window]
-//   width = 1280          size of the window (not fullscreen), in pixels
-//   height = 960
-//   x = 100               its place on the desktop; absent: the system chooses
-//   y = 60                (the outside of the window, its frame included)
-//   display = HDMI-1      the name of the display it was on
-//   fullscreen = false
-//   scale = sharp         sharp, integer or nearest
-//   screenshot_43 = false true: each screenshot also as a 4:3 copy (screenshots.h)
-//   [sound]
-//   volume = 100          0 to 100 percent
-//   mute = false
-//   mute_unfocused = false   silent while another window has the focus
-//   buffer = 0            device buffer in samples (256 to 16384); 0 chooses by itself
-//   [issue]
-//   programs = ask        ask, never or always: may program links run programs
-//                         (programs/program_consent.h)
-//   [reading]
-//   speech = page         off, page (the speech key) or follow (also each page turned, each
-//                         picture, each link the keyboard's focus reaches) (speech.h)
-//   speech_language = auto   auto (each page's language told from its words), hu or en
-//   contrast = normal     normal or high: text pages in yellow on black
-//   resume = true         false: the page last read is neither kept nor offered
-//                         (shelf/reading_history.h)
-//   [keys]                the reader's own keys, each action a list of SDL key names
-//   mute = M              (key_bindings.h)
+//   width = 1280          # the window's width outside fullscreen (0: chosen at start)
+//   ...
+//   [keys]                # the reader's own keys, each a list of SDL key names
+//   # mute = M            # sound off and on
+//
+// A known setting written under another of these sections (`resume` under [reading]), or
+// before any heading, is taken and reported once, naming its own section; so is an action of
+// [keys] written under one of them. Under a section of no settings it is reported and left.
 //
 // A `#` or `;` starts a comment line; ` # ` after a value or a heading starts a comment too. A line
 // that is no `key = value` nor `[section]`, a value that is no good one, and x without y are each
@@ -72,6 +59,7 @@ struct HostSettings {
   SpeechLanguage speech_language = SpeechLanguage::kAuto;
   bool high_contrast = false;
   bool resume = true;
+  bool goodbye = true;
   // The [keys] section as written: action -> key names (checked by KeyBindings).
   std::map<std::string, std::string> keys;
 
@@ -88,6 +76,15 @@ std::string format_host_settings(const HostSettings& settings);
 // settings that changed are touched.
 std::string update_host_settings(std::string_view text, const HostSettings& was,
                                  const HostSettings& now);
+
+// `settings` with one setting of the command line's `--set SECTION.KEY=VALUE` (the text
+// after --set) applied, through the same checks as the file's; what is wrong when it cannot be
+// (no such setting, or not a good value), the message naming the option.
+std::optional<std::string> set_host_setting(std::string_view assignment, HostSettings& settings);
+// `now` with the settings that `assignments` (--set) named for this run given back the
+// values of `kept` (the file's), so that they are never written.
+HostSettings without_set_settings(HostSettings now, const HostSettings& kept,
+                                  const std::vector<std::string>& assignments);
 
 // A settings file as it was read.
 struct SettingsFile {

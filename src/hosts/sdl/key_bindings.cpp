@@ -9,22 +9,6 @@
 namespace hosts {
 namespace {
 
-struct ActionKeys {
-  HostKeyAction action;
-  const char* name;
-  const char* defaults;
-};
-constexpr std::array<ActionKeys, 8> kActions = {{
-    {HostKeyAction::kMute, "mute", "M"},
-    {HostKeyAction::kLouder, "louder", "+, =, Keypad +"},
-    {HostKeyAction::kSofter, "softer", "-, Keypad -"},
-    {HostKeyAction::kFullscreen, "fullscreen", "F11"},
-    {HostKeyAction::kScreenshot, "screenshot", "F12"},
-    {HostKeyAction::kSpeak, "speak", "S"},
-    {HostKeyAction::kMagnifier, "magnifier", "Z"},
-    {HostKeyAction::kShelf, "shelf", "O"},
-}};
-
 // The keys the reader itself reads, by position or by name, and Tab, which moves the
 // keyboard's focus over the links: never one of the host's own.
 constexpr std::array<SDL_Keycode, 18> kReaderKeys = {
@@ -69,17 +53,24 @@ KeyBindings::KeyBindings(const std::map<std::string, std::string>& keys,
   for (const auto& entry : keys) {
     const std::string& action = entry.first;
     const std::string& list = entry.second;
-    const bool known = std::any_of(kActions.begin(), kActions.end(),
-                                   [&](const ActionKeys& a) { return action == a.name; });
+    std::string names;
+    bool known = false;
+    for (const ReaderAction& a : kReaderActions) {
+      if (a.action) {
+        known = known || action == a.name;
+        names.append(names.empty() ? "" : ", ").append(a.name);
+      }
+    }
     if (!known) {
-      warn(action + " = " + list +
-           ": no such action (mute, louder, softer, fullscreen, screenshot, speak, magnifier, "
-           "shelf); left out");
+      warn(action + " = " + list + ": no such action (" + names + "); left out");
     }
   }
-  for (const ActionKeys& a : kActions) {
-    const auto set = keys.find(a.name);
-    const std::string list = set != keys.end() ? set->second : a.defaults;
+  for (const ReaderAction& a : kReaderActions) {
+    if (!a.action) {
+      continue;
+    }
+    const auto set = keys.find(std::string(a.name));
+    const std::string list = set != keys.end() ? set->second : std::string(a.keys);
     for (const std::string& name : key_names(list)) {
       const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
       const std::string what = std::string(a.name) + " = " + name + ": ";
@@ -94,13 +85,12 @@ KeyBindings::KeyBindings(const std::map<std::string, std::string>& keys,
       const auto taken = std::find_if(bindings_.begin(), bindings_.end(),
                                       [&](const auto& b) { return b.first == key; });
       if (taken != bindings_.end()) {
-        if (taken->second != a.action) {
-          warn(what + "already " + kActions[static_cast<size_t>(taken->second)].name +
-               "; left out");
+        if (taken->second != *a.action) {
+          warn(what + "already " + std::string(reader_action(taken->second).name) + "; left out");
         }
         continue;
       }
-      bindings_.emplace_back(key, a.action);
+      bindings_.emplace_back(key, *a.action);
     }
   }
 }

@@ -1,19 +1,9 @@
 #pragma once
 // The reader's own keys (mute, louder, softer, fullscreen, screenshot, speak, magnifier, the
-// issue shelf): the keys
-// that do them, by what the keyboard's layout puts on them (SDL key codes, not positions), so that
-// M mutes on a French keyboard and + is louder on a German one. The `[keys]` section of the
-// settings names other keys for them, each action a list of SDL key names:
-//
-//   [keys]
-//   mute = M
-//   louder = +, =, Keypad +
-//   softer = -, Keypad -
-//   fullscreen = F11        (Alt+Enter stays as well)
-//   screenshot = F12
-//   speak = S               (speaks the page shown, reading_aids.h)
-//   magnifier = Z           (the half screen around the pointer, twice the size)
-//   shelf = O               the issue shelf (shelf/issue_shelf.h)
+// issue shelf; their default keys in reader_actions.h): the keys that do them, by what the
+// keyboard's layout puts on them (SDL key codes, not positions), so that M mutes on a French
+// keyboard and + is louder on a German one. The `[keys]` section of the settings names other
+// keys for them, each action a list of SDL key names (`mute = F9`, `louder = +, =, Keypad +`).
 //
 // A name SDL does not know, a key the reader itself uses (the arrows, PgUp, PgDn, Space,
 // Backspace, Esc, Enter, Shift, Tab), a key named for two actions (the first keeps it) and an
@@ -28,18 +18,9 @@
 #include <utility>
 #include <vector>
 
-namespace hosts {
+#include "hosts/sdl/reader_actions.h"
 
-enum class HostKeyAction {
-  kMute,
-  kLouder,
-  kSofter,
-  kFullscreen,
-  kScreenshot,
-  kSpeak,
-  kMagnifier,
-  kShelf
-};
+namespace hosts {
 
 class KeyBindings {
  public:

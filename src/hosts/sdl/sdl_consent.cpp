@@ -37,6 +37,26 @@ std::optional<DialogKey> dialog_key(const SDL_Keysym& key) {
   }
 }
 
+// A window event after which the pointer's place in the frame no longer tells of a move.
+bool changes_the_pointers_place(uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question) {
@@ -53,7 +73,6 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
   int mouse_y = screen.pointer_y;
   ConsentDialog dialog(question, platform::vga_text_font(), screen.width, screen.height, mouse_x,
                        mouse_y);
-  bool button_down = false;
   std::vector<uint32_t> pixels;
   bool changed = true;
   const auto step = [&] {
@@ -72,6 +91,8 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
       SDL_PumpEvents();
       SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
       dialog.shown(SDL_GetTicks());  // the clock of the events' timestamps
+      SDL_Window* focus = SDL_GetKeyboardFocus();
+      dialog.focus_changed(focus != nullptr && SDL_GetWindowID(focus) == window.id());
     }
     return true;
   };
@@ -79,16 +100,18 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
     changed = true;
     switch (event.type) {
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          button_down = false;
-          dialog.pointer(-1, -1, false, event.window.timestamp);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+            event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          dialog.focus_changed(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+        } else if (changes_the_pointers_place(event.window.event)) {
+          dialog.window_changed();
         }
         break;
       case SDL_MOUSEMOTION: {
         const Point p = window.window_to_mouse(event.motion.x, event.motion.y);
         mouse_x = std::clamp(p.x, 0, screen.width - 1);
         mouse_y = std::clamp(p.y, 0, screen.height - 1);
-        dialog.pointer(mouse_x, mouse_y, button_down, event.motion.timestamp);
+        dialog.moved(mouse_x, mouse_y, event.motion.timestamp);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -96,14 +119,14 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
         const Point p = window.window_to_mouse(event.button.x, event.button.y);
         mouse_x = std::clamp(p.x, 0, screen.width - 1);
         mouse_y = std::clamp(p.y, 0, screen.height - 1);
-        button_down = event.type == SDL_MOUSEBUTTONDOWN;
-        dialog.pointer(mouse_x, mouse_y, button_down, event.button.timestamp);
+        dialog.button(mouse_x, mouse_y, event.type == SDL_MOUSEBUTTONDOWN, event.button.timestamp);
         break;
       }
       case SDL_KEYDOWN:
         if (is_fullscreen_key(event.key.keysym)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
+            dialog.window_changed();
           }
         } else if (const auto key = dialog_key(event.key.keysym); key && event.key.repeat == 0) {
           dialog.key(*key, event.key.timestamp);

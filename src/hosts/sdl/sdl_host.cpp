@@ -48,8 +48,10 @@ constexpr int kTextWaitMs = 20;
 // nothing needs drawing then, and the reader wakes a few times a second only (it stays
 // quick to answer a signal or a closing).
 constexpr int kHiddenWaitMs = 150;
-// How long the last text screen stays in the window when nothing is pressed.
+// How long the last text screen stays in the window when nothing is pressed; with the cause
+// of a fatal ending under the issue's message, long enough to read it.
 constexpr uint64_t kLingerUs = 3000000;
+constexpr uint64_t kCauseShownUs = 30000000;
 constexpr uint64_t kNoTrace = UINT64_MAX;
 
 bool env_is_one(const char* name) {
@@ -72,6 +74,16 @@ KeyBindings key_bindings(const HostSettings& settings) {
     os::write_all(STDERR_FILENO, "vellaxo: settings: " + without_controls(warning) + "\n");
   }
   return keys;
+}
+
+// `utf8` for the text screen: broken where words end, one column short of the line so that
+// a full line does not wrap into the next by itself, each line ended by CR LF.
+std::string screen_lines(std::string_view utf8) {
+  std::string lines;
+  for (const char c : platform::wrap_words(utf8, platform::TextScreen::kColumns - 1)) {
+    lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  return lines;
 }
 
 // What the issue's folder holds, as the question says and the fence shows it.
@@ -127,6 +139,7 @@ struct SdlHost::State {
   uint64_t slept_us = 0;                 // paced waits so far, reported with the first frame
   uint32_t window_events_seen = 0;       // newest window event's time (+1) already redrawn for
   std::optional<std::filesystem::path> chosen_issue;  // on the shelf over a page
+  std::string cause;                                  // why the run ended, for the window
   std::string hint;  // code page bytes of the host's line under text mode in the window
 };
 
@@ -446,13 +459,7 @@ void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
 void SdlHost::show_message(std::string_view utf8) {
   state_->text_in_window = true;
   state_->text_screen.clear(true);
-  // Broken where words end, one column short of the line so that a full line does not wrap
-  // into the next by itself.
-  std::string lines;
-  for (const char c : platform::wrap_words(utf8, platform::TextScreen::kColumns - 1)) {
-    lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  }
-  state_->text_screen.write_utf8(lines);
+  state_->text_screen.write_utf8(screen_lines(utf8));
   show_text();
   wait_for_any_key(std::nullopt);
 }
@@ -504,6 +511,11 @@ std::optional<std::filesystem::path> SdlHost::take_chosen_issue() {
 
 void SdlHost::enter_issue(const std::filesystem::path& container) {
   state_->options.container = container;
+  state_->cause.clear();
+}
+
+void SdlHost::tell_cause(std::string_view line) {
+  state_->cause = line;
 }
 
 bool SdlHost::offer_return(const std::vector<std::string>& lines) {
@@ -517,7 +529,17 @@ void SdlHost::linger() {
   if (!state_->text_in_window || !state_->text_mode || !state_->window.is_open()) {
     return;
   }
-  wait_for_any_key(now_us() + kLingerUs);
+  // SDL's dummy video shows nobody anything: the cause is not waited for there.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool seen = driver == nullptr || std::string_view(driver) != "dummy";
+  if (!state_->cause.empty() && seen) {
+    // Under the issue's message; never on standard output.
+    state_->text_screen.write_utf8(
+        "\r\n\r\n" + screen_lines(state_->cause + "\nAny key or a click ends the reader."));
+    wait_for_any_key(now_us() + kCauseShownUs);
+  } else if (state_->options.settings.goodbye) {
+    wait_for_any_key(now_us() + kLingerUs);
+  }
   state_->window.close();
 }
 

@@ -116,9 +116,15 @@ class SdlHost : public platform::Host {
   // The offer to go back to the page last read, a box over the screen (sdl_shelf.h): true
   // when accepted.
   bool offer_return(const std::vector<std::string>& lines);
+  // Why the run ended (the line said on standard error, shell/ending_cause.h), for the
+  // window: a user with no terminal reads it there (linger). Forgotten when another issue is
+  // entered.
+  void tell_cause(std::string_view line);
   // At the end of a run: a line the terminal was left in is ended (Terminal::end_line);
   // text mode shown in the window stays there until a key, a click, closing the window,
-  // or three seconds.
+  // or three seconds; with `goodbye = false` the window closes at once. A cause told is
+  // shown under the issue's message, on the window's text screen only, and stays until a
+  // key, a click or closing the window (at most 30 s; not at all on SDL's dummy video).
   void linger();
 
  private:

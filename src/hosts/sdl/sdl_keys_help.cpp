@@ -17,31 +17,9 @@ namespace {
 // Where the explanations start in a line.
 constexpr size_t kExplanationColumn = 30;
 
-// The reader's own keys: those of the machine's keyboard and the panel (pc_keys.h,
-// panel_keys.h), which the settings do not change.
-// clang-format off
-constexpr std::pair<const char*, const char*> kReaderKeys[] = {
-    {"Arrows, keypad arrows", "move the pointer"},
-    {"Shift, a mouse button", "the button: press a link or a panel button"},
-    {"PgDn, Space, wheel down", "next page"},
-    {"PgUp, wheel up", "previous page"},
-    {"Backspace", "back"},
-    {"Esc", "quit"},
-    {"Enter, Space, Esc, PgDn", "go on from a picture"},
-};
-// clang-format on
-
-constexpr std::pair<HostKeyAction, const char*> kHostActions[] = {
-    {HostKeyAction::kMute, "sound off and on"},
-    {HostKeyAction::kLouder, "louder"},
-    {HostKeyAction::kSofter, "softer"},
-    {HostKeyAction::kFullscreen, "fullscreen on and off"},
-    {HostKeyAction::kScreenshot, "save the screen as a PNG file"},
-};
-
-std::string line(std::string keys, const char* what) {
+std::string line(std::string keys, std::string_view what) {
   keys.resize(std::max(keys.size() + 2, kExplanationColumn), ' ');
-  return keys + what;
+  return keys.append(what);
 }
 
 // A key that closes the box: any but a modifier alone.
@@ -65,21 +43,27 @@ bool closes(const SDL_KeyboardEvent& key) {
 
 std::vector<std::string> keys_help_lines(const KeyBindings& keys) {
   std::vector<std::string> lines = {"Keys (any key closes this)", ""};
-  for (const auto& [key, what] : kReaderKeys) {
-    lines.push_back(line(key, what));
-  }
-  lines.emplace_back("");
-  for (const auto& [action, what] : kHostActions) {
+  // The reader's own keys, then the reading aids' and the host's together, so that the box
+  // also fits the 25 lines of a picture mode shown at twice its size.
+  ReaderAction::Group previous = ReaderAction::Group::kReader;
+  for (const ReaderAction& a : kReaderActions) {
+    if (previous == ReaderAction::Group::kReader && a.group != previous) {
+      lines.emplace_back("");
+    }
+    previous = a.group;
     std::string names;
-    for (const SDL_Keycode key : keys.keys_of(action)) {
-      names += (names.empty() ? "" : ", ") + std::string(SDL_GetKeyName(key));
+    if (a.action) {
+      for (const SDL_Keycode key : keys.keys_of(*a.action)) {
+        names.append(names.empty() ? "" : ", ").append(SDL_GetKeyName(key));
+      }
+      if (!a.also.empty()) {
+        names.append(names.empty() ? "" : ", ").append(a.also);
+      }
+    } else {
+      names = a.keys;
     }
-    if (action == HostKeyAction::kFullscreen) {
-      names += names.empty() ? "Alt+Enter" : ", Alt+Enter";
-    }
-    lines.push_back(line(names.empty() ? "(no key)" : names, what));
+    lines.push_back(line(names.empty() ? "(no key)" : names, a.words));
   }
-  lines.push_back(line("F1", "these keys"));
   return lines;
 }
 

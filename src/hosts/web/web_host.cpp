@@ -33,7 +33,9 @@ EM_JS(void, vxweb_error_write, (const char* utf8), { Module.vx.errorWrite(UTF8To
 EM_JS(void, vxweb_show_program, (const char* utf8), { Module.vx.showProgram(UTF8ToString(utf8)); });
 EM_JS(int, vxweb_start_audio, (void* host, int rate), { return Module.vx.startAudio(host, rate); });
 EM_JS(void, vxweb_stop_audio, (), { Module.vx.stopAudio(); });
-EM_JS(void, vxweb_ended, (int status), { Module.vx.ended(status); });
+EM_JS(void, vxweb_ended, (int status, const char* cause), {
+  Module.vx.ended(status, UTF8ToString(cause));
+});
 EM_JS(void, vxweb_save_config, (int scheme), { Module.vx.saveConfig(scheme); });
 EM_JS(void, vxweb_attach, (void* host), { Module.vx.attach(host); });
 EM_JS(void, vxweb_await_key, (int waiting), { Module.vx.awaitKey(waiting); });
@@ -48,6 +50,9 @@ EM_JS(char*, vxweb_parameter, (const char* key), {
 });
 EM_JS(void, vxweb_place_shown, (const char* page, const char* title, int width), {
   Module.vx.placeShown(UTF8ToString(page), UTF8ToString(title), width);
+});
+EM_JS(void, vxweb_place_missing, (const char* name), {
+  Module.vx.placeMissing(UTF8ToString(name));
 });
 EM_ASYNC_JS(void, vxweb_wait, (int ms), { await Module.vx.wait(ms); });
 // clang-format on
@@ -640,10 +645,14 @@ void WebHost::show_place(std::string_view name, std::string_view title, uint16_t
                     column_width);
 }
 
-void WebHost::ended(int status) {
+void WebHost::place_missing(std::string_view name) {
+  vxweb_place_missing(std::string(name).c_str());
+}
+
+void WebHost::ended(int status, std::string_view cause) {
   stop_audio();
   vxweb_save_config(-1);  // the ending has written the scheme into the file
-  vxweb_ended(status);
+  vxweb_ended(status, std::string(cause).c_str());
 }
 
 }  // namespace hosts

@@ -31,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/web/address_place.h"
@@ -73,13 +74,17 @@ class WebHost : public platform::Host {
   // The intro's wait for the button is passed by itself once: an address that names a page
   // lands on it.
   void pass_intro() { pass_button_wait_ = true; }
+  // The place the address asked for names `name` (UTF-8), which the issue does not hold: the
+  // page says so while the contents open instead.
+  void place_missing(std::string_view name);
   // The reader shows page `page` (from 0) of article `name` (its title, column width): the
   // page's address names it from now on, so that it can be bookmarked and shared.
   void show_place(std::string_view name, std::string_view title, uint16_t column_width,
                   uint16_t page);
 
-  // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg.
-  void ended(int status);
+  // The reader has ended with `status`: the page keeps the text screen and saves Vx.Cfg, and
+  // shows `cause` (shell/ending_cause.h; empty for the goodbye) under it.
+  void ended(int status, std::string_view cause = {});
 
   // Where the scheme an ending would write back into Vx.Cfg comes from (nothing: none would
   // be written); kept in the page's storage when it changes. Cleared (nullptr) before the

@@ -47,6 +47,7 @@
     program: 'Programot a böngészőben nem lehet futtatni.',
     again: 'Az újraolvasáshoz kattintson, koppintson vagy nyomjon le egy billentyűt.',
     choose: 'Koppintson a választott sorra, vagy nyomja le a számát.',
+    noPlace: (name) => 'A cím oldala (' + name + ') nincs a lapszámban; itt a tartalomjegyzék.',
     noIssue: (why) => 'Nem sikerült betölteni a lapszámot (' + shownAddress(asked) + '): ' + why,
     foreign: 'az olvasó csak a saját webhelyének lapszámait nyitja meg',
     noEngine: (why) => 'Az olvasó nem indult el: ' + why,
@@ -82,7 +83,7 @@
 
   // What the tests and the benchmark look at.
   const status = window.vellaxo = {
-    firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, issueError: null,
+    firstFrameMs: null, frames: 0, graphics: false, ended: false, exitStatus: null, cause: '', issueError: null,
     audioRate: 0, failed: null, text: () => shownText, place: null, placeMs: null, lastFrameMs: null,
   };
 
@@ -103,6 +104,9 @@
   // --- Text mode: the engine draws its cells in the VGA font like any frame; the page keeps
   // their characters for assistive technology and the tests.
   let shownText = '';
+  // The missing place's notice, and the page it stands over (null: not shown yet).
+  let placeNotice = '';
+  let placeNoticeOver = null;
 
   // --- Pointer overlay ----------------------------------------------------------------
   let sprite = null;
@@ -246,15 +250,27 @@
       live.textContent = text.trim();
     },
     pageText(text) { live.textContent = text; },
-    awaitKey(waiting) { if (status.failed === null) say(waiting ? words.choose : ''); },
+    awaitKey(waiting) { if (status.failed === null) say(waiting ? words.choose : placeNotice); },
     errorWrite(s) { console.warn(s.trimEnd()); },
     showProgram(path) {
       say(path === '' ? '' : path + '\n' + words.program);
     },
     parameter(key) { return params.get(key); },
+    // The address named a page the issue does not hold: said (after the setup's questions,
+    // when they come) until the reader leaves the contents it opened instead.
+    placeMissing(name) {
+      placeNotice = words.noPlace(name);
+      if (status.failed === null) say(placeNotice);
+    },
     // The page on screen, named in the address (address_place.h) for a bookmark or a link to
     // share; the issue and the setup's answers stay as they were asked.
     placeShown(place, title, width) {
+      if (placeNotice !== '' && placeNoticeOver === null) {
+        placeNoticeOver = place;  // the contents, opened in its place
+      } else if (placeNotice !== '' && placeNoticeOver !== place) {
+        placeNotice = '';
+        if (status.failed === null) say('');
+      }
       status.place = place;
       status.placeMs = performance.now();
       // In an exported site, the same page as text, one step away for the keyboard.
@@ -290,10 +306,14 @@
       wakeUp = null;
       resolve();
     },
-    ended(exitStatus) {
+    // `cause`: why a fatal ending ended the reader (the file and what is wrong), shown under
+    // the issue's own message; empty for the goodbye.
+    ended(exitStatus, cause) {
       status.ended = true;
       status.exitStatus = exitStatus;
-      say(words.again);
+      status.cause = cause;
+      if (cause !== '') console.warn(cause);
+      say(cause === '' ? words.again : cause + '\n' + words.again);
       const again = () => location.reload();
       setTimeout(() => {
         display.addEventListener('pointerdown', again);
