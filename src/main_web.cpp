@@ -38,8 +38,8 @@ class PageAnnouncer : public shell::ShownPages {
       const shell::ArticleState& article = reader()->current_article();
       text = codepage::field_to_utf8(std::string_view(article.title, sizeof(article.title)));
       text += " – ";
-      text += std::to_string(article.page / 2 + 1);
-      text += ". oldal\n";
+      text += shell::page_heading(article.page / 2);
+      text += '\n';
     }
     text += view().text;
     host_.show_page_text(text);

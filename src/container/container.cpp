@@ -106,7 +106,19 @@ Container::Member Container::find_member(std::string_view name) {
 }
 
 uint16_t Container::load_member(std::string_view name, uint16_t* size) {
-  const Member member = find_member(name);
+  return load_found_member(name, find_member(name), size);
+}
+
+Container::Member Container::member_at(uint32_t offset, uint32_t size) {
+  const auto opened = machine_.dos().files().open(kContainerFile, platform::DosAccess::kRead);
+  if (!opened.ok()) {
+    fatal_.fail(kMsgFileError, "cannot be opened");
+  }
+  file_seek(opened.value, offset);
+  return {opened.value, size};
+}
+
+uint16_t Container::load_found_member(std::string_view name, Member member, uint16_t* size) {
   if ((member.size >> 16) != 0) {
     fatal_.fail(kMsgOutOfSegment, "member " + member_name(name) + " is " +
                                       std::to_string(member.size) + " bytes, 64 KB or more");

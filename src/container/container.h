@@ -34,6 +34,11 @@ class Container {
   // with kMsgFileError, kMsgNoMemory or kMsgOutOfSegment on failure. `size`, when given, receives
   // the member's size: the offset of the NUL behind its bytes.
   uint16_t load_member(std::string_view name, uint16_t* size = nullptr);
+  // The same for a member already found (by find_member, or by member_at for a tool that
+  // read the directory once): the handle is closed.
+  uint16_t load_found_member(std::string_view name, Member member, uint16_t* size = nullptr);
+  // The member of `size` bytes at `offset` of the container, open as find_member leaves it.
+  Member member_at(uint32_t offset, uint32_t size);
   // Releases a block; a failure is ignored.
   void free_block(uint16_t segment);
 

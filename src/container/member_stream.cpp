@@ -13,6 +13,7 @@ void MemberStream::open(std::string_view name) {
   name_ = member_name(name);
   past_end_ = false;
   refill();
+  member_start_ = fill_start_;
 }
 
 void MemberStream::refill() {

@@ -75,6 +75,8 @@ class MemberStream {
   uint16_t fill_count() const { return fill_count_; }
   uint32_t fill_start() const { return fill_start_; }
   uint16_t position() const { return position_; }
+  // Where the next byte lies in the member: bytes from the member's first (past its end too).
+  uint32_t offset() const { return fill_start_ + position_ - member_start_; }
 
  private:
   void refill();
@@ -86,8 +88,9 @@ class MemberStream {
   uint16_t position_ = 0;
   uint16_t handle_ = 0;
   std::string name_;
-  uint32_t fill_start_ = 0;  // file offset of the buffer's first byte
-  uint16_t fill_count_ = 0;  // bytes the last refill delivered
+  uint32_t fill_start_ = 0;    // file offset of the buffer's first byte
+  uint32_t member_start_ = 0;  // file offset of the member's first byte
+  uint16_t fill_count_ = 0;    // bytes the last refill delivered
   bool past_end_ = false;
 };
 

@@ -38,6 +38,9 @@ const PictureMode& PictureLoader::read_header(std::string_view name) {
   // looked at.
   stream_.open(name);
   stream_.find_tag("BMHD");
+  if (observer_ != nullptr) {
+    observer_->chunk("BMHD", stream_.offset());
+  }
   const uint16_t width = stream_.next_word();
   const uint16_t height = stream_.next_word();
   stream_.next_word();  // x origin
@@ -78,7 +81,7 @@ const PictureMode& PictureLoader::read_header(std::string_view name) {
 void PictureLoader::read_colour_map() {
   stream_.find_tag("CMAP");
   if (observer_ != nullptr) {
-    observer_->chunk("CMAP");
+    observer_->chunk("CMAP", stream_.offset());
   }
   screen::PaletteBytes& target = palette_.target();
   const size_t colour_bytes = 3u << geometry_.planes;
@@ -90,7 +93,7 @@ void PictureLoader::read_colour_map() {
 void PictureLoader::read_body() {
   stream_.find_tag("BODY");
   if (observer_ != nullptr) {
-    observer_->chunk("BODY");
+    observer_->chunk("BODY", stream_.offset());
   }
   decode_body(stream_, machine_, geometry_, coding_, fatal_);
   machine_.dos().files().close(stream_.handle());

@@ -32,8 +32,10 @@ class PictureObserver {
   virtual void mask_plane() {}
   // A compression other than 0 (stored) and 1 (ByteRun1): the body is decoded as ByteRun1.
   virtual void unknown_compression(uint8_t /*compression*/) {}
-  // The colour map ("CMAP"), then the body ("BODY"), found.
-  virtual void chunk(std::string_view /*tag*/) {}
+  // The header ("BMHD"), the colour map ("CMAP"), then the body ("BODY") found, with where
+  // the chunk's data starts (behind its tag and length) in the member: the search runs on
+  // past the member's end into the rest of the container, where a tool may want to say so.
+  virtual void chunk(std::string_view /*tag*/, uint32_t /*data_offset*/) {}
 };
 
 class PictureLoader {

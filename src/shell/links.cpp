@@ -3,7 +3,10 @@
 
 #include "shell/links.h"
 
+#include <cstring>
+
 #include "article/text_format.h"
+#include "platform/dos/dos.h"
 
 namespace shell {
 
@@ -68,6 +71,27 @@ std::string read_program_path(const platform::RealMemory& memory, uint16_t text,
     path.push_back(static_cast<char>(b));
   }
   return path;
+}
+
+PageLink read_line_link(const platform::RealMemory& memory, uint16_t text, uint16_t entry) {
+  const auto field = [](const char* bytes, size_t size) {
+    return std::string(bytes, strnlen(bytes, size));
+  };
+  PageLink link;
+  link.kind = link_kind(memory, text, entry);
+  if (link.kind == LinkKind::kArticle) {
+    const ArticleLink a = read_article_link(memory, text, entry);
+    link.target = field(a.name, sizeof(a.name));
+    link.title = field(a.title, sizeof(a.title));
+    link.column_width = a.column_width;
+  } else if (link.kind == LinkKind::kPicture) {
+    char name[article::kNameField];
+    read_picture_name(memory, text, entry, name);
+    link.target = field(name, sizeof(name));
+  } else {
+    link.target = read_program_path(memory, text, entry, platform::Dos::kMaxPath);
+  }
+  return link;
 }
 
 }  // namespace shell

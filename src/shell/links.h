@@ -30,6 +30,20 @@ ArticleLink read_article_link(const platform::RealMemory& memory, uint16_t text,
 void read_picture_name(const platform::RealMemory& memory, uint16_t text, uint16_t code_offset,
                        char (&name)[article::kNameField]);
 
+// Where a line's link leads, as the main loop follows it. Names, titles and paths are the
+// text's bytes (code page), without their NUL.
+struct PageLink {
+  LinkKind kind = LinkKind::kArticle;
+  std::string target;  // the member name (cut to 12 bytes), or the program's path
+  std::string title;   // article links: the title the opened article shows
+  uint16_t column_width = article::kTwoColumnWidth;  // article links: 38 or 80
+  uint16_t code_offset = 0;                          // where the line's link code stands
+};
+
+// The link a line's LinkTable entry `entry` (not 0) leads to, read as the main loop reads it;
+// `code_offset` is left for the caller, who saw the code.
+PageLink read_line_link(const platform::RealMemory& memory, uint16_t text, uint16_t entry);
+
 // The NUL-terminated path behind a program link's code, used as it stands. One byte more
 // than `max_path` is read, so that a path too long is refused whole instead of being cut
 // down to a shorter name that may exist.

@@ -144,20 +144,16 @@ article::ArticlePage Reader::current_page() {
       layout_observer_);
 }
 
-void Reader::trace_article(article::LayoutObserver& observer) {
+void Reader::record_article(const PageSink& each_page) {
   if (article_text_ == 0) {
     return;
   }
-  article::PageTable table = current_.page_table;
-  table[0] = 0;
-  for (uint16_t p = 0; p <= article::kLastPage; ++p) {
-    layout_.trace_page(
-        {article_text_, current_.column_width, static_cast<uint16_t>(2 * p), &table, article_size_},
-        observer);
-    if (table[p + 1u] == article::kNoNextPage) {
-      break;
-    }
-  }
+  record_pages(
+      machine_.memory(), {article_text_, current_.column_width, 0, nullptr, article_size_},
+      [&](const article::PageSource& page, article::LayoutObserver& recorder) {
+        layout_.trace_page(page, recorder);
+      },
+      each_page);
 }
 
 void Reader::show_current_page() {

@@ -24,6 +24,7 @@
 #include "screen/screen.h"
 #include "shell/article_state.h"
 #include "shell/links.h"
+#include "shell/page_record.h"
 #include "shell/places.h"
 
 namespace shell {
@@ -95,9 +96,13 @@ class Reader : public container::Fatal {
   // Carries out one event of the main loop (a zone from Input::poll_input).
   void handle_event(uint8_t event);
 
-  // Every page of the current article, from the first, told to `observer` as the layout
-  // sees it (PageLayout::trace_page): nothing on screen or in the reader's records changes.
-  void trace_article(article::LayoutObserver& observer);
+  // Every page of the current article, from the first, recorded as the layout sees it
+  // (PageLayout::trace_page) and handed to `each_page`: nothing on screen or in the reader's
+  // records changes.
+  void record_article(const PageSink& each_page);
+  // What the reader's pages are read from: the machine's memory, the current article's text
+  // block in it (0 while none is loaded).
+  const platform::RealMemory& memory() const { return machine_.memory(); }
 
   // Observations for tests.
   const ArticleState& current_article() const { return current_; }

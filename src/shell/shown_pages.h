@@ -1,41 +1,20 @@
 #pragma once
 // The reader's side of platform::ShownText: told every page the reader lays out and every
-// picture it shows, it keeps what the screen shows as text (the lines as the layout placed
-// them, the code page decoded) with the page's link lines, for a host's copy, speech and
-// keyboard focus. The whole article comes from the reader's layout as well
-// (Reader::trace_article), never from a second layout of its own.
+// picture it shows, it keeps what the screen shows as text (the page's record, PageRecorder)
+// with the page's link lines, for a host's copy, speech and keyboard focus. The whole article
+// comes from the reader's layout as well (Reader::record_article), never from a second layout
+// of its own.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "article/layout.h"
 #include "platform/shown_text.h"
+#include "shell/page_record.h"
 #include "shell/reader.h"
 
 namespace shell {
-
-// The glyphs of one page as the layout places them: 44 lines (22 per column) of code page
-// bytes, and which lines carry a link.
-class PageLines : public article::LayoutObserver {
- public:
-  void page_started() override;
-  void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override;
-  void link(uint16_t line, uint16_t cell, uint16_t code_offset, uint16_t recorded) override;
-
-  // The page's lines in reading order, each without its trailing blanks, blank lines at the
-  // end dropped, joined by newlines (UTF-8).
-  std::string text() const;
-  // Line `line` (0-43) without leading and trailing blanks (UTF-8); empty past the page.
-  std::string line_text(size_t line) const;
-  bool has_link(size_t line) const { return line < links_.size() && links_[line]; }
-  static constexpr size_t kLines = 2 * article::kLinesPerColumn;
-
- private:
-  std::array<std::string, kLines> lines_;
-  std::array<bool, kLines> links_{};
-};
 
 class ShownPages : public article::LayoutObserver, public PictureWatch, public platform::ShownText {
  public:
@@ -44,12 +23,15 @@ class ShownPages : public article::LayoutObserver, public PictureWatch, public p
   void set_reader(Reader* reader) { reader_ = reader; }
 
   // article::LayoutObserver: the page being laid out for the screen.
-  void page_started() override { page_.page_started(); }
+  void page_started() override;
   void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override {
-    page_.glyph(line, cell, glyph, italic);
+    recorder_.glyph(line, cell, glyph, italic);
+  }
+  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t offset) override {
+    recorder_.inline_picture(line, cell, piece, offset);
   }
   void link(uint16_t line, uint16_t cell, uint16_t code_offset, uint16_t recorded) override {
-    page_.link(line, cell, code_offset, recorded);
+    recorder_.link(line, cell, code_offset, recorded);
   }
   void page_done() override;
 
@@ -63,10 +45,12 @@ class ShownPages : public article::LayoutObserver, public PictureWatch, public p
 
  protected:
   const Reader* reader() const { return reader_; }
+  // The page on screen (or under the picture on screen).
+  const PageRecord& page() const { return recorder_.page(); }
 
  private:
   Reader* reader_ = nullptr;
-  PageLines page_;
+  PageRecorder recorder_;
   platform::ShownView view_;
 };
 

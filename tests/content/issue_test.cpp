@@ -49,11 +49,6 @@ std::map<std::string, Bytes> articles() {
   return out;
 }
 
-struct Link {
-  uint8_t code;
-  std::string name;
-};
-
 // An article laid out page by page by the reader's own layout (through the rig), noting what
 // would look wrong: a line that wraps, an inline picture that leaves its column or its page;
 // and the links it lays out.
@@ -61,81 +56,7 @@ struct Layout {
   std::vector<size_t> page_starts;
   std::vector<std::string> problems;
   bool has_full_width_line = false;
-  std::vector<Link> links;
-};
-
-class LayoutNotes : public rig::PageObserver {
- public:
-  LayoutNotes(const Bytes& text, uint16_t width, const std::vector<kit::PieceSize>& pictures,
-              Layout& out)
-      : text_(text), width_(width), pictures_(pictures), out_(out) {}
-
-  void start_page(uint16_t page) override {
-    page_ = "page " + std::to_string(page);
-    last_glyph_ = {};
-    current_ = 0xFFFF;
-    wrapped_ = 0xFFFF;
-  }
-  bool end_page(uint16_t, uint16_t next_page_entry, const std::vector<rig::WalkedLink>&) override {
-    end_line_if_new(0xFFFF);
-    out_.page_starts.push_back(next_page_entry);
-    return true;
-  }
-  void glyph(uint16_t line, uint16_t cell, uint8_t, uint8_t) override {
-    end_line_if_new(line);
-    last_glyph_ = {line, cell};
-    current_ = line;
-  }
-  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t) override {
-    end_line_if_new(line);
-    const uint16_t row = line % article::kLinesPerColumn;
-    if (piece >= pictures_.size() || cell + pictures_[piece].bytes_per_row > width_ ||
-        row * article::kTextGlyphBytes + pictures_[piece].rows >
-            screen::TextLayer::kSize / screen::TextLayer::kRowBytes) {
-      out_.problems.push_back(page_ + ", line " + std::to_string(row) + ": picture " +
-                              std::to_string(piece) + " does not fit");
-    }
-  }
-  void link(uint16_t line, uint16_t, uint16_t code_offset, uint16_t) override {
-    end_line_if_new(line);
-    Link l{text_[code_offset], ""};
-    for (size_t k = code_offset + 1u; k < text_.size() && text_[k] != 0; ++k) {
-      l.name.push_back(static_cast<char>(text_[k]));
-    }
-    out_.links.push_back(l);
-  }
-  void line_wrapped(uint16_t line, uint16_t) override {
-    out_.problems.push_back(page_ + ", line " + std::to_string(line % article::kLinesPerColumn) +
-                            " wraps");
-    wrapped_ = line;
-  }
-  void page_full(uint16_t) override { end_line_if_new(0xFFFF); }
-
- private:
-  // A line whose last glyph stands in the column's last cell, and that did not wrap, is
-  // exactly full.
-  void end_line_if_new(uint16_t line) {
-    if (line == current_) {
-      return;
-    }
-    if (last_glyph_.line == current_ && last_glyph_.cell + 1 == width_ && wrapped_ != current_) {
-      out_.has_full_width_line = true;
-    }
-    current_ = line;
-  }
-
-  struct Cell {
-    uint16_t line = 0xFFFF;
-    uint16_t cell = 0;
-  };
-  const Bytes& text_;
-  uint16_t width_;
-  const std::vector<kit::PieceSize>& pictures_;
-  Layout& out_;
-  std::string page_;
-  Cell last_glyph_;
-  uint16_t current_ = 0xFFFF;
-  uint16_t wrapped_ = 0xFFFF;
+  std::vector<shell::PageLink> links;
 };
 
 // Laid out by the issue walk's engine; an empty container is enough for a text of our own.
@@ -143,8 +64,32 @@ Layout lay_out(const Bytes& text, uint16_t width, const std::vector<kit::PieceSi
   rig::IssueWalk walk({}, ".");
   Layout out;
   out.page_starts.push_back(0);
-  LayoutNotes notes(text, width, pictures, out);
-  walk.lay_out(text, width, notes);
+  walk.lay_out(text, width, [&](const shell::PageRecord& page) {
+    const std::string where = "page " + std::to_string(page.page) + ", line ";
+    for (size_t i = 0; i < page.lines.size(); ++i) {
+      const shell::PageLine& line = page.lines[i];
+      const size_t row = i % article::kLinesPerColumn;
+      if (line.wrapped) {
+        out.problems.push_back(where + std::to_string(row) + " wraps");
+      }
+      // A line whose glyphs reach the column's last cell, and that did not wrap, is exactly
+      // full.
+      out.has_full_width_line |= line.cells.size() == width && !line.wrapped;
+      for (const shell::PagePicture& p : line.pictures) {
+        if (p.piece >= pictures.size() || p.cell + pictures[p.piece].bytes_per_row > width ||
+            row * article::kTextGlyphBytes + pictures[p.piece].rows >
+                screen::TextLayer::kSize / screen::TextLayer::kRowBytes) {
+          out.problems.push_back(where + std::to_string(row) + ": picture " +
+                                 std::to_string(p.piece) + " does not fit");
+        }
+      }
+      if (line.link) {
+        out.links.push_back(*line.link);
+      }
+    }
+    out.page_starts.push_back(page.next_page_entry);
+    return true;
+  });
   out.page_starts.pop_back();  // the entry after the last page
   return out;
 }
@@ -158,12 +103,12 @@ class DemoIssue : public testing::Test {
     // Column widths: the contents has two columns; others as the links that open them say.
     widths_[shell::kContentsName] = article::kTwoColumnWidth;
     for (const auto& [name, text] : articles_) {
-      for (const Link& l : lay_out(text, article::kTwoColumnWidth, pictures_).links) {
-        if (l.code == article::kTwoColumnLink || l.code == article::kOneColumnLink) {
-          const uint16_t w = l.code == article::kTwoColumnLink ? article::kTwoColumnWidth
-                                                               : article::kOneColumnWidth;
-          EXPECT_TRUE(!widths_.count(l.name) || widths_[l.name] == w) << l.name << " both widths";
-          widths_[l.name] = w;
+      for (const shell::PageLink& l : lay_out(text, article::kTwoColumnWidth, pictures_).links) {
+        if (l.kind == shell::LinkKind::kArticle) {
+          const uint16_t w = l.column_width;
+          EXPECT_TRUE(!widths_.count(l.target) || widths_[l.target] == w)
+              << l.target << " both widths";
+          widths_[l.target] = w;
         }
       }
     }
@@ -182,8 +127,8 @@ TEST_F(DemoIssue, EveryArticleIsReachedAndFitsItsColumns) {
     EXPECT_TRUE(layout.problems.empty()) << layout.problems.front();
   }
   int article_links = 0;
-  for (const Link& l : lay_out(articles_[shell::kContentsName], 38, pictures_).links) {
-    article_links += l.code == article::kTwoColumnLink || l.code == article::kOneColumnLink;
+  for (const shell::PageLink& l : lay_out(articles_[shell::kContentsName], 38, pictures_).links) {
+    article_links += l.kind == shell::LinkKind::kArticle;
   }
   EXPECT_GE(article_links, 10);
 }
@@ -228,9 +173,10 @@ TEST_F(DemoIssue, EveryLinkOfTheBuiltIssueFindsWhatItNames) {
   std::set<std::string> reached;
   size_t links = 0;
   walk.follow_articles({.opened = [&](const rig::WalkedArticle& a) { reached.insert(a.name); },
-                        .observer_for = nullptr,
+                        .page = nullptr,
                         .link =
-                            [&](const rig::WalkedArticle& from, const rig::WalkedLink& l) {
+                            [&](const rig::WalkedArticle& from, const shell::PageRecord&, uint16_t,
+                                const shell::PageLink& l) {
                               SCOPED_TRACE(from.name + " -> " + l.target);
                               ++links;
                               if (l.kind == shell::LinkKind::kProgram) {

@@ -192,6 +192,9 @@ TEST_F(VxtoolCheck, FindsWhatTheReaderWouldTripOver) {
       {"TARTALOM.TXT", contents("Run\x05NOPE.EXE\0\r\n"s),
        "program link to NOPE.EXE, which is not beside the container"},
       {"TARTALOM.TXT", contents("Out\x05..\\X.EXE\0\r\n"s), "outside the issue's folder"},
+      // A ".." that comes back into the folder is looked for, as the reader runs it.
+      {"TARTALOM.TXT", contents("Back\x05SUB\\..\\BACK.EXE\0\r\n"s),
+       "BACK.EXE, which is not beside the container"},
       {"TARTALOM.TXT", contents("\x08"s + "BEGIN.LBM"),
        "a link whose name runs into the end of the text"},
       {"TARTALOM.TXT", contents(std::string(40, 'T') + "\x07KEYS.TXT\0\r\n"s),

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "container/container_writer.h"
 #include "music/driver/driver.h"
 #include "screen/screen.h"
+#include "shell/page_record.h"
+#include "shell/reader.h"
+#include "shell/shown_pages.h"
 #include "support/demo_issue.h"
 #include "support/test_machine.h"
 #include "tools/export/issue_view.h"
@@ -36,17 +41,17 @@ fs::path demo_container() {
   return vxtest::demo_issue_dir() / "Vx#4.exe";
 }
 
-std::string line_string(const vxexport::PageLine& line) {
+std::string line_string(const shell::PageLine& line) {
   std::string s;
-  for (const vxexport::Cell& c : line.cells) {
+  for (const shell::PageCell& c : line.cells) {
     s += c.glyph == 0 ? ' ' : static_cast<char>(c.glyph);
   }
   return s;
 }
 
-std::string italic_marks(const vxexport::PageLine& line) {
+std::string italic_marks(const shell::PageLine& line) {
   std::string s;
-  for (const vxexport::Cell& c : line.cells) {
+  for (const shell::PageCell& c : line.cells) {
     s += c.italic ? 'i' : '.';
   }
   return s;
@@ -312,6 +317,86 @@ TEST_F(ExportSite, HostileMemberNamesStayInsideTheOutputFolder) {
   }
   const vxexport::SiteVerification bag_verified = vxexport::verify_site(bag);
   EXPECT_TRUE(bag_verified.problems.empty()) << bag_verified.problems.front();
+}
+
+// One string of the site's search index (a JSON string, as json_string escapes it) after
+// `key` in `entry`.
+std::string index_string(const std::string& entry, const std::string& key) {
+  size_t i = entry.find("\"" + key + "\":\"");
+  if (i == std::string::npos) {
+    return "";
+  }
+  std::string out;
+  for (i += key.size() + 4; i < entry.size() && entry[i] != '"'; ++i) {
+    if (entry[i] != '\\') {
+      out += entry[i];
+    } else if (entry[++i] == 'n') {
+      out += '\n';
+    } else if (entry[i] == 'u') {
+      out += static_cast<char>(std::stoi(entry.substr(i + 1, 4), nullptr, 16));
+      i += 4;
+    } else {
+      out += entry[i];
+    }
+  }
+  return out;
+}
+
+// The whole article the desktop copies (Ctrl+Shift+C) is the exported site's text of it,
+// byte for byte: the title, then each page under its heading.
+TEST_F(ExportSite, WholeArticleCopiedIsTheSitesText) {
+  const fs::path out = dir.path() / "site";
+  {
+    IssueView issue(demo_container());
+    vxexport::SiteDirectory site(out);
+    vxexport::ExportOptions options;
+    options.original_folder = vxtest::demo_issue_dir();
+    const vxexport::ExportResult result = vxexport::export_site(issue, site, options);
+    ASSERT_TRUE(result.problems.empty()) << result.problems.front();
+  }
+  std::vector<std::string> entries;
+  std::istringstream index(read_text(out / "search-index.json"));
+  for (std::string line; std::getline(index, line);) {
+    if (line.rfind("{\"href\":", 0) == 0) {
+      entries.push_back(line);
+    }
+  }
+  vxtest::TestMachine t;
+  vxtest::copy_demo_issue(t);
+  t.dir.write("Vx.Cfg", {0, 0, 220});
+  shell::ShownPages shown;
+  shell::Reader reader(t.machine, &shown, &shown);
+  shown.set_reader(&reader);
+  t.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
+  reader.start_up();  // the button goes on from the intro to the contents
+  t.host.set_poll_hook(nullptr);
+  struct Article {
+    const char* name;  // empty: the contents, as the reader starts with it
+    const char* title;
+    uint16_t width;
+    const char* file;
+  };
+  for (const Article& a :
+       {Article{"", "", 38, "index.html"},
+        Article{"READER.TXT", "How to use the reader", 80, "article-reader.txt.html"},
+        Article{"GALLERY.TXT", "The picture gallery", 38, "article-gallery.txt.html"}}) {
+    SCOPED_TRACE(a.file);
+    if (*a.name != '\0') {
+      reader.open_article(a.name, a.title, a.width);
+    }
+    std::optional<shell::ArticleText> site_text;
+    for (const std::string& entry : entries) {
+      if (index_string(entry, "href").rfind(std::string(a.file) + "#page-", 0) == 0) {
+        if (!site_text) {
+          site_text.emplace(index_string(entry, "title"));
+        }
+        const size_t page = std::stoul(entry.substr(entry.find("\"page\":") + 7)) - 1;
+        site_text->add(page, index_string(entry, "text"));
+      }
+    }
+    ASSERT_TRUE(site_text);
+    EXPECT_EQ(shown.whole_article(), site_text->text());
+  }
 }
 
 TEST_F(ExportSite, TheWebReaderComesWholeOrNotAtAll) {

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "article/layout.h"
+#include "container/fatal.h"
 #include "music/music.h"
 #include "picture/picture_modes.h"
 #include "platform/vga/render.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
-#include "shell/links.h"
+#include "shell/page_record.h"
 #include "tools/files/container_file.h"
 #include "tools/rig/engine.h"
 #include "tools/rig/module_player.h"
@@ -24,34 +25,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPageRows = 400;  // title band, the gap below it and the text area
-constexpr uint16_t kLinesPerColumn = 22;
 
-// The cells and inline pictures the layout reports, line by line.
-class TextCapture : public article::LayoutObserver {
- public:
-  explicit TextCapture(std::vector<PageLine>& lines) : lines_(lines) {}
-  void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override {
-    if (line >= lines_.size()) {
-      return;
-    }
-    std::vector<Cell>& cells = lines_[line].cells;
-    if (cells.size() <= cell) {
-      cells.resize(cell + 1u);
-    }
-    cells[cell] = {glyph, italic != 0};
+// The member loaded into a new block by the reader's container, found by the directory read
+// once instead of walking it again for every article; a name the directory lacks ends as the
+// reader's own lookup ends it.
+uint16_t load_member(rig::Engine& engine, const toolfiles::ContainerFile& file,
+                     const std::string& name, uint16_t* size) {
+  container::Container& container = engine.container();
+  const container::DirectoryEntry* entry = file.find(container::member_name(name));
+  if (entry == nullptr) {
+    return container.load_member(name, size);
   }
-  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t) override {
-    if (line < lines_.size()) {
-      lines_[line].pictures.push_back({cell, piece});
-    }
-  }
-
- private:
-  std::vector<PageLine>& lines_;
-};
-
-std::string c_string(const char* bytes, size_t max) {
-  return std::string(bytes, strnlen(bytes, max));
+  return container.load_found_member(name, container.member_at(entry->offset, entry->size), size);
 }
 
 }  // namespace
@@ -131,36 +116,6 @@ std::optional<std::vector<uint8_t>> IssueView::member_bytes(const std::string& n
   return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
-uint16_t IssueView::load_member(const std::string& name, uint16_t* size) {
-  // As container::Container::load_member: kMsgFileError for a name not there,
-  // kMsgOutOfSegment for a member of 64 KB or more, kMsgNoMemory without the memory; bytes missing
-  // at the end of the file are left as the block held them.
-  rig::Engine& e = reader_->engine;
-  const container::DirectoryEntry* entry = file_.find(name.substr(0, name.find('\0')));
-  if (entry == nullptr) {
-    e.fatal().exit_with_message(container::kMsgFileError);
-  }
-  if ((entry->size >> 16) != 0) {
-    e.fatal().exit_with_message(container::kMsgOutOfSegment);
-  }
-  const auto block =
-      e.machine().dos().memory().allocate(static_cast<uint16_t>(entry->size / 16 + 1));
-  if (!block.ok()) {
-    e.fatal().exit_with_message(container::kMsgNoMemory);
-  }
-  const std::vector<uint8_t>& bytes = file_.bytes();
-  const size_t available = entry->offset < bytes.size()
-                               ? std::min<size_t>(entry->size, bytes.size() - entry->offset)
-                               : 0;
-  platform::RealMemory& memory = e.machine().memory();
-  for (size_t i = 0; i < available; ++i) {
-    memory.write8(block.segment, static_cast<uint16_t>(i), bytes[entry->offset + i]);
-  }
-  memory.write8(block.segment, static_cast<uint16_t>(entry->size), 0);
-  *size = static_cast<uint16_t>(entry->size);
-  return block.segment;
-}
-
 std::vector<LaidOutPage> IssueView::lay_out_article(const std::string& name, uint16_t column_width,
                                                     const std::string& title) {
   std::vector<LaidOutPage> pages;
@@ -178,49 +133,25 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
   char title_field[39] = {};
   std::memcpy(title_field, title.data(), std::min(title.size(), sizeof(title_field) - 1));
   uint16_t size = 0;
-  const uint16_t text = load_member(name, &size);
-  article::PageTable table{};
+  const uint16_t text = load_member(e, file_, name, &size);
   size_t count = 0;
   try {
-    for (uint16_t p = 0; p <= article::kLastPage; ++p) {
-      LaidOutPage page;
-      page.lines.resize(column_width == 80 ? kLinesPerColumn : 2u * kLinesPerColumn);
-      TextCapture capture(page.lines);
-      e.fonts().show_title(title_field);
-      article::ArticlePage composer(
-          e.layout(), {text, column_width, static_cast<uint16_t>(2 * p), &table, size}, &capture);
-      e.screen().show_page(composer);
-      if (with_images) {
-        page.image = r.capture(kPageRows);
-      }
-      page.next_page_entry = table[p + 1u];
-      const platform::RealMemory& memory = e.machine().memory();
-      for (size_t line = 0; line < page.lines.size(); ++line) {
-        const uint16_t offset = e.layout().links()[line];
-        if (offset == 0) {
-          continue;
-        }
-        PageLink link;
-        link.kind = shell::link_kind(memory, text, offset);
-        if (link.kind == shell::LinkKind::kArticle) {
-          const shell::ArticleLink a = shell::read_article_link(memory, text, offset);
-          link.target = c_string(a.name, sizeof(a.name));
-          link.title = c_string(a.title, sizeof(a.title));
-          link.column_width = a.column_width;
-        } else if (link.kind == shell::LinkKind::kPicture) {
-          char picture[13];
-          shell::read_picture_name(memory, text, offset, picture);
-          link.target = c_string(picture, sizeof(picture));
-        } else {
-          link.target = shell::read_program_path(memory, text, offset, platform::Dos::kMaxPath);
-        }
-        page.lines[line].link = std::move(link);
-      }
-      each_page(page, count++);
-      if (table[p + 1u] == 0xFFFF) {
-        break;
-      }
-    }
+    shell::record_pages(
+        e.machine().memory(), {text, column_width, 0, nullptr, size},
+        [&](const article::PageSource& source, article::LayoutObserver& recorder) {
+          e.fonts().show_title(title_field);
+          article::ArticlePage composer(e.layout(), source, &recorder);
+          e.screen().show_page(composer);
+        },
+        [&](const shell::PageRecord& record) {
+          LaidOutPage page;
+          static_cast<shell::PageRecord&>(page) = record;
+          if (with_images) {
+            page.image = r.capture(kPageRows);
+          }
+          each_page(page, count++);
+          return true;
+        });
   } catch (...) {
     e.container().free_block(text);
     throw;
@@ -233,7 +164,7 @@ std::string IssueView::load_error(const std::string& name) {
   try {
     reader_->build();  // what every page stands on: the pieces and the fonts
     uint16_t size = 0;
-    reader_->engine.container().free_block(load_member(name, &size));
+    reader_->engine.container().free_block(load_member(reader_->engine, file_, name, &size));
   } catch (const rig::EngineError& e) {
     return rig::engine_failure(e);
   }

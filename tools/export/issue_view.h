@@ -2,8 +2,7 @@
 // The issue as the reader shows it, for the export: the engine rig (rig::Engine, and
 // rig::ModulePlayer for the song) on a private copy of the container. Articles are laid out page by
 // page by the reader's layout, and each page is captured twice: as the screen shows its title band
-// and text area in colour scheme 0, and as the cells, inline pictures and links the layout
-// placed.
+// and text area in colour scheme 0, and as the reader's record of the page (shell::PageRecord).
 
 #include <array>
 #include <cstdint>
@@ -14,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/links.h"
+#include "shell/page_record.h"
 #include "tools/files/container_file.h"
 #include "tools/rig/engine_error.h"
 #include "tools/rig/scratch_folder.h"
@@ -30,35 +29,10 @@ struct Image {
   int colours = 0;
 };
 
-struct Cell {
-  uint8_t glyph = 0;  // 0: nothing drawn here
-  bool italic = false;
-};
-
-struct InlinePicture {
-  uint16_t cell = 0;
-  uint8_t piece = 0;
-};
-
-// Where a link line leads, as the main loop would follow it. Names and titles are the
-// text's bytes (code page), without their NUL.
-struct PageLink {
-  shell::LinkKind kind = shell::LinkKind::kArticle;
-  std::string target;  // member name, or the program's path
-  std::string title;   // article links: the title the opened article shows
-  uint16_t column_width = 38;
-};
-
-struct PageLine {
-  std::vector<Cell> cells;
-  std::vector<InlinePicture> pictures;
-  std::optional<PageLink> link;
-};
-
-struct LaidOutPage {
-  Image image;                   // 640 x 400: screen rows 0-399 (title band, text area)
-  std::vector<PageLine> lines;   // 22 per column, in reading order
-  uint16_t next_page_entry = 0;  // FFFFh after the last page
+// A page as the reader lays it out (its lines, pictures, links and next page's entry), with
+// the screen's image of it.
+struct LaidOutPage : shell::PageRecord {
+  Image image;  // 640 x 400: screen rows 0-399 (title band, text area)
 };
 
 struct MemberEntry {
@@ -121,9 +95,6 @@ class IssueView {
 
  private:
   struct ReaderScreen;
-  // The member, loaded whole into a new block as the reader's loader does; the lookup goes
-  // by the directory read once, not by walking it again for every article.
-  uint16_t load_member(const std::string& name, uint16_t* size);
 
   toolfiles::ContainerFile file_;
   std::vector<MemberEntry> members_;

@@ -127,7 +127,9 @@ inline constexpr char kSearchScript[] = R"('use strict';
       const item = document.createElement('li');
       const link = document.createElement('a');
       link.href = p.href;
-      link.textContent = p.title + ' – ' + p.page + '. oldal';
+      link.textContent = p.title + ' – ' + p.page + ')";
+// The page heading's words behind the number (shell::kPageHeadingAfterNumber) go here.
+inline constexpr char kSearchScriptRest[] = R"(';
       item.append(link, ' (' + n + ')');
       const line = p.text.split('\n').find((l) => split(l).some((w) => asked.some((a) => holds(w, a))));
       if (line) {

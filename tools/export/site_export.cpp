@@ -20,6 +20,7 @@
 #include "os/regular_file.h"
 #include "platform/dos/dos_names.h"
 #include "screen/screen.h"
+#include "shell/page_record.h"
 #include "shell/reader.h"
 #include "tools/export/digest.h"
 #include "tools/export/flac_writer.h"
@@ -42,32 +43,9 @@ constexpr int kPageImageHeight = 400;
 constexpr char kMusicScriptFile[] = "music.js";
 constexpr char kContainerName[] = "Vx#4.exe";
 
-// A line's cells as plain text, trailing blanks dropped.
-std::string line_text(const PageLine& line) {
-  std::string bytes;
-  for (const Cell& c : line.cells) {
-    bytes += c.glyph == 0 ? ' ' : static_cast<char>(c.glyph);
-  }
-  while (!bytes.empty() && bytes.back() == ' ') {
-    bytes.pop_back();
-  }
-  return utf8_from_bytes(bytes);
-}
-
-std::string page_text(const LaidOutPage& page) {
-  std::vector<std::string> lines;
-  for (const PageLine& line : page.lines) {
-    lines.push_back(line_text(line));
-  }
-  while (!lines.empty() && lines.back().empty()) {
-    lines.pop_back();
-  }
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    text += (i ? "\n" : "") + lines[i];
-  }
-  return text;
-}
+using shell::PageCell;
+using shell::PageLine;
+using shell::PagePicture;
 
 // The search index, as JSON and, so that the search works from file:// too, as a script
 // that sets the same object; both written entry by entry.
@@ -285,9 +263,7 @@ class SiteBuilder {
   // What an inline picture shows, for those who do not see it: the words on its line, which
   // the picture illustrates, else which piece of which member it is.
   static std::string inline_alt(const PageLine& line, uint8_t piece) {
-    std::string words = line_text(line);
-    const size_t start = words.find_first_not_of(' ');
-    words = start == std::string::npos ? "" : words.substr(start);
+    const std::string words = line.words();
     return words.empty() ? "Kép: " + std::string(screen::kInlinePicturesMember) + ", " +
                                std::to_string(piece + 1) + ". darab"
                          : "Kép: " + words;
@@ -297,14 +273,14 @@ class SiteBuilder {
   // the whole visible line as the link when it carries one.
   std::string line_html(const PageLine& line) {
     size_t end = line.cells.size();
-    for (const InlinePicture& p : line.pictures) {
+    for (const PagePicture& p : line.pictures) {
       end = std::max<size_t>(end, p.cell + 1u);
     }
     const auto visible = [&](size_t i) {
       if (i < line.cells.size() && line.cells[i].glyph != 0 && line.cells[i].glyph != ' ') {
         return true;
       }
-      for (const InlinePicture& p : line.pictures) {
+      for (const PagePicture& p : line.pictures) {
         if (p.cell == i && inline_.count(p.piece)) {
           return true;
         }
@@ -322,7 +298,7 @@ class SiteBuilder {
     bool italic = false;
     size_t covered_until = 0;  // blank cells under an inline picture take no room in the text
     for (size_t i = first; i < end; ++i) {
-      for (const InlinePicture& p : line.pictures) {
+      for (const PagePicture& p : line.pictures) {
         const auto found = inline_.find(p.piece);
         if (p.cell == i && found != inline_.end()) {
           const auto& [file, width, height] = found->second;
@@ -332,7 +308,7 @@ class SiteBuilder {
           covered_until = std::max(covered_until, i + static_cast<size_t>(width) / 8);
         }
       }
-      const Cell cell = i < line.cells.size() ? line.cells[i] : Cell{};
+      const PageCell cell = i < line.cells.size() ? line.cells[i] : PageCell{};
       if (i < covered_until && (cell.glyph == 0 || cell.glyph == ' ')) {
         continue;
       }
@@ -352,7 +328,7 @@ class SiteBuilder {
     if (!line.link) {
       return html + body;
     }
-    const PageLink& link = *line.link;
+    const shell::PageLink& link = *line.link;
     if (link.kind == shell::LinkKind::kProgram) {
       // Shown with its path; never a link to anything that runs.
       return html + "<span class=\"program\">" + body +
@@ -379,8 +355,7 @@ class SiteBuilder {
     std::string html = head(title);
     html += "<h1>" + html_escape(title) + "</h1>\n<nav class=\"pages\" aria-label=\"Oldalak\">";
     for (size_t p = 0; p < a.pages; ++p) {
-      html += "<a href=\"#page-" + std::to_string(p + 1) + "\">" + std::to_string(p + 1) +
-              ". oldal</a> ";
+      html += "<a href=\"#page-" + std::to_string(p + 1) + "\">" + shell::page_heading(p) + "</a> ";
     }
     if (options_.article_actions) {
       for (const ArticleAction& action :
@@ -399,7 +374,8 @@ class SiteBuilder {
             first_page_ = page.image;  // the app's icon is made from it
           }
           const std::string n = std::to_string(p + 1);
-          html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + n + ". oldal";
+          const std::string heading = shell::page_heading(p);
+          html += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>" + heading;
           if (options_.article_actions) {
             for (const ArticleAction& action : options_.article_actions(
                      {a.key.name, a.file, a.key.width, a.title, static_cast<uint16_t>(p)})) {
@@ -410,8 +386,8 @@ class SiteBuilder {
           html += "</h2>\n";
           html += "<img class=\"screen\" src=\"" + image + "\" width=\"" +
                   std::to_string(2 * kPageImageWidth) + "\" height=\"" +
-                  std::to_string(2 * kPageImageHeight) + "\" alt=\"" + n +
-                  ". oldal, ahogy az olvasó mutatja\">\n";
+                  std::to_string(2 * kPageImageHeight) + "\" alt=\"" + heading +
+                  ", ahogy az olvasó mutatja\">\n";
           html += "<pre class=\"text columns-" + std::to_string(a.key.width) + "\">";
           const size_t per_column = a.key.width == 80 ? page.lines.size() : page.lines.size() / 2;
           for (size_t i = 0; i < page.lines.size(); ++i) {
@@ -421,7 +397,7 @@ class SiteBuilder {
             html += line_html(page.lines[i]) + "\n";
           }
           html += "</pre>\n</section>\n";
-          search.add(a.file + "#page-" + n, title, p + 1, page_text(page));
+          search.add(a.file + "#page-" + n, title, p + 1, page.text());
         });
     write(a.file, html + foot());
   }
@@ -467,10 +443,9 @@ class SiteBuilder {
       if (!a.error.empty()) {
         continue;
       }
-      const std::string page = std::to_string(from.page + 1);
-      back += "<li><a href=\"" + a.file + "#page-" + page + "\">" +
-              html_escape(utf8_from_bytes(a.title.empty() ? a.key.name : a.title)) + ", " + page +
-              ". oldal</a></li>\n";
+      back += "<li><a href=\"" + a.file + "#page-" + std::to_string(from.page + 1) + "\">" +
+              html_escape(utf8_from_bytes(a.title.empty() ? a.key.name : a.title)) + ", " +
+              shell::page_heading(from.page) + "</a></li>\n";
     }
     if (!back.empty()) {
       html += "<nav class=\"back\" aria-label=\"Vissza\">\n<p>Vissza ide:</p>\n<ul>\n" + back +
@@ -480,7 +455,8 @@ class SiteBuilder {
   }
 
   void write_search_page() {
-    write("search.js", kSearchScript);
+    write("search.js",
+          std::string(kSearchScript) + shell::kPageHeadingAfterNumber + kSearchScriptRest);
     std::string html = head("Keresés");
     html += kSearchBody;
     write("search.html", html + foot());

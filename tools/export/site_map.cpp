@@ -92,30 +92,9 @@ size_t SiteMap::picture_for(const std::string& name) {
   return pictures.size() - 1;
 }
 
-// What the walk meets on each page of an article: its inline pictures, and its pages.
-class SiteMap::PageNotes : public rig::PageObserver {
- public:
-  // `articles` grows as links are met: the article is held by its index.
-  PageNotes(std::set<uint8_t>& pieces, std::vector<Article>& articles, size_t article)
-      : pieces_(pieces), articles_(articles), article_(article) {}
-  void inline_picture(uint16_t, uint16_t, uint8_t piece, uint16_t) override {
-    pieces_.insert(piece);
-  }
-  bool end_page(uint16_t, uint16_t, const std::vector<rig::WalkedLink>&) override {
-    ++articles_[article_].pages;
-    return true;
-  }
-
- private:
-  std::set<uint8_t>& pieces_;
-  std::vector<Article>& articles_;
-  size_t article_;
-};
-
 // Every article the walk reaches from `start`, its links made into articles, pictures and
 // programs.
 void SiteMap::follow(rig::IssueWalk& walk, const rig::WalkedArticle* start) {
-  std::unique_ptr<PageNotes> notes;
   rig::IssueWalk::ArticleHooks hooks;
   // The articles the reader can open: the walk also lays out those it cannot load (64 KB
   // and more), whose links the reader never shows.
@@ -126,15 +105,21 @@ void SiteMap::follow(rig::IssueWalk& walk, const rig::WalkedArticle* start) {
     }
     return found->second;
   };
-  hooks.observer_for = [&](const rig::WalkedArticle& a) -> rig::PageObserver* {
+  // Each page of an article counted, with the inline pictures it shows.
+  hooks.page = [&](const rig::WalkedArticle& a, const shell::PageRecord& page) {
     const std::optional<size_t> article = opened(a);
     if (!article) {
-      return nullptr;
+      return;
     }
-    notes = std::make_unique<PageNotes>(pieces, articles, *article);
-    return notes.get();
+    ++articles[*article].pages;
+    for (const shell::PageLine& line : page.lines) {
+      for (const shell::PagePicture& picture : line.pictures) {
+        pieces.insert(picture.piece);
+      }
+    }
   };
-  hooks.link = [&](const rig::WalkedArticle& from, const rig::WalkedLink& link) {
+  hooks.link = [&](const rig::WalkedArticle& from, const shell::PageRecord& page, uint16_t,
+                   const shell::PageLink& link) {
     if (!opened(from)) {
       return;
     }
@@ -144,7 +129,7 @@ void SiteMap::follow(rig::IssueWalk& walk, const rig::WalkedArticle* start) {
       article_for({link.target, link.column_width}, link.title);
     } else {
       const size_t p = picture_for(link.target);
-      pictures[p].linked_from.insert({article_index_.at({from.name, from.width}), link.page});
+      pictures[p].linked_from.insert({article_index_.at({from.name, from.width}), page.page});
     }
   };
   if (start == nullptr) {
@@ -191,7 +176,7 @@ SiteMap::SiteMap(IssueView& issue, const std::filesystem::path& program_folder,
   }
 }
 
-std::string SiteMap::href_of(const PageLink& link) const {
+std::string SiteMap::href_of(const shell::PageLink& link) const {
   if (link.kind == shell::LinkKind::kArticle) {
     const auto found = article_index_.find({link.target, link.column_width});
     if (found != article_index_.end() && articles[found->second].error.empty()) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/page_record.h"
 #include "tools/export/issue_view.h"
 #include "tools/export/site_text.h"
 
@@ -71,7 +72,7 @@ class SiteMap {
           std::vector<std::string>& problems);
 
   // The page a link leads to, or empty when it leads nowhere the site has.
-  std::string href_of(const PageLink& link) const;
+  std::string href_of(const shell::PageLink& link) const;
 
   std::vector<Article> articles;
   std::vector<Picture> pictures;
@@ -80,7 +81,6 @@ class SiteMap {
   std::set<std::string> programs;         // what program links name
 
  private:
-  class PageNotes;
   void classify_resources();
   size_t article_for(const ArticleKey& key, const std::string& title);
   size_t picture_for(const std::string& name);

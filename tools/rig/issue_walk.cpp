@@ -24,43 +24,6 @@ constexpr uint16_t kTextSegment = 0x1000;
 constexpr uint16_t kEmptySegment = 0x2000;
 // The layout reads the text through 16-bit offsets, with the loader's 00h behind it.
 constexpr size_t kMaxText = 0xFFFE;
-constexpr size_t kLinkLines = 2 * article::kLinesPerColumn;
-
-std::string c_string(const char* bytes, size_t max) {
-  return std::string(bytes, strnlen(bytes, max));
-}
-
-// Forwards the layout's hooks to the caller's observer, noting where each line's link code
-// stands.
-class LinkCodes : public article::LayoutObserver {
- public:
-  explicit LinkCodes(article::LayoutObserver& next) : next_(next) {}
-  void start() { codes_.fill(0); }
-  uint16_t code_offset(size_t line) const { return codes_[line]; }
-
-  void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override {
-    next_.glyph(line, cell, glyph, italic);
-  }
-  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t offset) override {
-    next_.inline_picture(line, cell, piece, offset);
-  }
-  void link(uint16_t line, uint16_t cell, uint16_t offset, uint16_t recorded) override {
-    if (line < codes_.size()) {
-      codes_[line] = offset;
-    }
-    next_.link(line, cell, offset, recorded);
-  }
-  void line_wrapped(uint16_t line, uint16_t position) override {
-    next_.line_wrapped(line, position);
-  }
-  void page_full(uint16_t position) override { next_.page_full(position); }
-  void page_started() override { next_.page_started(); }
-  void page_done() override { next_.page_done(); }
-
- private:
-  article::LayoutObserver& next_;
-  std::array<uint16_t, kLinkLines> codes_{};
-};
 
 // Every row the sequencer reads, noted once per order, and once per pattern, row and channel.
 class SequencerNotes : public music::driver::SequencerObserver {
@@ -70,6 +33,13 @@ class SequencerNotes : public music::driver::SequencerObserver {
     if (orders_.insert(order_index).second) {
       report_.orders.push_back({order_index, pattern, patterns});
     }
+  }
+  void instrument(int number, const music::driver::Instrument& entry, uint8_t volume_byte,
+                  uint32_t sample_offset) override {
+    if (number == 1) {
+      report_.instruments.clear();  // the module loaded again
+    }
+    report_.instruments.push_back({number, entry, volume_byte, sample_offset});
   }
   void note_out_of_range(uint8_t pattern, uint16_t row, int channel, uint8_t note) override {
     if (notes_.insert({pattern, row, channel}).second) {
@@ -97,7 +67,9 @@ struct IssueWalk::PictureHooks : picture::PictureObserver {
   void unknown_compression(uint8_t compression) override {
     report->unknown_compression = compression;
   }
-  void chunk(std::string_view tag) override { report->chunks.emplace_back(tag); }
+  void chunk(std::string_view tag, uint32_t data_offset) override {
+    report->chunks.push_back({std::string(tag), data_offset});
+  }
 
   PictureReport* report = nullptr;
 };
@@ -124,7 +96,7 @@ std::optional<std::span<const uint8_t>> IssueWalk::member(std::string_view name)
 }
 
 size_t IssueWalk::lay_out(std::span<const uint8_t> text_bytes, uint16_t width,
-                          PageObserver& observer) {
+                          const shell::PageSink& each_page) {
   const auto size = static_cast<uint16_t>(std::min(text_bytes.size(), kMaxText));
   platform::RealMemory& memory = engine_->machine().memory();
   for (uint16_t i = 0; i < size; ++i) {
@@ -132,49 +104,12 @@ size_t IssueWalk::lay_out(std::span<const uint8_t> text_bytes, uint16_t width,
   }
   memory.write8(kTextSegment, size, 0);
 
-  LinkCodes codes(observer);
-  article::PageTable table{};
-  size_t pages = 0;
-  for (uint16_t page = 0; page <= article::kLastPage; ++page) {
-    observer.start_page(page);
-    codes.start();
-    engine_->layout().lay_out_page(
-        {kTextSegment, width, static_cast<uint16_t>(2 * page), &table, size}, &codes);
-    ++pages;
-    // The links as the main loop reads them from the LinkTable the page filled.
-    std::vector<WalkedLink> links;
-    const size_t lines = width == article::kOneColumnWidth ? article::kLinesPerColumn : kLinkLines;
-    for (size_t line = 0; line < lines; ++line) {
-      const uint16_t offset = engine_->layout().links()[line];
-      if (offset == 0) {
-        continue;
-      }
-      WalkedLink link;
-      link.kind = shell::link_kind(memory, kTextSegment, offset);
-      link.page = page;
-      link.line = static_cast<uint16_t>(line);
-      link.code_offset = codes.code_offset(line) != 0 ? codes.code_offset(line) : offset;
-      if (link.kind == shell::LinkKind::kArticle) {
-        const shell::ArticleLink a = shell::read_article_link(memory, kTextSegment, offset);
-        link.target = c_string(a.name, sizeof(a.name));
-        link.title = c_string(a.title, sizeof(a.title));
-        link.column_width = a.column_width;
-      } else if (link.kind == shell::LinkKind::kPicture) {
-        char name[article::kNameField];
-        shell::read_picture_name(memory, kTextSegment, offset, name);
-        link.target = c_string(name, sizeof(name));
-      } else {
-        link.target =
-            shell::read_program_path(memory, kTextSegment, offset, platform::Dos::kMaxPath);
-      }
-      links.push_back(std::move(link));
-    }
-    if (!observer.end_page(page, table[page + 1u], links) ||
-        table[page + 1u] == article::kNoNextPage) {
-      break;
-    }
-  }
-  return pages;
+  return shell::record_pages(
+      memory, {kTextSegment, width, 0, nullptr, size},
+      [&](const article::PageSource& source, article::LayoutObserver& recorder) {
+        engine_->layout().lay_out_page(source, &recorder);
+      },
+      each_page);
 }
 
 void IssueWalk::follow_articles(const ArticleHooks& hooks) {
@@ -185,87 +120,33 @@ void IssueWalk::follow_from(const WalkedArticle& start, const ArticleHooks& hook
   if (!member(start.name) || !followed_.insert({start.name, start.width}).second) {
     return;
   }
-  // Tells every page's links, and queues the articles they open.
-  class Follower : public PageObserver {
-   public:
-    Follower(IssueWalk& walk, const ArticleHooks& hooks, const WalkedArticle& article,
-             std::deque<WalkedArticle>& queue, std::set<std::pair<std::string, uint16_t>>& queued)
-        : walk_(walk), hooks_(hooks), article_(article), queue_(queue), queued_(queued) {
-      next_ = hooks_.observer_for ? hooks_.observer_for(article_) : nullptr;
-    }
-    void start_page(uint16_t page) override {
-      if (next_) {
-        next_->start_page(page);
-      }
-    }
-    bool end_page(uint16_t page, uint16_t next_entry,
-                  const std::vector<WalkedLink>& links) override {
-      for (const WalkedLink& link : links) {
-        if (hooks_.link) {
-          hooks_.link(article_, link);
-        }
-        if (link.kind == shell::LinkKind::kArticle && walk_.member(link.target) &&
-            queued_.insert({link.target, link.column_width}).second) {
-          queue_.push_back({link.target, link.column_width, link.title});
-        }
-      }
-      return next_ == nullptr || next_->end_page(page, next_entry, links);
-    }
-    void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override {
-      if (next_) {
-        next_->glyph(line, cell, glyph, italic);
-      }
-    }
-    void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t offset) override {
-      if (next_) {
-        next_->inline_picture(line, cell, piece, offset);
-      }
-    }
-    void link(uint16_t line, uint16_t cell, uint16_t offset, uint16_t recorded) override {
-      if (next_) {
-        next_->link(line, cell, offset, recorded);
-      }
-    }
-    void line_wrapped(uint16_t line, uint16_t position) override {
-      if (next_) {
-        next_->line_wrapped(line, position);
-      }
-    }
-    void page_full(uint16_t position) override {
-      if (next_) {
-        next_->page_full(position);
-      }
-    }
-    void page_started() override {
-      if (next_) {
-        next_->page_started();
-      }
-    }
-    void page_done() override {
-      if (next_) {
-        next_->page_done();
-      }
-    }
-
-   private:
-    IssueWalk& walk_;
-    const ArticleHooks& hooks_;
-    const WalkedArticle& article_;
-    std::deque<WalkedArticle>& queue_;
-    std::set<std::pair<std::string, uint16_t>>& queued_;
-    PageObserver* next_;
-  };
-
   std::deque<WalkedArticle> queue = {start};
-  std::set<std::pair<std::string, uint16_t>>& queued = followed_;
   while (!queue.empty()) {
     const WalkedArticle article = queue.front();
     queue.pop_front();
     if (hooks.opened) {
       hooks.opened(article);
     }
-    Follower follower(*this, hooks, article, queue, queued);
-    lay_out(*member(article.name), article.width, follower);
+    // Every page's links told, and the articles they open queued.
+    lay_out(*member(article.name), article.width, [&](const shell::PageRecord& page) {
+      if (hooks.page) {
+        hooks.page(article, page);
+      }
+      for (size_t line = 0; line < page.lines.size(); ++line) {
+        const std::optional<shell::PageLink>& link = page.lines[line].link;
+        if (!link) {
+          continue;
+        }
+        if (hooks.link) {
+          hooks.link(article, page, static_cast<uint16_t>(line), *link);
+        }
+        if (link->kind == shell::LinkKind::kArticle && member(link->target) &&
+            followed_.insert({link->target, link->column_width}).second) {
+          queue.push_back({link->target, link->column_width, link->title});
+        }
+      }
+      return true;
+    });
   }
 }
 

@@ -5,7 +5,8 @@
 // open it in, each page laid out by the engine's own layout, each link read by the main
 // loop's own readers, a program link found as DOS finds it, pictures through the engine's
 // loader and one pass of the module through the reader's driver. What it meets is told
-// through observers; what to make of it is the caller's.
+// through hooks, each page as the reader records it (shell::PageRecord); what to make of it
+// is the caller's.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,11 +17,13 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "article/layout.h"
 #include "container/directory_reader.h"
-#include "shell/links.h"
+#include "music/driver/module.h"
+#include "shell/page_record.h"
 
 namespace rig {
 
@@ -34,29 +37,6 @@ struct WalkedArticle {
   std::string title;
 };
 
-// A link line of a laid-out page, as the main loop would follow it.
-struct WalkedLink {
-  shell::LinkKind kind = shell::LinkKind::kArticle;
-  std::string target;  // the member name, or the program's path
-  std::string title;   // article links: the title the opened article shows
-  uint16_t column_width = article::kTwoColumnWidth;  // article links
-  uint16_t page = 0;                                 // 0-based
-  uint16_t line = 0;         // the LinkTable entry's index: 0-21 left (or only), 22-43 right
-  uint16_t code_offset = 0;  // where the link code stands in the text
-};
-
-// Told, page by page, what one article's layout does: the layout's own hooks, and at each
-// page's end the page table's next entry (kNoNextPage after the last page) and its links.
-// end_page returns false to stop the layout there.
-class PageObserver : public article::LayoutObserver {
- public:
-  virtual void start_page(uint16_t /*page*/) {}
-  virtual bool end_page(uint16_t /*page*/, uint16_t /*next_page_entry*/,
-                        const std::vector<WalkedLink>& /*links*/) {
-    return true;
-  }
-};
-
 // What one picture did in the engine's loader.
 struct PictureReport {
   bool member_found = false;
@@ -66,8 +46,24 @@ struct PictureReport {
   uint8_t planes = 0;
   bool mask_plane = false;
   std::optional<uint8_t> unknown_compression;
-  std::vector<std::string> chunks;  // "CMAP", "BODY", as found
-  std::string error;                // the message the reader would stop with; empty: shown
+  // "BMHD", "CMAP", "BODY" as found, each with where its data starts in the member (its
+  // tag and length lie in the 8 bytes before).
+  struct Chunk {
+    std::string tag;
+    uint32_t data_offset = 0;
+  };
+  std::vector<Chunk> chunks;
+  // Where the chunk `tag`'s data starts, when the loader found it with its tag inside a
+  // member of `member_size` bytes.
+  std::optional<uint32_t> chunk_inside(std::string_view tag, size_t member_size) const {
+    for (const Chunk& c : chunks) {
+      if (c.tag == tag && c.data_offset >= 8 && c.data_offset - 4 <= member_size) {
+        return c.data_offset;
+      }
+    }
+    return std::nullopt;
+  }
+  std::string error;  // the message the reader would stop with; empty: shown
 };
 
 // What one pass of the module met in the sequencer.
@@ -87,6 +83,14 @@ struct ModuleReport {
   std::vector<Order> orders;  // each order index once, in the order met
   std::vector<Note> notes;    // each pattern, row and channel once, in the order met
   bool song_ended = false;    // the pass came back to the song's start
+  // Each instrument as the driver took it when it loaded the module.
+  struct Instrument {
+    int number = 0;
+    music::driver::Instrument entry;
+    uint8_t volume_byte = 0;     // the record's default volume, before it is held to 64
+    uint32_t sample_offset = 0;  // where its sample lies in the module
+  };
+  std::vector<Instrument> instruments;
 };
 
 class IssueWalk {
@@ -105,13 +109,16 @@ class IssueWalk {
 
   // Every article the contents reaches, in the order the links are met: each name and width
   // laid out once, page by page (the layout stops after page 63 as the reader does).
-  // `opened` is called as an article is first laid out in a width, `observer_for` may hand a
-  // PageObserver for it, and `link` is told every link of every page. An article link to a
-  // member the container lacks is told and not followed. Without a contents article, nothing.
+  // `opened` is called as an article is first laid out in a width, `page` with each of its
+  // pages as the reader records it, and `link` with every link of every page (its page and
+  // line). An article link to a member the container lacks is told and not followed. Without
+  // a contents article, nothing.
   struct ArticleHooks {
     std::function<void(const WalkedArticle& article)> opened;
-    std::function<PageObserver*(const WalkedArticle& article)> observer_for;
-    std::function<void(const WalkedArticle& from, const WalkedLink& link)> link;
+    std::function<void(const WalkedArticle& article, const shell::PageRecord& page)> page;
+    std::function<void(const WalkedArticle& from, const shell::PageRecord& page, uint16_t line,
+                       const shell::PageLink& link)>
+        link;
   };
   void follow_articles(const ArticleHooks& hooks);
   // The same from another article (one the links do not reach); what this walk has followed
@@ -120,8 +127,9 @@ class IssueWalk {
 
   // One article text laid out in `width` as the reader lays it out: the bytes (at most
   // FFFEh of them) with the loader's 00h behind, on an engine whose fonts and pieces are empty
-  // (only where things go is looked at, not what is drawn). Returns the number of pages.
-  size_t lay_out(std::span<const uint8_t> text, uint16_t width, PageObserver& observer);
+  // (only where things go is looked at, not what is drawn), each page's record handed to
+  // `each_page` (false stops there). Returns the number of pages.
+  size_t lay_out(std::span<const uint8_t> text, uint16_t width, const shell::PageSink& each_page);
 
   // The picture through the engine's loader, as a picture link shows it.
   PictureReport picture(const std::string& name);

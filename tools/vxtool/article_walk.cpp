@@ -28,33 +28,54 @@ constexpr size_t kTitleGlyphs = article::kTitleField - 1;
 // The layout reads the text through 16-bit offsets, with the loader's 00h behind it.
 constexpr size_t kMaxText = 0xFFFE;
 
-class Walker : public rig::PageObserver {
+// Judges each page the reader records: its inline pictures and link codes in the text's
+// order, then where the page ends.
+class Walker {
  public:
   Walker(const std::vector<uint8_t>& text, uint16_t width, const std::vector<kit::Piece>& pictures,
          ArticleWalk& walk)
       : text_(text), width_(width), pictures_(pictures), walk_(walk) {}
 
-  void start_page(uint16_t page) override {
-    page_ = page;
-    full_at_.reset();
+  // False: the article ends on this page.
+  bool page(const shell::PageRecord& page) {
+    page_ = page.page;
+    for (size_t i = 0; i < page.lines.size(); ++i) {
+      const shell::PageLine& line = page.lines[i];
+      const auto n = static_cast<uint16_t>(i);
+      size_t p = 0;
+      size_t l = 0;
+      while (p < line.pictures.size() || l < line.link_codes.size()) {
+        if (l == line.link_codes.size() ||
+            (p < line.pictures.size() &&
+             line.pictures[p].code_offset < line.link_codes[l].code_offset)) {
+          const shell::PagePicture& picture = line.pictures[p++];
+          inline_picture(n, picture.cell, picture.piece, picture.code_offset);
+        } else {
+          const shell::LinkCode& code = line.link_codes[l++];
+          link(n, code.cell, code.code_offset, code.recorded);
+        }
+      }
+    }
+    return end_page(page.page, page.next_page_entry, page.full_at);
   }
+
+ private:
   // A name that runs into the end of the text ends the article there; so does the last page,
   // after which the text must not run on.
-  bool end_page(uint16_t page, uint16_t next_page_entry,
-                const std::vector<rig::WalkedLink>&) override {
+  bool end_page(uint16_t page, uint16_t next_page_entry, std::optional<uint16_t> full_at) {
     if (!text_cut_ && next_page_entry != article::kNoNextPage) {
       return true;
     }
-    if (page == article::kLastPage && !text_cut_ && full_at_ && *full_at_ < text_.size() &&
-        text_[*full_at_] != 0) {
+    if (page == article::kLastPage && !text_cut_ && full_at && *full_at < text_.size() &&
+        text_[*full_at] != 0) {
       walk_.problems.push_back("width " + std::to_string(width_) +
-                               ": the text runs past page 63 (offset " + std::to_string(*full_at_) +
+                               ": the text runs past page 63 (offset " + std::to_string(*full_at) +
                                "); the reader shows 63 pages");
     }
     return false;
   }
 
-  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t offset) override {
+  void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t offset) {
     if (offset + size_t{1} >= text_.size()) {
       walk_.problems.push_back(place(line, cell, offset) +
                                ": an inline picture code without its number ends the text");
@@ -78,7 +99,7 @@ class Walker : public rig::PageObserver {
     }
   }
 
-  void link(uint16_t line, uint16_t cell, uint16_t offset, uint16_t recorded) override {
+  void link(uint16_t line, uint16_t cell, uint16_t offset, uint16_t recorded) {
     const uint8_t code = text_[offset];
     const auto name_begin = text_.begin() + offset + 1;
     const auto name_end = std::find(name_begin, text_.end(), uint8_t{0});
@@ -115,9 +136,6 @@ class Walker : public rig::PageObserver {
     walk_.links.push_back(std::move(link));
   }
 
-  void page_full(uint16_t position) override { full_at_ = position; }
-
- private:
   int column_base(uint16_t line) const {
     if (width_ == article::kOneColumnWidth) {
       return 0;
@@ -152,7 +170,6 @@ class Walker : public rig::PageObserver {
   const std::vector<kit::Piece>& pictures_;
   ArticleWalk& walk_;
   int page_ = 0;
-  std::optional<uint16_t> full_at_;
   bool text_cut_ = false;
 };
 
@@ -166,7 +183,7 @@ ArticleWalk walk_article(rig::IssueWalk& issue, const std::vector<uint8_t>& text
       text_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(text_bytes.size(), kMaxText)));
   ArticleWalk walk;
   Walker walker(text, width, pictures, walk);
-  issue.lay_out(text, width, walker);
+  issue.lay_out(text, width, [&](const shell::PageRecord& page) { return walker.page(page); });
   return walk;
 }
 

@@ -16,6 +16,7 @@
 #include "music/driver/module.h"
 #include "music/music.h"
 #include "picture/pictures.h"
+#include "platform/dos/dos_files.h"
 #include "screen/screen.h"
 #include "shell/reader.h"
 #include "tools/files/container_file.h"
@@ -113,27 +114,18 @@ class Checker {
     return *pieces;
   }
 
-  // The picture through the engine's loader, which tells its size and what it shows wrongly.
-  // The loader's search runs on past the member's end into the rest of the container, so
-  // that the chunks are also looked for in the member itself: a member without its own is
-  // damaged, whatever lies behind it.
+  // The picture through the engine's loader, which tells its size, what it shows wrongly and
+  // where it found each chunk. The loader's search runs on past the member's end into the
+  // rest of the container; a member without its own chunks is damaged, whatever lies behind.
   void picture(const std::string& name, const std::string& linked_from) {
     const Bytes* m = member(name);
     if (!m) {
       problem(linked_from, "picture link to " + name + ", which is not in the container");
       return;
     }
-    const auto find = [m](const char* tag, size_t from) {
-      for (size_t i = from; i + 4 <= m->size(); ++i) {
-        if (std::equal(tag, tag + 4, m->begin() + static_cast<std::ptrdiff_t>(i))) {
-          return i + 8;  // behind the tag and its length
-        }
-      }
-      return size_t{0};
-    };
-    const size_t header = find("BMHD", 0);
     const rig::PictureReport r = walk_.picture(name);
-    if (header == 0 || header + picture::kBmhdPlanesOffset >= m->size() || !r.header_read) {
+    const std::optional<uint32_t> header = r.chunk_inside("BMHD", m->size());
+    if (!header || *header + picture::kBmhdPlanesOffset >= m->size() || !r.header_read) {
       problem(name, "no BMHD chunk: the reader stops with \"File error.\"");
       return;
     }
@@ -144,7 +136,7 @@ class Checker {
                         "200 with 4 or 8 planes, 640 x 350 and 640 x 480 with 4)");
       return;
     }
-    if (header + picture::kBmhdCompressionOffset < m->size()) {
+    if (*header + picture::kBmhdCompressionOffset < m->size()) {
       if (r.mask_plane) {
         problem(name,
                 "a mask plane follows each row (masking 1): the reader takes it for "
@@ -156,10 +148,9 @@ class Checker {
                           "decodes this body as ByteRun1");
       }
     }
-    const size_t colours = find("CMAP", header);
-    if (colours == 0) {
+    if (!r.chunk_inside("CMAP", m->size())) {
       problem(name, "no CMAP chunk after BMHD: the reader stops with \"File error.\"");
-    } else if (find("BODY", colours) == 0) {
+    } else if (!r.chunk_inside("BODY", m->size())) {
       problem(name, "no BODY chunk after CMAP: the reader stops with \"File error.\"");
     }
   }
@@ -208,27 +199,25 @@ class Checker {
                           std::to_string(n.note) + " is outside octaves 0-4");
       }
     }
-    for (size_t i = 0; i < drv::kInstrumentCount; ++i) {
-      const size_t r = drv::kInstrumentsOffset + drv::kInstrumentRecordBytes * i;
-      const auto le16 = [&m](size_t x) { return static_cast<size_t>(m[x] | m[x + 1] << 8); };
-      const size_t length = le16(r + drv::kInstrumentLengthField);
-      const size_t loop_start = le16(r + drv::kInstrumentLoopStartField);
-      const size_t loop_end = le16(r + drv::kInstrumentLoopEndField);
-      const uint8_t volume = m[r + drv::kInstrumentVolumeField];
-      const std::string where = "instrument " + std::to_string(i + 1);
-      if (length > drv::kMaxSampleBytes) {
+    // Each instrument as the driver took it from its record.
+    for (const rig::ModuleReport::Instrument& i : pass.instruments) {
+      const drv::Instrument& e = i.entry;
+      const std::string where = "instrument " + std::to_string(i.number);
+      if (e.length > drv::kMaxSampleBytes) {
         problem(name,
-                where + ": " + std::to_string(length) + " bytes; a sample holds at most 65,520");
+                where + ": " + std::to_string(e.length) + " bytes; a sample holds at most 65,520");
       }
-      if (length > 0 && loop_end != drv::kNoLoop && (loop_start >= loop_end || loop_end > length)) {
-        problem(name, where + ": loop " + std::to_string(loop_start) + " to " +
-                          std::to_string(loop_end) + " lies outside its " + std::to_string(length) +
-                          " bytes");
+      if (e.length > 0 && e.loop_end != drv::kNoLoop &&
+          (e.loop_start >= e.loop_end || e.loop_end > e.length)) {
+        problem(name, where + ": loop " + std::to_string(e.loop_start) + " to " +
+                          std::to_string(e.loop_end) + " lies outside its " +
+                          std::to_string(e.length) + " bytes");
       }
-      if (volume > drv::kMaxVolume) {
-        problem(name, where + ": default volume " + std::to_string(volume) + " is above 64");
+      if (i.volume_byte > drv::kMaxVolume) {
+        problem(name, where + ": default volume " + std::to_string(i.volume_byte) + " is above 64");
       }
-      at += (length + drv::kSampleAlignment - 1) / drv::kSampleAlignment * drv::kSampleAlignment;
+      at = i.sample_offset +
+           (e.length + drv::kSampleAlignment - 1) / drv::kSampleAlignment * drv::kSampleAlignment;
     }
     if (at > m.size()) {
       problem(name, "the samples need " + std::to_string(at) + " bytes; the module has " +
@@ -236,13 +225,10 @@ class Checker {
     }
   }
 
-  // Found as the reader's DOS finds it, in the container's folder.
+  // Found as the reader's DOS finds it, in the container's folder, by the rule it runs a
+  // program by.
   void program(const std::string& path, const std::string& linked_from) {
-    std::string relative = path;
-    for (char& c : relative) {
-      c = c == '\\' ? '/' : c;
-    }
-    if (fs::path(relative).is_absolute() || relative.find("..") != std::string::npos) {
+    if (!platform::DosFiles::stays_inside(path)) {
       problem(linked_from, "program link to " + path + ", outside the issue's folder");
       return;
     }
@@ -324,15 +310,16 @@ int verb_check(const Args& args) {
     }
     opened[a.name].insert(a.width);
   };
-  hooks.link = [&](const rig::WalkedArticle& from, const rig::WalkedLink& link) {
+  hooks.link = [&](const rig::WalkedArticle& from, const shell::PageRecord& page, uint16_t line,
+                   const shell::PageLink& link) {
     if (opened[from.name].size() != 1 || !opened[from.name].count(from.width) ||
         link.target.empty()) {
       return;  // told once per article, from the first width it is opened in
     }
-    const std::string where = "page " + std::to_string(link.page) + ", line " +
-                              std::to_string(link.line % article::kLinesPerColumn) +
-                              (link.line >= article::kLinesPerColumn ? " right" : "") +
-                              " (offset " + std::to_string(link.code_offset) + ")";
+    const std::string where = "page " + std::to_string(page.page) + ", line " +
+                              std::to_string(line % article::kLinesPerColumn) +
+                              (line >= article::kLinesPerColumn ? " right" : "") + " (offset " +
+                              std::to_string(link.code_offset) + ")";
     if (link.kind == shell::LinkKind::kProgram) {
       if (programs_seen.insert(link.target).second) {
         c.program(link.target, from.name + ": " + where);

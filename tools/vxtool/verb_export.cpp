@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "container/container.h"
+#include "platform/dos/dos_names.h"
 #include "tools/export/issue_view.h"
 #include "tools/export/site_bag.h"
 #include "tools/export/site_directory.h"
@@ -22,35 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The container: ISSUE itself, or the folder's "Vx#4.exe" matched as DOS matches names
-// (exactly, else the one entry that differs only in case). Whether it is a file that can be
-// read is told when it is read.
+// The container: ISSUE itself, or the folder's "Vx#4.exe" found as the reader's DOS finds
+// it (platform::find_dos_name). Whether it is a file that can be read is told when it is read.
 std::optional<fs::path> find_container(const fs::path& issue) {
   std::error_code ec;
   if (!fs::is_directory(issue, ec)) {
     return fs::exists(fs::symlink_status(issue, ec)) ? std::optional<fs::path>(issue)
                                                      : std::nullopt;
   }
-  const fs::path exact = issue / container::kContainerFile;
-  if (fs::exists(fs::symlink_status(exact, ec))) {
-    return exact;
-  }
-  const auto lower = [](std::string s) {
-    for (char& c : s) {
-      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return s;
-  };
-  std::optional<fs::path> found;
-  for (const fs::directory_entry& e : fs::directory_iterator(issue, ec)) {
-    if (lower(e.path().filename().string()) == lower(std::string(container::kContainerFile))) {
-      if (found) {
-        return std::nullopt;  // more than one: DOS would not choose
-      }
-      found = e.path();
-    }
-  }
-  return found;
+  return platform::find_dos_name(issue, container::kContainerFile);
 }
 
 // The web reader: from --reader-dir, else the first of its usual places that holds it.

@@ -11,6 +11,7 @@
 #include "article/fonts.h"
 #include "container/container_writer.h"
 #include "screen/screen.h"
+#include "shell/page_record.h"
 #include "tools/files/container_file.h"
 #include "tools/files/input_file.h"
 #include "tools/files/output_file.h"
@@ -64,19 +65,27 @@ int run_page(const std::vector<uint8_t>& container, const std::string& name,
   uint16_t size = 0;
   const uint16_t text = engine.container().load_member(name, &size);
   screen::Screen& screen = engine.screen();
-  article::PageLayout& layout = engine.layout();
-  article::PageTable table{};
-  for (uint16_t p = 0; p <= page; ++p) {
-    if ((p > 0 && table[p] == article::kNoNextPage) || p > article::kLastPage) {
-      return failure("", printable(shown) + " has no page " + std::to_string(page));
-    }
-    screen.clear_text_layer(screen::TextLayer::kSize);
-    layout.lay_out_page({text, width, static_cast<uint16_t>(2 * p), &table, size});
+  // The pages up to the one asked for, as the next-page button reaches it; the layer holds
+  // the last one laid out.
+  shell::PageRecord laid_out;
+  shell::record_pages(
+      engine.machine().memory(), {text, width, 0, nullptr, size},
+      [&](const article::PageSource& source, article::LayoutObserver& recorder) {
+        screen.clear_text_layer(screen::TextLayer::kSize);
+        engine.layout().lay_out_page(source, &recorder);
+      },
+      [&](const shell::PageRecord& record) {
+        laid_out = record;
+        return record.page < page;
+      });
+  if (laid_out.page != page) {
+    return failure("", printable(shown) + " has no page " + std::to_string(page));
   }
-  std::printf("next %u\nlinks", table[page + 1u]);
-  for (size_t k = 0; k < layout.links().size(); ++k) {
-    if (layout.links()[k] != 0) {
-      std::printf(" %zu:%u", k, layout.links()[k]);
+  std::printf("next %u\nlinks", laid_out.next_page_entry);
+  for (size_t k = 0; k < laid_out.lines.size(); ++k) {
+    const std::vector<shell::LinkCode>& codes = laid_out.lines[k].link_codes;
+    if (!codes.empty() && codes.back().recorded != 0) {
+      std::printf(" %zu:%u", k, codes.back().recorded);
     }
   }
   std::printf("\n");

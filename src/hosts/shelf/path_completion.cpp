@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dos/dos_names.h"
+
 namespace hosts {
 
 std::filesystem::path expand_typed_path(std::string_view typed, const std::filesystem::path& home,
@@ -39,15 +41,12 @@ std::vector<std::string> folders_in(const std::filesystem::path& folder, std::st
 }
 
 std::optional<std::string> entry_named(const std::filesystem::path& folder, std::string_view name) {
-  const auto same = [&](const std::string& entry) {
-    return std::equal(entry.begin(), entry.end(), name.begin(), name.end(), [](char a, char b) {
-      const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-      };
-      return lower(a) == lower(b);
-    });
-  };
+  // The entry matched as DOS matches names (platform::same_dos_name): the exact one, else one
+  // that differs only in case.
   std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec))) {
+    return std::string(name);
+  }
   std::filesystem::directory_iterator it(folder, ec);
   size_t looked_at = 0;
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -55,7 +54,7 @@ std::optional<std::string> entry_named(const std::filesystem::path& folder, std:
       break;
     }
     std::string entry = it->path().filename().string();
-    if (same(entry)) {
+    if (platform::same_dos_name(entry, name)) {
       return entry;
     }
   }

@@ -2,12 +2,12 @@
 
 namespace music::driver {
 
-InstrumentTable build_instrument_table(const ModuleImage& module) {
+InstrumentTable build_instrument_table(const ModuleImage& module, InstrumentObserver* observer) {
   InstrumentTable table{};
   const uint32_t patterns = module.byte(kPatternCountOffset);
   // The sample area starts on a paragraph boundary: 490h + 400h x n is a multiple of 16.
-  uint16_t running =
-      static_cast<uint16_t>(module.segment() + ((kPatternsOffset + kPatternBytes * patterns) >> 4));
+  uint32_t placed = kPatternsOffset + kPatternBytes * patterns;  // bytes from the module's start
+  uint16_t running = static_cast<uint16_t>(module.segment() + (placed >> 4));
   for (int i = 1; i <= kInstrumentCount; ++i) {
     const uint32_t record =
         kInstrumentsOffset + kInstrumentRecordBytes * static_cast<uint32_t>(i - 1);
@@ -18,8 +18,13 @@ InstrumentTable build_instrument_table(const ModuleImage& module) {
     entry.loop_end = module.word(record + kInstrumentLoopEndField);
     const uint8_t volume = module.byte(record + kInstrumentVolumeField);
     entry.volume = volume > kMaxVolume ? kMaxVolume : volume;
+    if (observer != nullptr) {
+      observer->instrument(i, entry, volume, placed);
+    }
     // The length rounded up to whole paragraphs (a length of 0 takes no space).
-    running = static_cast<uint16_t>(running + ((static_cast<uint32_t>(entry.length) + 15) >> 4));
+    const uint32_t paragraphs = (static_cast<uint32_t>(entry.length) + 15) >> 4;
+    running = static_cast<uint16_t>(running + paragraphs);
+    placed += paragraphs << 4;
   }
   return table;
 }

@@ -151,8 +151,19 @@ class ModuleImage {
   uint16_t segment_;
 };
 
+// Told each instrument as build_instrument_table takes it, for a tool that judges a module
+// (`vxtool check`): its number (1-31), the entry, the record's default volume byte before
+// it is held to 64, and where its sample lies, in bytes from the module's start.
+class InstrumentObserver {
+ public:
+  virtual ~InstrumentObserver() = default;
+  virtual void instrument(int /*number*/, const Instrument& /*entry*/, uint8_t /*volume_byte*/,
+                          uint32_t /*sample_offset*/) {}
+};
+
 // Walks the instrument records and places each sample behind the patterns. A default
 // volume above 64 is taken as 64 (the volume table has rows 0..64 only).
-InstrumentTable build_instrument_table(const ModuleImage& module);
+InstrumentTable build_instrument_table(const ModuleImage& module,
+                                       InstrumentObserver* observer = nullptr);
 
 }  // namespace music::driver

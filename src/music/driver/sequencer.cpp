@@ -43,7 +43,7 @@ void Sequencer::load_module(uint16_t module_segment, uint16_t play_count) {
   for (VoiceStaging& s : staging_) {
     s.volume = 0;
   }
-  instruments_ = build_instrument_table(module_);
+  instruments_ = build_instrument_table(module_, observer_);
 }
 
 void Sequencer::set_rate(uint16_t rate_hz) {

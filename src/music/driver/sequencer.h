@@ -93,12 +93,11 @@ struct SequencerState {
   bool tempo_set = false;
 };
 
-// What the sequencer meets that the module's header does not allow, for a tool that plays a
-// module to tell it (`vxtool check`). Called on the thread that runs the sequencer; the reader
-// has none.
-class SequencerObserver {
+// What the sequencer meets that the module's header does not allow, and each instrument as
+// load_module takes it (InstrumentObserver), for a tool that plays a module to tell it
+// (`vxtool check`). Called on the thread that runs the sequencer; the reader has none.
+class SequencerObserver : public InstrumentObserver {
  public:
-  virtual ~SequencerObserver() = default;
   // The order list's entry `order_index` names `pattern`, but the module has `patterns`: the
   // row is read from behind the patterns. Told at every row read from it.
   virtual void order_out_of_range(uint16_t /*order_index*/, uint8_t /*pattern*/,

@@ -107,21 +107,27 @@ std::optional<std::filesystem::path> DosFiles::resolve(std::string_view dos_name
   return path;
 }
 
-std::optional<std::filesystem::path> DosFiles::resolve_inside(std::string_view dos_name) const {
-  // The name itself: relative, without a drive, never above the current directory.
+bool DosFiles::stays_inside(std::string_view dos_name) {
   if (dos_name.empty() || dos_name[0] == '\\' || dos_name[0] == '/' ||
       (dos_name.size() >= 2 && dos_name[1] == ':')) {
-    return std::nullopt;
+    return false;
   }
   int depth = 0;
   for (const std::string& part : components(dos_name)) {
     if (part == "..") {
       if (--depth < 0) {
-        return std::nullopt;
+        return false;
       }
     } else if (!part.empty() && part != ".") {
       ++depth;
     }
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> DosFiles::resolve_inside(std::string_view dos_name) const {
+  if (!stays_inside(dos_name)) {
+    return std::nullopt;
   }
   // Where it really is, with every link followed.
   const auto path = resolve(dos_name);

@@ -96,6 +96,10 @@ class DosFiles {
   // directory, or nothing: for an absolute name, a drive letter, a ".." that leaves the
   // directory, or a link whose target lies outside it.
   std::optional<std::filesystem::path> resolve_inside(std::string_view dos_name) const;
+  // Whether a DOS name stays inside the current directory by its spelling alone: relative,
+  // without a drive, no ".." that climbs above where it started ("SUB\..\P.EXE" does).
+  // The first test of resolve_inside, and of what `vxtool check` says of a program link.
+  static bool stays_inside(std::string_view dos_name);
 
   // From now on the DOS name `dos_name` of the current directory (matched ignoring case)
   // stands for the host file `host_path`, wherever that is: how the host keeps a file of

@@ -7,8 +7,9 @@
 //    that the choice never depends on the order in which the folder lists its entries.
 // The one rule for every name looked up in an issue's folder: the reader's files
 // (DosFiles::resolve, and through it the programs its links run), the issue walk's program
-// links that vxtool check judges (rig::IssueWalk::program) and the programs the exporter
-// copies into the site.
+// links that vxtool check judges (rig::IssueWalk::program), the programs the exporter
+// copies into the site, the container `vxtool export` is given a folder of, and the shelf's
+// test of a folder for an issue.
 
 #include <filesystem>
 #include <optional>
