@@ -31,18 +31,21 @@ run-deps:
 CONFIGURE_ONCE = test -f $(BUILD)/CMakeCache.txt || \
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-# Everything, the test suite included (a build folder first configured by `make run` on a
-# machine without GoogleTest gets it here).
+# Everything, the test suite included, with debug information (a build folder first
+# configured by `make run` gets them here).
 configure: deps
 	$(CONFIGURE_ONCE)
-	grep -qx 'VX_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake $(BUILD) -DVX_TESTS=ON
+	grep -qx 'VX_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && \
+	  ! grep -qx 'VX_DEBUG_INFO:BOOL=OFF' $(BUILD)/CMakeCache.txt || \
+	  cmake $(BUILD) -DVX_TESTS=ON -DVX_DEBUG_INFO=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the reader and the demo issue, with the programs they are made by.
+# Only the reader and the demo issue, with the programs they are made by; a build folder
+# made here has no debug information (quicker to the first window; `make test` adds it).
 run: run-deps
-	$(CONFIGURE_ONCE)
+	$(CONFIGURE_ONCE) -DVX_DEBUG_INFO=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target vellaxo demo_issue
 	cd $(BUILD)/issue && ../bin/vellaxo
 

@@ -38,12 +38,15 @@ void Config::first_run_setup() {
   // A blank text screen; the cursor stays where it stood.
   machine_.clear_text_window();
   // The music device: the question, then one digit.
+  machine_.show_hint(kMusicHint);
   dos.print_string(kSetupText1);
   const uint8_t device = read_digit(4);
   write_setup_byte(device);
   // The speed class; the SoundBlaster's direct mode costs 40 of the value.
+  machine_.show_hint(kSpeedHint);
   dos.print_string(kSetupText2);
   const uint8_t speed_digit = read_digit(8);
+  machine_.show_hint({});
   uint8_t value = kSpeedTable[speed_digit];
   if (device == kSoundBlaster) {
     value = static_cast<uint8_t>(value - kSoundBlasterSpeedCut);

@@ -4,6 +4,8 @@
 // print-string service. Each letter escape stands in a literal of its own so that no hex
 // escape runs into the letter after it.
 
+#include "platform/host.h"
+
 namespace config {
 
 // Heading, the music devices and the first prompt; the answer is echoed behind it.
@@ -44,6 +46,15 @@ inline constexpr char kSetupText2[] =
     "\r\n"
     "H\xA0" "\xA0" "\xA0" "t...: $";
 // clang-format on
+
+// The host's own line beside each question, in the user's language (UTF-8; at most 80
+// characters, the width of the text screen): which digits answer it.
+inline constexpr platform::Host::HintLine kMusicHint = {
+    "Zene: 0 nincs; 1, 2 D/A (LPT1, LPT2); 3 SoundBlaster; 4 PC-hangszóró",
+    "Music: type 0 for none; 1, 2 D/A on LPT1, LPT2; 3 SoundBlaster; 4 PC speaker"};
+inline constexpr platform::Host::HintLine kSpeedHint = {
+    "Sebesség: 0 (XT, leglassabb) ... 8 (486, leggyorsabb); a 8 szól a legtisztábban",
+    "Speed: type 0 (XT, slowest) to 8 (486, fastest); 8 sounds the cleanest"};
 
 inline constexpr char kFileCreateError[] = "File create error.$";
 

@@ -74,6 +74,16 @@ class Host {
   // that the DOS screen has no message for (the first-run setup's input ending early).
   virtual void error_write(std::string_view utf8) = 0;
 
+  // A line in the user's own language beside a dialog that the issue words in its own (the
+  // first-run setup's questions, in Hungarian): saying which keys answer it. The host shows
+  // the line of the language its user reads, beside the text screen where text mode is in
+  // a window and on standard error where it is the terminal. Empty lines take it away.
+  struct HintLine {
+    std::string_view hungarian;  // UTF-8
+    std::string_view english;
+  };
+  virtual void show_hint(const HintLine& /*line*/) {}
+
   // --- Programs ------------------------------------------------------------------------
   // False on a host that cannot start programs (the browser): a program link then only
   // shows its path, through `show_program_path`, and fails as a missing program does.

@@ -62,6 +62,8 @@ class Machine {
   void set_all_palette_registers(const std::array<uint8_t, 17>& regs);  // 10h/02h
   // 06h with AL = 0 over the whole screen: clears the text screen, cursor unmoved.
   void clear_text_window();
+  // The host's own line beside the text screen (Host::show_hint); no BIOS service.
+  void show_hint(const Host::HintLine& line) { host_.show_hint(line); }
   // A byte write to display memory at A000:offset.
   void write_display(uint16_t offset, uint8_t value) { vga_.memory().write(offset, value); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/expected_texts.h"
+#include "config/setup_texts.h"
 #include "container/container.h"
 #include "support/test_engine.h"
 
@@ -67,6 +68,37 @@ TEST(first_run_setup, AnswersLeaveTheirBytesAndTheExactScreen) {
     EXPECT_EQ(rig.t.host.text_clears(), 1);
     EXPECT_EQ(rig.t.machine.dos().files().open_handle_count(), 0u);
     EXPECT_EQ(rig.t.host.error_text(), "");
+  }
+}
+
+// Beside each question the host shows its own line (in the user's language) of the digits
+// that answer it; the dialog's own text stays as it is. It goes once both are answered.
+TEST(first_run_setup, EachQuestionHasTheHostsLineOfItsDigits) {
+  ConfigRig rig;
+  rig.t.host.queue_text_keys("38");
+  EXPECT_EQ(rig.setup(), std::nullopt);
+  using Hint = hosts::HeadlessHost::Hint;
+  const size_t after_music = std::string(kDialogText1).size() + 1;
+  EXPECT_EQ(rig.t.host.hints(),
+            (std::vector<Hint>{{0, std::string(config::kMusicHint.english),
+                                std::string(config::kMusicHint.hungarian)},
+                               {after_music, std::string(config::kSpeedHint.english),
+                                std::string(config::kSpeedHint.hungarian)},
+                               {after_music + std::string(kDialogText2).size() + 1, "", ""}}));
+  // Each names the digits of its question and fits one line of the text screen.
+  for (const auto& [hint, digits] :
+       {std::pair{config::kMusicHint, "01234"}, std::pair{config::kSpeedHint, "08"}}) {
+    for (const std::string_view line : {hint.english, hint.hungarian}) {
+      SCOPED_TRACE(line);
+      for (const char* d = digits; *d != 0; ++d) {
+        EXPECT_NE(line.find(*d), std::string_view::npos);
+      }
+      size_t characters = 0;
+      for (const char c : line) {
+        characters += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
+      }
+      EXPECT_LE(characters, 80u);
+    }
   }
 }
 

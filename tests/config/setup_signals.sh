@@ -3,7 +3,8 @@
 # interactive /bin/sh, which does not repair the terminal itself): each ending leaves no
 # Vx.Cfg and the terminal as it was (canonical mode and echo on); SIGKILL leaves no file
 # either. Ctrl+Z stops the reader with the terminal restored, and continued, it takes the
-# second answer and writes three valid bytes. The goodbye message ends its line on a
+# second answer and writes three valid bytes. Beside each question the reader says on
+# standard error which digits answer it. The goodbye message ends its line on a
 # terminal, so that the shell's prompt does not run on behind it.
 #   setup_signals.sh BIN_DIR ISSUE_DIR
 set -u
@@ -81,6 +82,11 @@ cp "$issue/Vx#4.exe" "$dir/"
 if start; then
   t send-keys -t vx 1
   wait_for "Sebess" || fail CtrlZ "the second question did not appear"
+  # Beside each question, on standard error, the reader's line of its digits (in English:
+  # the locale here is not Hungarian).
+  for line in "Music: type 0 for none" "Speed: type 0 (XT, slowest) to 8"; do
+    t capture-pane -p -t vx | grep -q "^$line" || fail CtrlZ "no line '$line' beside the question"
+  done
   pid=$(reader_pid)
   tty=$(t display -p -t vx '#{pane_tty}')
   t send-keys -t vx C-z

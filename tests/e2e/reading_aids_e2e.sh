@@ -5,7 +5,8 @@
 # link); Tab lights up the first link, Shift+Tab goes round to the last without pressing the
 # focused one, Enter follows the focused link, and the copy is then the new page. With
 # `speech = follow`, a fake speech service on a private socket hears the intro picture's
-# name, each page shown and each link focused, in Hungarian, each key stopping what was said.
+# name, each page shown and each link focused, each in its own language (speech_language =
+# auto), each key stopping what was said.
 #   reading_aids_e2e.sh BIN_DIR ISSUE_DIR
 set -u
 bin=$1
@@ -70,14 +71,15 @@ xdotool key --window "$window" ctrl+c; sleep 1
 article=$(clip clipboard)
 printf '%s\n' "$article" | grep -q '^How to use the reader\. The screen has three bands' || fail "Enter did not follow the focused link: $article"
 # What was said: the intro's name, the contents, the first link focused after a stop, the
-# article opened; all in Hungarian.
+# last link (Shift+Tab), the article opened; each in the language of its words, the
+# intro's name (no words) in the issue's.
 sleep 0.5
 heard() { grep -qxF "$1" "$work/speech" || fail "speech: never said '$1': $(cat "$work/speech")"; }
 heard "say[hu]:BEGIN.LBM"
-heard "say[hu]:How to use the reader"
-grep -q '^say\[hu\]:      VELLAXO #4 - TARTALOM|' "$work/speech" || fail "speech: the contents unsaid"
-grep -q '^say\[hu\]:How to use the reader\. The screen' "$work/speech" || fail "speech: the article unsaid"
-grep -B1 -xF "say[hu]:How to use the reader" "$work/speech" | head -1 | grep -qx stop ||
+heard "say[en]:How to use the reader"
+heard "say[hu]:Ötletek, ékezetek, űrlapok: ŐŰ"
+grep -q '^say\[en\]:      VELLAXO #4 - TARTALOM|' "$work/speech" || fail "speech: the contents unsaid"
+grep -q '^say\[en\]:How to use the reader\. The screen' "$work/speech" || fail "speech: the article unsaid"
+grep -B1 -xF "say[en]:How to use the reader" "$work/speech" | head -1 | grep -qx stop ||
   fail "speech: the key did not stop what was said first"
-if grep -v '^stop$' "$work/speech" | grep -qv '^say\[hu\]:'; then fail "speech: not all in Hungarian"; fi
 echo "reading aids end to end: ok"

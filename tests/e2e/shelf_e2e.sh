@@ -5,8 +5,9 @@
 #    and opened with Enter; an article is opened and paged forward; the reader quits;
 #  - started again, the shelf lists the issue read; a click on it opens it; after the intro
 #    the reader offers to go back, Enter takes it there: the page shown at the quit, again;
-#  - the shelf key over that page shows the shelf; Enter on the issue enters it again from
-#    its intro, on the same window; Esc ends it.
+#  - the shelf key over that page shows the shelf; Enter on the issue read closes it and the
+#    page stays; another issue's folder typed on its line is entered from its intro, on the
+#    same window; Esc ends it.
 #   shelf_e2e.sh BIN_DIR ISSUE_DIR
 set -u
 bin=$1
@@ -14,9 +15,11 @@ issue=$2
 . "$(dirname "$0")/x_session.sh"
 
 home="$work/home"
-mkdir -p "$home/issues/demo" "$home/notes" "$work/config/vellaxo" "$work/state"
-cp "$issue/Vx#4.exe" "$home/issues/demo/"
-printf '\x00\x00\xdc' >"$home/issues/demo/Vx.Cfg"   # scheme 0, no music, speed 220
+mkdir -p "$home/issues/demo" "$home/issues/other" "$home/notes" "$work/config/vellaxo" "$work/state"
+for folder in demo other; do
+  cp "$issue/Vx#4.exe" "$home/issues/$folder/"
+  printf '\x00\x00\xdc' >"$home/issues/$folder/Vx.Cfg"   # scheme 0, no music, speed 220
+done
 printf '[window]\nwidth = 640\nheight = 480\n' >"$work/config/vellaxo/vellaxo.conf"
 
 start_xvfb 1024x768
@@ -79,15 +82,23 @@ xdotool mousemove "$((wx + 600))" "$((wy + 20))"
 shot_settled resumed
 [ "$(differ left_at resumed)" -lt 500 ] || fail "not back at the page left ($(differ left_at resumed) pixels differ)"
 
-# The shelf key over the page; Enter on the issue enters it again, on the same window.
+# The shelf key over the page; Enter on the issue read closes the shelf and leaves its page
+# as it was.
 key o
 shot_settled shelf_over_page
 [ "$(differ resumed shelf_over_page)" -gt 20000 ] || fail "the shelf key showed no shelf"
+key Return; sleep 1.5
+xdotool mousemove "$((wx + 600))" "$((wy + 20))"
+shot_settled same_page
+[ "$(differ resumed same_page)" -lt 500 ] || fail "Enter on the issue read did not give its page back"
+grep -q "Have a nice DOS" "$work/out" && fail "Enter on the issue read ended it"
+# Another issue's folder typed on the shelf's line is entered, on the same window.
+key o
+xdotool type --window "$window" --delay 20 "$home/issues/other/"
 key Return; sleep 3
 [ "$(xdotool search --name 'Vellaxo' | head -1)" = "$window" ] || fail "another window for the next issue"
 grep -q "Have a nice DOS" "$work/out" || fail "the issue left was not ended as its quit button ends it"
 click 320 240 3          # past the intro
-key Escape               # no, stay at the contents
 key Escape               # quit
 ended
 [ "$status" = 0 ] || fail "second run: status $status"

@@ -215,5 +215,93 @@ TEST(IssueShelf, OpensByKeysAndClicksAndBrowses) {
   }
 }
 
+TEST(IssueShelf, LeadsToTheIssueOfAFolder) {
+  vxtest::TempDir dir;
+  const fs::path home = dir.path() / "home";
+  fs::create_directories(home / "issues" / "demo");
+  fs::create_directories(home / "issues" / "empty");
+  std::ofstream(home / "issues" / "demo" / "VX#4.EXE") << "MZ";
+  IssueShelf shelf({}, home, home, "", "Vx#4.exe");
+  shelf.type("issues/");
+  // A folder that holds an issue is marked among the others.
+  platform::TextScreen screen;
+  shelf.draw(screen);
+  const auto row_text = [&](int row) {
+    std::string text;
+    for (int column = 0; column < platform::TextScreen::kColumns; ++column) {
+      text += static_cast<char>(screen.cell(row, column).character);
+    }
+    return text;
+  };
+  EXPECT_EQ(shelf.folders(), (std::vector<std::string>{"..", "demo", "empty"}));
+  EXPECT_NE(row_text(IssueShelf::kFirstFolderRow + 1).find("demo/  (holds an issue)"),
+            std::string::npos);
+  EXPECT_EQ(row_text(IssueShelf::kFirstFolderRow + 2).find("(holds"), std::string::npos);
+  // Going into it puts the focus on its container, not on "..": Enter opens the issue.
+  shelf.key(ShelfKey::kDown);
+  shelf.key(ShelfKey::kDown);
+  shelf.key(ShelfKey::kEnter);
+  EXPECT_EQ(shelf.browsed(), home / "issues" / "demo");
+  EXPECT_EQ(shelf.issue_here(), "VX#4.EXE");
+  EXPECT_EQ(shelf.focused_row(), 0);
+  shelf.key(ShelfKey::kEnter);
+  EXPECT_EQ(shelf.chosen(), home / "issues" / "demo" / "VX#4.EXE");
+  // A folder without one: the focus on "..", as before.
+  IssueShelf other({}, home, home, "", "Vx#4.exe");
+  other.type("issues/");
+  other.key(ShelfKey::kEnd);
+  other.key(ShelfKey::kEnter);
+  EXPECT_EQ(other.browsed(), home / "issues" / "empty");
+  EXPECT_EQ(other.issue_here(), std::nullopt);
+  EXPECT_EQ(other.focused_row(), 0);
+  EXPECT_EQ(other.folders().front(), "..");
+}
+
+TEST(IssueShelf, AnEditOfTheLineTakesTheOldMessageAway) {
+  vxtest::TempDir dir;
+  const fs::path home = dir.path() / "home";
+  fs::create_directories(home / "demo");
+  std::ofstream(home / "demo" / "Vx#4.exe") << "MZ";
+  IssueShelf shelf({}, home, home, "", "Vx#4.exe");
+  shelf.type("nowhere");
+  shelf.key(ShelfKey::kEnter);
+  shelf.refuse("nowhere: no issue here");
+  EXPECT_EQ(shelf.message(), "nowhere: no issue here");
+  // A good path pasted over it: the old word goes at once, and the line is said to open.
+  for (int i = 0; i < 7; ++i) {
+    shelf.key(ShelfKey::kBackspace);
+  }
+  EXPECT_EQ(shelf.message(), "");
+  shelf.refuse("again no issue here");
+  shelf.type((home / "demo").string());
+  EXPECT_EQ(shelf.message(), "The line names an issue: Enter opens it.");
+  shelf.key(ShelfKey::kBackspace);  // ".../dem": nothing to say
+  EXPECT_EQ(shelf.message(), "");
+  IssueShelf container({}, home, home, "", "Vx#4.exe");
+  container.type((home / "demo" / "Vx#4.exe").string());
+  EXPECT_EQ(container.message(), "The line names an issue: Enter opens it.");
+}
+
+TEST(names_issue, TheContainerOrItsFolderByAnyName) {
+  vxtest::TempDir dir;
+  const fs::path issue = dir.path() / "demo";
+  fs::create_directories(issue / "sub");
+  fs::create_directories(dir.path() / "other");
+  std::ofstream(issue / "Vx#4.exe") << "MZ";
+  std::ofstream(dir.path() / "other" / "Vx#4.exe") << "MZ";
+  fs::create_directory_symlink(issue, dir.path() / "link");
+  const fs::path container = issue / "Vx#4.exe";
+  EXPECT_TRUE(names_issue(container, container));
+  EXPECT_TRUE(names_issue(issue, container));
+  EXPECT_TRUE(names_issue(issue / "sub" / "..", container));
+  EXPECT_TRUE(names_issue(dir.path() / "link" / "Vx#4.exe", container));
+  EXPECT_TRUE(names_issue(dir.path() / "link", container));
+  EXPECT_FALSE(names_issue(dir.path() / "other", container));
+  EXPECT_FALSE(names_issue(dir.path() / "other" / "Vx#4.exe", container));
+  EXPECT_FALSE(names_issue(issue / "sub", container));
+  EXPECT_FALSE(names_issue(dir.path() / "gone", container));
+  EXPECT_FALSE(names_issue(issue, fs::path()));
+}
+
 }  // namespace
 }  // namespace hosts

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/text/text_renderer.h"
 #include "platform/text/vga_text_font.h"
@@ -104,6 +106,30 @@ TEST(TextRenderer, GlyphsColoursAndCursor) {
   EXPECT_EQ(cursor_line(g, 15), kTextColours[0]);
   EXPECT_TRUE(text_cursor_shown(0));
   EXPECT_FALSE(text_cursor_shown(kCursorBlinkUs));
+}
+
+// A line of the host's own goes in a row under the screen, yellow on blue, the screen's own
+// 400 rows as they were; the frame is as before without one.
+TEST(TextRenderer, AHostsLineUnderTheScreen) {
+  TextScreen s;
+  s.write("A");
+  TextRenderer renderer(vga_text_font());
+  const Frame plain = renderer.render(s, false);
+  const std::vector<uint32_t> screen(plain.pixels, plain.pixels + 640 * 400);
+  const Frame f = renderer.render(s, false, "A");
+  ASSERT_EQ(f.width, 640);
+  ASSERT_EQ(f.height, 416);
+  EXPECT_TRUE(std::equal(screen.begin(), screen.end(), f.pixels));
+  const TextFont font = vga_text_font();
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 16; ++x) {  // 'A', then a blank cell
+      const bool set =
+          x < 8 && (font[size_t{'A'} * 16 + static_cast<size_t>(line)] & (0x80 >> x)) != 0;
+      EXPECT_EQ(f.pixels[(400 + line) * 640 + x], set ? kTextColours[14] : kTextColours[1])
+          << line << "," << x;
+    }
+  }
+  EXPECT_EQ(renderer.render(s, false, "").height, 400);
 }
 
 struct WrapCase {

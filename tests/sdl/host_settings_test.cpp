@@ -291,7 +291,7 @@ TEST(HostSettings, WrittenOnlyWhenChanged) {
   const SettingsFile edited = load_host_settings(path);
   ASSERT_EQ(edited.warnings.size(), 1u);
   EXPECT_EQ(edited.warnings[0], path.string() +
-                                    ": line 31: scale = blurry: not sharp, "
+                                    ": line 32: scale = blurry: not sharp, "
                                     "integer or nearest; ignored");
   changed.volume = 70;
   ASSERT_TRUE(save_host_settings(path, changed, edited, &error)) << error;

@@ -24,12 +24,17 @@ struct SpeechAddress {
   ~SpeechAddress() { ::unsetenv("SPEECHD_ADDRESS"); }
 };
 
-TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
+// A fake service on a private socket, which SPEECHD_ADDRESS names.
+struct FakeService {
   vxtest::TempDir dir;
-  const auto socket_path = dir.path() / "speechd.sock";
-  vxtest::FakeSpeechService service(socket_path);
+  vxtest::FakeSpeechService service{dir.path() / "speechd.sock"};
+  SpeechAddress address{"unix_socket:" + (dir.path() / "speechd.sock").string()};
+};
+
+TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
+  FakeService fake;
+  vxtest::FakeSpeechService& service = fake.service;
   ASSERT_TRUE(service.bound());
-  SpeechAddress address("unix_socket:" + socket_path.string());
   {
     hosts::Speech speech("hu");
     ASSERT_TRUE(speech.say("Egy lemezújság születése\n.pont"));
@@ -69,6 +74,38 @@ TEST(Speech, ModeNames) {
     EXPECT_EQ(mode, m);
   }
   EXPECT_FALSE(hosts::parse_speech_mode("loud", mode));
+}
+
+TEST(Speech, SpeaksEachTextInTheLanguageOfItsWordsOrTheOneSet) {
+  FakeService fake;
+  vxtest::FakeSpeechService& service = fake.service;
+  ASSERT_TRUE(service.bound());
+  {
+    hosts::Speech speech("hu");  // speech_language = auto
+    ASSERT_TRUE(speech.say("Egy lemezújság születése"));
+    ASSERT_TRUE(speech.say("The picture gallery: every line below is a picture link."));
+    ASSERT_TRUE(speech.say("PIC0D.LBM"));  // nothing tells: the issue's language
+  }
+  {
+    hosts::Speech speech("hu", hosts::SpeechLanguage::kEnglish);
+    ASSERT_TRUE(speech.say("Egy lemezújság születése"));
+  }
+  using Said = vxtest::FakeSpeechService::Said;
+  EXPECT_EQ(service.said(),
+            (std::vector<Said>{{"Egy lemezújság születése", "hu"},
+                               {"The picture gallery: every line below is a picture link.", "en"},
+                               {"PIC0D.LBM", "hu"},
+                               {"Egy lemezújság születése", "en"}}));
+}
+
+TEST(Speech, LanguageNames) {
+  hosts::SpeechLanguage language = hosts::SpeechLanguage::kAuto;
+  for (const auto l : {hosts::SpeechLanguage::kAuto, hosts::SpeechLanguage::kHungarian,
+                       hosts::SpeechLanguage::kEnglish}) {
+    EXPECT_TRUE(hosts::parse_speech_language(hosts::speech_language_name(l), language));
+    EXPECT_EQ(language, l);
+  }
+  EXPECT_FALSE(hosts::parse_speech_language("de", language));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "tools/rig/engine_error.h"
-
 namespace vxtool {
 
 std::string ParsedArgs::value(const std::string& option, const std::string& fallback) const {
@@ -102,13 +100,6 @@ void report(std::string_view verb, const std::string& message) {
 int failure(std::string_view verb, const std::string& message) {
   report(verb, message);
   return kStatusFailure;
-}
-
-std::string failure_text(const std::string& file, const std::exception& e) {
-  if (const auto* ended = dynamic_cast<const rig::EngineError*>(&e)) {
-    return file + ": " + rig::engine_failure(*ended);
-  }
-  return e.what();
 }
 
 }  // namespace vxtool

@@ -4,7 +4,6 @@
 // and the reason.
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -61,10 +60,5 @@ void report(std::string_view verb, const std::string& message);
 
 // report(); returns 1.
 int failure(std::string_view verb, const std::string& message);
-
-// What a verb says when the engine or the files stopped it on `file` (a container): an
-// ending of the engine as "FILE: CAUSE (the reader ends with "MESSAGE")", so that no verb
-// says a bare "File error."; anything else as it says itself.
-std::string failure_text(const std::string& file, const std::exception& e);
 
 }  // namespace vxtool

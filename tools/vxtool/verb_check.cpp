@@ -27,6 +27,7 @@
 #include "tools/vxtool/article_markup.h"
 #include "tools/vxtool/article_walk.h"
 #include "tools/vxtool/cli.h"
+#include "tools/vxtool/failure_text.h"
 #include "tools/vxtool/printable.h"
 #include "tools/vxtool/verbs.h"
 

@@ -1,6 +1,6 @@
-// The container verbs: list, extract, extract-all, pack, verify. The directory is read by
-// the host-side reader over the file's bytes, not by the engine's lookup: the engine ends
-// the program on a bad directory, the tool reports what is wrong and carries on.
+// The container verbs: list, extract, extract-all, verify (pack is in verb_pack.cpp). The directory
+// is read by the host-side reader over the file's bytes, not by the engine's lookup: the engine
+// ends the program on a bad directory, the tool reports what is wrong and carries on.
 
 #include <cstdint>
 #include <cstdio>
@@ -157,42 +157,6 @@ int verb_extract_all(const Args& args) {
     return 1;
   }
   return status;
-}
-
-int verb_pack(const Args& args) {
-  if (args.size() < 2) {
-    return usage_error("pack", "give the output and at least one member");
-  }
-  const fs::path out = args[0];
-  std::vector<container::MemberData> members;
-  std::set<std::string> names;
-  uint64_t total = 0;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const size_t eq = arg.find('=');
-    const std::string name =
-        eq == std::string::npos ? fs::path(arg).filename().string() : arg.substr(0, eq);
-    const std::string file = eq == std::string::npos ? arg : arg.substr(eq + 1);
-    if (auto why = container::check_member_name(name)) {
-      return failure("", "bad member name '" + printable(name) + "': " + *why);
-    }
-    if (!names.insert(name).second) {
-      return failure("", "member name " + printable(name) + " given twice");
-    }
-    std::string error;
-    auto bytes = toolfiles::read_input_file(file, &error);
-    if (!bytes) {
-      return failure("", error);
-    }
-    total += bytes->size() + name.size() + 1 + container::kEntryNumberBytes;
-    members.push_back({name, std::move(*bytes)});
-  }
-  // Offsets are 32-bit file offsets.
-  if (total + 64 > UINT32_MAX) {
-    return failure("", "the container would exceed 4 GB");
-  }
-  const std::vector<uint8_t> bytes = container::build_container(members);
-  return write_file(out, bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 int verb_verify(const Args& args) {

@@ -20,6 +20,7 @@
 #include "tools/rig/scratch_folder.h"
 #include "tools/vxtool/article_markup.h"
 #include "tools/vxtool/cli.h"
+#include "tools/vxtool/failure_text.h"
 #include "tools/vxtool/printable.h"
 #include "tools/vxtool/verbs.h"
 

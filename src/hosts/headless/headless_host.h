@@ -33,6 +33,9 @@ class HeadlessHost : public platform::Host {
   void text_clear(bool home) override;
   int text_read_key() override;
   void error_write(std::string_view utf8) override { error_text_ += utf8; }
+  void show_hint(const HintLine& line) override {
+    hints_.push_back({text_.size(), std::string(line.english), std::string(line.hungarian)});
+  }
   bool confirm_program(const os::ProgramFile& program, std::string_view dos_path) override;
   int run_program(const os::ProgramFile& program) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
@@ -59,6 +62,14 @@ class HeadlessHost : public platform::Host {
 
   // --- Observations --------------------------------------------------------------------
   const std::string& text() const { return text_; }
+  // Each line shown beside the text screen: how much text stood before it, and the line.
+  struct Hint {
+    size_t after_text;
+    std::string english;
+    std::string hungarian;
+    bool operator==(const Hint&) const = default;
+  };
+  const std::vector<Hint>& hints() const { return hints_; }
   void clear_text() { text_.clear(); }
   // What was written to standard error.
   const std::string& error_text() const { return error_text_; }
@@ -99,6 +110,7 @@ class HeadlessHost : public platform::Host {
   bool text_input_ended_ = false;
   std::string text_;
   std::string error_text_;
+  std::vector<Hint> hints_;
   int text_clears_ = 0;
   std::vector<uint8_t> modes_;
   uint64_t frames_ = 0;

@@ -193,6 +193,12 @@ const Field kFields[] = {
      [](const HostSettings& s) -> std::optional<std::string> {
        return std::string(speech_mode_name(s.speech));
      }},
+    {"reading", "speech_language", "auto, hu or en",
+     "auto (each page's language told from its words), hu or en",
+     [](std::string_view v, Parsed& p) { return parse_speech_language(v, p.s.speech_language); },
+     [](const HostSettings& s) -> std::optional<std::string> {
+       return std::string(speech_language_name(s.speech_language));
+     }},
     {"reading", "contrast", "normal or high", "normal or high: text pages in yellow on black",
      [](std::string_view v, Parsed& p) {
        if (v != "normal" && v != "high") {

@@ -56,6 +56,7 @@ struct HostSettings {
   int buffer = 0;
   ProgramsSetting programs = ProgramsSetting::kAsk;
   SpeechMode speech = SpeechMode::kPage;
+  SpeechLanguage speech_language = SpeechLanguage::kAuto;
   bool high_contrast = false;
   bool resume = true;
   bool goodbye = true;

@@ -47,8 +47,8 @@ inline constexpr std::array<ReadingKeyHelp, 7> kReadingKeyHelp = {{
 class ReadingAids {
  public:
   // `shown`: the reader's text; none (a run without a reader) leaves every key as it was.
-  ReadingAids(platform::ShownText* shown, SpeechMode speech)
-      : shown_(shown), speech_mode_(speech), speech_(shown ? shown->language() : "") {}
+  ReadingAids(platform::ShownText* shown, SpeechMode speech, SpeechLanguage language)
+      : shown_(shown), speech_mode_(speech), speech_(shown ? shown->language() : "", language) {}
 
   // At every pointer read on a graphics screen, before the host's events: follows a new
   // page or picture, and takes the word behind the title away once its time is up.

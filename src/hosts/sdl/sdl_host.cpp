@@ -23,6 +23,7 @@
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal.h"
+#include "hosts/sdl/user_language.h"
 #include "hosts/sdl/window_manager.h"
 #include "os/program_file.h"
 #include "os/program_runner.h"
@@ -124,7 +125,7 @@ struct SdlHost::State {
                     .screenshot_43 = options.settings.screenshot_43,
                     .high_contrast = options.settings.high_contrast}};
   KeyBindings keys = key_bindings(options.settings);
-  ReadingAids aids{options.shown_text, options.settings.speech};
+  ReadingAids aids{options.shown_text, options.settings.speech, options.settings.speech_language};
   SdlInput input{keys, &aids};
   SdlAudio audio{{.volume = options.settings.volume,
                   .muted = options.settings.mute,
@@ -141,6 +142,7 @@ struct SdlHost::State {
   uint32_t window_events_seen = 0;       // newest window event's time (+1) already redrawn for
   std::optional<std::filesystem::path> chosen_issue;  // on the shelf over a page
   std::string cause;                                  // why the run ended, for the window
+  std::string hint;  // code page bytes of the host's line under text mode in the window
 };
 
 SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
@@ -238,8 +240,9 @@ void SdlHost::show_text() {
   if (!state_->text_mode || !open_text_window()) {
     return;
   }
-  const platform::Frame frame =
-      state_->text_renderer.render(state_->text_screen, platform::text_cursor_shown(now_us()));
+  const platform::Frame frame = state_->text_renderer.render(
+      state_->text_screen, platform::text_cursor_shown(now_us()), state_->hint);
+  state_->window.set_mode_height(frame.height);
   state_->window.present(frame, false, 0, 0);
   state_->window.flush();
 }
@@ -504,7 +507,8 @@ void SdlHost::shelf_over_page(platform::InputSink& input) {
                    state_->options.container_name);
   const ShelfOutcome outcome = run_shelf(state_->window, shelf, state_->options.check_issue);
   state_->input.let_go();
-  if (outcome.chosen) {
+  // The issue read now, chosen again: the shelf closes and the page stays.
+  if (outcome.chosen && !names_issue(*outcome.chosen, state_->options.container)) {
     // The issue read now ends as its quit button ends it; the window stays for the next.
     state_->chosen_issue = outcome.chosen;
     state_->text_in_window = true;
@@ -552,6 +556,20 @@ void SdlHost::linger() {
 
 void SdlHost::error_write(std::string_view utf8) {
   os::write_all(STDERR_FILENO, utf8);
+}
+
+void SdlHost::show_hint(const HintLine& line) {
+  const std::string_view text = user_reads_hungarian() ? line.hungarian : line.english;
+  if (state_->text_in_window) {
+    state_->hint = codepage::displayable_bytes(text);
+    show_text();
+    return;
+  }
+  // On the terminal, a line of its own, also when the cursor stands behind an answer.
+  if (!text.empty() && ::isatty(STDERR_FILENO)) {
+    os::write_all(STDERR_FILENO,
+                  std::string(state_->terminal.line_open() ? "\n" : "") + std::string(text) + "\n");
+  }
 }
 
 bool SdlHost::confirm_program(const os::ProgramFile& program, std::string_view dos_path) {

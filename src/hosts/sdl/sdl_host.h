@@ -84,6 +84,7 @@ class SdlHost : public platform::Host {
   void text_clear(bool home) override;
   int text_read_key() override;
   void error_write(std::string_view utf8) override;
+  void show_hint(const HintLine& line) override;
   bool confirm_program(const os::ProgramFile& program, std::string_view dos_path) override;
   int run_program(const os::ProgramFile& program) override;
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;

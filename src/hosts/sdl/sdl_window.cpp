@@ -92,6 +92,9 @@ bool SdlWindow::open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWindowWidth / 2, kBaseWindowHeight / 2);
+  // Characters come as text (the dialog's digits, the shelf's line, on any layout). SDL
+  // starts text input by itself on X11 but not on Wayland, where no text would come.
+  SDL_StartTextInput();
   watch_visibility(window_);
   covered_ = false;
   SDL_ShowCursor(SDL_DISABLE);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/sdl/terminal.h"
+#include "hosts/text_language.h"
 #include "os/write_all.h"
 
 namespace hosts {
@@ -47,6 +48,36 @@ bool parse_speech_mode(std::string_view name, SpeechMode& mode) {
     }
   }
   return false;
+}
+
+std::string_view speech_language_name(SpeechLanguage language) {
+  switch (language) {
+    case SpeechLanguage::kAuto:
+      return "auto";
+    case SpeechLanguage::kHungarian:
+      return "hu";
+    case SpeechLanguage::kEnglish:
+      return "en";
+  }
+  return "auto";
+}
+
+bool parse_speech_language(std::string_view name, SpeechLanguage& language) {
+  for (const SpeechLanguage l :
+       {SpeechLanguage::kAuto, SpeechLanguage::kHungarian, SpeechLanguage::kEnglish}) {
+    if (name == speech_language_name(l)) {
+      language = l;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Speech::voice_language(std::string_view utf8) const {
+  if (choice_ != SpeechLanguage::kAuto) {
+    return std::string(speech_language_name(choice_));
+  }
+  return std::string(text_language(utf8, issue_language_));
 }
 
 Speech::~Speech() {
@@ -93,7 +124,6 @@ bool Speech::connect() {
     return false;
   }
   std::free(error);
-  set_language_(connection_, language_.c_str());
   return true;
 }
 
@@ -102,6 +132,11 @@ bool Speech::say(std::string_view utf8) {
     return false;
   }
   stop();
+  // The voice follows the language of each text, set only when it changes.
+  const std::string language = voice_language(utf8);
+  if (language != language_set_ && set_language_(connection_, language.c_str()) == 0) {
+    language_set_ = language;
+  }
   const std::string text(utf8);
   if (say_(connection_, kPriorityText, text.c_str()) < 0) {
     return false;

@@ -3,9 +3,10 @@
 // loaded when speech is first wanted (SDL_LoadObject), so that the reader starts and runs the
 // same where the library or the service is absent: the first attempt that fails says so
 // once on standard error, and speech stays off for the run. Voice, rate and output follow the
-// service's own settings; each text goes with the language it is written in. The calls wait
-// for the service's answer only (it speaks on its own time); `stop` silences at once
-// whatever this reader asked to be said and drops what was queued.
+// service's own settings; each text goes with the language it is written in: by the
+// `speech_language` setting, told from the text's own words (auto) or always the same. The calls
+// wait for the service's answer only (it speaks on its own time); `stop` silences at once whatever
+// this reader asked to be said and drops what was queued.
 
 #include <string>
 #include <string_view>
@@ -19,9 +20,17 @@ enum class SpeechMode { kOff, kPage, kFollow };
 std::string_view speech_mode_name(SpeechMode mode);
 bool parse_speech_mode(std::string_view name, SpeechMode& mode);
 
+// The `speech_language` setting: auto (each text in the language its words tell, the
+// issue's own when they tell none: text_language.h), hu or en (every text so).
+enum class SpeechLanguage { kAuto, kHungarian, kEnglish };
+std::string_view speech_language_name(SpeechLanguage language);
+bool parse_speech_language(std::string_view name, SpeechLanguage& language);
+
 class Speech {
  public:
-  explicit Speech(std::string language) : language_(std::move(language)) {}
+  // `issue_language`: the language of the issue's texts (a BCP 47 tag).
+  explicit Speech(std::string issue_language, SpeechLanguage choice = SpeechLanguage::kAuto)
+      : issue_language_(std::move(issue_language)), choice_(choice) {}
   ~Speech();
   Speech(const Speech&) = delete;
   Speech& operator=(const Speech&) = delete;
@@ -32,13 +41,17 @@ class Speech {
   // Silences what was said, when anything was.
   void stop();
   bool unavailable() const { return failed_; }
+  // The language `utf8` is spoken in (a BCP 47 tag).
+  std::string voice_language(std::string_view utf8) const;
   const std::string& unavailable_reason() const { return reason_; }
 
  private:
   bool connect();
   void fail(std::string reason);
 
-  std::string language_;
+  std::string issue_language_;
+  SpeechLanguage choice_;
+  std::string language_set_;  // the service's language now; empty until one is set
   void* library_ = nullptr;
   void* connection_ = nullptr;
   bool failed_ = false;

@@ -34,6 +34,8 @@ class Terminal {
   // The next byte of standard input, 0..255; -1 when the input has ended, when Ctrl+D is
   // typed at a terminal, or when SIGINT or SIGTERM arrived (see quit_signals.h).
   int read_key();
+  // Whether the last byte written to standard output was no line end.
+  bool line_open() const { return line_open_; }
   // Puts the terminal's settings back if they are changed.
   void restore();
 

@@ -25,6 +25,10 @@ constexpr int kFolderColumn = 48;
 constexpr int kFolderWidth = 30;
 
 constexpr char kOpen[] = "[Open]";
+constexpr char kHoldsIssue[] = "  (holds an issue)";
+constexpr char kIssueHere[] = "  (the issue in this folder)";
+constexpr char kIssueHereMessage[] = "This folder holds an issue: Enter opens it.";
+constexpr char kLineOpensMessage[] = "The line names an issue: Enter opens it.";
 
 // UTF-8 text as cells' bytes, fitted into `width` by cutting out its middle.
 std::string shown(std::string_view utf8, size_t width) {
@@ -99,6 +103,17 @@ std::filesystem::path tidy(const std::filesystem::path& path) {
 
 }  // namespace
 
+bool names_issue(const std::filesystem::path& chosen, const std::filesystem::path& container) {
+  std::error_code ec;
+  if (container.empty()) {
+    return false;
+  }
+  if (std::filesystem::is_directory(chosen, ec)) {
+    return std::filesystem::equivalent(chosen, container.parent_path(), ec);
+  }
+  return std::filesystem::equivalent(chosen, container, ec);
+}
+
 IssueShelf::IssueShelf(std::vector<ShelfEntry> entries, std::filesystem::path home,
                        std::filesystem::path base, std::string message, std::string container_name)
     : entries_(std::move(entries)),
@@ -128,6 +143,8 @@ void IssueShelf::list_folders() {
   }
   browsed_ = tidy(browsed_);
   folders_.clear();
+  marks_.clear();
+  issue_here_ = entry_named(browsed_, container_name_);
   if (browsed_.has_relative_path()) {
     folders_.push_back("..");
   }
@@ -138,6 +155,33 @@ void IssueShelf::list_folders() {
   if (focus_ > last_index()) {
     focus_ = line_index();
   }
+}
+
+std::string IssueShelf::listed_row(int row) const {
+  if (issue_here_ && row == 0) {
+    return *issue_here_ + kIssueHere;
+  }
+  const std::string& name = folders_[static_cast<size_t>(row - (issue_here_ ? 1 : 0))];
+  if (name == "..") {
+    return name + "/";
+  }
+  // Each folder is looked into once, when it is first shown.
+  const auto [mark, added] = marks_.try_emplace(name, false);
+  if (added) {
+    mark->second = folder_holds(browsed_ / name, container_name_);
+  }
+  return name + "/" + (mark->second ? kHoldsIssue : "");
+}
+
+void IssueShelf::line_edited() {
+  const std::filesystem::path typed = expand_typed_path(line_, home_, base_);
+  std::error_code ec;
+  const bool names_issue =
+      !line_.empty() &&
+      ((std::filesystem::is_directory(typed, ec) && folder_holds(typed, container_name_)) ||
+       (std::filesystem::is_regular_file(typed, ec) &&
+        entry_named(typed.parent_path(), container_name_) == typed.filename().string()));
+  message_ = names_issue ? kLineOpensMessage : "";
 }
 
 void IssueShelf::move_focus(int to) {
@@ -168,12 +212,19 @@ void IssueShelf::activate(int index) {
     open_line();
     return;
   }
-  const std::string& name = folders_[static_cast<size_t>(index - line_index() - 1)];
+  int row = index - line_index() - 1;
+  if (issue_here_) {
+    if (row == 0) {
+      chosen_ = browsed_ / *issue_here_;
+      return;
+    }
+    --row;
+  }
+  const std::string& name = folders_[static_cast<size_t>(row)];
   set_line(with_slash(name == ".." ? browsed_.parent_path() : browsed_ / name));
-  message_ = folder_holds(browsed_, container_name_)
-                 ? "This folder holds an issue: Enter on the line above opens it."
-                 : "";
-  move_focus(line_index() + (folders_.empty() ? 0 : 1));
+  message_ = issue_here_ ? kIssueHereMessage : "";
+  // The focus on the first row: the folder's issue when it holds one, else "..".
+  move_focus(line_index() + (listed_rows() == 0 ? 0 : 1));
 }
 
 void IssueShelf::key(ShelfKey key) {
@@ -219,6 +270,7 @@ void IssueShelf::key(ShelfKey key) {
         }
         line_.pop_back();
         list_folders();
+        line_edited();
       }
       focus_ = line_index();
       break;
@@ -242,6 +294,7 @@ void IssueShelf::type(std::string_view utf8) {
     text = path_of_address(text);
   }
   set_line(std::move(text));
+  line_edited();
   focus_ = line_index();
 }
 
@@ -325,14 +378,14 @@ void IssueShelf::draw(platform::TextScreen& screen) const {
                 kHeading);
   for (int i = 0; i < kFolderRows; ++i) {
     const int index = folders_top_ + i;
-    if (index >= static_cast<int>(folders_.size())) {
+    if (index >= listed_rows()) {
       break;
     }
     const int row = kFirstFolderRow + i;
     const bool focused = focus_ == line_index() + 1 + index;
     const uint8_t colour = focused ? kFocus : kScreen;
     screen.put_at(row, 1, blank.substr(0, platform::TextScreen::kColumns - 2), colour);
-    screen.put_at(row, 2, shown(folders_[static_cast<size_t>(index)] + "/", 76), colour);
+    screen.put_at(row, 2, shown(listed_row(index), 76), colour);
   }
 }
 

@@ -40,12 +40,12 @@ std::vector<std::string> folders_in(const std::filesystem::path& folder, std::st
   return names;
 }
 
-bool folder_holds(const std::filesystem::path& folder, std::string_view name) {
+std::optional<std::string> entry_named(const std::filesystem::path& folder, std::string_view name) {
   // The entry matched as DOS matches names (platform::same_dos_name): the exact one, else one
   // that differs only in case.
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec))) {
-    return true;
+    return std::string(name);
   }
   std::filesystem::directory_iterator it(folder, ec);
   size_t looked_at = 0;
@@ -53,11 +53,16 @@ bool folder_holds(const std::filesystem::path& folder, std::string_view name) {
     if (++looked_at > 10 * kMaxListedFolders) {
       break;
     }
-    if (platform::same_dos_name(it->path().filename().string(), name)) {
-      return true;
+    std::string entry = it->path().filename().string();
+    if (platform::same_dos_name(entry, name)) {
+      return entry;
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+bool folder_holds(const std::filesystem::path& folder, std::string_view name) {
+  return entry_named(folder, name).has_value();
 }
 
 Completion complete_path(std::string_view typed, const std::filesystem::path& home,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ std::filesystem::path expand_typed_path(std::string_view typed, const std::files
 inline constexpr size_t kMaxListedFolders = 2000;
 std::vector<std::string> folders_in(const std::filesystem::path& folder, std::string_view prefix);
 
-// Whether `folder` holds an entry called `name` in any case of its letters (as an issue's
-// container is looked for); looks at no more entries than folders_in does.
+// The name of the entry of `folder` called `name` in any case of its letters (as an issue's
+// container is looked for), when there is one; looks at no more entries than folders_in does.
+std::optional<std::string> entry_named(const std::filesystem::path& folder, std::string_view name);
+// Whether there is one.
 bool folder_holds(const std::filesystem::path& folder, std::string_view name);
 
 struct Completion {

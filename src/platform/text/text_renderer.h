@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -19,6 +20,8 @@ inline constexpr int kTextCellWidth = 8;
 inline constexpr int kTextCellHeight = 16;
 inline constexpr int kTextFrameWidth = TextScreen::kColumns * kTextCellWidth;  // 640
 inline constexpr int kTextFrameHeight = TextScreen::kRows * kTextCellHeight;   // 400
+// With a line of the host's own under the text screen (render's `line`).
+inline constexpr int kTextFrameWithLineHeight = kTextFrameHeight + kTextCellHeight;
 
 // 256 glyphs of 16 rows, one byte per row, bit 7 the leftmost pixel.
 inline constexpr size_t kTextFontBytes = 256 * kTextCellHeight;
@@ -39,10 +42,14 @@ constexpr bool text_cursor_shown(uint64_t now_us) {
 class TextRenderer {
  public:
   explicit TextRenderer(TextFont font) : font_(font) {}
-  // The screen as a 640 x 400 frame, valid until the next call.
-  Frame render(const TextScreen& screen, bool cursor_shown);
+  // The screen as a 640 x 400 frame, valid until the next call. A `line` (code page bytes,
+  // cut at 80) is drawn in a row of its own under the screen, yellow on blue: 640 x 416.
+  Frame render(const TextScreen& screen, bool cursor_shown, std::string_view line = {});
 
  private:
+  // One cell's glyph with its top-left pixel at `y`, column `column`.
+  void draw_cell(const TextScreen::Cell& cell, int y, int column);
+
   TextFont font_;
   std::vector<uint32_t> pixels_;
 };
