@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/command_line.h"
+#include "desktop/command_line.h"
 
 namespace hosts {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/program_consent.h"
+#include "desktop/program_consent.h"
 #include "os/program_runner.h"
 #include "platform/host.h"
 #include "platform/input_sink.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "hosts/command_line.h"
+#include "desktop/command_line.h"
 #include "hosts/window_mapping.h"
 
 namespace hosts {

@@ -39,9 +39,9 @@
 #include "hosts/web/web_input.h"
 #include "hosts/window_mapping.h"
 #include "platform/host.h"
-#include "platform/text/text_renderer.h"
-#include "platform/text/text_screen.h"
-#include "platform/text/vga_text_font.h"
+#include "hosts/text/text_renderer.h"
+#include "hosts/text/text_screen.h"
+#include "hosts/text/vga_text_font.h"
 
 namespace hosts {
 
