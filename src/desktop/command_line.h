@@ -14,16 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/window_mapping.h"
+
 namespace hosts {
-
-// How the 4:3 picture fills the window: `sharp` a whole multiple where that fills the
-// window well, else a whole-multiple pre-scale smoothed the rest of the way (every stroke
-// keeps one width); `integer` whole multiples only, with black bars; `nearest` any size,
-// each pixel repeated as it falls.
-enum class ScaleMode { kSharp, kInteger, kNearest };
-
-std::optional<ScaleMode> parse_scale_mode(std::string_view name);
-std::string_view scale_mode_name(ScaleMode mode);
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kPrintConfigPath, kUsageError };

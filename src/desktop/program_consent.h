@@ -15,33 +15,19 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/program_question.h"
+
 namespace hosts {
 
 enum class ProgramsSetting : uint8_t { kAsk, kNever, kAlways };
 std::optional<ProgramsSetting> parse_programs_setting(std::string_view text);
 std::string_view programs_setting_name(ProgramsSetting setting);
 
-// Whether the issue's folder holds only the issue: the fence then shows the program the
-// whole folder; otherwise only the container and the program files.
-enum class FolderKind : uint8_t {
-  kIssueOnly,   // the container, Vx.Cfg, programs and the issue's own DOS-named files
-  kOtherFiles,  // anything else: other files, hidden ones, links, special files
-  kHome,        // the user's home folder itself, or a folder above it
-};
-
 // What the folder is (see FolderKind): looks at most a few levels and a few hundred entries
 // deep; what it does not look at counts as other files.
 FolderKind classify_issue_folder(const std::filesystem::path& folder,
                                  const std::filesystem::path& container,
                                  const std::filesystem::path& home);
-
-// What the question names.
-struct ProgramQuestion {
-  std::string program;  // the link's path as the issue writes it, in UTF-8
-  std::string folder;   // the issue's folder, in UTF-8 (bytes that are none shown as '?')
-  bool fenced = false;  // the program would run in the sandbox
-  FolderKind folder_kind = FolderKind::kIssueOnly;
-};
 
 // The user's answer: run it or not, and whether to keep that answer for the issue.
 struct ProgramAnswer {

@@ -13,25 +13,25 @@
 #include <vector>
 
 #include "codepage/codepage.h"
-#include "hosts/pc_keys.h"
 #include "desktop/program_consent.h"
-#include "hosts/sdl/monotonic_clock.h"
-#include "hosts/sdl/quit_signals.h"
 #include "desktop/sdl/reading_aids.h"
-#include "hosts/sdl/sdl_audio.h"
 #include "desktop/sdl/sdl_consent.h"
 #include "desktop/sdl/sdl_input.h"
+#include "hosts/pc_keys.h"
+#include "hosts/sdl/monotonic_clock.h"
+#include "hosts/sdl/quit_signals.h"
+#include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window_manager.h"
-#include "os/program_file.h"
-#include "os/program_runner.h"
-#include "platform/dos/dos.h"
-#include "platform/input_sink.h"
 #include "hosts/text/text_renderer.h"
 #include "hosts/text/text_screen.h"
 #include "hosts/text/vga_text_font.h"
 #include "hosts/text/word_wrap.h"
+#include "os/program_file.h"
+#include "os/program_runner.h"
+#include "platform/dos/dos.h"
+#include "platform/input_sink.h"
 #include "platform/vga/vga.h"
 
 namespace hosts {
@@ -79,7 +79,7 @@ KeyBindings key_bindings(const HostSettings& settings) {
 // a full line does not wrap into the next by itself, each line ended by CR LF.
 std::string screen_lines(std::string_view utf8) {
   std::string lines;
-  for (const char c : platform::wrap_words(utf8, platform::TextScreen::kColumns - 1)) {
+  for (const char c : hosts::wrap_words(utf8, hosts::TextScreen::kColumns - 1)) {
     lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   return lines;
@@ -113,8 +113,8 @@ struct SdlHost::State {
   SdlHostOptions options;
   bool text_in_window;
   bool text_mode = true;  // the machine starts in mode 03h
-  platform::TextScreen text_screen;
-  platform::TextRenderer text_renderer{platform::vga_text_font()};
+  hosts::TextScreen text_screen;
+  hosts::TextRenderer text_renderer{hosts::vga_text_font()};
   QuitSignals signals;
   Terminal terminal;
   SdlWindow window{{.geometry = options.settings.window,
@@ -223,7 +223,7 @@ bool SdlHost::open_text_window() {
   }
   if (!state_->window.is_open()) {
     std::string error;
-    state_->window.set_mode_height(platform::kTextFrameHeight);
+    state_->window.set_mode_height(hosts::kTextFrameHeight);
     if (!state_->window.open(error)) {
       state_->text_in_window = false;  // text mode stays with the terminal
       return false;
@@ -237,7 +237,7 @@ void SdlHost::show_text() {
     return;
   }
   const platform::Frame frame =
-      state_->text_renderer.render(state_->text_screen, platform::text_cursor_shown(now_us()));
+      state_->text_renderer.render(state_->text_screen, hosts::text_cursor_shown(now_us()));
   state_->window.present(frame, false, 0, 0);
   state_->window.flush();
 }
@@ -266,7 +266,7 @@ void SdlHost::video_mode_changed(uint8_t mode) {
   if (!info->graphics) {
     state_->input.reset();
     if (state_->text_in_window && state_->window.is_open()) {
-      state_->window.set_mode_height(platform::kTextFrameHeight);
+      state_->window.set_mode_height(hosts::kTextFrameHeight);
       show_text();
     } else {
       state_->window.close();

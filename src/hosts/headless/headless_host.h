@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/program_consent.h"
+#include "hosts/program_question.h"
 #include "os/program_runner.h"
 #include "platform/host.h"
 #include "platform/input_sink.h"

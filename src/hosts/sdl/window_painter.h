@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/command_line.h"
 #include "hosts/window_mapping.h"
 
 namespace hosts {

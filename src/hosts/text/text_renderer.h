@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/host.h"
 #include "hosts/text/text_screen.h"
+#include "platform/host.h"
 
-namespace platform {
+namespace hosts {
 
 inline constexpr int kTextCellWidth = 8;
 inline constexpr int kTextCellHeight = 16;
@@ -40,11 +40,11 @@ class TextRenderer {
  public:
   explicit TextRenderer(TextFont font) : font_(font) {}
   // The screen as a 640 x 400 frame, valid until the next call.
-  Frame render(const TextScreen& screen, bool cursor_shown);
+  platform::Frame render(const TextScreen& screen, bool cursor_shown);
 
  private:
   TextFont font_;
   std::vector<uint32_t> pixels_;
 };
 
-}  // namespace platform
+}  // namespace hosts
