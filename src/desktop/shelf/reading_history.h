@@ -19,16 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/place.h"
+
 namespace hosts {
 
-// Where in an issue the reader was: an article as a link names it, and its page.
-struct ReadingPlace {
-  std::string name;   // the member, at most 13 bytes
-  std::string title;  // code page bytes, at most 38
-  uint16_t column_width = 38;
-  uint16_t page = 0;  // from 0
-  bool operator==(const ReadingPlace&) const = default;
-};
+// Where in an issue the reader was.
+using ReadingPlace = platform::Place;
 
 struct ReadIssue {
   std::string key;

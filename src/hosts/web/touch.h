@@ -11,11 +11,9 @@
 
 #include <optional>
 
-namespace platform {
-class TextScreen;
-}
-
 namespace hosts {
+
+class TextScreen;
 
 class TouchGesture {
  public:

@@ -14,24 +14,24 @@ TEST(AddressPlace, NamesAPlaceByPageOrByArticle) {
   };
   const Case cases[] = {
       {{"CHARSET.TXT:3", "", "The layout", "80"},
-       AddressPlace{"CHARSET.TXT", "The layout", 80, 2, true}},
-      {{"CHARSET.TXT", "", "", ""}, AddressPlace{"CHARSET.TXT", "", 38, 0, true}},
+       AddressPlace{{"CHARSET.TXT", "The layout", 80, 2}, true}},
+      {{"CHARSET.TXT", "", "", ""}, AddressPlace{{"CHARSET.TXT", "", 38, 0}, true}},
       // Not a page number: the first page.
-      {{"A.TXT:0", "", "", ""}, AddressPlace{"A.TXT", "", 38, 0, true}},
-      {{"A.TXT:x2", "", "", ""}, AddressPlace{"A.TXT", "", 38, 0, true}},
-      {{"A.TXT:", "", "", ""}, AddressPlace{"A.TXT", "", 38, 0, true}},
+      {{"A.TXT:0", "", "", ""}, AddressPlace{{"A.TXT", "", 38, 0}, true}},
+      {{"A.TXT:x2", "", "", ""}, AddressPlace{{"A.TXT", "", 38, 0}, true}},
+      {{"A.TXT:", "", "", ""}, AddressPlace{{"A.TXT", "", 38, 0}, true}},
       // Past any article's pages: the page number the record cannot hold stands for the last.
-      {{"A.TXT:99999", "", "", ""}, AddressPlace{"A.TXT", "", 38, 63, true}},
-      {{"A.TXT:123456", "", "", ""}, AddressPlace{"A.TXT", "", 38, 0, true}},
+      {{"A.TXT:99999", "", "", ""}, AddressPlace{{"A.TXT", "", 38, 63}, true}},
+      {{"A.TXT:123456", "", "", ""}, AddressPlace{{"A.TXT", "", 38, 0}, true}},
       // The older form, after the intro; `page` wins over it.
-      {{"", "B.TXT", "Bé", "38"}, AddressPlace{"B.TXT", "B\x82", 38, 0, false}},
-      {{"A.TXT:2", "B.TXT", "", ""}, AddressPlace{"A.TXT", "", 38, 1, true}},
+      {{"", "B.TXT", "Bé", "38"}, AddressPlace{{"B.TXT", "B\x82", 38, 0}, false}},
+      {{"A.TXT:2", "B.TXT", "", ""}, AddressPlace{{"A.TXT", "", 38, 1}, true}},
       // A control byte of a name comes as its symbol.
-      {{"\u263a.TXT:1", "", "", ""}, AddressPlace{"\x01.TXT", "", 38, 0, true}},
+      {{"\u263a.TXT:1", "", "", ""}, AddressPlace{{"\x01.TXT", "", 38, 0}, true}},
       // No name the reader can open: none, empty, longer than the name field.
       {{"", "", "Title", "80"}, std::nullopt},
       {{":4", "", "", ""}, std::nullopt},
-      {{"ABCDEFGH.TXTX:1", "", "", ""}, AddressPlace{"ABCDEFGH.TXTX", "", 38, 0, true}},
+      {{"ABCDEFGH.TXTX:1", "", "", ""}, AddressPlace{{"ABCDEFGH.TXTX", "", 38, 0}, true}},
       {{"ABCDEFGH.TXTXY:1", "", "", ""}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -39,15 +39,12 @@ TEST(AddressPlace, NamesAPlaceByPageOrByArticle) {
     const std::optional<AddressPlace> place = place_in_address(c.asked);
     ASSERT_EQ(place.has_value(), c.expected.has_value());
     if (place) {
-      EXPECT_EQ(place->name, c.expected->name);
-      EXPECT_EQ(place->title, c.expected->title);
-      EXPECT_EQ(place->column_width, c.expected->column_width);
-      EXPECT_EQ(place->page, c.expected->page);
+      EXPECT_EQ(place->place, c.expected->place);
       EXPECT_EQ(place->past_intro, c.expected->past_intro);
     }
   }
   // A title is cut to the 38 glyphs of the title band.
-  EXPECT_EQ(place_in_address({"A:1", "", std::string(50, 'x'), ""})->title, std::string(38, 'x'));
+  EXPECT_EQ(place_in_address({"A:1", "", std::string(50, 'x'), ""})->place.title, std::string(38, 'x'));
 }
 
 TEST(AddressPlace, PageParameterReadsBackAsThePlace) {
@@ -56,8 +53,8 @@ TEST(AddressPlace, PageParameterReadsBackAsThePlace) {
   EXPECT_EQ(parameter, "\u263a\u00e9.TXT:5");
   const std::optional<AddressPlace> place = place_in_address({parameter, "", "", ""});
   ASSERT_TRUE(place);
-  EXPECT_EQ(place->name, "\x01\x82.TXT");
-  EXPECT_EQ(place->page, 4);
+  EXPECT_EQ(place->place.name, "\x01\x82.TXT");
+  EXPECT_EQ(place->place.page, 4);
 }
 
 TEST(AddressPlace, SetupAnswersOnlyWhenTheSetupTakesBoth) {
