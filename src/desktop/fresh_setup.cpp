@@ -34,8 +34,8 @@ FreshSetup::~FreshSetup() {
   std::string reason;
   if (const auto bytes = os::read_regular_file(folder_ / config::kConfigFile, 64, &reason)) {
     if (const int err = os::replace_file(target_, *bytes); err != 0) {
-      os::write_all(STDERR_FILENO, "vellaxo: cannot write " + target_.string() + ": " +
-                                       std::strerror(err) + "\n");
+      os::write_all(STDERR_FILENO,
+                    "vellaxo: cannot write " + target_.string() + ": " + std::strerror(err) + "\n");
     }
   }
   std::filesystem::remove_all(folder_, ec_);

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/sdl/audio_buffer.h"
 #include "desktop/reader_actions.h"
+#include "hosts/sdl/audio_buffer.h"
 #include "hosts/sdl/terminal.h"
 #include "os/new_file.h"
 #include "os/regular_file.h"

@@ -41,8 +41,8 @@
 
 #include "desktop/command_line.h"
 #include "desktop/program_consent.h"
-#include "hosts/sdl/sdl_window.h"
 #include "desktop/sdl/speech.h"
+#include "hosts/sdl/sdl_window.h"
 
 namespace hosts {
 

@@ -38,7 +38,8 @@ std::optional<shell::Place> ReadingPlaces::place_to_return_to() {
   }
   const std::string title = codepage::dos_text_to_utf8(place.title);
   if (!offer_({"You were reading \"" + title + "\", page " + std::to_string(place.page + 1) + ".",
-               "", "Enter or a click here: go back there.", "Another key: stay at the contents."})) {
+               "", "Enter or a click here: go back there.",
+               "Another key: stay at the contents."})) {
     return std::nullopt;
   }
   return place;

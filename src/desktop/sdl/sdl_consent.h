@@ -1,5 +1,5 @@
 #pragma once
-// The question before a program of a program link runs (hosts/consent_dialog.h), asked
+// The question before a program of a program link runs (desktop/consent_dialog.h), asked
 // in the window over the screen it shows, with the host's keys and mouse, until answered.
 // The screen is given back as it was, and keys held down when the answer came are let go
 // of before the reader sees its input again, so that their repeats reach nothing.
@@ -20,7 +20,7 @@ struct ConsentOutcome {
 
 ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question);
 
-// A short notice over the screen (hosts/consent_dialog.h: draw_notice), until a key or a
+// A short notice over the screen (desktop/consent_dialog.h: draw_notice), until a key or a
 // button is pressed or a few seconds have passed; the screen is then given back as it was.
 void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& lines);
 

@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
+#include "desktop/sdl/reading_aids.h"
+#include "desktop/sdl/sdl_keys_help.h"
 #include "hosts/panel_keys.h"
 #include "hosts/pc_keys.h"
-#include "desktop/sdl/reading_aids.h"
 #include "hosts/sdl/sdl_audio.h"
-#include "desktop/sdl/sdl_keys_help.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/window_manager.h"
 #include "platform/input_sink.h"

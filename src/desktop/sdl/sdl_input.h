@@ -20,8 +20,8 @@
 #include <optional>
 #include <utility>
 
-#include "hosts/press_latch.h"
 #include "desktop/sdl/key_bindings.h"
+#include "hosts/press_latch.h"
 #include "hosts/window_mapping.h"
 
 union SDL_Event;

@@ -1,6 +1,6 @@
 #pragma once
 // F1: every action of the reader (reader_actions.h), shown over the page in a box of the text
-// screen's look (text/text_box.h): the reader's own keys, then the reading aids' and the
+// screen's look (hosts/text/text_box.h): the reader's own keys, then the reading aids' and the
 // host's, these as the settings' [keys] bind them now. Any key or
 // click closes it; the page comes back as it was, and the key that closed it reaches nothing.
 

@@ -1,6 +1,6 @@
 #pragma once
 // The machine's text screen (mode 03h) as cells: 80 x 25 characters, each a byte of the
-// machine's character layout (dos/codepage.h) and an attribute (low nibble foreground,
+// machine's character layout (codepage/codepage.h) and an attribute (low nibble foreground,
 // high nibble background), and the cursor where the text services leave it. A host that
 // shows text mode in a window keeps one of these, fed with what the program prints, and
 // draws it with text_renderer.h; a host whose text mode is the terminal needs none.

@@ -13,7 +13,7 @@
 //    does nothing; on the setup's text screen a tap on an answer's line types its digit.
 //  - Text mode (setup dialog, goodbye message) is drawn as the desktop's window draws it:
 //    80 x 25 cells in the VGA text font and the sixteen text colours, with the blinking
-//    cursor (platform/text), into the same canvas; its keys come from the page's keyboard.
+//    cursor (hosts/text), into the same canvas; its keys come from the page's keyboard.
 //  - Sound: the page pulls samples from the timer interrupt through Web Audio at the
 //    timer's own rate; browsers start it at the first click or key.
 //  - Files: the issue lives in the in-memory file system at /issue; the page keeps Vx.Cfg

@@ -44,7 +44,8 @@ TEST(AddressPlace, NamesAPlaceByPageOrByArticle) {
     }
   }
   // A title is cut to the 38 glyphs of the title band.
-  EXPECT_EQ(place_in_address({"A:1", "", std::string(50, 'x'), ""})->place.title, std::string(38, 'x'));
+  EXPECT_EQ(place_in_address({"A:1", "", std::string(50, 'x'), ""})->place.title,
+            std::string(38, 'x'));
 }
 
 TEST(AddressPlace, PageParameterReadsBackAsThePlace) {
