@@ -1,6 +1,7 @@
 // The desktop run's units that main.cpp once held: finding the issue a path names, the line
 // a failed run ends with, and where the user was, kept in the file of issues read.
 
+#include <cctype>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "container/container.h"
 #include "container/fatal.h"
 #include "desktop/ending_report.h"
 #include "desktop/issue_finder.h"
@@ -30,7 +32,11 @@ TEST(find_issue, NamesTheFolderOrItsContainerOrSaysWhy) {
   const fs::path other = scratch.path() / "other";
   fs::create_directories(issue);
   fs::create_directories(other);
-  touch(issue / "vx.dat");  // the container, found in any case of its letters
+  std::string lower(container::kContainerFile);
+  for (char& c : lower) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  touch(issue / lower);  // the container, found in any case of its letters
   touch(issue / "README");
   struct Case {
     std::string name;
@@ -42,7 +48,7 @@ TEST(find_issue, NamesTheFolderOrItsContainerOrSaysWhy) {
   const Case cases[] = {
       {"the folder", issue.string(), true, false, ""},
       {"the folder with a slash", issue.string() + "/", true, false, ""},
-      {"the container", (issue / "vx.dat").string(), true, false, ""},
+      {"the container", (issue / lower).string(), true, false, ""},
       {"another file", (issue / "README").string(), false, true, "is not an issue's container"},
       {"a folder without one", other.string(), false, true, "holds no"},
       {"nothing there", (scratch.path() / "gone").string(), false, false, "no such folder"},
@@ -55,7 +61,7 @@ TEST(find_issue, NamesTheFolderOrItsContainerOrSaysWhy) {
     EXPECT_NE(found.error.find(c.error_part), std::string::npos) << found.error;
     if (c.found) {
       EXPECT_EQ(found.folder, issue);
-      EXPECT_EQ(found.container, issue / "vx.dat");
+      EXPECT_EQ(found.container, issue / lower);
       EXPECT_EQ(why_no_issue(c.path), std::nullopt);
     } else {
       EXPECT_EQ(found.error.rfind("vellaxo: ", 0), 0u);
@@ -94,7 +100,8 @@ TEST(ending_line, NamesTheFileOnlyWhenTheRunFailed) {
 TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
   rig::ScratchFolder scratch;
   const fs::path file = scratch.path() / "state" / "shelf";
-  const hosts::ReadIssue issue{"KEY", 0, scratch.path(), scratch.path() / "VX.DAT", std::nullopt};
+  const std::string key(32, 'a');  // a key as ProgramConsent::issue_key makes it: 32 hex digits
+  const hosts::ReadIssue issue{key, 0, scratch.path(), scratch.path() / "VX.DAT", std::nullopt};
   const shell::Place page3{"A.TXT", "The first", 38, 2};
   std::vector<std::vector<std::string>> offers;
   bool go_back = true;
@@ -108,7 +115,8 @@ TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
     EXPECT_EQ(first.place_to_return_to(), std::nullopt);  // nothing kept yet
     first.shown(page3);
   }
-  const hosts::ReadIssue* kept = hosts::ReadingHistory::load(file).find("KEY");
+  const hosts::ReadingHistory history = hosts::ReadingHistory::load(file);
+  const hosts::ReadIssue* kept = history.find(key);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->place, page3);
   EXPECT_EQ(kept->when, 1700000000);
@@ -138,7 +146,9 @@ TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
     off.shown(page3);
   }
   EXPECT_EQ(offers.size(), 2u);
-  EXPECT_EQ(hosts::ReadingHistory::load(file).find("KEY")->place, std::nullopt);
+  const hosts::ReadingHistory after = hosts::ReadingHistory::load(file);
+  ASSERT_TRUE(after.find(key));
+  EXPECT_EQ(after.find(key)->place, std::nullopt);
 }
 
 }  // namespace

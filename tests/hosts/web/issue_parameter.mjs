@@ -9,8 +9,8 @@
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium } from '../browser/cdp.mjs';
-import { serveFolder } from '../browser/static_server.mjs';
+import { launchChromium } from '../../browser/cdp.mjs';
+import { serveFolder } from '../../browser/static_server.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!existsSync(join(webDir, 'index.html'))) {

@@ -16,8 +16,8 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { comparePngs, decodePng, launchChromium } from '../browser/cdp.mjs';
-import { serveFolder } from '../browser/static_server.mjs';
+import { comparePngs, decodePng, launchChromium } from '../../browser/cdp.mjs';
+import { serveFolder } from '../../browser/static_server.mjs';
 
 const [webDir, goldenDir] = process.argv.slice(2);
 if (!existsSync(join(webDir, 'index.html'))) {
