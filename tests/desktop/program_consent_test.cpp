@@ -156,7 +156,7 @@ void PrintTo(const DialogCase& c, std::ostream* os) {
 // Shown at time 0; pointer far from every part.
 constexpr uint64_t kLater = ConsentDialog::kSettleMs + 100;
 ConsentDialog shown_dialog(int pointer_x = 0, int pointer_y = 0) {
-  ConsentDialog dialog(question(), hosts::vga_text_font(), 640, 480, pointer_x, pointer_y);
+  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, pointer_x, pointer_y);
   dialog.shown(0);
   return dialog;
 }
@@ -236,7 +236,7 @@ TEST(ConsentDialog, ThePointerActsAsButtonsDo) {
 // place).
 TEST(ConsentDialog, ADoubleClickOnTheLinkAnswersNothing) {
   const auto [run_x, run_y] = middle(shown_dialog(), ConsentDialog::Part::kRun);
-  ConsentDialog dialog(question(), hosts::vga_text_font(), 640, 480, run_x, run_y);
+  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, run_x, run_y);
   EXPECT_FALSE(dialog.rect_of(ConsentDialog::Part::kRun).contains(run_x, run_y));
   const auto [new_x, new_y] = middle(dialog, ConsentDialog::Part::kRun);
   dialog.key(DialogKey::kRight, 0);  // before it was shown
@@ -378,7 +378,7 @@ TEST(ConsentDialog, APointerThatNeverMovesNeverRuns) {
 TEST(ConsentDialog, RunIsNeverUnderThePointer) {
   for (int y = 0; y < 480; y += 4) {
     for (int x = 0; x < 640; x += 8) {
-      ConsentDialog dialog(question(), hosts::vga_text_font(), 640, 480, x, y);
+      ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, x, y);
       ASSERT_FALSE(dialog.rect_of(ConsentDialog::Part::kRun).contains(x, y)) << x << "," << y;
     }
   }
@@ -387,7 +387,8 @@ TEST(ConsentDialog, RunIsNeverUnderThePointer) {
 // The notice of a refused program: drawn in a box near the bottom, the rest as it was.
 TEST(ConsentDialog, TheNoticeStandsNearTheBottom) {
   std::vector<uint32_t> pixels(640 * 480, 0x123456);
-  draw_notice(pixels, 640, 480, hosts::vga_text_font(), {"Not run.", "Why and how to change it."});
+  draw_notice(pixels, 640, 480, platform::vga_text_font(),
+              {"Not run.", "Why and how to change it."});
   EXPECT_EQ(pixels[640 * 100 + 320], 0x123456u);
   EXPECT_NE(pixels[640 * 450 + 320], 0x123456u);
 }
@@ -397,7 +398,7 @@ TEST(ConsentDialog, TheNoticeStandsNearTheBottom) {
 TEST(ConsentDialog, NamesTheProgramAndTheFolderOverTheScreen) {
   for (const bool fenced : {true, false}) {
     SCOPED_TRACE(fenced ? "fenced" : "not fenced");
-    ConsentDialog dialog(question(fenced), hosts::vga_text_font(), 640, 480, 0, 0);
+    ConsentDialog dialog(question(fenced), platform::vga_text_font(), 640, 480, 0, 0);
     std::string text;
     for (const std::string& line : dialog.lines()) {
       text += line + "\n";
@@ -419,7 +420,7 @@ TEST(ConsentDialog, SaysWhenTheFolderHoldsMoreThanTheIssue) {
   for (const FolderKind kind : {FolderKind::kOtherFiles, FolderKind::kHome}) {
     ProgramQuestion q = question(true);
     q.folder_kind = kind;
-    ConsentDialog dialog(q, hosts::vga_text_font(), 640, 480, 0, 0);
+    ConsentDialog dialog(q, platform::vga_text_font(), 640, 480, 0, 0);
     std::string text;
     for (const std::string& line : dialog.lines()) {
       text += line + " ";
@@ -437,7 +438,7 @@ TEST(ConsentDialog, SaysWhenTheFolderHoldsMoreThanTheIssue) {
 TEST(ConsentDialog, HostileNamesAreShownAsPlainCharacters) {
   ProgramQuestion q{std::string("A\x1b[2J\x07\xe9.EXE"), "/" + std::string(200, 'd') + "/end",
                     true};
-  ConsentDialog dialog(q, hosts::vga_text_font(), 640, 480, 0, 0);
+  ConsentDialog dialog(q, platform::vga_text_font(), 640, 480, 0, 0);
   for (const std::string& line : dialog.lines()) {
     EXPECT_LE(line.size(), 72u) << line;
     for (const char c : line) {

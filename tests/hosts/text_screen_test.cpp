@@ -8,7 +8,7 @@
 #include "hosts/text/vga_text_font.h"
 #include "hosts/text/word_wrap.h"
 
-namespace hosts {
+namespace platform {
 namespace {
 
 std::string row_text(const TextScreen& s, int row) {
@@ -79,7 +79,7 @@ TEST(TextRenderer, GlyphsColoursAndCursor) {
   TextScreen s;
   s.write("A");
   TextRenderer renderer(vga_text_font());
-  const platform::Frame f = renderer.render(s, false);
+  const Frame f = renderer.render(s, false);
   ASSERT_EQ(f.width, 640);
   ASSERT_EQ(f.height, 400);
   const TextFont font = vga_text_font();
@@ -95,11 +95,9 @@ TEST(TextRenderer, GlyphsColoursAndCursor) {
   }
   EXPECT_GT(lit, 10) << "the font has an A";
   // The cursor stands in cell (0, 1): an underline on lines 13 and 14 only when shown.
-  const auto cursor_line = [&](const platform::Frame& fr, int line) {
-    return fr.pixels[line * 640 + 8 + 3];
-  };
+  const auto cursor_line = [&](const Frame& fr, int line) { return fr.pixels[line * 640 + 8 + 3]; };
   EXPECT_EQ(cursor_line(f, 13), kTextColours[0]);
-  const platform::Frame g = renderer.render(s, true);
+  const Frame g = renderer.render(s, true);
   EXPECT_EQ(cursor_line(g, 12), kTextColours[0]);
   EXPECT_EQ(cursor_line(g, 13), kTextColours[7]);
   EXPECT_EQ(cursor_line(g, 14), kTextColours[7]);
@@ -138,4 +136,4 @@ TEST(wrap_words, BreaksWhereWordsEnd) {
 }
 
 }  // namespace
-}  // namespace hosts
+}  // namespace platform

@@ -71,7 +71,7 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
   }
   int mouse_x = screen.pointer_x;
   int mouse_y = screen.pointer_y;
-  ConsentDialog dialog(question, hosts::vga_text_font(), screen.width, screen.height, mouse_x,
+  ConsentDialog dialog(question, platform::vga_text_font(), screen.width, screen.height, mouse_x,
                        mouse_y);
   std::vector<uint32_t> pixels;
   bool changed = true;
@@ -155,7 +155,7 @@ void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& li
     return;
   }
   std::vector<uint32_t> pixels = screen.pixels;
-  draw_notice(pixels, screen.width, screen.height, hosts::vga_text_font(), lines);
+  draw_notice(pixels, screen.width, screen.height, platform::vga_text_font(), lines);
   window.present({screen.width, screen.height, pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);
   // Until a key or a button is pressed, or for kNoticeMs; a close stays queued for the reader.

@@ -79,7 +79,7 @@ KeyBindings key_bindings(const HostSettings& settings) {
 // a full line does not wrap into the next by itself, each line ended by CR LF.
 std::string screen_lines(std::string_view utf8) {
   std::string lines;
-  for (const char c : hosts::wrap_words(utf8, hosts::TextScreen::kColumns - 1)) {
+  for (const char c : platform::wrap_words(utf8, platform::TextScreen::kColumns - 1)) {
     lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   return lines;
@@ -113,8 +113,8 @@ struct SdlHost::State {
   SdlHostOptions options;
   bool text_in_window;
   bool text_mode = true;  // the machine starts in mode 03h
-  hosts::TextScreen text_screen;
-  hosts::TextRenderer text_renderer{hosts::vga_text_font()};
+  platform::TextScreen text_screen;
+  platform::TextRenderer text_renderer{platform::vga_text_font()};
   QuitSignals signals;
   Terminal terminal;
   SdlWindow window{{.geometry = options.settings.window,
@@ -223,7 +223,7 @@ bool SdlHost::open_text_window() {
   }
   if (!state_->window.is_open()) {
     std::string error;
-    state_->window.set_mode_height(hosts::kTextFrameHeight);
+    state_->window.set_mode_height(platform::kTextFrameHeight);
     if (!state_->window.open(error)) {
       state_->text_in_window = false;  // text mode stays with the terminal
       return false;
@@ -237,7 +237,7 @@ void SdlHost::show_text() {
     return;
   }
   const platform::Frame frame =
-      state_->text_renderer.render(state_->text_screen, hosts::text_cursor_shown(now_us()));
+      state_->text_renderer.render(state_->text_screen, platform::text_cursor_shown(now_us()));
   state_->window.present(frame, false, 0, 0);
   state_->window.flush();
 }
@@ -266,7 +266,7 @@ void SdlHost::video_mode_changed(uint8_t mode) {
   if (!info->graphics) {
     state_->input.reset();
     if (state_->text_in_window && state_->window.is_open()) {
-      state_->window.set_mode_height(hosts::kTextFrameHeight);
+      state_->window.set_mode_height(platform::kTextFrameHeight);
       show_text();
     } else {
       state_->window.close();

@@ -16,11 +16,11 @@
 // window over the page (sdl_consent.h). They run fenced where bubblewrap can make its
 // sandbox (os/program_runner.h); what they leave running is ended with the host.
 //
-// The issue shelf (desktop/shelf/issue_shelf.h, sdl_shelf.h) fills the window's text screen when
-// the reader starts with no issue and nobody could read why, and on the shelf key over any page; an
-// issue chosen over a page ends the one read as its quit button does, and the next is read on the
-// same window (take_chosen_issue). After the intro, the offer to go back to the page last read is a
-// box over the contents (offer_return).
+// The issue shelf (shelf/issue_shelf.h, sdl_shelf.h) fills the window's text screen when the
+// reader starts with no issue and nobody could read why, and on the shelf key over any page;
+// an issue chosen over a page ends the one read as its quit button does, and the next is
+// read on the same window (take_chosen_issue). After the intro, the offer to go back to the
+// page last read is a box over the contents (offer_return).
 //
 // Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
 // window: <reason>" on standard error and ProcessExit{1}.
@@ -54,7 +54,7 @@ struct SdlHostOptions {
   platform::ShownText* shown_text = nullptr;
   // The settings file, named when a program is refused by `programs = never`.
   std::optional<std::filesystem::path> settings_file;
-  // The issue shelf's list (desktop/shelf/reading_history.h; none: an empty shelf), where its
+  // The issue shelf's list (shelf/reading_history.h; none: an empty shelf), where its
   // relative paths start, and the check of a path chosen on it, that of the command line.
   std::optional<std::filesystem::path> reading_history;
   std::filesystem::path start_folder;

@@ -78,7 +78,7 @@ bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
     return true;  // no page shown yet
   }
   // A low-resolution picture mode is shown at twice its size so that the box fits.
-  const int scale = screen.width < hosts::kTextFrameWidth ? 2 : 1;
+  const int scale = screen.width < platform::kTextFrameWidth ? 2 : 1;
   const int width = screen.width * scale;
   const int height = screen.height * scale;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -92,7 +92,7 @@ bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
   for (const std::string& utf8 : keys_help_lines(keys)) {
     lines.push_back(codepage::displayable_bytes(utf8));
   }
-  hosts::draw_text_box(pixels, width, height, lines, hosts::vga_text_font());
+  platform::draw_text_box(pixels, width, height, lines, platform::vga_text_font());
   bool shown = true;
   const bool quit = run_modal(
       window,

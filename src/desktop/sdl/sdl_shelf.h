@@ -1,5 +1,5 @@
 #pragma once
-// The issue shelf (desktop/shelf/issue_shelf.h) and the offer to go back to the page last read,
+// The issue shelf (shelf/issue_shelf.h) and the offer to go back to the page last read,
 // shown in the window with the host's keys and mouse. Both are drawn on the machine's text
 // screen: the shelf fills it, the offer is a box of it over the reader's screen. What the
 // window showed before is given back afterwards.

@@ -79,7 +79,7 @@ class IssueShelf {
   const std::optional<std::filesystem::path>& chosen() const { return chosen_; }
   bool closed() const { return closed_; }
 
-  void draw(hosts::TextScreen& screen) const;
+  void draw(platform::TextScreen& screen) const;
 
   // For tests.
   const std::string& line() const { return line_; }

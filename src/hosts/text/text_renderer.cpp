@@ -1,6 +1,6 @@
 #include "hosts/text/text_renderer.h"
 
-namespace hosts {
+namespace platform {
 namespace {
 
 // The cursor's lines in a 16-line cell, as the BIOS sets them for mode 03h.
@@ -9,7 +9,7 @@ constexpr int kCursorLastLine = 14;
 
 }  // namespace
 
-platform::Frame TextRenderer::render(const TextScreen& screen, bool cursor_shown) {
+Frame TextRenderer::render(const TextScreen& screen, bool cursor_shown) {
   pixels_.resize(static_cast<size_t>(kTextFrameWidth) * kTextFrameHeight);
   for (int row = 0; row < TextScreen::kRows; ++row) {
     for (int column = 0; column < TextScreen::kColumns; ++column) {
@@ -43,4 +43,4 @@ platform::Frame TextRenderer::render(const TextScreen& screen, bool cursor_shown
   return {kTextFrameWidth, kTextFrameHeight, pixels_.data()};
 }
 
-}  // namespace hosts
+}  // namespace platform

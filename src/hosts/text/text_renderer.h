@@ -13,7 +13,7 @@
 #include "hosts/text/text_screen.h"
 #include "platform/host.h"
 
-namespace hosts {
+namespace platform {
 
 inline constexpr int kTextCellWidth = 8;
 inline constexpr int kTextCellHeight = 16;
@@ -40,11 +40,11 @@ class TextRenderer {
  public:
   explicit TextRenderer(TextFont font) : font_(font) {}
   // The screen as a 640 x 400 frame, valid until the next call.
-  platform::Frame render(const TextScreen& screen, bool cursor_shown);
+  Frame render(const TextScreen& screen, bool cursor_shown);
 
  private:
   TextFont font_;
   std::vector<uint32_t> pixels_;
 };
 
-}  // namespace hosts
+}  // namespace platform

@@ -5,8 +5,8 @@
 
 #include "hosts/text/text_renderer.h"
 
-namespace hosts {
+namespace platform {
 
 TextFont vga_text_font();
 
-}  // namespace hosts
+}  // namespace platform
