@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/sdl/sdl_host.h"
+#include "desktop/sdl/sdl_host.h"
 #include "tools/rig/engine.h"
 
 namespace {

@@ -76,7 +76,7 @@ class AddressPlaces : public shell::PlaceKeeper {
     if (!asked_ || asked_->past_intro != past_intro) {
       return std::nullopt;
     }
-    shell::Place place{asked_->name, asked_->title, asked_->column_width, asked_->page};
+    const shell::Place place = asked_->place;
     asked_.reset();
     return place;
   }
@@ -108,9 +108,9 @@ int main() {
     if (asked && asked->past_intro) {
       host.pass_intro();
     }
-    if (asked && !in_the_issue(asked->name)) {
+    if (asked && !in_the_issue(asked->place.name)) {
       // The address is ours, not the issue's: a page that is not there opens the contents.
-      host.place_missing(codepage::field_to_utf8(asked->name));
+      host.place_missing(codepage::field_to_utf8(asked->place.name));
       asked.reset();
     }
     PageAnnouncer announcer(host);

@@ -3,6 +3,32 @@
 #include <algorithm>
 
 namespace hosts {
+
+std::optional<ScaleMode> parse_scale_mode(std::string_view name) {
+  if (name == "sharp") {
+    return ScaleMode::kSharp;
+  }
+  if (name == "integer") {
+    return ScaleMode::kInteger;
+  }
+  if (name == "nearest") {
+    return ScaleMode::kNearest;
+  }
+  return std::nullopt;
+}
+
+std::string_view scale_mode_name(ScaleMode mode) {
+  switch (mode) {
+    case ScaleMode::kSharp:
+      return "sharp";
+    case ScaleMode::kInteger:
+      return "integer";
+    case ScaleMode::kNearest:
+      return "nearest";
+  }
+  return "sharp";
+}
+
 namespace {
 
 // Division rounding towards minus infinity, so positions left of or above the image map

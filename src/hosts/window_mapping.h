@@ -1,7 +1,9 @@
 #pragma once
-// The arithmetic of the real host, kept free of SDL so that it can be tested directly:
-// where the emulated screen stands in the window, how window positions become mouse driver
-// coordinates and back, the pointer's shape and drawing, and how long an idle poll waits.
+// The window's look and the arithmetic of the real host, kept free of SDL so that it can be
+// tested directly: how the picture fills the window (ScaleMode, which the settings file and
+// the command line name), where the emulated screen stands in the window, how window positions
+// become mouse driver coordinates and back, the pointer's shape and drawing, and how long an idle
+// poll waits.
 //
 // The screen is always shown at 4:3, as a VGA monitor shows every mode: 640x480 as it is,
 // 320x200 and 640x350 stretched. Mouse coordinates are 640 wide in every mode; their height
@@ -13,9 +15,18 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/command_line.h"
+#include <optional>
 
 namespace hosts {
+
+// How the 4:3 picture fills the window: `sharp` a whole multiple where that fills the
+// window well, else a whole-multiple pre-scale smoothed the rest of the way (every stroke
+// keeps one width); `integer` whole multiples only, with black bars; `nearest` any size,
+// each pixel repeated as it falls.
+enum class ScaleMode { kSharp, kInteger, kNearest };
+
+std::optional<ScaleMode> parse_scale_mode(std::string_view name);
+std::string_view scale_mode_name(ScaleMode mode);
 
 inline constexpr int kMouseWidth = 640;
 inline constexpr int kBaseWindowWidth = 640;

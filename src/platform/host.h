@@ -92,11 +92,11 @@ class Host {
   virtual void show_program_path(std::string_view /*dos_path*/) {}
   // Whether the program of a program link may run: the host asks its user (over the screen
   // as it stands) or answers from its settings. `program` is the file, opened and checked
-  // (programs/program_file.h); `dos_path` the link's path as the article writes it (code
+  // (os/program_file.h); `dos_path` the link's path as the article writes it (code
   // page bytes). Asked once per launch, before run_program.
   virtual bool confirm_program(const os::ProgramFile& program, std::string_view dos_path) = 0;
   // Runs the program from its open file, with no arguments and the host's environment,
-  // without a shell, in the folder (programs/program_runner.h), and waits for it.
+  // without a shell, in the folder (os/program_runner.h), and waits for it.
   // Returns its exit status, or -1 when it could not be started.
   virtual int run_program(const os::ProgramFile& program) = 0;
 

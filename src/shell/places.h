@@ -1,21 +1,16 @@
 #pragma once
-// Where the reader is, for a host that keeps it between runs and offers to go back there.
+// Where the reader is, for a product that keeps it between runs and offers to go back there:
+// the reader reports each page to a PlaceKeeper, and asks it once where to open and once
+// where to return. The desktop keeps the place in its file of issues read
+// (desktop/reading_places.h), the browser in the page's address (main_web.cpp).
 
-#include <cstdint>
 #include <optional>
-#include <string>
+
+#include "platform/place.h"
 
 namespace shell {
 
-// An article as a link names it (member name, title in code page bytes, column width) and
-// a page of it, from 0.
-struct Place {
-  std::string name;
-  std::string title;
-  uint16_t column_width = 38;
-  uint16_t page = 0;
-  bool operator==(const Place&) const = default;
-};
+using Place = platform::Place;
 
 class PlaceKeeper {
  public:

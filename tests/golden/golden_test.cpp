@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "hosts/reading_view.h"
+#include "hosts/text/text_renderer.h"
+#include "hosts/text/text_screen.h"
+#include "hosts/text/vga_text_font.h"
 #include "os/png.h"
-#include "platform/text/text_renderer.h"
-#include "platform/text/text_screen.h"
-#include "platform/text/vga_text_font.h"
 #include "platform/vga/render.h"
 #include "screen/screen.h"
 #include "shell/reader.h"

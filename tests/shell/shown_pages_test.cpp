@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/link_focus.h"
+#include "desktop/link_focus.h"
 #include "shell/reader.h"
 #include "shell/shown_pages.h"
 #include "support/test_machine.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/program_consent.h"
+#include "hosts/program_question.h"
 #include "os/program_runner.h"
 #include "platform/host.h"
 #include "platform/input_sink.h"
@@ -83,7 +83,7 @@ class HeadlessHost : public platform::Host {
   bool pointer_visible() const { return pointer_visible_; }
   // Programs the machine asked to run (and was allowed to), as their real host paths.
   const std::vector<std::filesystem::path>& programs_run() const { return programs_; }
-  // When set, programs really run (programs/program_runner.h); otherwise they are only
+  // When set, programs really run (os/program_runner.h); otherwise they are only
   // recorded and "succeed". `fenced`: in the sandbox.
   void set_really_run_programs(bool on, bool fenced = false) {
     really_run_ = on;

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "hosts/command_line.h"
 #include "hosts/sdl/window_painter.h"
 #include "hosts/window_mapping.h"
 #include "platform/host.h"

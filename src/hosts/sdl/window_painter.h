@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include "hosts/command_line.h"
 #include "hosts/window_mapping.h"
 
 namespace hosts {

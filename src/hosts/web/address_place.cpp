@@ -52,11 +52,12 @@ std::string utf8_to_code_page(std::string_view utf8, bool symbols) {
 }
 
 std::optional<AddressPlace> place_in_address(const AddressParameters& parameters) {
-  AddressPlace place;
+  AddressPlace asked;
+  platform::Place& place = asked.place;
   std::string_view name = parameters.article;
   if (!parameters.page.empty()) {
     name = parameters.page;
-    place.past_intro = true;
+    asked.past_intro = true;
     // NAME:N; a DOS name holds no colon, so the last one parts the page from the name.
     const size_t colon = name.rfind(':');
     if (colon != std::string_view::npos) {
@@ -70,7 +71,7 @@ std::optional<AddressPlace> place_in_address(const AddressParameters& parameters
   }
   place.title = utf8_to_code_page(parameters.title).substr(0, kLongestTitle);
   place.column_width = parameters.width == "80" ? 80 : 38;
-  return place;
+  return asked;
 }
 
 std::string page_parameter(std::string_view name, uint16_t page) {

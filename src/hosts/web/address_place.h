@@ -12,13 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/place.h"
+
 namespace hosts {
 
+// The place (its name 1 to 13 code page bytes, as a link's name field takes them), and
+// whether it is opened at once, the intro passed (`page`), or after the intro (`article`).
 struct AddressPlace {
-  std::string name;   // code page bytes: 1 to 13, as a link's name field takes them
-  std::string title;  // code page bytes, at most 38
-  uint16_t column_width = 38;
-  uint16_t page = 0;  // from 0
+  platform::Place place;
   bool past_intro = false;
 };
 

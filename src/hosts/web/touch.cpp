@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/text/text_screen.h"
+#include "hosts/text/text_screen.h"
 
 namespace hosts {
 

@@ -13,7 +13,7 @@
 //    does nothing; on the setup's text screen a tap on an answer's line types its digit.
 //  - Text mode (setup dialog, goodbye message) is drawn as the desktop's window draws it:
 //    80 x 25 cells in the VGA text font and the sixteen text colours, with the blinking
-//    cursor (platform/text), into the same canvas; its keys come from the page's keyboard.
+//    cursor (hosts/text), into the same canvas; its keys come from the page's keyboard.
 //  - Sound: the page pulls samples from the timer interrupt through Web Audio at the
 //    timer's own rate; browsers start it at the first click or key.
 //  - Files: the issue lives in the in-memory file system at /issue; the page keeps Vx.Cfg
@@ -34,14 +34,14 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/text/text_renderer.h"
+#include "hosts/text/text_screen.h"
+#include "hosts/text/vga_text_font.h"
 #include "hosts/web/address_place.h"
 #include "hosts/web/touch.h"
 #include "hosts/web/web_input.h"
 #include "hosts/window_mapping.h"
 #include "platform/host.h"
-#include "platform/text/text_renderer.h"
-#include "platform/text/text_screen.h"
-#include "platform/text/vga_text_font.h"
 
 namespace hosts {
 

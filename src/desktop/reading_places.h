@@ -1,0 +1,45 @@
+#pragma once
+// The desktop's way of keeping where the user was: the issue is noted in the file of issues
+// read (shelf/reading_history.h) as it is entered, its place at every page shown while
+// `resume` is on, and the place kept from before is offered once after the intro.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/shelf/reading_history.h"
+#include "shell/places.h"
+
+namespace desktop {
+
+class ReadingPlaces : public shell::PlaceKeeper {
+ public:
+  // Asks the user whether to go back (the lines of the question); true: go back.
+  using Offer = std::function<bool(const std::vector<std::string>& lines)>;
+  // Seconds since 1970, for the entry's WHEN.
+  using Clock = std::function<int64_t()>;
+
+  // `file`: the file of issues read (none: nothing is kept or offered).
+  ReadingPlaces(std::optional<std::filesystem::path> file, hosts::ReadIssue issue, bool resume,
+                Offer offer, Clock clock);
+
+  std::optional<shell::Place> place_to_return_to() override;
+  void shown(const shell::Place& place) override;
+
+ private:
+  // The file is read again before each write: another reader may have noted its issue.
+  void save();
+
+  std::optional<std::filesystem::path> file_;
+  hosts::ReadIssue issue_;
+  bool resume_;
+  Offer offer_;
+  Clock clock_;
+  std::optional<shell::Place> kept_;
+  bool warned_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,117 @@
+#include "desktop/sdl/sdl_keys_help.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "codepage/codepage.h"
+#include "hosts/sdl/modal_loop.h"
+#include "hosts/sdl/sdl_window.h"
+#include "hosts/text/text_box.h"
+#include "hosts/text/vga_text_font.h"
+
+namespace hosts {
+namespace {
+
+// Where the explanations start in a line.
+constexpr size_t kExplanationColumn = 30;
+
+std::string line(std::string keys, std::string_view what) {
+  keys.resize(std::max(keys.size() + 2, kExplanationColumn), ' ');
+  return keys.append(what);
+}
+
+// A key that closes the box: any but a modifier alone.
+bool closes(const SDL_KeyboardEvent& key) {
+  switch (key.keysym.sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+      return false;
+    default:
+      return key.repeat == 0;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> keys_help_lines(const KeyBindings& keys) {
+  std::vector<std::string> lines = {"Keys (any key closes this)", ""};
+  // The reader's own keys, then the reading aids' and the host's together, so that the box
+  // also fits the 25 lines of a picture mode shown at twice its size.
+  ReaderAction::Group previous = ReaderAction::Group::kReader;
+  for (const ReaderAction& a : kReaderActions) {
+    if (previous == ReaderAction::Group::kReader && a.group != previous) {
+      lines.emplace_back("");
+    }
+    previous = a.group;
+    std::string names;
+    if (a.action) {
+      for (const SDL_Keycode key : keys.keys_of(*a.action)) {
+        names.append(names.empty() ? "" : ", ").append(SDL_GetKeyName(key));
+      }
+      if (!a.also.empty()) {
+        names.append(names.empty() ? "" : ", ").append(a.also);
+      }
+    } else {
+      names = a.keys;
+    }
+    lines.push_back(line(names.empty() ? "(no key)" : names, a.words));
+  }
+  return lines;
+}
+
+bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
+  if (!window.is_open()) {
+    return true;
+  }
+  const SdlWindow::KeptFrame screen = window.kept_frame();
+  if (screen.width <= 0 || screen.height <= 0 ||
+      screen.pixels.size() <
+          static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
+    return true;  // no page shown yet
+  }
+  // A low-resolution picture mode is shown at twice its size so that the box fits.
+  const int scale = screen.width < platform::kTextFrameWidth ? 2 : 1;
+  const int width = screen.width * scale;
+  const int height = screen.height * scale;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<size_t>(y * width + x)] =
+          screen.pixels[static_cast<size_t>((y / scale) * screen.width + x / scale)];
+    }
+  }
+  std::vector<std::string> lines;
+  for (const std::string& utf8 : keys_help_lines(keys)) {
+    lines.push_back(codepage::displayable_bytes(utf8));
+  }
+  platform::draw_text_box(pixels, width, height, lines, platform::vga_text_font());
+  bool shown = true;
+  const bool quit = run_modal(
+      window,
+      [&] {
+        if (shown) {
+          window.present({width, height, pixels.data()}, false, 0, 0);
+          shown = false;
+        }
+        return true;
+      },
+      [&](const SDL_Event& event) {
+        shown = shown || event.type == SDL_WINDOWEVENT;
+        return !(event.type == SDL_MOUSEBUTTONDOWN ||
+                 (event.type == SDL_KEYDOWN && closes(event.key)));
+      });
+  // The page as it was; the key or button that closed the box is let go of before the
+  // reader reads its input again, so that it presses nothing there.
+  give_back(window, screen, quit, true);
+  return !quit;
+}
+
+}  // namespace hosts

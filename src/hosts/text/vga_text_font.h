@@ -1,0 +1,12 @@
+#pragma once
+// The text screen's font: the 8 x 16 VGA-style console font, laid out in the machine's
+// character layout at build time (vxgen text-font), as the demo issue's text font is.
+// Library vx_text_font.
+
+#include "hosts/text/text_renderer.h"
+
+namespace platform {
+
+TextFont vga_text_font();
+
+}  // namespace platform

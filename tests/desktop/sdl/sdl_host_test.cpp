@@ -1,0 +1,716 @@
+// The real host on SDL's dummy video and audio drivers: the window follows the video modes,
+// host events reach the machine, the terminal, the quit signals and the audio device.
+
+#include "desktop/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "desktop/consent_dialog.h"
+#include "hosts/panel_keys.h"
+#include "os/png.h"
+#include "os/program_file.h"
+#include "platform/machine.h"
+#include "support/test_machine.h"
+
+namespace hosts {
+namespace {
+
+// Points a standard file descriptor at a temporary file while it lives.
+class Redirect {
+ public:
+  Redirect(int fd, const std::filesystem::path& file, int flags) : fd_(fd), saved_(::dup(fd)) {
+    const int f = ::open(file.c_str(), flags, 0600);
+    ::dup2(f, fd_);
+    ::close(f);
+  }
+  ~Redirect() {
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+  }
+
+ private:
+  int fd_;
+  int saved_;
+};
+
+// The host's window (the only one the test process has).
+SDL_Window* the_window() {
+  for (uint32_t id = 1; id < 64; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SdlHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  // Pushes one event and lets the machine read the pointer.
+  static platform::MouseDriver::Status deliver(platform::Machine& machine, SDL_Event event) {
+    EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    return machine.mouse_status();
+  }
+  // Types `keys` from another thread once the question has been shown and has settled, as
+  // a person who read it would (input before then is dropped).
+  static std::thread type_once_seen(std::vector<SDL_Scancode> keys) {
+    return std::thread([keys] {
+      if (keys.empty()) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(ConsentDialog::kSettleMs + 500));
+      for (const SDL_Scancode scan : keys) {
+        SDL_Event down = key(SDL_KEYDOWN, scan);
+        SDL_PushEvent(&down);  // stamped with the time it is pushed
+      }
+    });
+  }
+
+  static SDL_Event key(uint32_t type, SDL_Scancode scan, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scan;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(scan);  // the US layout's key on that position
+    e.key.keysym.mod = mod;
+    return e;
+  }
+  static SDL_Event motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+  }
+  static SDL_Event button(uint32_t type, uint8_t which) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = which;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+  }
+};
+
+TEST_F(SdlHostTest, WindowOpensAtAGraphicsModeAndClosesInTextMode) {
+  SdlHost host;
+  platform::Machine machine(host);
+  EXPECT_FALSE(host.window_open());
+  const uint8_t modes[] = {0x12, 0x13, 0x0D, 0x10, 0x12};
+  for (uint8_t mode : modes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    machine.set_video_mode(mode);
+    EXPECT_TRUE(host.window_open());
+    machine.show_pointer();
+    machine.mouse_reset();
+    machine.show_pointer();
+    machine.present();
+    machine.mouse_status();
+  }
+  machine.set_video_mode(0x03);
+  EXPECT_FALSE(host.window_open());
+  machine.set_video_mode(0x13);  // and it comes back
+  EXPECT_TRUE(host.window_open());
+}
+
+TEST_F(SdlHostTest, HostEventsReachTheMachine) {
+  SdlHost host;
+  platform::Machine machine(host);
+  machine.set_video_mode(0x12);
+  machine.present();
+  SDL_Window* window = the_window();
+  ASSERT_NE(window, nullptr);
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w % 640, 0);
+  EXPECT_EQ(w * 3, h * 4);
+
+  platform::MouseDriver::Status s = deliver(machine, motion(w / 2, h / 2));
+  EXPECT_EQ(s.x, 320);
+  EXPECT_EQ(s.y, 240);
+  s = deliver(machine, motion(w - 1, h - 1));
+  EXPECT_EQ(s.x, 639);
+  EXPECT_EQ(s.y, 479);
+  s = deliver(machine, motion(w + 50, -50));  // outside: clamped into the driver's ranges
+  EXPECT_EQ(s.x, 639);
+  EXPECT_EQ(s.y, 0);
+
+  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
+  EXPECT_EQ(s.buttons, 2);
+  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+  EXPECT_EQ(s.buttons, 3);
+  // A release waits until its press has been read twice (see below).
+  auto after_hold = [&] {
+    machine.mouse_status();
+    machine.mouse_status();
+  };
+  after_hold();
+  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT));
+  EXPECT_EQ(s.buttons, 1);
+  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+  EXPECT_EQ(s.buttons, 0);
+
+  // A click quicker than a poll: the press is seen by both reads of the poll that finds
+  // it, and the release only after that.
+  SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+  SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+  SDL_PushEvent(&down);
+  SDL_PushEvent(&up);
+  EXPECT_EQ(machine.mouse_status().buttons, 4);
+  EXPECT_EQ(machine.mouse_status().buttons, 4);
+  after_hold();
+  EXPECT_EQ(machine.mouse_status().buttons, 0);
+
+  auto shift_flags = [&] { return machine.memory().read8(0x40, 0x17) & 3; };
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
+  EXPECT_EQ(shift_flags(), 2);
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 3);
+  after_hold();
+  deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
+  EXPECT_EQ(shift_flags(), 1);
+  deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 0);
+  SDL_Event shift_down = key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT);
+  SDL_PushEvent(&shift_down);
+  deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
+  EXPECT_EQ(shift_flags(), 1);
+  after_hold();
+  machine.mouse_status();
+  EXPECT_EQ(shift_flags(), 0);
+
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_UP));
+  SDL_Event repeat = key(SDL_KEYDOWN, SDL_SCANCODE_UP);
+  repeat.key.repeat = 1;
+  deliver(machine, repeat);
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_7));
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F11));  // the host's own key: not queued
+  EXPECT_EQ(machine.keyboard().wait_key(), 0x4800);
+  EXPECT_EQ(machine.keyboard().wait_key(), 0x4800);
+  EXPECT_EQ(machine.keyboard().wait_key(), 0x0837);
+  EXPECT_EQ(machine.memory().read16(0x40, 0x1A), machine.memory().read16(0x40, 0x1C));
+
+  EXPECT_FALSE(machine.quit_requested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  deliver(machine, quit);
+  EXPECT_TRUE(machine.quit_requested());
+}
+
+// The host's own keys go by what the layout puts on a key, not by its position; while the
+// program waits for the button, Enter, Space and Esc are a tap of it, never a hold.
+TEST_F(SdlHostTest, OwnKeysFollowTheLayoutAndPicturesGoOnWithEnter) {
+  SdlHost host;
+  platform::Machine machine(host);
+  machine.set_video_mode(0x12);
+  auto on_layout = [](SDL_Scancode scan, SDL_Keycode sym) {
+    SDL_Event e = key(SDL_KEYDOWN, scan);
+    e.key.keysym.sym = sym;
+    return e;
+  };
+  deliver(machine, on_layout(SDL_SCANCODE_SEMICOLON, SDLK_m));  // M on a French keyboard
+  EXPECT_TRUE(host.settings().mute);
+  deliver(machine, on_layout(SDL_SCANCODE_M, SDLK_COMMA));  // what a French keyboard has there
+  EXPECT_TRUE(host.settings().mute);
+  deliver(machine, on_layout(SDL_SCANCODE_SLASH, SDLK_MINUS));  // - on a German keyboard
+  EXPECT_EQ(host.settings().volume, 90);
+  deliver(machine, on_layout(SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS));  // + on a German keyboard
+  EXPECT_EQ(host.settings().volume, 100);
+  // - on a French keyboard: SDL calls the 6 key 6, the character it types is -.
+  SDL_Event six = on_layout(SDL_SCANCODE_6, SDLK_6);
+  ASSERT_EQ(SDL_PushEvent(&six), 1);
+  SDL_Event minus{};
+  minus.type = SDL_TEXTINPUT;
+  SDL_strlcpy(minus.text.text, "-", sizeof(minus.text.text));
+  deliver(machine, minus);
+  EXPECT_EQ(host.settings().volume, 90);
+
+  for (const SDL_Scancode go_on : {SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE}) {
+    SCOPED_TRACE(SDL_GetScancodeName(go_on));
+    machine.set_button_awaited(true);
+    EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, go_on)).buttons, 1);
+    machine.set_button_awaited(false);  // the wait saw the press and is over
+    EXPECT_EQ(machine.mouse_status().buttons, 0) << "let go though the key is still held";
+    EXPECT_TRUE(machine.panel_keys().empty());
+  }
+  // On the reader screen Enter is no button, and Space its next-page key.
+  EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN)).buttons, 0);
+  EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)).buttons, 0);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kNextPage);
+}
+
+// Screenshots are new files: names taken by links the folder holds (to a file outside, or
+// to nowhere) are skipped, and nothing is written through them.
+TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
+  vxtest::TempDir dir;
+  vxtest::TempDir outside;
+  outside.write("victim", {1, 2, 3});
+  std::filesystem::create_symlink(outside.path() / "nowhere", dir.path() / "vellaxo-0001.png");
+  std::filesystem::create_symlink(outside.path() / "victim", dir.path() / "vellaxo-0002.png");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  {
+    SdlHost host;
+    platform::Machine machine(host);
+    machine.set_video_mode(0x13);
+    machine.write_display(0, 15);               // white in the BIOS colours
+    machine.write_display(320 * 199 + 319, 4);  // red, bottom right
+    machine.mouse_reset();
+    machine.show_pointer();  // the pointer is not part of the screenshot
+    machine.set_mouse_position(0, 0);
+    machine.present();
+    deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F12));
+    deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F12));
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "nowhere"));
+  EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{1, 2, 3}));
+  os::PngImage first;
+  ASSERT_TRUE(os::read_png_rgb(dir.path() / "vellaxo-0003.png", first));
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 200);
+  EXPECT_EQ(first.pixels[0], 0xFFFFFFu);
+  EXPECT_EQ(first.pixels[1], 0x000000u);
+  EXPECT_EQ(first.pixels[320 * 200 - 1], 0xAA0000u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      std::filesystem::symlink_status(dir.path() / "vellaxo-0004.png")));
+}
+
+TEST_F(SdlHostTest, FullscreenTogglesWithF11AndAltEnter) {
+  SdlHost host;
+  platform::Machine machine(host);
+  machine.set_video_mode(0x12);
+  SDL_Window* window = the_window();
+  ASSERT_NE(window, nullptr);
+  auto fullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; };
+  EXPECT_FALSE(fullscreen());
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F11));
+  EXPECT_TRUE(fullscreen());
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT));
+  EXPECT_FALSE(fullscreen());
+  EXPECT_EQ(machine.memory().read16(0x40, 0x1A), machine.memory().read16(0x40, 0x1C));
+}
+
+TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
+  // An unknown driver fails SDL's start; with no driver asked for and no display, SDL
+  // would fall back to its invisible one, which must count as no display too.
+  const char* const drivers[] = {"no-such-driver", nullptr};
+  for (const char* driver : drivers) {
+    SCOPED_TRACE(driver ? driver : "none asked for");
+    if (driver) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    }
+    vxtest::TempDir dir;
+    SdlHost host;
+    platform::Machine machine(host);
+    {
+      Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+      try {
+        machine.set_video_mode(0x12);
+        ADD_FAILURE() << "no ProcessExit";
+      } catch (const platform::ProcessExit& exit) {
+        EXPECT_EQ(exit.status, 1);
+      }
+    }
+    // Libraries SDL tries may have said something first; ours is the last line.
+    const std::string err = read_file(dir.path() / "err");
+    const size_t line = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+    const std::string last = err.substr(line == std::string::npos ? 0 : line + 1);
+    EXPECT_EQ(last.rfind("vellaxo: cannot open a window: ", 0), 0u) << err;
+    EXPECT_EQ(err.back(), '\n');
+    EXPECT_FALSE(host.window_open());
+  }
+}
+
+TEST_F(SdlHostTest, TextModeInTheWindowAnswersFromTheWindow) {
+  vxtest::TempDir dir;
+  SdlHostOptions options;
+  options.text_in_window = true;
+  SdlHost host(options);
+  int keys[3] = {};
+  {
+    Redirect out(STDOUT_FILENO, dir.path() / "out", O_WRONLY | O_CREAT | O_TRUNC);
+    host.text_write("Vellaxo config\r\n");
+    EXPECT_TRUE(host.window_open()) << "the text screen opened the window";
+    host.text_write("Hááát...: ");
+    SDL_Event shift = key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
+    SDL_PushEvent(&shift);  // no character: not an answer
+    // The key where a US keyboard has its 7 is no answer by itself: the character it typed
+    // is (on a French keyboard that key types è, and 7 only with Shift).
+    SDL_Event seven_key = key(SDL_KEYDOWN, SDL_SCANCODE_7);
+    SDL_PushEvent(&seven_key);
+    SDL_Event seven{};
+    seven.type = SDL_TEXTINPUT;
+    std::strcpy(seven.text.text, "7");
+    SDL_PushEvent(&seven);
+    keys[0] = host.text_read_key();
+    SDL_Event ctrl_c = key(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+    SDL_PushEvent(&ctrl_c);
+    keys[1] = host.text_read_key();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    keys[2] = host.text_read_key();
+  }
+  EXPECT_EQ(keys[0], '7');
+  EXPECT_EQ(keys[1], -1) << "Ctrl+C ends the input as at a terminal";
+  EXPECT_EQ(keys[2], -1) << "closing the window ends the input";
+  EXPECT_EQ(read_file(dir.path() / "out"), "Vellaxo config\r\nHááát...: ")
+      << "standard output still gets the bytes";
+  // The goodbye in the window ends at a click (or a key, closing, three seconds).
+  SDL_Event click = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  SDL_PushEvent(&click);
+  host.linger();
+  EXPECT_FALSE(host.window_open());
+}
+
+TEST_F(SdlHostTest, PanelKeysFromTheKeyboardAndTheWheel) {
+  SdlHost host;
+  platform::Machine machine(host);
+  machine.set_video_mode(0x12);
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN));
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LCTRL));  // not a panel key
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  deliver(machine, wheel);
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: the same turn
+  deliver(machine, wheel);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kNextPage);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kQuit);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kPreviousPage);
+  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kNextPage);
+  EXPECT_EQ(machine.panel_keys().take(), std::nullopt);
+}
+
+TEST_F(SdlHostTest, TheClickThatFocusesTheWindowIsNoPress) {
+  SdlHost host;
+  platform::Machine machine(host);
+  machine.set_video_mode(0x12);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  focus.window.windowID = SDL_GetWindowID(the_window());
+  deliver(machine, focus);
+  const SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  const SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  EXPECT_EQ(deliver(machine, down).buttons, 0);
+  EXPECT_EQ(deliver(machine, up).buttons, 0);
+  // A click of its own, later (not a timing check: any longer wait passes too).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(deliver(machine, down).buttons, 1);
+}
+
+TEST_F(SdlHostTest, TerminalWritesAndReadsBytes) {
+  vxtest::TempDir dir;
+  { std::ofstream(dir.path() / "in", std::ios::binary) << "7\xE1x"; }
+  SdlHost host;
+  int keys[4] = {};
+  {
+    Redirect out(STDOUT_FILENO, dir.path() / "out", O_WRONLY | O_CREAT | O_TRUNC);
+    Redirect in(STDIN_FILENO, dir.path() / "in", O_RDONLY);
+    host.text_write("Vellaxo config\r\n");
+    host.text_clear(true);  // not a terminal: nothing
+    host.text_write("Hááát...: ");
+    for (int& k : keys) {
+      k = host.text_read_key();
+    }
+  }
+  EXPECT_EQ(read_file(dir.path() / "out"), "Vellaxo config\r\nHááát...: ");
+  EXPECT_EQ(keys[0], '7');
+  EXPECT_EQ(keys[1], 0xE1);
+  EXPECT_EQ(keys[2], 'x');
+  EXPECT_EQ(keys[3], -1);
+}
+
+TEST_F(SdlHostTest, InterruptSignalAsksToQuit) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    SdlHost host;
+    platform::Machine machine(host);
+    machine.mouse_status();
+    EXPECT_FALSE(machine.quit_requested());
+    std::raise(sig);
+    EXPECT_EQ(host.text_read_key(), -1);  // the first-run dialog's key wait ends
+    machine.mouse_status();
+    EXPECT_TRUE(machine.quit_requested());
+  }
+}
+
+// While a program of a program link runs, closing the window or a signal ends it and then
+// the reader, as its quit button does.
+TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsARunningProgram) {
+  vxtest::TempDir dir;
+  const std::filesystem::path program = dir.path() / "SLEEPER";
+  std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "window closed");
+    SdlHost host;
+    platform::Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    if (by_signal) {
+      std::raise(SIGTERM);
+    } else {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+    std::string reason;
+    const auto file = os::ProgramFile::open(dir.path(), program, &reason);
+    ASSERT_TRUE(file) << reason;
+    EXPECT_EQ(host.run_program(*file), 128 + SIGTERM);
+    machine.mouse_status();
+    EXPECT_TRUE(machine.quit_requested());
+  }
+}
+
+// Before a program runs, the host asks in the window (keys pushed ahead, as a user types
+// them), unless the `programs` setting or an answer kept for the issue says.
+TEST_F(SdlHostTest, AProgramRunsOnlyWithTheUsersWord) {
+  vxtest::TempDir dir;
+  dir.write("Vx#4.exe", {'M', 'Z'});
+  const std::filesystem::path program = dir.path() / "HELLO";
+  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  struct Case {
+    const char* name;
+    ProgramsSetting setting;
+    std::vector<SDL_Scancode> before;  // queued before the question shows
+    std::vector<SDL_Scancode> keys;    // typed once it has been seen
+    bool runs;
+  };
+  const Case cases[] = {
+      {"enter cancels", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_RETURN}, false},
+      {"escape cancels", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_ESCAPE}, false},
+      {"tab enter runs", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, true},
+      {"tab space only ticks",
+       ProgramsSetting::kAsk,
+       {},
+       {SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE},
+       false},
+      {"keys queued before the question answer nothing",
+       ProgramsSetting::kAsk,
+       {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN},
+       {SDL_SCANCODE_ESCAPE},
+       false},
+      {"never asks nothing", ProgramsSetting::kNever, {}, {}, false},
+      {"always asks nothing", ProgramsSetting::kAlways, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdlHostOptions options;
+    options.settings.programs = c.setting;
+    options.container = dir.path() / "Vx#4.exe";
+    SdlHost host(options);
+    platform::Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (const SDL_Scancode scan : c.before) {
+      SDL_Event down = key(SDL_KEYDOWN, scan);
+      SDL_PushEvent(&down);
+    }
+    std::string reason;
+    const auto file = os::ProgramFile::open(dir.path(), program, &reason);
+    ASSERT_TRUE(file) << reason;
+    std::thread typist = type_once_seen(c.keys);
+    EXPECT_EQ(host.confirm_program(*file, "HELLO"), c.runs);
+    typist.join();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
+  }
+}
+
+// An answer kept for the issue is not asked again, in this run or the next; closing the
+// window during the question is a "no", and the reader then ends.
+TEST_F(SdlHostTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
+  vxtest::TempDir dir;
+  vxtest::TempDir state;
+  dir.write("Vx#4.exe", {'M', 'Z'});
+  const std::filesystem::path program = dir.path() / "HELLO";
+  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  SdlHostOptions options;
+  options.container = dir.path() / "Vx#4.exe";
+  options.program_answers = state.path() / "programs";
+  std::string reason;
+  const auto file = os::ProgramFile::open(dir.path(), program, &reason);
+  ASSERT_TRUE(file) << reason;
+  {
+    SdlHost host(options);
+    platform::Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Space ticks the box, Right to Run, Enter.
+    std::thread typist =
+        type_once_seen({SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
+    EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
+    typist.join();
+  }
+  {
+    SdlHost host(options);
+    platform::Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event escape = key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);  // would say no, if asked
+    SDL_PushEvent(&escape);
+    EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
+  }
+  options.program_answers.reset();
+  SdlHost host(options);
+  platform::Machine machine(host);
+  machine.set_video_mode(0x12);
+  machine.mouse_reset();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(host.confirm_program(*file, "HELLO"));
+  machine.mouse_status();
+  EXPECT_TRUE(machine.quit_requested());
+}
+
+TEST_F(SdlHostTest, AudioPullsUntilStopped) {
+  SdlHost host;
+  std::atomic<uint64_t> pulled{0};
+  std::atomic<bool> filled_with_size{true};
+  ASSERT_TRUE(host.start_audio(11025, [&](uint8_t* buffer, size_t n) {
+    if (n == 0 || buffer == nullptr) {
+      filled_with_size = false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      buffer[i] = 0x80;
+    }
+    pulled += n;
+  }));
+  // Waits for the device's thread to ask for samples (not a timing check: any delay passes).
+  for (int i = 0; i < 1000 && pulled.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GT(pulled.load(), 0u);
+  host.stop_audio();
+  const uint64_t at_stop = pulled.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pulled.load(), at_stop);
+  EXPECT_TRUE(filled_with_size.load());
+  // It starts again after a stop.
+  EXPECT_TRUE(host.start_audio(8000, [&](uint8_t*, size_t n) { pulled += n; }));
+  host.stop_audio();
+}
+
+// The audio device SDL has playing now, or 0 (ids are small numbers handed out in turn).
+SDL_AudioDeviceID playing_device() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+      return id;
+    }
+  }
+  return 0;
+}
+
+// Waits until `count` passes `than` (not a timing check: any delay passes).
+void wait_past(const std::atomic<uint64_t>& count, uint64_t than) {
+  for (int i = 0; i < 1000 && count.load() <= than; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST_F(SdlHostTest, ALostAudioDeviceIsReplacedAndTheSongGoesOn) {
+  // The device going away reaches the host as SDL's event, with or without a window.
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window);
+    vxtest::TempDir dir;
+    SdlHost host;
+    platform::Machine machine(host);
+    if (window) {
+      machine.set_video_mode(0x12);
+    }
+    std::atomic<uint64_t> pulled{0};
+    uint8_t phase = 0;  // the song's place: only the audio thread touches it
+    ASSERT_TRUE(host.start_audio(11025, [&](uint8_t* buffer, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        buffer[i] = phase++;
+      }
+      pulled += n;
+    }));
+    wait_past(pulled, 0);
+    {
+      Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+      for (int loss = 0; loss < 2; ++loss) {
+        const SDL_AudioDeviceID lost = playing_device();
+        ASSERT_NE(lost, 0u);
+        SDL_Event removed{};
+        removed.type = SDL_AUDIODEVICEREMOVED;
+        removed.adevice.which = lost;
+        removed.adevice.iscapture = 0;
+        ASSERT_EQ(SDL_PushEvent(&removed), 1) << SDL_GetError();
+        machine.mouse_status();
+        // A device plays again (SDL may hand out the same id), pulling the same song on
+        // from where it was.
+        EXPECT_NE(playing_device(), 0u);
+        const uint64_t at_loss = pulled.load();
+        wait_past(pulled, at_loss);
+        EXPECT_GT(pulled.load(), at_loss);
+      }
+      // A capture device or one not ours going away changes nothing.
+      const SDL_AudioDeviceID ours = playing_device();
+      SDL_Event other{};
+      other.type = SDL_AUDIODEVICEREMOVED;
+      other.adevice.which = ours + 1;
+      ASSERT_EQ(SDL_PushEvent(&other), 1);
+      other.adevice.which = ours;
+      other.adevice.iscapture = 1;
+      ASSERT_EQ(SDL_PushEvent(&other), 1);
+      machine.mouse_status();
+      EXPECT_EQ(playing_device(), ours);
+      host.stop_audio();
+    }
+    // Said once, however often it happens.
+    EXPECT_EQ(read_file(dir.path() / "err"),
+              "vellaxo: the audio device went away; playing on the default one.\n");
+  }
+}
+
+TEST_F(SdlHostTest, WithoutAnAudioDeviceItSaysSoOnce) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  vxtest::TempDir dir;
+  SdlHost host;
+  {
+    Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+    EXPECT_FALSE(host.start_audio(22000, [](uint8_t*, size_t) {}));
+    EXPECT_FALSE(host.start_audio(22000, [](uint8_t*, size_t) {}));
+  }
+  EXPECT_EQ(read_file(dir.path() / "err"), "vellaxo: no audio device; the music stays silent.\n");
+}
+
+}  // namespace
+}  // namespace hosts
