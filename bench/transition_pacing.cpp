@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
   }
   const int width = std::atoi(argv[1]);
   const int height = std::atoi(argv[2]);
-  hosts::SdlHostOptions options;
+  desktop::SdlHostOptions options;
   options.settings.window.width = width;
   options.settings.window.height = height;
-  hosts::SdlHost host(options);
+  desktop::SdlHost host(options);
   rig::Engine engine({.folder = VX_ISSUE_DIR,
                       .host = &host,
                       .music_playing = [] { return true; },

@@ -34,31 +34,31 @@ constexpr int kUsageStatus = 2;
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  hosts::CommandLine cl = hosts::parse_command_line(args);
+  desktop::CommandLine cl = desktop::parse_command_line(args);
   // Where the settings and the state are kept (settings_place.h).
-  const hosts::SettingsPlace place = hosts::settings_place(
-      hosts::running_program_folder(),
+  const desktop::SettingsPlace place = desktop::settings_place(
+      desktop::running_program_folder(),
       cl.config ? std::optional<std::filesystem::path>(*cl.config) : std::nullopt);
   const std::string settings_name = place.settings ? place.settings->string() : std::string();
   // --set: each checked now, as the file's lines are, and applied after the file's.
-  hosts::HostSettings set_check;
+  desktop::HostSettings set_check;
   for (const std::string& assignment : cl.set) {
-    if (cl.action != hosts::CommandLine::Action::kRun) {
+    if (cl.action != desktop::CommandLine::Action::kRun) {
       break;
     }
-    if (const auto error = hosts::set_host_setting(assignment, set_check)) {
-      cl.action = hosts::CommandLine::Action::kUsageError;
+    if (const auto error = desktop::set_host_setting(assignment, set_check)) {
+      cl.action = desktop::CommandLine::Action::kUsageError;
       cl.error = *error;
     }
   }
   switch (cl.action) {
-    case hosts::CommandLine::Action::kHelp:
-      os::write_all(STDOUT_FILENO, hosts::usage_text(settings_name));
+    case desktop::CommandLine::Action::kHelp:
+      os::write_all(STDOUT_FILENO, desktop::usage_text(settings_name));
       return 0;
-    case hosts::CommandLine::Action::kVersion:
+    case desktop::CommandLine::Action::kVersion:
       os::write_all(STDOUT_FILENO, "vellaxo " VX_VERSION "\n");
       return 0;
-    case hosts::CommandLine::Action::kPrintConfigPath:
+    case desktop::CommandLine::Action::kPrintConfigPath:
       if (!place.settings) {
         os::write_all(STDERR_FILENO,
                       "vellaxo: no settings file: neither XDG_CONFIG_HOME nor HOME is set\n");
@@ -66,11 +66,11 @@ int main(int argc, char** argv) {
       }
       os::write_all(STDOUT_FILENO, hosts::without_controls(settings_name) + "\n");
       return 0;
-    case hosts::CommandLine::Action::kUsageError:
+    case desktop::CommandLine::Action::kUsageError:
       os::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");
-      os::write_all(STDERR_FILENO, hosts::usage_text(settings_name));
+      os::write_all(STDERR_FILENO, desktop::usage_text(settings_name));
       return kUsageStatus;
-    case hosts::CommandLine::Action::kRun:
+    case desktop::CommandLine::Action::kRun:
       break;
   }
   return desktop::read_issues(cl, place);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace hosts {
+namespace desktop {
 
 namespace {
 
@@ -103,7 +103,7 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
       if (!value) {
         return fail("--scale needs a mode");
       }
-      cl.scale = parse_scale_mode(*value);
+      cl.scale = hosts::parse_scale_mode(*value);
       if (!cl.scale) {
         return fail("unknown scale mode '" + std::string(*value) + "'");
       }
@@ -118,4 +118,4 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
   return cl;
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -16,19 +16,19 @@
 
 #include "hosts/window_mapping.h"
 
-namespace hosts {
+namespace desktop {
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kPrintConfigPath, kUsageError };
   Action action = Action::kRun;
-  std::string issue;                  // empty: the current folder
-  std::optional<bool> fullscreen;     // --fullscreen (true) or --window (false)
-  std::optional<ScaleMode> scale;     // --scale
-  bool text_window = false;           // --text-window
-  std::optional<std::string> config;  // --config FILE
-  std::vector<std::string> set;       // each --set's SECTION.KEY=VALUE, in order
-  bool setup = false;                 // --setup
-  std::string error;                  // what was wrong, for kUsageError
+  std::string issue;                      // empty: the current folder
+  std::optional<bool> fullscreen;         // --fullscreen (true) or --window (false)
+  std::optional<hosts::ScaleMode> scale;  // --scale
+  bool text_window = false;               // --text-window
+  std::optional<std::string> config;      // --config FILE
+  std::vector<std::string> set;           // each --set's SECTION.KEY=VALUE, in order
+  bool setup = false;                     // --setup
+  std::string error;                      // what was wrong, for kUsageError
 };
 
 // Parses the arguments after the program's name.
@@ -45,4 +45,4 @@ std::span<const OptionHelp> option_help();
 // the settings file `settings` (empty: none) named.
 std::string usage_text(std::string_view settings);
 
-}  // namespace hosts
+}  // namespace desktop

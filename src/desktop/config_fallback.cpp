@@ -12,7 +12,7 @@
 #include "os/regular_file.h"
 #include "platform/dos/dos_files.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 constexpr size_t kConfigBytes = 3;
@@ -109,4 +109,4 @@ std::optional<std::filesystem::path> config_fallback(
   return target;
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace hosts {
+namespace desktop {
 
 // The reader's state folder: $XDG_STATE_HOME/vellaxo (~/.local/state/vellaxo when unset),
 // or nothing when neither variable is set.
@@ -27,4 +27,4 @@ std::optional<std::filesystem::path> config_fallback(
 // The state file's name for a container at `container_path` (absolute).
 std::string config_fallback_name(const std::filesystem::path& container_path);
 
-}  // namespace hosts
+}  // namespace desktop

@@ -4,13 +4,13 @@
 
 #include "codepage/codepage.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 constexpr int kColumns = 72;  // characters of text in a line of the box
 constexpr int kPad = 16;      // between the box's edge and its text
 constexpr int kBorder = 2;
-constexpr int kButtonWidth = 12 * platform::kTextCellWidth;
+constexpr int kButtonWidth = 12 * hosts::kTextCellWidth;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 16;
 constexpr int kRunMargin = 8;  // around Run, where the pointer may not be when it appears
@@ -87,14 +87,14 @@ void frame_rect(std::vector<uint32_t>& pixels, int width, int height, const Cons
   fill(pixels, width, height, {r.x + r.w - thickness, r.y, thickness, r.h}, colour);
 }
 
-void text_at(std::vector<uint32_t>& pixels, int width, int height, platform::TextFont font, int x,
+void text_at(std::vector<uint32_t>& pixels, int width, int height, hosts::TextFont font, int x,
              int y, const std::string& bytes, uint32_t colour) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto glyph = static_cast<uint8_t>(bytes[i]);
-    for (int row = 0; row < platform::kTextCellHeight; ++row) {
-      const uint8_t bits = font[static_cast<size_t>(glyph) * platform::kTextCellHeight + row];
-      for (int bit = 0; bit < platform::kTextCellWidth; ++bit) {
-        const int px = x + static_cast<int>(i) * platform::kTextCellWidth + bit;
+    for (int row = 0; row < hosts::kTextCellHeight; ++row) {
+      const uint8_t bits = font[static_cast<size_t>(glyph) * hosts::kTextCellHeight + row];
+      for (int bit = 0; bit < hosts::kTextCellWidth; ++bit) {
+        const int px = x + static_cast<int>(i) * hosts::kTextCellWidth + bit;
         const int py = y + row;
         if ((bits >> (7 - bit)) & 1 && px >= 0 && py >= 0 && px < width && py < height) {
           pixels[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)] =
@@ -107,19 +107,20 @@ void text_at(std::vector<uint32_t>& pixels, int width, int height, platform::Tex
 
 }  // namespace
 
-ConsentDialog::ConsentDialog(const ProgramQuestion& question, platform::TextFont font, int width,
-                             int height, int pointer_x, int pointer_y)
+ConsentDialog::ConsentDialog(const hosts::ProgramQuestion& question, hosts::TextFont font,
+                             int width, int height, int pointer_x, int pointer_y)
     : font_(font), fenced_(question.fenced), width_(width), height_(height) {
   const size_t columns = kColumns;
   lines_ = {kTitle, ""};
   lines_.push_back(fitted("Program: " + codepage::displayable_bytes(question.program), columns));
   lines_.push_back(fitted("Folder:  " + codepage::displayable_bytes(question.folder), columns));
   lines_.push_back("");
-  const bool issue_only = question.folder_kind == FolderKind::kIssueOnly;
+  const bool issue_only = question.folder_kind == hosts::FolderKind::kIssueOnly;
   warn_ = !fenced_ || !issue_only;
   std::string text = fenced_ ? (issue_only ? kFencedText : kFencedNarrowText) : kUnfencedText;
   if (!issue_only) {
-    text = std::string(question.folder_kind == FolderKind::kHome ? kHomeText : kOtherFilesText) +
+    text = std::string(question.folder_kind == hosts::FolderKind::kHome ? kHomeText
+                                                                        : kOtherFilesText) +
            " " + text;
   }
   for (const std::string& line : wrapped(text, columns)) {
@@ -140,9 +141,9 @@ ConsentDialog::ConsentDialog(const ProgramQuestion& question, platform::TextFont
 }
 
 ConsentDialog::Rect ConsentDialog::centred_box() const {
-  const int w = kColumns * platform::kTextCellWidth + 2 * kPad;
+  const int w = kColumns * hosts::kTextCellWidth + 2 * kPad;
   const int lines = static_cast<int>(lines_.size()) + 3;  // a gap, the box to tick, a gap
-  const int h = 2 * kPad + lines * platform::kTextCellHeight + kButtonHeight;
+  const int h = 2 * kPad + lines * hosts::kTextCellHeight + kButtonHeight;
   return {(width_ - w) / 2, (height_ - h) / 2, w, h};
 }
 
@@ -155,12 +156,12 @@ ConsentDialog::Rect ConsentDialog::box() const {
 ConsentDialog::Rect ConsentDialog::rect_of(Part part) const {
   const Rect b = box();
   const int inner_right = b.x + b.w - kPad;
-  const int below_text = b.y + kPad + static_cast<int>(lines_.size()) * platform::kTextCellHeight;
+  const int below_text = b.y + kPad + static_cast<int>(lines_.size()) * hosts::kTextCellHeight;
   switch (part) {
     case Part::kRemember:
-      return {b.x + kPad, below_text + platform::kTextCellHeight,
-              (4 + static_cast<int>(sizeof kRememberText) - 1) * platform::kTextCellWidth,
-              platform::kTextCellHeight};
+      return {b.x + kPad, below_text + hosts::kTextCellHeight,
+              (4 + static_cast<int>(sizeof kRememberText) - 1) * hosts::kTextCellWidth,
+              hosts::kTextCellHeight};
     case Part::kRun:
       return {inner_right - kButtonWidth, b.y + b.h - kPad - kButtonHeight, kButtonWidth,
               kButtonHeight};
@@ -298,7 +299,7 @@ void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     const uint32_t colour = warn_ && i >= first_fence_line ? kWarning : kText;
     text_at(pixels, width_, height_, font_, b.x + kPad,
-            b.y + kPad + static_cast<int>(i) * platform::kTextCellHeight, lines_[i], colour);
+            b.y + kPad + static_cast<int>(i) * hosts::kTextCellHeight, lines_[i], colour);
   }
   const Rect tick = rect_of(Part::kRemember);
   text_at(pixels, width_, height_, font_, tick.x, tick.y,
@@ -313,26 +314,26 @@ void ConsentDialog::draw(std::vector<uint32_t>& pixels) const {
     frame_rect(pixels, width_, height_, r, focus_ == part ? 2 : 1, focus_ == part ? kFocus : kEdge);
     const std::string label = part == Part::kRun ? "Run" : "Cancel";
     text_at(pixels, width_, height_, font_,
-            r.x + (r.w - static_cast<int>(label.size()) * platform::kTextCellWidth) / 2,
-            r.y + (r.h - platform::kTextCellHeight) / 2, label, kText);
+            r.x + (r.w - static_cast<int>(label.size()) * hosts::kTextCellWidth) / 2,
+            r.y + (r.h - hosts::kTextCellHeight) / 2, label, kText);
   }
 }
 
-void draw_notice(std::vector<uint32_t>& pixels, int width, int height, platform::TextFont font,
+void draw_notice(std::vector<uint32_t>& pixels, int width, int height, hosts::TextFont font,
                  const std::vector<std::string>& lines) {
   if (pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
     return;
   }
-  const int w = kColumns * platform::kTextCellWidth + 2 * kPad;
-  const int h = 2 * kPad + static_cast<int>(lines.size()) * platform::kTextCellHeight;
+  const int w = kColumns * hosts::kTextCellWidth + 2 * kPad;
+  const int h = 2 * kPad + static_cast<int>(lines.size()) * hosts::kTextCellHeight;
   const ConsentDialog::Rect b{(width - w) / 2, height - h - kRunMargin, w, h};
   fill(pixels, width, height, b, kBackground);
   frame_rect(pixels, width, height, b, kBorder, kEdge);
   for (size_t i = 0; i < lines.size(); ++i) {
     text_at(pixels, width, height, font, b.x + kPad,
-            b.y + kPad + static_cast<int>(i) * platform::kTextCellHeight,
+            b.y + kPad + static_cast<int>(i) * hosts::kTextCellHeight,
             fitted(codepage::displayable_bytes(lines[i]), kColumns), i == 0 ? kWarning : kText);
   }
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -29,7 +29,7 @@
 #include "desktop/program_consent.h"
 #include "hosts/text/text_renderer.h"
 
-namespace hosts {
+namespace desktop {
 
 enum class DialogKey : uint8_t { kTab, kBackTab, kLeft, kRight, kEnter, kSpace, kEscape };
 
@@ -42,7 +42,7 @@ class ConsentDialog {
 
   // Drawn over frames of width x height pixels, in whose pixels the pointer is given; the
   // pointer stands at (pointer_x, pointer_y) when the question comes.
-  ConsentDialog(const ProgramQuestion& question, platform::TextFont font, int width, int height,
+  ConsentDialog(const hosts::ProgramQuestion& question, hosts::TextFont font, int width, int height,
                 int pointer_x, int pointer_y);
 
   // The dialog was first shown to the user at `at_ms`; until then all input is dropped.
@@ -86,7 +86,7 @@ class ConsentDialog {
   // The pointer's place is known no more: Run waits for a move outside it again.
   void wait_for_a_move();
 
-  platform::TextFont font_;
+  hosts::TextFont font_;
   bool fenced_;
   bool warn_ = false;               // the lines on the fence in the warning's colour
   std::vector<std::string> lines_;  // the text above the box and the buttons
@@ -105,7 +105,7 @@ class ConsentDialog {
 
 // A short notice over a frame (0xRRGGBB, width x height), in the dialog's style: lines of
 // the font's bytes in a box near the bottom, cut to fit.
-void draw_notice(std::vector<uint32_t>& pixels, int width, int height, platform::TextFont font,
+void draw_notice(std::vector<uint32_t>& pixels, int width, int height, hosts::TextFont font,
                  const std::vector<std::string>& lines);
 
-}  // namespace hosts
+}  // namespace desktop

@@ -16,11 +16,11 @@
 #include "os/new_file.h"
 #include "os/regular_file.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
-constexpr int kMinBuffer = kMinAudioBufferSamples;
-constexpr int kMaxBuffer = kMaxAudioBufferSamples;
+constexpr int kMinBuffer = hosts::kMinAudioBufferSamples;
+constexpr int kMaxBuffer = hosts::kMaxAudioBufferSamples;
 // Sizes and places beyond any display; the window is fitted to the display when it opens.
 constexpr int kMaxSize = 16384;
 constexpr int kMaxCoordinate = 32767;
@@ -149,9 +149,9 @@ const Field kFields[] = {
        return yes_no(s.window.fullscreen);
      }},
     {"window", "scale", "sharp, integer or nearest", "sharp, integer or nearest",
-     [](std::string_view v, Parsed& p) { return assign_if(parse_scale_mode(v), p.s.scale); },
+     [](std::string_view v, Parsed& p) { return assign_if(hosts::parse_scale_mode(v), p.s.scale); },
      [](const HostSettings& s) -> std::optional<std::string> {
-       return std::string(scale_mode_name(s.scale));
+       return std::string(hosts::scale_mode_name(s.scale));
      }},
     {"window", "screenshot_43", "true or false", "true: each screenshot also as a 4:3 copy",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.screenshot_43); },
@@ -343,7 +343,7 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
       case Line::Kind::kMalformed:
         // Appended, not "..." + string: GCC 12 at -O3 warns falsely on the latter.
         warn(i + 1, std::string(1, '"')
-                        .append(without_controls(trim(raw).substr(0, 80)))
+                        .append(hosts::without_controls(trim(raw).substr(0, 80)))
                         .append("\" is neither key = value nor [section]; ignored"));
         break;
       case Line::Kind::kSection:
@@ -354,7 +354,7 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
             raw.substr(line.value_begin, line.value_end - line.value_begin);
         const std::string where = section.empty()
                                       ? std::string("before any [section]")
-                                      : "[" + without_controls(section.substr(0, 80)) + "]";
+                                      : "[" + hosts::without_controls(section.substr(0, 80)) + "]";
         const Field* field = field_of(section, line.name);
         if (section == "keys" || (!field && settings_section(section) && action_named(line.name))) {
           if (section != "keys") {
@@ -371,9 +371,9 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
             position_line = i + 1;
           }
           if (!field->parse(value, p)) {
-            warn(i + 1, without_controls(line.name.substr(0, 80)) + " = " +
-                            without_controls(value.substr(0, 80)) + ": not " + field->expected +
-                            "; ignored");
+            warn(i + 1, hosts::without_controls(line.name.substr(0, 80)) + " = " +
+                            hosts::without_controls(value.substr(0, 80)) + ": not " +
+                            field->expected + "; ignored");
           }
         } else if (const Field* named = field_named(line.name)) {
           // Under a section of no settings: kept for whatever reads it, and said.
@@ -561,7 +561,7 @@ std::optional<Assignment> split_assignment(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> set_host_setting(std::string_view assignment, HostSettings& settings) {
-  const std::string said = "--set " + without_controls(assignment.substr(0, 80)) + ": ";
+  const std::string said = "--set " + hosts::without_controls(assignment.substr(0, 80)) + ": ";
   const std::optional<Assignment> a = split_assignment(assignment);
   if (!a) {
     return said + "not SECTION.KEY=VALUE";
@@ -643,4 +643,4 @@ bool save_host_settings(const std::filesystem::path& path, const HostSettings& s
   return os::write_file_atomically(path, text, error);
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -44,11 +44,11 @@
 #include "desktop/sdl/speech.h"
 #include "hosts/sdl/sdl_window.h"
 
-namespace hosts {
+namespace desktop {
 
 struct HostSettings {
-  WindowGeometry window;
-  ScaleMode scale = ScaleMode::kSharp;
+  hosts::WindowGeometry window;
+  hosts::ScaleMode scale = hosts::ScaleMode::kSharp;
   bool screenshot_43 = false;
   int volume = 100;
   bool mute = false;
@@ -104,4 +104,4 @@ SettingsFile load_host_settings(const std::filesystem::path& path);
 bool save_host_settings(const std::filesystem::path& path, const HostSettings& settings,
                         const SettingsFile& loaded, std::string* error);
 
-}  // namespace hosts
+}  // namespace desktop

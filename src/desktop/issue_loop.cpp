@@ -32,16 +32,16 @@ namespace {
 // The reader's own settings, their warnings said once on standard error (those of [keys]
 // as the host starts), and the host's options from them and the command line. --scale
 // holds for this run only; --fullscreen and --window only choose how the window starts.
-hosts::SdlHostOptions host_options(const hosts::CommandLine& cl,
-                                   const hosts::SettingsFile& loaded) {
+desktop::SdlHostOptions host_options(const desktop::CommandLine& cl,
+                                     const desktop::SettingsFile& loaded) {
   for (const std::string& warning : loaded.warnings) {
     os::write_all(STDERR_FILENO, "vellaxo: " + warning + "\n");
   }
-  hosts::SdlHostOptions options;
-  options.text_in_window = cl.text_window || !hosts::standard_input_can_answer();
+  desktop::SdlHostOptions options;
+  options.text_in_window = cl.text_window || !desktop::standard_input_can_answer();
   options.settings = loaded.settings;
   for (const std::string& assignment : cl.set) {
-    hosts::set_host_setting(assignment, options.settings);  // checked before
+    desktop::set_host_setting(assignment, options.settings);  // checked before
   }
   if (cl.fullscreen) {
     options.settings.window.fullscreen = *cl.fullscreen;
@@ -55,8 +55,8 @@ hosts::SdlHostOptions host_options(const hosts::CommandLine& cl,
 // Reads the issue `found` on `host` until it ends; the status of its ending, whose line
 // goes on standard error and in the window (`host.linger`).
 // With `setup`, the first-run questions are asked again (FreshSetup).
-int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue& found,
-               const hosts::SettingsPlace& place,
+int read_issue(desktop::SdlHost& host, shell::ShownPages& shown, const FoundIssue& found,
+               const desktop::SettingsPlace& place,
                const std::optional<std::filesystem::path>& history_file, bool resume, bool setup) {
   if (::chdir(found.folder.c_str()) != 0) {
     os::write_all(STDERR_FILENO,
@@ -70,8 +70,8 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
   const std::filesystem::path container = folder / found.container.filename();
   host.enter_issue(container);
   platform::Machine machine(host);
-  const auto elsewhere = hosts::config_fallback(folder, std::string(container::kContainerFile),
-                                                config::kConfigFile, place.state);
+  const auto elsewhere = desktop::config_fallback(folder, std::string(container::kContainerFile),
+                                                  config::kConfigFile, place.state);
   if (elsewhere) {
     machine.dos().files().redirect(config::kConfigFile, *elsewhere);
   }
@@ -82,10 +82,11 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
                                                   .resolve(config::kConfigFile)
                                                   .value_or(folder / config::kConfigFile)));
   }
-  const hosts::ProgramIssue key_of{folder, container};
+  const desktop::ProgramIssue key_of{folder, container};
   ReadingPlaces places(
-      history_file, {hosts::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt},
-      resume, [&host](const std::vector<std::string>& lines) { return host.offer_return(lines); },
+      history_file,
+      {desktop::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume,
+      [&host](const std::vector<std::string>& lines) { return host.offer_return(lines); },
       [] { return static_cast<int64_t>(::time(nullptr)); });
   shell::Reader reader(machine, &shown, &shown, &places);
   shown.set_reader(&reader);
@@ -107,7 +108,7 @@ int read_issue(hosts::SdlHost& host, shell::ShownPages& shown, const FoundIssue&
 
 }  // namespace
 
-int read_issues(const hosts::CommandLine& cl, const hosts::SettingsPlace& place) {
+int read_issues(const desktop::CommandLine& cl, const desktop::SettingsPlace& place) {
   std::error_code ec;
   const std::filesystem::path start_folder = std::filesystem::current_path(ec);
   FoundIssue found = find_issue(cl.issue);
@@ -117,7 +118,7 @@ int read_issues(const hosts::CommandLine& cl, const hosts::SettingsPlace& place)
   }
   // Nothing to read here: said on standard error and, when nobody may see that (no
   // terminal: a desktop launch), the issue shelf is shown in the window, to choose one.
-  const bool unseen = !hosts::standard_input_can_answer() && !::isatty(STDERR_FILENO);
+  const bool unseen = !desktop::standard_input_can_answer() && !::isatty(STDERR_FILENO);
   if (!found.error.empty()) {
     os::write_all(STDERR_FILENO, found.error + kHowToName);
     if (!cl.text_window && !unseen) {
@@ -125,9 +126,9 @@ int read_issues(const hosts::CommandLine& cl, const hosts::SettingsPlace& place)
     }
   }
   const std::optional<std::filesystem::path>& settings_path = place.settings;
-  const hosts::SettingsFile loaded =
-      settings_path ? hosts::load_host_settings(*settings_path) : hosts::SettingsFile{};
-  hosts::SdlHostOptions options = host_options(cl, loaded);
+  const desktop::SettingsFile loaded =
+      settings_path ? desktop::load_host_settings(*settings_path) : desktop::SettingsFile{};
+  desktop::SdlHostOptions options = host_options(cl, loaded);
   // Programs of program links: the answers kept per issue live with the reader's state, and
   // so do the issues read. A program that a setting refuses names the settings file.
   options.settings_file = settings_path;
@@ -143,7 +144,7 @@ int read_issues(const hosts::CommandLine& cl, const hosts::SettingsPlace& place)
   options.start_folder = start_folder;
   options.container_name = std::string(container::kContainerFile);
   options.check_issue = why_no_issue;
-  hosts::SdlHost host(options);
+  desktop::SdlHost host(options);
   int status = kFailureStatus;
   if (!found.error.empty()) {
     const std::string first_line = found.error.substr(std::string_view("vellaxo: ").size());
@@ -170,10 +171,11 @@ int read_issues(const hosts::CommandLine& cl, const hosts::SettingsPlace& place)
   host.linger();
   if (settings_path) {
     // A --scale or --set of this run is not kept.
-    hosts::HostSettings now = hosts::without_set_settings(host.settings(), loaded.settings, cl.set);
+    desktop::HostSettings now =
+        desktop::without_set_settings(host.settings(), loaded.settings, cl.set);
     now.scale = loaded.settings.scale;
     std::string error;
-    if (!hosts::save_host_settings(*settings_path, now, loaded, &error)) {
+    if (!desktop::save_host_settings(*settings_path, now, loaded, &error)) {
       os::write_all(STDERR_FILENO,
                     "vellaxo: cannot write " + settings_path->string() + ": " + error + "\n");
     }

@@ -10,6 +10,6 @@
 namespace desktop {
 
 // The status the reader ends with.
-int read_issues(const hosts::CommandLine& cl, const hosts::SettingsPlace& place);
+int read_issues(const desktop::CommandLine& cl, const desktop::SettingsPlace& place);
 
 }  // namespace desktop

@@ -11,7 +11,7 @@
 
 #include "platform/shown_text.h"
 
-namespace hosts {
+namespace desktop {
 
 class LinkFocus {
  public:
@@ -66,4 +66,4 @@ inline ZonePoint zone_point(uint8_t zone) {
   return {right ? 479 : 159, 48 + 16 * line + 8 - 1};
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -8,7 +8,7 @@
 #include "os/new_file.h"
 #include "os/regular_file.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // A file of remembered answers is a line per issue; far more than anyone answers.
@@ -121,9 +121,9 @@ bool same_name_any_case(std::string a, std::string b) {
 
 }  // namespace
 
-FolderKind classify_issue_folder(const std::filesystem::path& folder,
-                                 const std::filesystem::path& container,
-                                 const std::filesystem::path& home) {
+hosts::FolderKind classify_issue_folder(const std::filesystem::path& folder,
+                                        const std::filesystem::path& container,
+                                        const std::filesystem::path& home) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path real = fs::weakly_canonical(folder, ec);
@@ -131,7 +131,7 @@ FolderKind classify_issue_folder(const std::filesystem::path& folder,
     const fs::path real_home = fs::weakly_canonical(home, ec);
     const fs::path up = real_home.lexically_relative(real);
     if (!up.empty() && up.begin()->string() != "..") {
-      return FolderKind::kHome;  // the home folder, or a folder that holds it
+      return hosts::FolderKind::kHome;  // the home folder, or a folder that holds it
     }
   }
   constexpr size_t kMostEntries = 512;
@@ -141,13 +141,13 @@ FolderKind classify_issue_folder(const std::filesystem::path& folder,
   for (auto it = fs::recursive_directory_iterator(real, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (++seen > kMostEntries || it.depth() >= kMostDepth) {
-      return FolderKind::kOtherFiles;
+      return hosts::FolderKind::kOtherFiles;
     }
     const std::string name = it->path().filename().string();
     const fs::file_status st = it->symlink_status(ec);
     if (fs::is_directory(st)) {
       if (!dos_style_name(name)) {
-        return FolderKind::kOtherFiles;
+        return hosts::FolderKind::kOtherFiles;
       }
       continue;
     }
@@ -155,10 +155,10 @@ FolderKind classify_issue_folder(const std::filesystem::path& folder,
     const bool own = (top && (name == container_name || same_name_any_case(name, "Vx.Cfg"))) ||
                      dos_style_name(name);
     if (!fs::is_regular_file(st) || !own) {
-      return FolderKind::kOtherFiles;
+      return hosts::FolderKind::kOtherFiles;
     }
   }
-  return ec ? FolderKind::kOtherFiles : FolderKind::kIssueOnly;
+  return ec ? hosts::FolderKind::kOtherFiles : hosts::FolderKind::kIssueOnly;
 }
 
 void ProgramConsent::load() {
@@ -225,4 +225,4 @@ bool ProgramConsent::note(const ProgramIssue& issue, const ProgramAnswer& answer
   return os::write_file_atomically(*state_file_, text, error);
 }
 
-}  // namespace hosts
+}  // namespace desktop

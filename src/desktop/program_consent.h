@@ -17,7 +17,7 @@
 
 #include "hosts/program_question.h"
 
-namespace hosts {
+namespace desktop {
 
 enum class ProgramsSetting : uint8_t { kAsk, kNever, kAlways };
 std::optional<ProgramsSetting> parse_programs_setting(std::string_view text);
@@ -25,9 +25,9 @@ std::string_view programs_setting_name(ProgramsSetting setting);
 
 // What the folder is (see FolderKind): looks at most a few levels and a few hundred entries
 // deep; what it does not look at counts as other files.
-FolderKind classify_issue_folder(const std::filesystem::path& folder,
-                                 const std::filesystem::path& container,
-                                 const std::filesystem::path& home);
+hosts::FolderKind classify_issue_folder(const std::filesystem::path& folder,
+                                        const std::filesystem::path& container,
+                                        const std::filesystem::path& home);
 
 // The user's answer: run it or not, and whether to keep that answer for the issue.
 struct ProgramAnswer {
@@ -71,4 +71,4 @@ class ProgramConsent {
   std::map<std::string, bool> remembered_;  // issue key -> run
 };
 
-}  // namespace hosts
+}  // namespace desktop

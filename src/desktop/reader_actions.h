@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace desktop {
 
 // The actions the settings' [keys] can move to other keys.
 enum class HostKeyAction {
@@ -91,4 +91,4 @@ inline std::string manual_keys(const ReaderAction& a) {
   return keys;
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -10,7 +10,7 @@
 
 namespace desktop {
 
-ReadingPlaces::ReadingPlaces(std::optional<std::filesystem::path> file, hosts::ReadIssue issue,
+ReadingPlaces::ReadingPlaces(std::optional<std::filesystem::path> file, desktop::ReadIssue issue,
                              bool resume, Offer offer, Clock clock)
     : file_(std::move(file)),
       issue_(std::move(issue)),
@@ -20,8 +20,8 @@ ReadingPlaces::ReadingPlaces(std::optional<std::filesystem::path> file, hosts::R
   if (!file_) {
     return;
   }
-  const hosts::ReadingHistory history = hosts::ReadingHistory::load(*file_);
-  if (const hosts::ReadIssue* before = history.find(issue_.key); before && resume_) {
+  const desktop::ReadingHistory history = desktop::ReadingHistory::load(*file_);
+  if (const desktop::ReadIssue* before = history.find(issue_.key); before && resume_) {
     kept_ = before->place;
   }
   issue_.place = kept_;  // kept until another page is shown
@@ -57,7 +57,7 @@ void ReadingPlaces::save() {
   if (!file_) {
     return;
   }
-  hosts::ReadingHistory history = hosts::ReadingHistory::load(*file_);
+  desktop::ReadingHistory history = desktop::ReadingHistory::load(*file_);
   issue_.when = clock_();
   history.note(issue_);
   std::string error;

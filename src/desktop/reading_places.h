@@ -23,7 +23,7 @@ class ReadingPlaces : public shell::PlaceKeeper {
   using Clock = std::function<int64_t()>;
 
   // `file`: the file of issues read (none: nothing is kept or offered).
-  ReadingPlaces(std::optional<std::filesystem::path> file, hosts::ReadIssue issue, bool resume,
+  ReadingPlaces(std::optional<std::filesystem::path> file, desktop::ReadIssue issue, bool resume,
                 Offer offer, Clock clock);
 
   std::optional<shell::Place> place_to_return_to() override;
@@ -34,7 +34,7 @@ class ReadingPlaces : public shell::PlaceKeeper {
   void save();
 
   std::optional<std::filesystem::path> file_;
-  hosts::ReadIssue issue_;
+  desktop::ReadIssue issue_;
   bool resume_;
   Offer offer_;
   Clock clock_;

@@ -3,7 +3,7 @@
 #include "desktop/config_fallback.h"
 #include "desktop/host_settings.h"
 
-namespace hosts {
+namespace desktop {
 
 SettingsPlace settings_place(const std::filesystem::path& program_folder,
                              const std::optional<std::filesystem::path>& config) {
@@ -31,4 +31,4 @@ std::filesystem::path running_program_folder() {
   return ec ? std::filesystem::path() : program.parent_path();
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace hosts {
+namespace desktop {
 
 // The name of the settings file that makes the reader portable beside it.
 inline constexpr char kPortableSettingsName[] = "vellaxo.conf";
@@ -34,4 +34,4 @@ SettingsPlace settings_place(const std::filesystem::path& program_folder,
 // The folder of the program that runs, links resolved; empty when the system does not say.
 std::filesystem::path running_program_folder();
 
-}  // namespace hosts
+}  // namespace desktop

@@ -6,7 +6,7 @@
 
 #include "codepage/codepage.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // The commonest words of each language, left out those both write ("a", "is", "be", "el").
@@ -91,4 +91,4 @@ std::string_view text_language(std::string_view utf8, std::string_view fallback)
   return hungarian > english ? "hu" : "en";
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace hosts {
+namespace desktop {
 
 // "hu" or "en" (BCP 47 tags), as the text's words tell: a word with a letter only Hungarian
 // writes with (á é í ó ö ő ú ü ű, either case) or one of the commonest Hungarian words
@@ -13,4 +13,4 @@ namespace hosts {
 // wins, and `fallback` is given when neither does.
 std::string_view text_language(std::string_view utf8, std::string_view fallback);
 
-}  // namespace hosts
+}  // namespace desktop

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace hosts {
+namespace desktop {
 
 bool locale_is_hungarian(std::string_view lc_all, std::string_view lc_messages,
                          std::string_view lang) {
@@ -20,4 +20,4 @@ bool user_reads_hungarian() {
   return locale_is_hungarian(value("LC_ALL"), value("LC_MESSAGES"), value("LANG"));
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-namespace hosts {
+namespace desktop {
 
 bool locale_is_hungarian(std::string_view lc_all, std::string_view lc_messages,
                          std::string_view lang);
 // The same for this process's environment.
 bool user_reads_hungarian();
 
-}  // namespace hosts
+}  // namespace desktop

@@ -7,7 +7,7 @@
 
 #include "support/source_file.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 CommandLine parse(std::vector<std::string_view> args) {
@@ -28,10 +28,10 @@ TEST(CommandLine, OptionsAndTheIssue) {
   EXPECT_EQ(cl.action, CommandLine::Action::kRun);
   EXPECT_EQ(cl.issue, "/mnt/cd");
   EXPECT_EQ(cl.fullscreen, true);
-  EXPECT_EQ(cl.scale, ScaleMode::kInteger);
+  EXPECT_EQ(cl.scale, hosts::ScaleMode::kInteger);
   EXPECT_TRUE(cl.text_window);
   EXPECT_EQ(parse({"--window", "--scale=nearest"}).fullscreen, false);
-  EXPECT_EQ(parse({"--window", "--scale=nearest"}).scale, ScaleMode::kNearest);
+  EXPECT_EQ(parse({"--window", "--scale=nearest"}).scale, hosts::ScaleMode::kNearest);
   EXPECT_EQ(parse({"--", "-odd name"}).issue, "-odd name");
   EXPECT_EQ(parse({"x", "--help"}).action, CommandLine::Action::kHelp);
   EXPECT_EQ(parse({"-h"}).action, CommandLine::Action::kHelp);
@@ -96,11 +96,12 @@ TEST(CommandLine, UsageErrors) {
 }
 
 TEST(CommandLine, ScaleModeNamesRoundTrip) {
-  for (const ScaleMode m : {ScaleMode::kSharp, ScaleMode::kInteger, ScaleMode::kNearest}) {
-    EXPECT_EQ(parse_scale_mode(scale_mode_name(m)), m);
+  for (const hosts::ScaleMode m :
+       {hosts::ScaleMode::kSharp, hosts::ScaleMode::kInteger, hosts::ScaleMode::kNearest}) {
+    EXPECT_EQ(hosts::parse_scale_mode(hosts::scale_mode_name(m)), m);
   }
-  EXPECT_EQ(parse_scale_mode("Sharp"), std::nullopt);
+  EXPECT_EQ(hosts::parse_scale_mode("Sharp"), std::nullopt);
 }
 
 }  // namespace
-}  // namespace hosts
+}  // namespace desktop

@@ -21,7 +21,7 @@
 #include "support/source_file.h"
 #include "support/test_machine.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 TEST(HostSettings, FormatAndParseRoundTrip) {
   HostSettings s;
   s.window = {1280, 960, true, -20, 45, true, "DP-2 Dell 27\""};
-  s.scale = ScaleMode::kInteger;
+  s.scale = hosts::ScaleMode::kInteger;
   s.screenshot_43 = true;
   s.volume = 35;
   s.mute = true;
@@ -172,7 +172,7 @@ TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
   EXPECT_EQ(s.window.height, 700);
   EXPECT_FALSE(s.window.has_position) << "x without y";
   EXPECT_FALSE(s.window.fullscreen);
-  EXPECT_EQ(s.scale, ScaleMode::kSharp);
+  EXPECT_EQ(s.scale, hosts::ScaleMode::kSharp);
   EXPECT_EQ(s.volume, 100);
   EXPECT_TRUE(s.mute);
   EXPECT_EQ(s.buffer, 0);
@@ -426,4 +426,4 @@ TEST(ConfigFallback, OneNamePerContainerPath) {
 }
 
 }  // namespace
-}  // namespace hosts
+}  // namespace desktop

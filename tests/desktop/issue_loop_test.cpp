@@ -101,7 +101,7 @@ TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
   rig::ScratchFolder scratch;
   const fs::path file = scratch.path() / "state" / "shelf";
   const std::string key(32, 'a');  // a key as ProgramConsent::issue_key makes it: 32 hex digits
-  const hosts::ReadIssue issue{key, 0, scratch.path(), scratch.path() / "VX.DAT", std::nullopt};
+  const desktop::ReadIssue issue{key, 0, scratch.path(), scratch.path() / "VX.DAT", std::nullopt};
   const shell::Place page3{"A.TXT", "The first", 38, 2};
   std::vector<std::vector<std::string>> offers;
   bool go_back = true;
@@ -115,8 +115,8 @@ TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
     EXPECT_EQ(first.place_to_return_to(), std::nullopt);  // nothing kept yet
     first.shown(page3);
   }
-  const hosts::ReadingHistory history = hosts::ReadingHistory::load(file);
-  const hosts::ReadIssue* kept = history.find(key);
+  const desktop::ReadingHistory history = desktop::ReadingHistory::load(file);
+  const desktop::ReadIssue* kept = history.find(key);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->place, page3);
   EXPECT_EQ(kept->when, 1700000000);
@@ -146,7 +146,7 @@ TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
     off.shown(page3);
   }
   EXPECT_EQ(offers.size(), 2u);
-  const hosts::ReadingHistory after = hosts::ReadingHistory::load(file);
+  const desktop::ReadingHistory after = desktop::ReadingHistory::load(file);
   ASSERT_TRUE(after.find(key));
   EXPECT_EQ(after.find(key)->place, std::nullopt);
 }

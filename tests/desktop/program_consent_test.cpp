@@ -16,7 +16,7 @@
 #include "hosts/text/vga_text_font.h"
 #include "support/test_machine.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,16 +95,16 @@ TEST(ProgramConsent, TheFolderIsTheIssuesOrNot) {
   struct Case {
     const char* name;
     std::vector<const char*> files;  // "NAME" files, "NAME/" folders, "NAME@" links
-    FolderKind kind;
+    hosts::FolderKind kind;
   };
   const Case cases[] = {
       {"the demo's own",
        {"HELLO", "vx.cfg", "HELLO.RAN", "GAME/", "GAME/RUN.EXE"},
-       FolderKind::kIssueOnly},
-      {"a user's document", {"HELLO", "tax-return.pdf"}, FolderKind::kOtherFiles},
-      {"a hidden folder", {".ssh/", ".ssh/ID_RSA"}, FolderKind::kOtherFiles},
-      {"a link", {"HELLO@"}, FolderKind::kOtherFiles},
-      {"too deep", {"A/", "A/B/", "A/B/C/", "A/B/C/D"}, FolderKind::kOtherFiles},
+       hosts::FolderKind::kIssueOnly},
+      {"a user's document", {"HELLO", "tax-return.pdf"}, hosts::FolderKind::kOtherFiles},
+      {"a hidden folder", {".ssh/", ".ssh/ID_RSA"}, hosts::FolderKind::kOtherFiles},
+      {"a link", {"HELLO@"}, hosts::FolderKind::kOtherFiles},
+      {"too deep", {"A/", "A/B/", "A/B/C/", "A/B/C/D"}, hosts::FolderKind::kOtherFiles},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,10 +124,10 @@ TEST(ProgramConsent, TheFolderIsTheIssuesOrNot) {
   }
   const Issue home;
   EXPECT_EQ(classify_issue_folder(home.dir.path(), home.dir.path() / "Vx#4.exe", home.dir.path()),
-            FolderKind::kHome);
+            hosts::FolderKind::kHome);
   EXPECT_EQ(classify_issue_folder(home.dir.path().parent_path(), home.dir.path() / "Vx#4.exe",
                                   home.dir.path()),
-            FolderKind::kHome);
+            hosts::FolderKind::kHome);
 }
 
 TEST(ProgramConsent, AStateFileThatIsNoFileIsNoAnswer) {
@@ -138,7 +138,7 @@ TEST(ProgramConsent, AStateFileThatIsNoFileIsNoAnswer) {
   EXPECT_EQ(consent.decided(a.issue()), std::nullopt);  // and did not wait on the FIFO
 }
 
-ProgramQuestion question(bool fenced = true) {
+hosts::ProgramQuestion question(bool fenced = true) {
   return {"GAME\\RUN ME.EXE", "/home/someone/issues/vellaxo-4", fenced};
 }
 
@@ -156,7 +156,7 @@ void PrintTo(const DialogCase& c, std::ostream* os) {
 // Shown at time 0; pointer far from every part.
 constexpr uint64_t kLater = ConsentDialog::kSettleMs + 100;
 ConsentDialog shown_dialog(int pointer_x = 0, int pointer_y = 0) {
-  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, pointer_x, pointer_y);
+  ConsentDialog dialog(question(), hosts::vga_text_font(), 640, 480, pointer_x, pointer_y);
   dialog.shown(0);
   return dialog;
 }
@@ -236,7 +236,7 @@ TEST(ConsentDialog, ThePointerActsAsButtonsDo) {
 // place).
 TEST(ConsentDialog, ADoubleClickOnTheLinkAnswersNothing) {
   const auto [run_x, run_y] = middle(shown_dialog(), ConsentDialog::Part::kRun);
-  ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, run_x, run_y);
+  ConsentDialog dialog(question(), hosts::vga_text_font(), 640, 480, run_x, run_y);
   EXPECT_FALSE(dialog.rect_of(ConsentDialog::Part::kRun).contains(run_x, run_y));
   const auto [new_x, new_y] = middle(dialog, ConsentDialog::Part::kRun);
   dialog.key(DialogKey::kRight, 0);  // before it was shown
@@ -378,7 +378,7 @@ TEST(ConsentDialog, APointerThatNeverMovesNeverRuns) {
 TEST(ConsentDialog, RunIsNeverUnderThePointer) {
   for (int y = 0; y < 480; y += 4) {
     for (int x = 0; x < 640; x += 8) {
-      ConsentDialog dialog(question(), platform::vga_text_font(), 640, 480, x, y);
+      ConsentDialog dialog(question(), hosts::vga_text_font(), 640, 480, x, y);
       ASSERT_FALSE(dialog.rect_of(ConsentDialog::Part::kRun).contains(x, y)) << x << "," << y;
     }
   }
@@ -387,8 +387,7 @@ TEST(ConsentDialog, RunIsNeverUnderThePointer) {
 // The notice of a refused program: drawn in a box near the bottom, the rest as it was.
 TEST(ConsentDialog, TheNoticeStandsNearTheBottom) {
   std::vector<uint32_t> pixels(640 * 480, 0x123456);
-  draw_notice(pixels, 640, 480, platform::vga_text_font(),
-              {"Not run.", "Why and how to change it."});
+  draw_notice(pixels, 640, 480, hosts::vga_text_font(), {"Not run.", "Why and how to change it."});
   EXPECT_EQ(pixels[640 * 100 + 320], 0x123456u);
   EXPECT_NE(pixels[640 * 450 + 320], 0x123456u);
 }
@@ -398,7 +397,7 @@ TEST(ConsentDialog, TheNoticeStandsNearTheBottom) {
 TEST(ConsentDialog, NamesTheProgramAndTheFolderOverTheScreen) {
   for (const bool fenced : {true, false}) {
     SCOPED_TRACE(fenced ? "fenced" : "not fenced");
-    ConsentDialog dialog(question(fenced), platform::vga_text_font(), 640, 480, 0, 0);
+    ConsentDialog dialog(question(fenced), hosts::vga_text_font(), 640, 480, 0, 0);
     std::string text;
     for (const std::string& line : dialog.lines()) {
       text += line + "\n";
@@ -417,16 +416,17 @@ TEST(ConsentDialog, NamesTheProgramAndTheFolderOverTheScreen) {
 
 // A folder that holds more than the issue is named so, and the fence's narrower view told.
 TEST(ConsentDialog, SaysWhenTheFolderHoldsMoreThanTheIssue) {
-  for (const FolderKind kind : {FolderKind::kOtherFiles, FolderKind::kHome}) {
-    ProgramQuestion q = question(true);
+  for (const hosts::FolderKind kind : {hosts::FolderKind::kOtherFiles, hosts::FolderKind::kHome}) {
+    hosts::ProgramQuestion q = question(true);
     q.folder_kind = kind;
-    ConsentDialog dialog(q, platform::vga_text_font(), 640, 480, 0, 0);
+    ConsentDialog dialog(q, hosts::vga_text_font(), 640, 480, 0, 0);
     std::string text;
     for (const std::string& line : dialog.lines()) {
       text += line + " ";
     }
-    EXPECT_NE(text.find(kind == FolderKind::kHome ? "is your home folder" : "not the issue's"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(kind == hosts::FolderKind::kHome ? "is your home folder" : "not the issue's"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("only the issue's container and its program files"), std::string::npos)
         << text;
@@ -436,9 +436,9 @@ TEST(ConsentDialog, SaysWhenTheFolderHoldsMoreThanTheIssue) {
 // Names from an issue are shown as characters of the font, never as control codes, and a
 // folder too long for the box loses its middle.
 TEST(ConsentDialog, HostileNamesAreShownAsPlainCharacters) {
-  ProgramQuestion q{std::string("A\x1b[2J\x07\xe9.EXE"), "/" + std::string(200, 'd') + "/end",
-                    true};
-  ConsentDialog dialog(q, platform::vga_text_font(), 640, 480, 0, 0);
+  hosts::ProgramQuestion q{std::string("A\x1b[2J\x07\xe9.EXE"),
+                           "/" + std::string(200, 'd') + "/end", true};
+  ConsentDialog dialog(q, hosts::vga_text_font(), 640, 480, 0, 0);
   for (const std::string& line : dialog.lines()) {
     EXPECT_LE(line.size(), 72u) << line;
     for (const char c : line) {
@@ -451,4 +451,4 @@ TEST(ConsentDialog, HostileNamesAreShownAsPlainCharacters) {
 }
 
 }  // namespace
-}  // namespace hosts
+}  // namespace desktop

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 struct ArticleCase {
@@ -68,4 +68,4 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"The letters ő and ű are in the font of this issue", "en"}));
 
 }  // namespace
-}  // namespace hosts
+}  // namespace desktop

@@ -20,7 +20,7 @@ class Locale : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(Locale, TellsHungarian) {
   const LocaleCase& c = GetParam();
-  EXPECT_EQ(hosts::locale_is_hungarian(c.lc_all, c.lc_messages, c.lang), c.hungarian);
+  EXPECT_EQ(desktop::locale_is_hungarian(c.lc_all, c.lc_messages, c.lang), c.hungarian);
 }
 
 INSTANTIATE_TEST_SUITE_P(

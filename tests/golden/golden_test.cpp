@@ -150,9 +150,9 @@ TEST(Golden, FirstRunDialog) {
   shell::Reader reader(t.machine);
   t.host.end_text_input();  // no answer: the reader ends at the first question
   EXPECT_THROW(reader.start_up(), platform::ProcessExit);
-  platform::TextScreen screen;
+  hosts::TextScreen screen;
   screen.write_utf8(t.host.text());
-  platform::TextRenderer renderer(platform::vga_text_font());
+  hosts::TextRenderer renderer(hosts::vga_text_font());
   expect_golden("setup-dialog", renderer.render(screen, false));
 }
 

@@ -10,7 +10,7 @@
 #include "hosts/text/vga_text_font.h"
 #include "hosts/text/word_wrap.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 std::string row_text(const TextScreen& s, int row) {
@@ -81,7 +81,7 @@ TEST(TextRenderer, GlyphsColoursAndCursor) {
   TextScreen s;
   s.write("A");
   TextRenderer renderer(vga_text_font());
-  const Frame f = renderer.render(s, false);
+  const platform::Frame f = renderer.render(s, false);
   ASSERT_EQ(f.width, 640);
   ASSERT_EQ(f.height, 400);
   const TextFont font = vga_text_font();
@@ -97,9 +97,11 @@ TEST(TextRenderer, GlyphsColoursAndCursor) {
   }
   EXPECT_GT(lit, 10) << "the font has an A";
   // The cursor stands in cell (0, 1): an underline on lines 13 and 14 only when shown.
-  const auto cursor_line = [&](const Frame& fr, int line) { return fr.pixels[line * 640 + 8 + 3]; };
+  const auto cursor_line = [&](const platform::Frame& fr, int line) {
+    return fr.pixels[line * 640 + 8 + 3];
+  };
   EXPECT_EQ(cursor_line(f, 13), kTextColours[0]);
-  const Frame g = renderer.render(s, true);
+  const platform::Frame g = renderer.render(s, true);
   EXPECT_EQ(cursor_line(g, 12), kTextColours[0]);
   EXPECT_EQ(cursor_line(g, 13), kTextColours[7]);
   EXPECT_EQ(cursor_line(g, 14), kTextColours[7]);
@@ -114,9 +116,9 @@ TEST(TextRenderer, AHostsLineUnderTheScreen) {
   TextScreen s;
   s.write("A");
   TextRenderer renderer(vga_text_font());
-  const Frame plain = renderer.render(s, false);
+  const platform::Frame plain = renderer.render(s, false);
   const std::vector<uint32_t> screen(plain.pixels, plain.pixels + 640 * 400);
-  const Frame f = renderer.render(s, false, "A");
+  const platform::Frame f = renderer.render(s, false, "A");
   ASSERT_EQ(f.width, 640);
   ASSERT_EQ(f.height, 416);
   EXPECT_TRUE(std::equal(screen.begin(), screen.end(), f.pixels));
@@ -162,4 +164,4 @@ TEST(wrap_words, BreaksWhereWordsEnd) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts

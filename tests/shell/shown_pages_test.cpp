@@ -57,7 +57,7 @@ TEST_P(link_focus_order, follows_reading_order_and_wraps) {
   const platform::ShownView& view = run.shown.view();
   ASSERT_FALSE(view.links.empty());
   EXPECT_EQ(view.links.front().text, c.first_link);
-  hosts::LinkFocus focus;
+  desktop::LinkFocus focus;
   focus.view_shown(view);
   std::vector<int> zones;
   for (size_t i = 0; i < c.zones.size(); ++i) {
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Demo, link_focus_order, testing::Values(
 
 TEST(ShownPages, NewPageStartsOnItsFirstLinkAndTheSamePageKeepsTheFocus) {
   DemoRun run;
-  hosts::LinkFocus focus;
+  desktop::LinkFocus focus;
   focus.view_shown(run.shown.view());
   focus.step(run.shown.view(), true);
   focus.step(run.shown.view(), true);

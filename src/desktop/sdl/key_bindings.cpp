@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // The keys the reader itself reads, by position or by name, and Tab, which moves the
@@ -129,4 +129,4 @@ SDL_Keycode layout_keycode(const SDL_KeyboardEvent& press, const SDL_Event* next
   return press.keysym.sym;
 }
 
-}  // namespace hosts
+}  // namespace desktop

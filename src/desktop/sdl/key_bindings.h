@@ -20,7 +20,7 @@
 
 #include "desktop/reader_actions.h"
 
-namespace hosts {
+namespace desktop {
 
 class KeyBindings {
  public:
@@ -46,4 +46,4 @@ class KeyBindings {
 // 6 key is softer as - is anywhere. Every other press is its SDL key code.
 SDL_Keycode layout_keycode(const SDL_KeyboardEvent& press, const SDL_Event* next);
 
-}  // namespace hosts
+}  // namespace desktop

@@ -8,7 +8,7 @@
 #include "hosts/sdl/sdl_window.h"
 #include "platform/input_sink.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // How long a word stays behind the window's title.
@@ -39,7 +39,7 @@ std::string speakable(const std::string& utf8) {
 
 }  // namespace
 
-void ReadingAids::speak(const std::string& utf8, SdlWindow& window) {
+void ReadingAids::speak(const std::string& utf8, hosts::SdlWindow& window) {
   const std::string text = speakable(utf8);
   if (text.empty()) {
     return;
@@ -50,7 +50,7 @@ void ReadingAids::speak(const std::string& utf8, SdlWindow& window) {
   }
 }
 
-void ReadingAids::speak_shown(SdlWindow& window) {
+void ReadingAids::speak_shown(hosts::SdlWindow& window) {
   if (shown_ == nullptr) {
     return;
   }
@@ -71,7 +71,7 @@ bool ReadingAids::on_reader_screen(const platform::InputSink& input) const {
   return shown_ != nullptr && !shown_->view().picture && !input.button_awaited();
 }
 
-void ReadingAids::poll(platform::InputSink& input, SdlWindow& window) {
+void ReadingAids::poll(platform::InputSink& input, hosts::SdlWindow& window) {
   moved_pointer_ = false;
   if (note_until_ms_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), note_until_ms_)) {
     note_until_ms_ = 0;
@@ -95,7 +95,7 @@ void ReadingAids::poll(platform::InputSink& input, SdlWindow& window) {
 }
 
 ReadingAids::KeyUse ReadingAids::key_down(const SDL_Keysym& key, bool first,
-                                          platform::InputSink& input, SdlWindow& window) {
+                                          platform::InputSink& input, hosts::SdlWindow& window) {
   if (shown_ == nullptr) {
     return KeyUse::kNotMine;
   }
@@ -137,7 +137,7 @@ ReadingAids::KeyUse ReadingAids::key_down(const SDL_Keysym& key, bool first,
   return KeyUse::kNotMine;
 }
 
-void ReadingAids::copy(bool whole_article, SdlWindow& window) {
+void ReadingAids::copy(bool whole_article, hosts::SdlWindow& window) {
   const platform::ShownView& view = shown_->view();
   const bool picture = view.picture;
   const std::string text = whole_article && !picture ? shown_->whole_article() : view.text;
@@ -154,7 +154,7 @@ void ReadingAids::copy(bool whole_article, SdlWindow& window) {
   }
 }
 
-void ReadingAids::say(const std::string& note, SdlWindow& window) {
+void ReadingAids::say(const std::string& note, hosts::SdlWindow& window) {
   window.set_title_note(note);
   note_until_ms_ = SDL_GetTicks() + kNoteMs;
   if (note_until_ms_ == 0) {
@@ -162,4 +162,4 @@ void ReadingAids::say(const std::string& note, SdlWindow& window) {
   }
 }
 
-}  // namespace hosts
+}  // namespace desktop

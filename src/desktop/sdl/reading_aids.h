@@ -25,8 +25,10 @@ class InputSink;
 }
 
 namespace hosts {
-
 class SdlWindow;
+}  // namespace hosts
+
+namespace desktop {
 
 // The keys of the reading aids and views as a help lists them (S and Z by default; the
 // [keys] section may name others for `speak` and `magnifier`).
@@ -52,28 +54,29 @@ class ReadingAids {
 
   // At every pointer read on a graphics screen, before the host's events: follows a new
   // page or picture, and takes the word behind the title away once its time is up.
-  void poll(platform::InputSink& input, SdlWindow& window);
+  void poll(platform::InputSink& input, hosts::SdlWindow& window);
 
   enum class KeyUse { kNotMine, kTaken, kFollowLink };
   // A key pressed (`first`: not a repeat). kFollowLink: the pointer stands on the focused
   // link, which a press of the button now follows.
-  KeyUse key_down(const SDL_Keysym& key, bool first, platform::InputSink& input, SdlWindow& window);
+  KeyUse key_down(const SDL_Keysym& key, bool first, platform::InputSink& input,
+                  hosts::SdlWindow& window);
   // The mouse moved or was pressed: the keyboard's focus is no longer shown.
   void pointer_used() { focus_.hide(); }
   // Any key pressed: what is being said stops.
   void key_pressed() { speech_.stop(); }
   // The speech key: the page (or picture) shown, spoken.
-  void speak_shown(SdlWindow& window);
+  void speak_shown(hosts::SdlWindow& window);
   bool focus_shown() const { return focus_.shown(); }
   // Whether the pointer was put on a link in this pointer read: the reader may have taken
   // its place before, so an Enter waits for the next read to press there.
   bool moved_pointer() const { return moved_pointer_; }
 
  private:
-  void copy(bool whole_article, SdlWindow& window);
+  void copy(bool whole_article, hosts::SdlWindow& window);
   void put_pointer_on(platform::InputSink& input, uint8_t zone);
-  void say(const std::string& note, SdlWindow& window);
-  void speak(const std::string& utf8, SdlWindow& window);
+  void say(const std::string& note, hosts::SdlWindow& window);
+  void speak(const std::string& utf8, hosts::SdlWindow& window);
   // Whether the reader screen takes the keys now (no picture, no wait for the button).
   bool on_reader_screen(const platform::InputSink& input) const;
 
@@ -87,4 +90,4 @@ class ReadingAids {
   uint32_t note_until_ms_ = 0;  // 0: no word behind the title
 };
 
-}  // namespace hosts
+}  // namespace desktop

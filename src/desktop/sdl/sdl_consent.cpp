@@ -9,7 +9,7 @@
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/text/vga_text_font.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // How long a notice stays when no key or button takes it away.
@@ -59,19 +59,19 @@ bool changes_the_pointers_place(uint8_t event) {
 
 }  // namespace
 
-ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question) {
+ConsentOutcome ask_in_window(hosts::SdlWindow& window, const hosts::ProgramQuestion& question) {
   ConsentOutcome outcome;
   if (!window.is_open()) {
     return outcome;  // nowhere to ask: no
   }
-  SdlWindow::KeptFrame screen = window.kept_frame();
+  hosts::SdlWindow::KeptFrame screen = window.kept_frame();
   if (screen.width <= 0 || screen.height <= 0) {
-    screen = {kBaseWindowWidth, kBaseWindowHeight,
-              std::vector<uint32_t>(kBaseWindowWidth * kBaseWindowHeight, 0)};
+    screen = {hosts::kBaseWindowWidth, hosts::kBaseWindowHeight,
+              std::vector<uint32_t>(hosts::kBaseWindowWidth * hosts::kBaseWindowHeight, 0)};
   }
   int mouse_x = screen.pointer_x;
   int mouse_y = screen.pointer_y;
-  ConsentDialog dialog(question, platform::vga_text_font(), screen.width, screen.height, mouse_x,
+  ConsentDialog dialog(question, hosts::vga_text_font(), screen.width, screen.height, mouse_x,
                        mouse_y);
   std::vector<uint32_t> pixels;
   bool changed = true;
@@ -108,7 +108,7 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
         }
         break;
       case SDL_MOUSEMOTION: {
-        const Point p = window.window_to_mouse(event.motion.x, event.motion.y);
+        const hosts::Point p = window.window_to_mouse(event.motion.x, event.motion.y);
         mouse_x = std::clamp(p.x, 0, screen.width - 1);
         mouse_y = std::clamp(p.y, 0, screen.height - 1);
         dialog.moved(mouse_x, mouse_y, event.motion.timestamp);
@@ -116,14 +116,14 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        const Point p = window.window_to_mouse(event.button.x, event.button.y);
+        const hosts::Point p = window.window_to_mouse(event.button.x, event.button.y);
         mouse_x = std::clamp(p.x, 0, screen.width - 1);
         mouse_y = std::clamp(p.y, 0, screen.height - 1);
         dialog.button(mouse_x, mouse_y, event.type == SDL_MOUSEBUTTONDOWN, event.button.timestamp);
         break;
       }
       case SDL_KEYDOWN:
-        if (is_fullscreen_key(event.key.keysym)) {
+        if (hosts::is_fullscreen_key(event.key.keysym)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
             dialog.window_changed();
@@ -137,30 +137,30 @@ ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question)
     }
     return true;
   };
-  outcome.quit = run_modal(window, step, handle);
+  outcome.quit = hosts::run_modal(window, step, handle);
   if (!outcome.quit && dialog.answer()) {
     outcome.answer = *dialog.answer();
   }
   // The screen as it was; then the keys of the answer are let go of, their repeats dropped.
-  give_back(window, screen, outcome.quit);
+  hosts::give_back(window, screen, outcome.quit);
   return outcome;
 }
 
-void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& lines) {
+void show_notice_in_window(hosts::SdlWindow& window, const std::vector<std::string>& lines) {
   if (!window.is_open()) {
     return;
   }
-  const SdlWindow::KeptFrame screen = window.kept_frame();
+  const hosts::SdlWindow::KeptFrame screen = window.kept_frame();
   if (screen.width <= 0 || screen.height <= 0) {
     return;
   }
   std::vector<uint32_t> pixels = screen.pixels;
-  draw_notice(pixels, screen.width, screen.height, platform::vga_text_font(), lines);
+  draw_notice(pixels, screen.width, screen.height, hosts::vga_text_font(), lines);
   window.present({screen.width, screen.height, pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);
   // Until a key or a button is pressed, or for kNoticeMs; a close stays queued for the reader.
   const uint64_t until = SDL_GetTicks64() + kNoticeMs;
-  run_modal(
+  hosts::run_modal(
       window, [&] { return SDL_GetTicks64() < until; },
       [](const SDL_Event& event) {
         return !((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
@@ -171,4 +171,4 @@ void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& li
   window.flush();
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -10,18 +10,20 @@
 #include "desktop/program_consent.h"
 
 namespace hosts {
-
 class SdlWindow;
+}  // namespace hosts
+
+namespace desktop {
 
 struct ConsentOutcome {
   ProgramAnswer answer;  // Cancel when the window closed or a signal asked to quit
   bool quit = false;     // the window's closing was asked for meanwhile
 };
 
-ConsentOutcome ask_in_window(SdlWindow& window, const ProgramQuestion& question);
+ConsentOutcome ask_in_window(hosts::SdlWindow& window, const hosts::ProgramQuestion& question);
 
 // A short notice over the screen (desktop/consent_dialog.h: draw_notice), until a key or a
 // button is pressed or a few seconds have passed; the screen is then given back as it was.
-void show_notice_in_window(SdlWindow& window, const std::vector<std::string>& lines);
+void show_notice_in_window(hosts::SdlWindow& window, const std::vector<std::string>& lines);
 
-}  // namespace hosts
+}  // namespace desktop

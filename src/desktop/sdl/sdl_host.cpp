@@ -17,13 +17,13 @@
 #include "desktop/sdl/reading_aids.h"
 #include "desktop/sdl/sdl_consent.h"
 #include "desktop/sdl/sdl_input.h"
+#include "desktop/user_language.h"
 #include "hosts/pc_keys.h"
 #include "hosts/sdl/monotonic_clock.h"
 #include "hosts/sdl/quit_signals.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/terminal.h"
-#include "desktop/user_language.h"
 #include "hosts/sdl/window_manager.h"
 #include "hosts/text/text_renderer.h"
 #include "hosts/text/text_screen.h"
@@ -35,7 +35,7 @@
 #include "platform/input_sink.h"
 #include "platform/vga/vga.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // The longest single sleep while a window is open: its events are pumped in between.
@@ -73,7 +73,7 @@ KeyBindings key_bindings(const HostSettings& settings) {
   std::vector<std::string> warnings;
   KeyBindings keys(settings.keys, &warnings);
   for (const std::string& warning : warnings) {
-    os::write_all(STDERR_FILENO, "vellaxo: settings: " + without_controls(warning) + "\n");
+    os::write_all(STDERR_FILENO, "vellaxo: settings: " + hosts::without_controls(warning) + "\n");
   }
   return keys;
 }
@@ -82,14 +82,15 @@ KeyBindings key_bindings(const HostSettings& settings) {
 // a full line does not wrap into the next by itself, each line ended by CR LF.
 std::string screen_lines(std::string_view utf8) {
   std::string lines;
-  for (const char c : platform::wrap_words(utf8, platform::TextScreen::kColumns - 1)) {
+  for (const char c : hosts::wrap_words(utf8, hosts::TextScreen::kColumns - 1)) {
     lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   return lines;
 }
 
 // What the issue's folder holds, as the question says and the fence shows it.
-FolderKind folder_kind_of(const os::ProgramFile& program, const std::filesystem::path& container) {
+hosts::FolderKind folder_kind_of(const os::ProgramFile& program,
+                                 const std::filesystem::path& container) {
   const char* home = std::getenv("HOME");
   return classify_issue_folder(
       program.folder(), container,
@@ -116,24 +117,24 @@ struct SdlHost::State {
   SdlHostOptions options;
   bool text_in_window;
   bool text_mode = true;  // the machine starts in mode 03h
-  platform::TextScreen text_screen;
-  platform::TextRenderer text_renderer{platform::vga_text_font()};
-  QuitSignals signals;
-  Terminal terminal;
-  SdlWindow window{{.geometry = options.settings.window,
-                    .scale = options.settings.scale,
-                    .screenshot_43 = options.settings.screenshot_43,
-                    .high_contrast = options.settings.high_contrast}};
+  hosts::TextScreen text_screen;
+  hosts::TextRenderer text_renderer{hosts::vga_text_font()};
+  hosts::QuitSignals signals;
+  hosts::Terminal terminal;
+  hosts::SdlWindow window{{.geometry = options.settings.window,
+                           .scale = options.settings.scale,
+                           .screenshot_43 = options.settings.screenshot_43,
+                           .high_contrast = options.settings.high_contrast}};
   KeyBindings keys = key_bindings(options.settings);
   ReadingAids aids{options.shown_text, options.settings.speech, options.settings.speech_language};
   SdlInput input{keys, &aids};
-  SdlAudio audio{{.volume = options.settings.volume,
-                  .muted = options.settings.mute,
-                  .mute_unfocused = options.settings.mute_unfocused,
-                  .buffer = options.settings.buffer}};
+  hosts::SdlAudio audio{{.volume = options.settings.volume,
+                         .muted = options.settings.mute,
+                         .mute_unfocused = options.settings.mute_unfocused,
+                         .buffer = options.settings.buffer}};
   ProgramConsent consent;
   os::ProgramRunner programs;  // ends what programs left running when the host goes
-  uint64_t start_us = monotonic_us();
+  uint64_t start_us = hosts::monotonic_us();
   bool quit_passed_on = false;
   // VX_TRACE_FIRST_FRAME=1: the first graphics frame shown reports its time on stderr.
   bool trace_first_frame = env_is_one("VX_TRACE_FIRST_FRAME");
@@ -177,7 +178,7 @@ bool SdlHost::window_open() const {
 }
 
 uint64_t SdlHost::now_us() {
-  return monotonic_us() - state_->start_us;
+  return hosts::monotonic_us() - state_->start_us;
 }
 
 void SdlHost::sleep_until_us(uint64_t t_us) {
@@ -198,7 +199,7 @@ void SdlHost::sleep_until_us(uint64_t t_us) {
       }
     }
     const uint64_t until = std::min(t_us, now + kPumpIntervalUs);
-    sleep_until_monotonic_us(state_->start_us + until);
+    hosts::sleep_until_monotonic_us(state_->start_us + until);
     state_->slept_us += until - now;
   }
 }
@@ -227,7 +228,7 @@ bool SdlHost::open_text_window() {
   }
   if (!state_->window.is_open()) {
     std::string error;
-    state_->window.set_mode_height(platform::kTextFrameHeight);
+    state_->window.set_mode_height(hosts::kTextFrameHeight);
     if (!state_->window.open(error)) {
       state_->text_in_window = false;  // text mode stays with the terminal
       return false;
@@ -241,7 +242,7 @@ void SdlHost::show_text() {
     return;
   }
   const platform::Frame frame = state_->text_renderer.render(
-      state_->text_screen, platform::text_cursor_shown(now_us()), state_->hint);
+      state_->text_screen, hosts::text_cursor_shown(now_us()), state_->hint);
   state_->window.set_mode_height(frame.height);
   state_->window.present(frame, false, 0, 0);
   state_->window.flush();
@@ -271,7 +272,7 @@ void SdlHost::video_mode_changed(uint8_t mode) {
   if (!info->graphics) {
     state_->input.reset();
     if (state_->text_in_window && state_->window.is_open()) {
-      state_->window.set_mode_height(platform::kTextFrameHeight);
+      state_->window.set_mode_height(hosts::kTextFrameHeight);
       show_text();
     } else {
       state_->window.close();
@@ -305,7 +306,7 @@ void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int po
 }
 
 void SdlHost::poll_input(platform::InputSink& input, bool idle) {
-  if (QuitSignals::received() && !state_->quit_passed_on) {
+  if (hosts::QuitSignals::received() && !state_->quit_passed_on) {
     state_->quit_passed_on = true;
     input.request_quit();
     idle = false;
@@ -344,7 +345,7 @@ int SdlHost::idle_wait(const platform::InputSink& input) {
   if (flush_due != UINT64_MAX) {
     until = std::min(until, flush_due > state_->start_us ? flush_due - state_->start_us : 0);
   }
-  return wait_ms_until(now_us(), until, kIdleWaitMs);
+  return hosts::wait_ms_until(now_us(), until, kIdleWaitMs);
 }
 
 void SdlHost::text_write(std::string_view utf8) {
@@ -368,7 +369,7 @@ int SdlHost::text_read_key() {
     return state_->terminal.read_key();
   }
   for (;;) {
-    if (QuitSignals::received()) {
+    if (hosts::QuitSignals::received()) {
       return -1;
     }
     show_text();
@@ -399,7 +400,7 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
       state_->window.invalidate();
       return std::nullopt;
     case SDL_SYSWMEVENT:
-      if (const auto covered = fully_covered(event)) {
+      if (const auto covered = hosts::fully_covered(event)) {
         state_->window.set_covered(*covered);
       }
       return std::nullopt;
@@ -431,10 +432,10 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
       }
       // Keys that type no character of their own (Enter, Esc, Backspace, Tab) come as
       // keys; every other character comes as text.
-      const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
-                                   (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
-                                   (mod & KMOD_NUM) != 0};
-      if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers);
+      const hosts::KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
+                                          (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
+                                          (mod & KMOD_NUM) != 0};
+      if (const auto key = hosts::pc_key_for_usage(static_cast<int>(scan), modifiers);
           key && key->character != 0 && key->character < 0x20) {
         return key->character;
       }
@@ -446,7 +447,7 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
 }
 
 void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
-  while ((!until_us || now_us() < *until_us) && !QuitSignals::received() &&
+  while ((!until_us || now_us() < *until_us) && !hosts::QuitSignals::received() &&
          state_->window.is_open()) {
     show_text();
     SDL_Event event;
@@ -461,7 +462,7 @@ void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
     const bool own_key = event.type == SDL_KEYDOWN && is_host_key(event);
     if (text_window_key(event) || event.type == SDL_TEXTINPUT ||
         (event.type == SDL_KEYDOWN && event.key.repeat == 0 && !own_key &&
-         pc_key_for_usage(static_cast<int>(event.key.keysym.scancode), {}))) {
+         hosts::pc_key_for_usage(static_cast<int>(event.key.keysym.scancode), {}))) {
       return;
     }
   }
@@ -598,9 +599,9 @@ bool SdlHost::confirm_program(const os::ProgramFile& program, std::string_view d
   if (!state_->window.is_open()) {
     return false;  // nowhere to ask
   }
-  const ProgramQuestion question{codepage::dos_text_to_utf8(dos_path), program.folder().string(),
-                                 state_->programs.sandbox_available(),
-                                 folder_kind_of(program, state_->options.container)};
+  const hosts::ProgramQuestion question{
+      codepage::dos_text_to_utf8(dos_path), program.folder().string(),
+      state_->programs.sandbox_available(), folder_kind_of(program, state_->options.container)};
   const ConsentOutcome outcome = ask_in_window(state_->window, question);
   state_->input.let_go();
   std::string error;
@@ -617,7 +618,7 @@ int SdlHost::run_program(const os::ProgramFile& program) {
   const bool fenced = state_->programs.sandbox_available();
   // A folder holding more than the issue shows the fence only the container and the program.
   std::vector<std::string> only_files;
-  if (folder_kind_of(program, state_->options.container) != FolderKind::kIssueOnly) {
+  if (folder_kind_of(program, state_->options.container) != hosts::FolderKind::kIssueOnly) {
     std::error_code ec;
     const std::filesystem::path container =
         std::filesystem::canonical(state_->options.container, ec);
@@ -634,7 +635,7 @@ int SdlHost::run_program(const os::ProgramFile& program) {
           SDL_Event event;
           closed = closed || SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
         }
-        return closed || QuitSignals::received();
+        return closed || hosts::QuitSignals::received();
       },
       only_files);
   if (closed) {
@@ -653,4 +654,4 @@ void SdlHost::stop_audio() {
   state_->audio.stop();
 }
 
-}  // namespace hosts
+}  // namespace desktop

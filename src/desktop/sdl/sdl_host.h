@@ -41,7 +41,7 @@
 
 union SDL_Event;
 
-namespace hosts {
+namespace desktop {
 
 struct SdlHostOptions {
   bool text_in_window = false;
@@ -156,4 +156,4 @@ class SdlHost : public platform::Host {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace hosts
+}  // namespace desktop

@@ -11,12 +11,12 @@
 #include "hosts/sdl/window_manager.h"
 #include "platform/input_sink.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // SDL's scan codes are the USB HID usages that pc_keys.h is written in.
-static_assert(SDL_SCANCODE_A == usb::kA && SDL_SCANCODE_0 == usb::k0 &&
-              SDL_SCANCODE_UP == usb::kUp && SDL_SCANCODE_KP_0 == usb::kKeypad0 &&
+static_assert(SDL_SCANCODE_A == hosts::usb::kA && SDL_SCANCODE_0 == hosts::usb::k0 &&
+              SDL_SCANCODE_UP == hosts::usb::kUp && SDL_SCANCODE_KP_0 == hosts::usb::kKeypad0 &&
               SDL_SCANCODE_NONUSBACKSLASH == 100);
 
 // The volume keys' step, in percent.
@@ -49,7 +49,7 @@ bool goes_on(SDL_Scancode scan) {
          scan == SDL_SCANCODE_SPACE || scan == SDL_SCANCODE_ESCAPE || scan == SDL_SCANCODE_PAGEDOWN;
 }
 
-Point driver_position(const platform::InputSink& input) {
+hosts::Point driver_position(const platform::InputSink& input) {
   return {input.pointer_x(), input.pointer_y()};
 }
 
@@ -59,15 +59,15 @@ void SdlInput::reset() {
   last_position_.reset();
 }
 
-void SdlInput::poll(platform::InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle,
-                    int wait_ms) {
+void SdlInput::poll(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio,
+                    bool idle, int wait_ms) {
   if (let_go_) {
     let_go_ = false;
     focusing_buttons_ = 0;
     set_buttons(input, 0);
     set_shift(input, false, false);
   }
-  const Point now = driver_position(input);
+  const hosts::Point now = driver_position(input);
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
   }
@@ -114,7 +114,7 @@ bool SdlInput::is_focusing_click(const SDL_Event& press) const {
   return false;
 }
 
-bool SdlInput::drain(platform::InputSink& input, SdlWindow& window, SdlAudio& audio) {
+bool SdlInput::drain(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio) {
   bool any = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -149,7 +149,7 @@ void SdlInput::apply_buttons(platform::InputSink& input) {
   }
 }
 
-void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio) {
+void run_host_action(HostKeyAction action, hosts::SdlWindow& window, hosts::SdlAudio& audio) {
   switch (action) {
     case HostKeyAction::kMute:
       audio.set_muted(!audio.muted());
@@ -193,14 +193,14 @@ void SdlInput::hand_on_held_shift(platform::InputSink& input) {
   shift_modifier_ = false;
 }
 
-void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWindow& window,
-                      SdlAudio& audio) {
+void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, hosts::SdlWindow& window,
+                      hosts::SdlAudio& audio) {
   if (aids_ != nullptr && (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN)) {
     aids_->pointer_used();
     hand_on_held_shift(input);
   }
   auto move_to = [&](int wx, int wy) {
-    const Point p = window.window_to_mouse(wx, wy);
+    const hosts::Point p = window.window_to_mouse(wx, wy);
     input.move_pointer(p.x, p.y);
   };
   switch (event.type) {
@@ -211,7 +211,7 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
       move_to(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEWHEEL: {
-      hand_on_wheel(
+      hosts::hand_on_wheel(
           input, event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
       break;
     }
@@ -250,7 +250,7 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
       }
       break;
     case SDL_SYSWMEVENT:
-      if (const auto covered = fully_covered(event)) {
+      if (const auto covered = hosts::fully_covered(event)) {
         window.set_covered(*covered);
       }
       break;
@@ -365,10 +365,10 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
         break;
       }
       // Repeats are handed on again.
-      hand_on_host_key(
-          input, static_cast<int>(scan),
-          KeyModifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
-                       (mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0});
+      hosts::hand_on_host_key(input, static_cast<int>(scan),
+                              hosts::KeyModifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
+                                                  (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
+                                                  (mod & KMOD_NUM) != 0});
       break;
     }
     default:
@@ -376,4 +376,4 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, SdlWin
   }
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -31,13 +31,16 @@ class InputSink;
 }
 
 namespace hosts {
-
 class SdlWindow;
 class SdlAudio;
+}  // namespace hosts
+
+namespace desktop {
+
 class ReadingAids;
 
 // Carries out one of the host's own keys (key_bindings.h).
-void run_host_action(HostKeyAction action, SdlWindow& window, SdlAudio& audio);
+void run_host_action(HostKeyAction action, hosts::SdlWindow& window, hosts::SdlAudio& audio);
 
 class SdlInput {
  public:
@@ -46,7 +49,8 @@ class SdlInput {
       : keys_(std::move(keys)), aids_(aids) {}
   // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
   // first event when none is pending.
-  void poll(platform::InputSink& input, SdlWindow& window, SdlAudio& audio, bool idle, int wait_ms);
+  void poll(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio, bool idle,
+            int wait_ms);
   // Forgets the host pointer's place (the window closed or opened).
   void reset();
   // The host's events went elsewhere for a while (a question in the window): the next poll
@@ -58,9 +62,9 @@ class SdlInput {
  private:
   // Handles queued events, stopping before a release when a press was handled in this
   // poll. True when it handled any.
-  bool drain(platform::InputSink& input, SdlWindow& window, SdlAudio& audio);
-  void handle(const SDL_Event& event, platform::InputSink& input, SdlWindow& window,
-              SdlAudio& audio);
+  bool drain(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio);
+  void handle(const SDL_Event& event, platform::InputSink& input, hosts::SdlWindow& window,
+              hosts::SdlAudio& audio);
   void set_buttons(platform::InputSink& input, uint16_t buttons);
   // Hands the mouse buttons and a key standing for the button on to the machine.
   void apply_buttons(platform::InputSink& input);
@@ -83,10 +87,10 @@ class SdlInput {
   uint16_t applied_buttons_ = 0;  // what the machine was last given
   bool left_shift_ = false;
   bool right_shift_ = false;
-  PressLatch latch_;  // a release waits until the press before it has been read twice
+  hosts::PressLatch latch_;  // a release waits until the press before it has been read twice
   // The driver's position after our last move; a different position at the next poll
   // means the program moved the pointer.
-  std::optional<Point> last_position_;
+  std::optional<hosts::Point> last_position_;
   // A press this close to the window's gaining the focus is the click that focused it.
   static constexpr uint32_t kFocusClickMs = 100;
   std::optional<uint32_t> focus_gained_ms_;
@@ -95,4 +99,4 @@ class SdlInput {
   bool shelf_requested_ = false;
 };
 
-}  // namespace hosts
+}  // namespace desktop

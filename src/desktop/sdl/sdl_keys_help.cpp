@@ -11,7 +11,7 @@
 #include "hosts/text/text_box.h"
 #include "hosts/text/vga_text_font.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // Where the explanations start in a line.
@@ -67,18 +67,18 @@ std::vector<std::string> keys_help_lines(const KeyBindings& keys) {
   return lines;
 }
 
-bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
+bool show_keys_help(hosts::SdlWindow& window, const KeyBindings& keys) {
   if (!window.is_open()) {
     return true;
   }
-  const SdlWindow::KeptFrame screen = window.kept_frame();
+  const hosts::SdlWindow::KeptFrame screen = window.kept_frame();
   if (screen.width <= 0 || screen.height <= 0 ||
       screen.pixels.size() <
           static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
     return true;  // no page shown yet
   }
   // A low-resolution picture mode is shown at twice its size so that the box fits.
-  const int scale = screen.width < platform::kTextFrameWidth ? 2 : 1;
+  const int scale = screen.width < hosts::kTextFrameWidth ? 2 : 1;
   const int width = screen.width * scale;
   const int height = screen.height * scale;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -92,9 +92,9 @@ bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
   for (const std::string& utf8 : keys_help_lines(keys)) {
     lines.push_back(codepage::displayable_bytes(utf8));
   }
-  platform::draw_text_box(pixels, width, height, lines, platform::vga_text_font());
+  hosts::draw_text_box(pixels, width, height, lines, hosts::vga_text_font());
   bool shown = true;
-  const bool quit = run_modal(
+  const bool quit = hosts::run_modal(
       window,
       [&] {
         if (shown) {
@@ -110,8 +110,8 @@ bool show_keys_help(SdlWindow& window, const KeyBindings& keys) {
       });
   // The page as it was; the key or button that closed the box is let go of before the
   // reader reads its input again, so that it presses nothing there.
-  give_back(window, screen, quit, true);
+  hosts::give_back(window, screen, quit, true);
   return !quit;
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -10,14 +10,16 @@
 #include "desktop/sdl/key_bindings.h"
 
 namespace hosts {
-
 class SdlWindow;
+}  // namespace hosts
+
+namespace desktop {
 
 // The box's lines (UTF-8): a title, then one line per key and what it does.
 std::vector<std::string> keys_help_lines(const KeyBindings& keys);
 
 // Shows the box until a key or a click; false when the window's closing was asked for
 // meanwhile (the close is left in the queue for the reader).
-bool show_keys_help(SdlWindow& window, const KeyBindings& keys);
+bool show_keys_help(hosts::SdlWindow& window, const KeyBindings& keys);
 
-}  // namespace hosts
+}  // namespace desktop

@@ -11,7 +11,7 @@
 #include "hosts/text/text_renderer.h"
 #include "hosts/text/vga_text_font.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 std::optional<ShelfKey> shelf_key(const SDL_Keysym& key) {
@@ -66,18 +66,18 @@ std::vector<ShelfEntry> shelf_entries(const ReadingHistory& history) {
   return entries;
 }
 
-ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& check) {
+ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueCheck& check) {
   ShelfOutcome outcome;
   if (!window.is_open()) {
     return outcome;
   }
-  const SdlWindow::KeptFrame kept = window.kept_frame();
+  const hosts::SdlWindow::KeptFrame kept = window.kept_frame();
   // The key that asked for the shelf may still come as text: it is not typed on the line.
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_TEXTINPUT);
-  window.set_mode_height(platform::kTextFrameHeight);
-  platform::TextScreen screen;
-  platform::TextRenderer renderer(platform::vga_text_font());
+  window.set_mode_height(hosts::kTextFrameHeight);
+  hosts::TextScreen screen;
+  hosts::TextRenderer renderer(hosts::vga_text_font());
   int pressed_row = -1;
   bool dirty = true;
   bool blink_shown = true;
@@ -93,7 +93,7 @@ ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& c
     if (shelf.closed()) {
       return false;
     }
-    const bool blink = platform::text_cursor_shown(static_cast<uint64_t>(SDL_GetTicks()) * 1000u);
+    const bool blink = hosts::text_cursor_shown(static_cast<uint64_t>(SDL_GetTicks()) * 1000u);
     if (dirty || blink != blink_shown) {
       dirty = false;
       blink_shown = blink;
@@ -113,18 +113,18 @@ ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& c
         if (event.button.button != SDL_BUTTON_LEFT) {
           break;
         }
-        const Point p = window.window_to_mouse(event.button.x, event.button.y);
-        const int row = p.y / platform::kTextCellHeight;
+        const hosts::Point p = window.window_to_mouse(event.button.x, event.button.y);
+        const int row = p.y / hosts::kTextCellHeight;
         if (event.type == SDL_MOUSEBUTTONDOWN) {
           pressed_row = row;
         } else if (row == pressed_row) {
-          shelf.click(row, p.x / platform::kTextCellWidth);
+          shelf.click(row, p.x / hosts::kTextCellWidth);
         }
         break;
       }
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
-        if (is_fullscreen_key(key)) {
+        if (hosts::is_fullscreen_key(key)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
           }
@@ -143,21 +143,21 @@ ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& c
     }
     return true;
   };
-  outcome.quit = run_modal(window, step, handle);
+  outcome.quit = hosts::run_modal(window, step, handle);
   if (kept.width > 0 && kept.height > 0) {
     window.set_mode_height(kept.height);
-    give_back(window, kept, outcome.quit);
+    hosts::give_back(window, kept, outcome.quit);
   }
   return outcome;
 }
 
-OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& lines) {
+OfferOutcome offer_in_window(hosts::SdlWindow& window, const std::vector<std::string>& lines) {
   OfferOutcome outcome;
   if (!window.is_open()) {
     return outcome;
   }
-  const SdlWindow::KeptFrame kept = window.kept_frame();
-  if (kept.width < platform::kTextFrameWidth || kept.height < platform::kTextFrameHeight) {
+  const hosts::SdlWindow::KeptFrame kept = window.kept_frame();
+  if (kept.width < hosts::kTextFrameWidth || kept.height < hosts::kTextFrameHeight) {
     return outcome;  // no reader screen to show it over
   }
   // The box in text cells, centred on the text screen, which is centred on the frame.
@@ -165,15 +165,14 @@ OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& 
   size_t widest = 0;
   std::vector<std::string> shown;
   for (const std::string& line : lines) {
-    shown.push_back(
-        codepage::displayable_bytes(line).substr(0, platform::TextScreen::kColumns - 6));
+    shown.push_back(codepage::displayable_bytes(line).substr(0, hosts::TextScreen::kColumns - 6));
     widest = std::max(widest, shown.back().size());
   }
   const int w = static_cast<int>(widest) + 4;
   const int h = static_cast<int>(shown.size()) + 2;
-  const int left = (platform::TextScreen::kColumns - w) / 2;
-  const int top = (platform::TextScreen::kRows - h) / 2;
-  platform::TextScreen screen;
+  const int left = (hosts::TextScreen::kColumns - w) / 2;
+  const int top = (hosts::TextScreen::kRows - h) / 2;
+  hosts::TextScreen screen;
   screen.put_at(top, left, "\xC9" + std::string(static_cast<size_t>(w - 2), '\xCD') + "\xBB", kBox);
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
     std::string row = shown[static_cast<size_t>(i)];
@@ -182,21 +181,21 @@ OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& 
   }
   screen.put_at(top + h - 1, left,
                 "\xC8" + std::string(static_cast<size_t>(w - 2), '\xCD') + "\xBC", kBox);
-  screen.set_cursor({platform::TextScreen::kRows - 1, 0});
-  platform::TextRenderer renderer(platform::vga_text_font());
+  screen.set_cursor({hosts::TextScreen::kRows - 1, 0});
+  hosts::TextRenderer renderer(hosts::vga_text_font());
   const platform::Frame text = renderer.render(screen, false);
-  const int dx = (kept.width - platform::kTextFrameWidth) / 2;
-  const int dy = (kept.height - platform::kTextFrameHeight) / 2;
+  const int dx = (kept.width - hosts::kTextFrameWidth) / 2;
+  const int dy = (kept.height - hosts::kTextFrameHeight) / 2;
   std::vector<uint32_t> pixels = kept.pixels;
-  const int x0 = left * platform::kTextCellWidth;
-  const int y0 = top * platform::kTextCellHeight;
-  const int x1 = (left + w) * platform::kTextCellWidth;
-  const int y1 = (top + h) * platform::kTextCellHeight;
+  const int x0 = left * hosts::kTextCellWidth;
+  const int y0 = top * hosts::kTextCellHeight;
+  const int x1 = (left + w) * hosts::kTextCellWidth;
+  const int y1 = (top + h) * hosts::kTextCellHeight;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       pixels[static_cast<size_t>(y + dy) * static_cast<size_t>(kept.width) +
              static_cast<size_t>(x + dx)] =
-          text.pixels[static_cast<size_t>(y) * static_cast<size_t>(platform::kTextFrameWidth) +
+          text.pixels[static_cast<size_t>(y) * static_cast<size_t>(hosts::kTextFrameWidth) +
                       static_cast<size_t>(x)];
     }
   }
@@ -214,7 +213,7 @@ OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& 
         if (!pressed) {
           return true;
         }
-        const Point p = window.window_to_mouse(event.button.x, event.button.y);
+        const hosts::Point p = window.window_to_mouse(event.button.x, event.button.y);
         outcome.accepted = p.x >= x0 + dx && p.x < x1 + dx && p.y >= y0 + dy && p.y < y1 + dy;
         return false;
       }
@@ -222,7 +221,7 @@ OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& 
         const SDL_Keysym& key = event.key.keysym;
         const bool modifier =
             key.scancode >= SDL_SCANCODE_LCTRL && key.scancode <= SDL_SCANCODE_RGUI;
-        if (is_fullscreen_key(key)) {
+        if (hosts::is_fullscreen_key(key)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
           }
@@ -237,10 +236,10 @@ OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& 
         return true;
     }
   };
-  outcome.quit = run_modal(
+  outcome.quit = hosts::run_modal(
       window, [] { return true; }, handle);
-  give_back(window, kept, outcome.quit);
+  hosts::give_back(window, kept, outcome.quit);
   return outcome;
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -14,8 +14,10 @@
 #include "desktop/shelf/reading_history.h"
 
 namespace hosts {
-
 class SdlWindow;
+}  // namespace hosts
+
+namespace desktop {
 
 // The shelf's rows for the issues of `history`: the time in the local time zone, and
 // whether each container is still there.
@@ -30,7 +32,7 @@ struct ShelfOutcome {
 };
 // Shows `shelf` until a path that passes `check` is chosen, the shelf is closed, or the
 // window is; a path that does not pass is said on the shelf, which stays.
-ShelfOutcome run_shelf(SdlWindow& window, IssueShelf& shelf, const IssueCheck& check);
+ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueCheck& check);
 
 struct OfferOutcome {
   bool accepted = false;  // Enter, or a click on the box
@@ -38,6 +40,6 @@ struct OfferOutcome {
 };
 // A box over the screen saying `lines` (UTF-8) until Enter or a click (accepted), or any
 // other key or a click elsewhere (not).
-OfferOutcome offer_in_window(SdlWindow& window, const std::vector<std::string>& lines);
+OfferOutcome offer_in_window(hosts::SdlWindow& window, const std::vector<std::string>& lines);
 
-}  // namespace hosts
+}  // namespace desktop

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/sdl/terminal.h"
 #include "desktop/text_language.h"
+#include "hosts/sdl/terminal.h"
 #include "os/write_all.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 constexpr char kLibrary[] = "libspeechd.so.2";
@@ -117,7 +117,7 @@ bool Speech::connect() {
   if (connection_ == nullptr) {
     std::string reason = "no speech service answers";
     if (error != nullptr) {
-      reason += " (" + without_controls(error) + ")";
+      reason += " (" + hosts::without_controls(error) + ")";
     }
     std::free(error);  // the library's, made with malloc
     fail(reason);
@@ -152,4 +152,4 @@ void Speech::stop() {
   speaking_ = false;
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace desktop {
 
 // The `speech` setting: off (never), page (the speech key speaks the page shown) or
 // follow (also each page as it is turned, a picture's name when one is shown, a link when
@@ -65,4 +65,4 @@ class Speech {
   int (*set_language_)(void*, const char*) = nullptr;
 };
 
-}  // namespace hosts
+}  // namespace desktop

@@ -5,7 +5,7 @@
 #include "codepage/codepage.h"
 #include "desktop/shelf/path_completion.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // The reader's text-mode colours: white on blue, the bar and the focus black on cyan.
@@ -326,15 +326,14 @@ void IssueShelf::refuse(std::string_view utf8) {
   message_ = std::string(utf8);
 }
 
-void IssueShelf::draw(platform::TextScreen& screen) const {
-  const std::string blank(platform::TextScreen::kColumns, ' ');
-  for (int row = 0; row < platform::TextScreen::kRows; ++row) {
-    screen.put_at(row, 0, blank,
-                  row == 0 || row == platform::TextScreen::kRows - 1 ? kBar : kScreen);
+void IssueShelf::draw(hosts::TextScreen& screen) const {
+  const std::string blank(hosts::TextScreen::kColumns, ' ');
+  for (int row = 0; row < hosts::TextScreen::kRows; ++row) {
+    screen.put_at(row, 0, blank, row == 0 || row == hosts::TextScreen::kRows - 1 ? kBar : kScreen);
   }
   screen.put_at(0, 1, "Vellaxo - issue shelf", kBar);
   screen.put_at(0, 68, "Esc: close", kBar);
-  screen.put_at(platform::TextScreen::kRows - 1, 1,
+  screen.put_at(hosts::TextScreen::kRows - 1, 1,
                 "\x18\x19 choose   Enter open   Tab complete a folder   Esc close", kBar);
 
   screen.put_at(kFirstIssueRow - 1, 1, "Issues read before", kHeading);
@@ -349,7 +348,7 @@ void IssueShelf::draw(platform::TextScreen& screen) const {
     const ShelfEntry& entry = entries_[static_cast<size_t>(index)];
     const int row = kFirstIssueRow + i;
     const uint8_t colour = index == focus_ ? kFocus : entry.present ? kScreen : kGone;
-    screen.put_at(row, 1, blank.substr(0, platform::TextScreen::kColumns - 2), colour);
+    screen.put_at(row, 1, blank.substr(0, hosts::TextScreen::kColumns - 2), colour);
     screen.put_at(row, 2, shown(entry.title, kTitleWidth), colour);
     screen.put_at(row, kWhenColumn, shown(entry.when, kFolderColumn - kWhenColumn - 2), colour);
     screen.put_at(row, kFolderColumn,
@@ -374,7 +373,7 @@ void IssueShelf::draw(platform::TextScreen& screen) const {
   screen.set_cursor({kLineRow, kLineColumn + static_cast<int>(line.size())});
 
   screen.put_at(kFirstFolderRow - 1, 1,
-                shown("Folders in " + browsed_.string(), platform::TextScreen::kColumns - 2),
+                shown("Folders in " + browsed_.string(), hosts::TextScreen::kColumns - 2),
                 kHeading);
   for (int i = 0; i < kFolderRows; ++i) {
     const int index = folders_top_ + i;
@@ -384,9 +383,9 @@ void IssueShelf::draw(platform::TextScreen& screen) const {
     const int row = kFirstFolderRow + i;
     const bool focused = focus_ == line_index() + 1 + index;
     const uint8_t colour = focused ? kFocus : kScreen;
-    screen.put_at(row, 1, blank.substr(0, platform::TextScreen::kColumns - 2), colour);
+    screen.put_at(row, 1, blank.substr(0, hosts::TextScreen::kColumns - 2), colour);
     screen.put_at(row, 2, shown(listed_row(index), 76), colour);
   }
 }
 
-}  // namespace hosts
+}  // namespace desktop

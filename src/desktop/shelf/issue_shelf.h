@@ -30,7 +30,7 @@
 
 #include "hosts/text/text_screen.h"
 
-namespace hosts {
+namespace desktop {
 
 struct ShelfEntry {
   std::string title;  // UTF-8
@@ -88,7 +88,7 @@ class IssueShelf {
   const std::optional<std::filesystem::path>& chosen() const { return chosen_; }
   bool closed() const { return closed_; }
 
-  void draw(platform::TextScreen& screen) const;
+  void draw(hosts::TextScreen& screen) const;
 
   // For tests.
   const std::string& line() const { return line_; }
@@ -136,4 +136,4 @@ class IssueShelf {
   bool closed_ = false;
 };
 
-}  // namespace hosts
+}  // namespace desktop

@@ -4,7 +4,7 @@
 
 #include "platform/dos/dos_names.h"
 
-namespace hosts {
+namespace desktop {
 
 std::filesystem::path expand_typed_path(std::string_view typed, const std::filesystem::path& home,
                                         const std::filesystem::path& base) {
@@ -99,4 +99,4 @@ Completion complete_path(std::string_view typed, const std::filesystem::path& ho
   return completion;
 }
 
-}  // namespace hosts
+}  // namespace desktop

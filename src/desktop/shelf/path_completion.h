@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hosts {
+namespace desktop {
 
 // Where a typed path points (UTF-8 as typed; the bytes are the path's own).
 std::filesystem::path expand_typed_path(std::string_view typed, const std::filesystem::path& home,
@@ -36,4 +36,4 @@ struct Completion {
 Completion complete_path(std::string_view typed, const std::filesystem::path& home,
                          const std::filesystem::path& base);
 
-}  // namespace hosts
+}  // namespace desktop

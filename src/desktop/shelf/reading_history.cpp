@@ -5,7 +5,7 @@
 #include "os/new_file.h"
 #include "os/regular_file.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 constexpr char kHeader[] =
@@ -192,4 +192,4 @@ void ReadingHistory::note(ReadIssue issue) {
   }
 }
 
-}  // namespace hosts
+}  // namespace desktop

@@ -21,7 +21,7 @@
 
 #include "platform/place.h"
 
-namespace hosts {
+namespace desktop {
 
 // Where in an issue the reader was.
 using ReadingPlace = platform::Place;
@@ -61,4 +61,4 @@ class ReadingHistory {
   std::vector<ReadIssue> issues_;
 };
 
-}  // namespace hosts
+}  // namespace desktop

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 // Attributes as the text screen has them: white and yellow on blue.
@@ -86,4 +86,4 @@ void draw_text_box(std::vector<uint32_t>& pixels, int width, int height,
   }
 }
 
-}  // namespace platform
+}  // namespace hosts

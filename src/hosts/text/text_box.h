@@ -10,7 +10,7 @@
 
 #include "hosts/text/text_renderer.h"
 
-namespace platform {
+namespace hosts {
 
 // Draws `lines` (bytes of the character layout; the first is the title, in yellow, the rest
 // in white) centred in a box on blue over `pixels`, a frame of width x height (0xRRGGBB).
@@ -19,4 +19,4 @@ namespace platform {
 void draw_text_box(std::vector<uint32_t>& pixels, int width, int height,
                    const std::vector<std::string>& lines, TextFont font);
 
-}  // namespace platform
+}  // namespace hosts

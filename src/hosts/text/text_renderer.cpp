@@ -1,6 +1,6 @@
 #include "hosts/text/text_renderer.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 // The cursor's lines in a 16-line cell, as the BIOS sets them for mode 03h.
@@ -25,7 +25,8 @@ void TextRenderer::draw_cell(const TextScreen::Cell& cell, int y, int column) {
   }
 }
 
-Frame TextRenderer::render(const TextScreen& screen, bool cursor_shown, std::string_view line) {
+platform::Frame TextRenderer::render(const TextScreen& screen, bool cursor_shown,
+                                     std::string_view line) {
   const int height = line.empty() ? kTextFrameHeight : kTextFrameWithLineHeight;
   pixels_.resize(static_cast<size_t>(kTextFrameWidth) * static_cast<size_t>(height));
   for (int row = 0; row < TextScreen::kRows; ++row) {
@@ -55,4 +56,4 @@ Frame TextRenderer::render(const TextScreen& screen, bool cursor_shown, std::str
   return {kTextFrameWidth, height, pixels_.data()};
 }
 
-}  // namespace platform
+}  // namespace hosts

@@ -14,7 +14,7 @@
 #include "hosts/text/text_screen.h"
 #include "platform/host.h"
 
-namespace platform {
+namespace hosts {
 
 inline constexpr int kTextCellWidth = 8;
 inline constexpr int kTextCellHeight = 16;
@@ -44,7 +44,7 @@ class TextRenderer {
   explicit TextRenderer(TextFont font) : font_(font) {}
   // The screen as a 640 x 400 frame, valid until the next call. A `line` (code page bytes,
   // cut at 80) is drawn in a row of its own under the screen, yellow on blue: 640 x 416.
-  Frame render(const TextScreen& screen, bool cursor_shown, std::string_view line = {});
+  platform::Frame render(const TextScreen& screen, bool cursor_shown, std::string_view line = {});
 
  private:
   // One cell's glyph with its top-left pixel at `y`, column `column`.
@@ -54,4 +54,4 @@ class TextRenderer {
   std::vector<uint32_t> pixels_;
 };
 
-}  // namespace platform
+}  // namespace hosts

@@ -5,7 +5,7 @@
 
 #include "codepage/codepage.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 constexpr uint8_t kBell = 0x07;
@@ -108,4 +108,4 @@ void TextScreen::put(uint8_t byte) {
   }
 }
 
-}  // namespace platform
+}  // namespace hosts

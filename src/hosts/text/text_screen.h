@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+namespace hosts {
 
 class TextScreen {
  public:
@@ -59,4 +59,4 @@ class TextScreen {
   uint64_t generation_ = 0;
 };
 
-}  // namespace platform
+}  // namespace hosts

@@ -5,8 +5,8 @@
 
 #include "hosts/text/text_renderer.h"
 
-namespace platform {
+namespace hosts {
 
 TextFont vga_text_font();
 
-}  // namespace platform
+}  // namespace hosts

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 bool is_continuation(char c) {
@@ -64,4 +64,4 @@ std::string wrap_words(std::string_view utf8, size_t columns) {
   }
 }
 
-}  // namespace platform
+}  // namespace hosts

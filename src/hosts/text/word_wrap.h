@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace hosts {
 
 // `utf8` with each of its lines ('\n'-separated) broken into lines of at most `columns`
 // characters (code points): at the last space that fits, which is dropped; a word longer than
@@ -14,4 +14,4 @@ namespace platform {
 // on the line's first part. `columns` 0 is taken as 1.
 std::string wrap_words(std::string_view utf8, size_t columns);
 
-}  // namespace platform
+}  // namespace hosts

@@ -42,12 +42,12 @@ TouchGesture::Result TouchGesture::end(int id, double x, double y, double time_m
 namespace {
 
 // The digit that starts the row as an answer's line ("N." after blanks), if any.
-std::optional<char> answer_digit(const platform::TextScreen& screen, int row) {
+std::optional<char> answer_digit(const hosts::TextScreen& screen, int row) {
   int column = 0;
-  while (column < platform::TextScreen::kColumns && screen.cell(row, column).character == ' ') {
+  while (column < hosts::TextScreen::kColumns && screen.cell(row, column).character == ' ') {
     ++column;
   }
-  if (column + 1 >= platform::TextScreen::kColumns) {
+  if (column + 1 >= hosts::TextScreen::kColumns) {
     return std::nullopt;
   }
   const uint8_t digit = screen.cell(row, column).character;
@@ -57,8 +57,8 @@ std::optional<char> answer_digit(const platform::TextScreen& screen, int row) {
   return static_cast<char>(digit);
 }
 
-bool blank_row(const platform::TextScreen& screen, int row) {
-  for (int column = 0; column < platform::TextScreen::kColumns; ++column) {
+bool blank_row(const hosts::TextScreen& screen, int row) {
+  for (int column = 0; column < hosts::TextScreen::kColumns; ++column) {
     const uint8_t c = screen.cell(row, column).character;
     if (c != ' ' && c != 0) {
       return false;
@@ -69,9 +69,9 @@ bool blank_row(const platform::TextScreen& screen, int row) {
 
 }  // namespace
 
-std::optional<char> answer_on_row(const platform::TextScreen& screen, int row) {
+std::optional<char> answer_on_row(const hosts::TextScreen& screen, int row) {
   const int prompt = screen.cursor().row;
-  if (row < 0 || row >= prompt || row >= platform::TextScreen::kRows) {
+  if (row < 0 || row >= prompt || row >= hosts::TextScreen::kRows) {
     return std::nullopt;
   }
   // From the prompt upwards: blank rows, then the answers' list, which ends at the first

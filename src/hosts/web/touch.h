@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace hosts {
 class TextScreen;
 }
 
@@ -51,6 +51,6 @@ class TouchGesture {
 // The setup's answer a tap on text row `row` gives: the digit that starts the row ("3.
 // SoundBlaster"), when the row belongs to the list right above the prompt the cursor stands
 // on (blank rows between are passed over); a row of an earlier question gives nothing.
-std::optional<char> answer_on_row(const platform::TextScreen& screen, int row);
+std::optional<char> answer_on_row(const hosts::TextScreen& screen, int row);
 
 }  // namespace hosts

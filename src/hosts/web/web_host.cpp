@@ -79,19 +79,19 @@ constexpr uint64_t kProgramNoticeUs = 2500000;
 
 // The text screen's characters as UTF-8 lines, trailing blanks dropped: what the page
 // tells assistive technology and the tests.
-std::string screen_text(const platform::TextScreen& screen) {
+std::string screen_text(const hosts::TextScreen& screen) {
   std::string text;
-  for (int row = 0; row < platform::TextScreen::kRows; ++row) {
+  for (int row = 0; row < hosts::TextScreen::kRows; ++row) {
     std::string line;
     size_t length = 0;
-    for (int column = 0; column < platform::TextScreen::kColumns; ++column) {
+    for (int column = 0; column < hosts::TextScreen::kColumns; ++column) {
       const uint8_t c = screen.cell(row, column).character;
       codepage::append_utf8(line, c == 0 ? U' ' : codepage::kCodePage[c]);
       if (c != ' ' && c != 0) {
         length = line.size();
       }
     }
-    text += line.substr(0, length) + (row + 1 < platform::TextScreen::kRows ? "\n" : "");
+    text += line.substr(0, length) + (row + 1 < hosts::TextScreen::kRows ? "\n" : "");
   }
   return text;
 }
@@ -276,7 +276,7 @@ void WebHost::show_text() {
   if (graphics_) {
     return;
   }
-  const bool cursor = platform::text_cursor_shown(now_us());
+  const bool cursor = hosts::text_cursor_shown(now_us());
   const uint64_t generation = text_screen_.generation();
   if (shown_generation_ == generation && shown_cursor_ == cursor) {
     return;
@@ -500,7 +500,7 @@ void WebHost::tap_text(double css_x, double css_y) {
     return;
   }
   const Point p = css_to_mouse(css_x, css_y);
-  const int row = p.y * platform::TextScreen::kRows / std::max(mode_height_, 1);
+  const int row = p.y * hosts::TextScreen::kRows / std::max(mode_height_, 1);
   if (const auto digit = answer_on_row(text_screen_, row)) {
     type_text_key(static_cast<uint8_t>(*digit));
   }
@@ -576,7 +576,7 @@ int WebHost::text_read_key() {
   while (text_keys_.empty()) {
     show_text();
     // Until the cursor's next blink, when the screen changes again.
-    const uint64_t blink_in_us = platform::kCursorBlinkUs - now_us() % platform::kCursorBlinkUs;
+    const uint64_t blink_in_us = hosts::kCursorBlinkUs - now_us() % hosts::kCursorBlinkUs;
     wait_for_event(static_cast<int>(blink_in_us / 1000) + 1);
   }
   awaiting_key_ = false;

@@ -143,8 +143,8 @@ class WebHost : public platform::Host {
   std::function<void(uint8_t*, size_t)> pull_;
   std::vector<uint8_t> rgba_;
   std::vector<int> text_keys_;
-  platform::TextScreen text_screen_;
-  platform::TextRenderer text_renderer_{platform::vga_text_font()};
+  hosts::TextScreen text_screen_;
+  hosts::TextRenderer text_renderer_{hosts::vga_text_font()};
   // What the canvas shows of the text screen: its generation and the cursor's blink phase
   // (no generation yet: drawn at the next look).
   std::optional<uint64_t> shown_generation_;

@@ -12,7 +12,7 @@
 
 #include "support/source_file.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 TEST(KeyBindings, DefaultsFollowWhatTheKeysAre) {
@@ -161,4 +161,4 @@ TEST(kReaderActions, TheManualsListEveryAction) {
 }
 
 }  // namespace
-}  // namespace hosts
+}  // namespace desktop

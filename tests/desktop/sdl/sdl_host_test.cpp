@@ -24,7 +24,7 @@
 #include "platform/machine.h"
 #include "support/test_machine.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 // Points a standard file descriptor at a temporary file while it lives.
@@ -713,4 +713,4 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceItSaysSoOnce) {
 }
 
 }  // namespace
-}  // namespace hosts
+}  // namespace desktop

@@ -36,7 +36,7 @@ TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
   vxtest::FakeSpeechService& service = fake.service;
   ASSERT_TRUE(service.bound());
   {
-    hosts::Speech speech("hu");
+    desktop::Speech speech("hu");
     ASSERT_TRUE(speech.say("Egy lemezújság születése\n.pont"));
     ASSERT_TRUE(speech.say("Képek és programok"));
     speech.stop();
@@ -53,7 +53,7 @@ TEST(Speech, SaysTextInTheIssuesLanguageAndStopsBeforeTheNext) {
 TEST(Speech, NoServiceIsSaidOnceAndStaysOff) {
   vxtest::TempDir dir;
   SpeechAddress address("unix_socket:" + (dir.path() / "nobody.sock").string());
-  hosts::Speech speech("hu");
+  desktop::Speech speech("hu");
   {
 #ifdef VX_LEAK_CHECKED
     // The client library keeps its message of a failed connection for ever: not ours.
@@ -67,13 +67,13 @@ TEST(Speech, NoServiceIsSaidOnceAndStaysOff) {
 }
 
 TEST(Speech, ModeNames) {
-  hosts::SpeechMode mode = hosts::SpeechMode::kOff;
+  desktop::SpeechMode mode = desktop::SpeechMode::kOff;
   for (const auto m :
-       {hosts::SpeechMode::kOff, hosts::SpeechMode::kPage, hosts::SpeechMode::kFollow}) {
-    EXPECT_TRUE(hosts::parse_speech_mode(hosts::speech_mode_name(m), mode));
+       {desktop::SpeechMode::kOff, desktop::SpeechMode::kPage, desktop::SpeechMode::kFollow}) {
+    EXPECT_TRUE(desktop::parse_speech_mode(desktop::speech_mode_name(m), mode));
     EXPECT_EQ(mode, m);
   }
-  EXPECT_FALSE(hosts::parse_speech_mode("loud", mode));
+  EXPECT_FALSE(desktop::parse_speech_mode("loud", mode));
 }
 
 TEST(Speech, SpeaksEachTextInTheLanguageOfItsWordsOrTheOneSet) {
@@ -81,13 +81,13 @@ TEST(Speech, SpeaksEachTextInTheLanguageOfItsWordsOrTheOneSet) {
   vxtest::FakeSpeechService& service = fake.service;
   ASSERT_TRUE(service.bound());
   {
-    hosts::Speech speech("hu");  // speech_language = auto
+    desktop::Speech speech("hu");  // speech_language = auto
     ASSERT_TRUE(speech.say("Egy lemezújság születése"));
     ASSERT_TRUE(speech.say("The picture gallery: every line below is a picture link."));
     ASSERT_TRUE(speech.say("PIC0D.LBM"));  // nothing tells: the issue's language
   }
   {
-    hosts::Speech speech("hu", hosts::SpeechLanguage::kEnglish);
+    desktop::Speech speech("hu", desktop::SpeechLanguage::kEnglish);
     ASSERT_TRUE(speech.say("Egy lemezújság születése"));
   }
   using Said = vxtest::FakeSpeechService::Said;
@@ -99,13 +99,13 @@ TEST(Speech, SpeaksEachTextInTheLanguageOfItsWordsOrTheOneSet) {
 }
 
 TEST(Speech, LanguageNames) {
-  hosts::SpeechLanguage language = hosts::SpeechLanguage::kAuto;
-  for (const auto l : {hosts::SpeechLanguage::kAuto, hosts::SpeechLanguage::kHungarian,
-                       hosts::SpeechLanguage::kEnglish}) {
-    EXPECT_TRUE(hosts::parse_speech_language(hosts::speech_language_name(l), language));
+  desktop::SpeechLanguage language = desktop::SpeechLanguage::kAuto;
+  for (const auto l : {desktop::SpeechLanguage::kAuto, desktop::SpeechLanguage::kHungarian,
+                       desktop::SpeechLanguage::kEnglish}) {
+    EXPECT_TRUE(desktop::parse_speech_language(desktop::speech_language_name(l), language));
     EXPECT_EQ(language, l);
   }
-  EXPECT_FALSE(hosts::parse_speech_language("de", language));
+  EXPECT_FALSE(desktop::parse_speech_language("de", language));
 }
 
 }  // namespace

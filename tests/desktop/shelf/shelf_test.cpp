@@ -14,7 +14,7 @@
 #include "desktop/shelf/reading_history.h"
 #include "support/test_machine.h"
 
-namespace hosts {
+namespace desktop {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,11 +224,11 @@ TEST(IssueShelf, LeadsToTheIssueOfAFolder) {
   IssueShelf shelf({}, home, home, "", "Vx#4.exe");
   shelf.type("issues/");
   // A folder that holds an issue is marked among the others.
-  platform::TextScreen screen;
+  hosts::TextScreen screen;
   shelf.draw(screen);
   const auto row_text = [&](int row) {
     std::string text;
-    for (int column = 0; column < platform::TextScreen::kColumns; ++column) {
+    for (int column = 0; column < hosts::TextScreen::kColumns; ++column) {
       text += static_cast<char>(screen.cell(row, column).character);
     }
     return text;
@@ -304,4 +304,4 @@ TEST(names_issue, TheContainerOrItsFolderByAnyName) {
 }
 
 }  // namespace
-}  // namespace hosts
+}  // namespace desktop

@@ -62,12 +62,12 @@ TEST(TouchGesture, ASecondFingerOrACancelMeansNothing) {
 
 // The setup's screens as the reader prints them: only the current question's lines answer.
 TEST(answer_on_row, OnlyTheListAboveThePromptAnswers) {
-  platform::TextScreen screen;
+  hosts::TextScreen screen;
   const auto print = [&](std::string_view dollar_ended) {
     screen.write(dollar_ended.substr(0, dollar_ended.find('$')));
   };
   const auto row_of = [&](const std::string& start) {
-    for (int row = 0; row < platform::TextScreen::kRows; ++row) {
+    for (int row = 0; row < hosts::TextScreen::kRows; ++row) {
       std::string line;
       for (int column = 0; column < static_cast<int>(start.size()); ++column) {
         line += static_cast<char>(screen.cell(row, column).character);
