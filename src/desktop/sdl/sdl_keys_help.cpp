@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codepage/codepage.h"
+#include "hosts/reading_view.h"
 #include "hosts/sdl/modal_loop.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/text/text_box.h"
@@ -43,8 +44,8 @@ bool closes(const SDL_KeyboardEvent& key) {
 
 std::vector<std::string> keys_help_lines(const KeyBindings& keys) {
   std::vector<std::string> lines = {"Keys (any key closes this)", ""};
-  // The reader's own keys, then the reading aids' and the host's together, so that the box
-  // also fits the 25 lines of a picture mode shown at twice its size.
+  // The reader's own keys, then the reading aids' and the host's together, in one box that
+  // fits the 30 text lines of the 640 x 480 frame it is drawn on.
   ReaderAction::Group previous = ReaderAction::Group::kReader;
   for (const ReaderAction& a : kReaderActions) {
     if (previous == ReaderAction::Group::kReader && a.group != previous) {
@@ -77,15 +78,16 @@ bool show_keys_help(hosts::SdlWindow& window, const KeyBindings& keys) {
           static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
     return true;  // no page shown yet
   }
-  // A low-resolution picture mode is shown at twice its size so that the box fits.
-  const int scale = screen.width < hosts::kTextFrameWidth ? 2 : 1;
-  const int width = screen.width * scale;
-  const int height = screen.height * scale;
+  // A smaller picture mode (320 x 200, 640 x 350) is drawn on a 640 x 480 frame, which the
+  // window shows at the same 4:3 as the mode itself, so that every line of the box fits.
+  const int width = std::max(screen.width, hosts::kReaderScreenWidth);
+  const int height = std::max(screen.height, hosts::kReaderScreenHeight);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
+    const int from_y = y * screen.height / height;
     for (int x = 0; x < width; ++x) {
       pixels[static_cast<size_t>(y * width + x)] =
-          screen.pixels[static_cast<size_t>((y / scale) * screen.width + x / scale)];
+          screen.pixels[static_cast<size_t>(from_y * screen.width + x * screen.width / width)];
     }
   }
   std::vector<std::string> lines;

@@ -125,12 +125,12 @@ TEST(keys_help_lines, ShowTheKeysAsTheyAreBound) {
   EXPECT_EQ(line_of("these keys").substr(0, 3), "F1 ");
   EXPECT_EQ(line_of("copy the whole article as text").substr(0, 13), "Ctrl+Shift+C ");
   EXPECT_EQ(line_of("the issue shelf: open another issue").substr(0, 2), "O ");
-  // Every action is there, and the box fits the screen: 80 x 30 cells at 640 x 480, 80 x 25
-  // for a picture mode shown at twice its size, less the border.
+  // Every action is there, and the box fits the screen: the 80 x 30 cells of the 640 x 480
+  // frame it is drawn on in every mode, less the border.
   for (const ReaderAction& a : kReaderActions) {
     EXPECT_NE(line_of(std::string(a.words)), "(none)") << a.words;
   }
-  EXPECT_LE(lines.size(), 23u);
+  EXPECT_LE(lines.size(), 28u);
   for (const std::string& line : lines) {
     EXPECT_LE(line.size(), 76u) << line << ": wider than the box fits";
   }
