@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "codepage/codepage.h"
@@ -118,7 +119,9 @@ std::vector<uint8_t> cell_of(const std::vector<uint8_t>& member, bool title, uin
 }  // namespace
 
 std::vector<std::vector<char32_t>> same_glyphs(const std::vector<uint8_t>& member, bool title) {
-  std::map<std::vector<uint8_t>, std::vector<char32_t>> by_glyph;
+  // Keyed by the glyph's bytes as a string: GCC 12 at -O3 warns falsely (stringop-overread)
+  // on the comparison of byte vectors that a map of them makes.
+  std::map<std::string, std::vector<char32_t>> by_glyph;
   std::vector<const std::vector<char32_t>*> order;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
@@ -130,7 +133,7 @@ std::vector<std::vector<char32_t>> same_glyphs(const std::vector<uint8_t>& membe
       continue;
     }
     const char32_t cp = title ? title_code_point(byte) : text_code_point(byte);
-    std::vector<char32_t>& group = by_glyph[cell];
+    std::vector<char32_t>& group = by_glyph[std::string(cell.begin(), cell.end())];
     if (group.empty()) {
       order.push_back(&group);
     }
