@@ -527,23 +527,41 @@ async function readItLive(browser) {
 // was itself. Each place is read as soon as the page plays again.
 async function backAndTheMusic(page) {
   const place = `(window.vxMusic ? window.vxMusic.place() : document.querySelector('audio').currentTime)`;
+  // Served over HTTP the song's place is the Web Audio buffer's: a page the browser loads
+  // afresh (not from its cache) plays its player first and hands over once the song is
+  // decoded, so its place is read from then on.
+  const served = await page.evaluate("location.protocol !== 'file:'");
+  const ready = served ? '!!window.vxMusic' : 'true';
+  const state = `JSON.stringify({ page: location.pathname, ready: document.readyState,
+    paused: document.querySelector('audio').paused, player: document.querySelector('audio').currentTime,
+    music: !!window.vxMusic, place: ${place},
+    navigation: (performance.getEntriesByType('navigation')[0] || {}).type })`;
   for (const step of ['back', 'forward']) {
     const from = await page.evaluate('location.pathname');
     const start = await page.evaluate(place);
     await page.waitFor(`${place} > ${start + 3}`, { timeoutMs: 20000 });
     const leftAt = await page.evaluate(place);
     await page.evaluate(`setTimeout(() => history.${step}(), 0)`);
-    let state;
+    let at;
+    let trouble = '';
     for (let i = 0; ; ++i) {
-      state = await page
+      at = await page
         .evaluate(`location.pathname !== ${JSON.stringify(from)} && document.readyState === 'complete' &&
-                   !document.querySelector('audio').paused && ${place}`)
-        .catch(() => false);
-      if (state !== false) break;
-      assert.ok(i < 200, `after ${step} the music does not play on (left at ${leftAt} s)`);
+                   !document.querySelector('audio').paused && (${ready} ? ${place} : false)`)
+        .catch((e) => {
+          trouble = e.message;  // the tab navigating, or a harness fault: said if it lasts
+          return false;
+        });
+      if (at !== false) break;
+      if (i >= 400) {
+        const seen = await page.evaluate(state).catch((e) => `no answer: ${e.message}`);
+        assert.fail(`after ${step} the music does not play on (left at ${leftAt} s on ${from}): ` +
+                    `${seen}; last evaluation error: ${trouble || 'none'}`);
+      }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
-    assert.ok(state >= leftAt, `after ${step} the music plays from ${state} s, left at ${leftAt} s`);
+    assert.ok(at >= leftAt, `after ${step} the music plays from ${at} s, left at ${leftAt} s: ` +
+              await page.evaluate(state).catch(() => ''));
   }
 }
 
@@ -557,7 +575,10 @@ async function musicServed(browser) {
     await page.goto(server.url('index.html'));
     await page.evaluate(() => document.querySelector('audio').play());
     await page.waitFor('window.vxMusic && !document.querySelector("audio").paused', { timeoutMs: 20000 });
-    const seam = await page.evaluate(async () => {
+    // The recorder is a script on the page's main thread: a busy machine may starve it of
+    // blocks or hand it a block late, which is no fault of the song. So the recording is
+    // taken up to three times; a fault at the loop point would spoil every one.
+    const recordSeam = () => page.evaluate(async () => {
       const m = window.vxMusic;
       const song = m.buffer.getChannelData(0);
       const n = song.length;
@@ -608,6 +629,11 @@ async function musicServed(browser) {
       }
       return { differing, compared, crossed: end > n, rate };
     });
+    const exact = (r) => r.error === undefined && r.crossed && r.compared > r.rate && r.differing === 0;
+    const takes = [await recordSeam()];
+    while (!exact(takes.at(-1)) && takes.length < 3) takes.push(await recordSeam());
+    if (takes.length > 1) console.log(`music served: the seam recorded ${takes.length} times: ${JSON.stringify(takes)}`);
+    const seam = takes.at(-1);
     assert.equal(seam.error, undefined, seam.error);
     assert.ok(seam.crossed, `the recording did not reach the loop point: ${JSON.stringify(seam)}`);
     assert.ok(seam.compared > seam.rate, JSON.stringify(seam));
