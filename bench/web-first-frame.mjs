@@ -127,10 +127,13 @@ try {
   if (referenceDir) {
     console.log(`reference first frames, ms: ${firstFrames[1].map((v) => v.toFixed(0)).join(' ')}`);
     console.log(`reference landings, ms: ${landings[1].map((v) => v.toFixed(0)).join(' ')}`);
+    // The time's share of the reference's, round by round: the median and the range.
     for (const [what, figures] of [['first frame', firstFrames], ['address to its page', landings]]) {
+      const ratios = figures[0].map((v, i) => v / figures[1][i]).sort((a, b) => a - b);
       console.log(`${what}: median ${median(figures[0]).toFixed(0)} ms (${range(figures[0])}) against the ` +
-                  `reference's ${median(figures[1]).toFixed(0)} ms (${range(figures[1])}), ` +
-                  `${(median(figures[0]) / median(figures[1])).toFixed(2)}x`);
+                  `reference's ${median(figures[1]).toFixed(0)} ms (${range(figures[1])}); the time ` +
+                  `${median(ratios).toFixed(2)}x the reference's (${ratios[0].toFixed(2)}-` +
+                  `${ratios[ratios.length - 1].toFixed(2)}x over the rounds)`);
     }
   }
   console.log(`VXBENCH|web: page opened to its first frame, headless Chromium, ms|${median(firstFrames[0]).toFixed(0)}|||< 300 ms|median of ${runs} loads (${range(firstFrames[0])}), Vx.Cfg stored`);
