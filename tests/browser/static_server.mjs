@@ -5,6 +5,8 @@
 //   const server = await serveFolder('/tmp/site');
 //   server.url('reader.html');  // http://127.0.0.1:PORT/reader.html
 //   server.close();
+// `types` replaces the content types of some extensions ({ '.wasm': 'application/octet-stream' }:
+// a server that does not know the type).
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
@@ -19,8 +21,9 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
-export async function serveFolder(root) {
+export async function serveFolder(root, { types: given = {} } = {}) {
   const base = normalize(root) + sep;
+  const typeOf = { ...types, ...given };
   const server = createServer((request, response) => {
     let path;
     try {
@@ -33,7 +36,7 @@ export async function serveFolder(root) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
+    response.writeHead(200, { 'Content-Type': typeOf[extname(path)] ?? 'application/octet-stream' });
     response.end(readFileSync(path));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

@@ -67,8 +67,9 @@ std::string parameter(const char* key) {
 }
 
 constexpr const char* kDisplay = "#display";
-// The longest idle wait for a page event: nothing on the screen changes without input, so
-// this only bounds how long a forgotten wake could keep the reader asleep.
+// The longest idle wait for a page event while the machine owes no frame: nothing on the
+// screen changes without input then, so this only bounds how long a forgotten wake could keep
+// the reader asleep.
 constexpr int kIdleWaitMs = 250;
 // Shorter waits than this are spun, not slept: a browser timer is a few ms late.
 constexpr uint64_t kShortestSleepUs = 2000;
@@ -321,9 +322,13 @@ void WebHost::poll_input(platform::InputSink& input, bool idle) {
   bool fed = input_.drain(input);
   // A release held back for the next read is no reason to wait.
   if (!fed && idle && !input_.pending()) {
-    // Right after input, wait no longer than the next frame, which shows what it did.
-    const int ms = fed_since_wait_ ? idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs)
-                                   : kIdleWaitMs;
+    // Until an event comes or the machine's next tick (a changed screen is owed at the next
+    // frame boundary: the intro's first frame is not held back by a wait for the user); right
+    // after input, no longer than the next frame, which shows what it did.
+    const int ms =
+        std::min(wait_ms_until(now_us(), input.next_tick_us(), kIdleWaitMs),
+                 fed_since_wait_ ? idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs)
+                                 : kIdleWaitMs);
     fed_since_wait_ = false;
     wait_for_event(ms);
     fed = input_.drain(input);

@@ -12,10 +12,11 @@
 // relative path, or an address of the same origin): anything else (another site, data:,
 // blob:) would show anyone's container under this site's name.
 //
-// From a web server the engine fetches vellaxo.wasm and the page fetches the issue. Opened
-// from disk (file://), where browsers refuse to fetch, both come in scripts instead, which
-// browsers do load from disk: vellaxo.wasm.js and vellaxo-issue.js carry the bytes as
-// base64 (`vellaxoCarried(KIND, BASE64)`), and the module is instantiated from them.
+// From a web server the page fetches vellaxo.wasm (compiled as it arrives), the issue and
+// vellaxo.js all at once. Opened from disk (file://), where browsers refuse to fetch, the
+// engine's code and the issue come in scripts instead, which browsers do load from disk:
+// vellaxo.wasm.js and vellaxo-issue.js carry the bytes as base64
+// (`vellaxoCarried(KIND, BASE64)`), and the module is compiled from them.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -365,8 +366,32 @@
     failLoading(e, words.noIssue);
   });
 
+  // The engine's code, fetched from the start beside the issue and vellaxo.js (which the
+  // page names in a preload hint) and compiled while it arrives; vellaxo.js only
+  // instantiates it. A server that does not call it application/wasm has it compiled whole.
+  function compiledEngine() {
+    if (fromDisk) {
+      return carriedBytes('vellaxo.wasm.js', 'wasm').then((bytes) => WebAssembly.compile(bytes));
+    }
+    return fetch('vellaxo.wasm', { credentials: 'same-origin' }).then((r) => {
+      if (!r.ok) throw new Error('vellaxo.wasm: ' + r.status + ' ' + r.statusText);
+      const wasm = (r.headers.get('Content-Type') || '').split(';')[0].trim() === 'application/wasm';
+      return wasm && WebAssembly.compileStreaming
+        ? WebAssembly.compileStreaming(r)
+        : r.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    });
+  }
+  const engineCode = typeof WebAssembly === 'object' ? compiledEngine() : null;
+  if (engineCode) engineCode.catch(() => {});  // told where the engine asks for it
+
   window.Module = {
     vx,
+    instantiateWasm(imports, receive) {
+      engineCode
+        .then((code) => WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code)))
+        .catch((e) => failLoading(e, words.noEngine));
+      return {};
+    },
     preRun: [() => {
       Module.addRunDependency('issue');
       issue.then((bytes) => {
@@ -381,14 +406,9 @@
     printErr: (s) => console.warn(s),
   };
 
-  if (typeof WebAssembly !== 'object') {
+  if (!engineCode) {
     fail(words.noWasm);
   } else {
-    const engine = fromDisk
-      ? carriedBytes('vellaxo.wasm.js', 'wasm').then((bytes) => { Module.wasmBinary = bytes; })
-      : Promise.resolve();
-    engine
-      .then(() => loadScript('vellaxo.js'))
-      .catch((e) => failLoading(e, words.noEngine));
+    loadScript('vellaxo.js').catch((e) => failLoading(e, words.noEngine));
   }
 })();
