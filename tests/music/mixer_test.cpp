@@ -127,27 +127,33 @@ vxtest::ModuleBuilder busy_module() {
 }
 
 TEST(MusicMixer, BlockPathMatchesReference) {
-  for (uint16_t port : {0x378, 0x42}) {
-    for (uint16_t rate : {1000, 8000, 22000}) {
-      SCOPED_TRACE(testing::Message() << "port " << port << " rate " << rate);
-      rig::DriverMachine reference;
-      rig::DriverMachine fast;
-      reference.load(busy_module().build(), rate, port);
-      fast.load(busy_module().build(), rate, port);
-      const size_t n = 200000;
-      std::vector<uint8_t> a(n);
-      std::vector<uint8_t> b(n);
-      for (uint8_t& x : a) {
-        x = reference.driver().render_sample();
+  // Rates that give steps above four bytes a sample (taken sample by sample), between one
+  // and four, and below one; with the vector instructions and without.
+  for (bool vectors : {true, false}) {
+    for (uint16_t port : {0x378, 0x42}) {
+      for (uint16_t rate : {1000, 8000, 22000, 44000}) {
+        SCOPED_TRACE(testing::Message()
+                     << "port " << port << " rate " << rate << " vectors " << vectors);
+        rig::DriverMachine reference;
+        rig::DriverMachine fast;
+        reference.load(busy_module().build(), rate, port);
+        fast.load(busy_module().build(), rate, port);
+        fast.driver().mixer().use_vector_instructions(vectors);
+        const size_t n = 200000;
+        std::vector<uint8_t> a(n);
+        std::vector<uint8_t> b(n);
+        for (uint8_t& x : a) {
+          x = reference.driver().render_sample();
+        }
+        // Uneven pieces, so blocks end both at and between ticks.
+        size_t done = 0;
+        for (size_t piece = 1; done < n; piece = piece * 3 % 1009 + 1) {
+          const size_t m = std::min(piece, n - done);
+          fast.driver().render(b.data() + done, m);
+          done += m;
+        }
+        ASSERT_EQ(a, b);
       }
-      // Uneven pieces, so blocks end both at and between ticks.
-      size_t done = 0;
-      for (size_t piece = 1; done < n; piece = piece * 3 % 1009 + 1) {
-        const size_t m = std::min(piece, n - done);
-        fast.driver().render(b.data() + done, m);
-        done += m;
-      }
-      ASSERT_EQ(a, b);
     }
   }
 }
