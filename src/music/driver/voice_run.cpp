@@ -24,6 +24,23 @@ VoiceRun::VoiceRun(const uint8_t* base, uint32_t step, uint8_t volume, bool read
     return;  // sample by sample
   }
   loads_ = static_cast<uint8_t>(step <= 0x10000 ? 1 : (step + 0xFFFF) >> 16);
+#ifdef VX_RUN_SSSE3
+  // The same as below, eight lanes at a time (x86-64 always has these instructions).
+  const __m128i first = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i second = _mm_add_epi16(first, _mm_set1_epi16(8));
+  const __m128i part = _mm_set1_epi16(static_cast<int16_t>(step & 0xFFFF));
+  const __m128i whole = _mm_set1_epi16(static_cast<int16_t>(step >> 16));
+  const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  _mm_store_si128(
+      reinterpret_cast<__m128i*>(offsets_),
+      _mm_packus_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(first, whole), _mm_mulhi_epu16(first, part)),
+          _mm_add_epi16(_mm_mullo_epi16(second, whole), _mm_mulhi_epu16(second, part))));
+  _mm_store_si128(reinterpret_cast<__m128i*>(low_),
+                  _mm_xor_si128(_mm_mullo_epi16(first, part), flip));
+  _mm_store_si128(reinterpret_cast<__m128i*>(low_ + 8),
+                  _mm_xor_si128(_mm_mullo_epi16(second, part), flip));
+#else
   const uint32_t whole = step >> 16;
   const uint32_t part = step & 0xFFFF;
   for (uint32_t i = 0; i < kVectorChunk; ++i) {
@@ -31,6 +48,7 @@ VoiceRun::VoiceRun(const uint8_t* base, uint32_t step, uint8_t volume, bool read
     offsets_[i] = static_cast<uint8_t>(i * whole + (p >> 16));
     low_[i] = static_cast<uint16_t>((p & 0xFFFF) ^ 0x8000);
   }
+#endif
 }
 
 uint32_t VoiceRun::add(uint32_t at, uint8_t* out, uint32_t count, size_t room) const {
