@@ -1,10 +1,6 @@
 #include "tools/rig/module_player.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "container/directory_reader.h"
 #include "platform/timer.h"
@@ -73,34 +69,6 @@ std::optional<std::vector<uint8_t>> module_as_loaded(std::span<const uint8_t> fi
   return std::vector<uint8_t>(file.begin() + entry->offset, file.begin() + end);
 }
 
-namespace {
-
-// Up to `count` bytes from `offset`; fewer where the file ends.
-bool read_at(const os::RegularFile& file, uint64_t offset, size_t count,
-             std::vector<uint8_t>& bytes, std::string* reason) {
-  bytes.resize(count);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n =
-        ::pread(file.fd(), bytes.data() + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      *reason = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) {
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  bytes.resize(done);
-  return true;
-}
-
-}  // namespace
-
 bool read_module_as_loaded(const os::RegularFile& file, std::optional<std::vector<uint8_t>>& module,
                            std::string* reason) {
   // The directory lies behind the DOS image, within the first 64 KB but for its last
@@ -109,7 +77,8 @@ bool read_module_as_loaded(const os::RegularFile& file, std::optional<std::vecto
   std::vector<uint8_t> head;
   container::Directory directory;
   for (size_t want = 0x10000 + 0x1000;; want *= 2) {
-    if (!read_at(file, 0, std::min<uint64_t>(want, file.size()), head, reason)) {
+    if (!file.read_at(0, static_cast<size_t>(std::min<uint64_t>(want, file.size())), head,
+                      reason)) {
       return false;
     }
     directory = container::read_directory(head);
@@ -123,7 +92,7 @@ bool read_module_as_loaded(const os::RegularFile& file, std::optional<std::vecto
     return true;
   }
   std::vector<uint8_t> bytes;
-  if (!read_at(file, entry->offset, music::driver::kMaxModuleBytes, bytes, reason)) {
+  if (!file.read_at(entry->offset, music::driver::kMaxModuleBytes, bytes, reason)) {
     return false;
   }
   module = std::move(bytes);
