@@ -59,11 +59,16 @@ bool RegularFile::open(const std::filesystem::path& path, uint64_t max_bytes, st
 }
 
 bool RegularFile::read_all(std::vector<uint8_t>& bytes, std::string* reason) {
-  bytes.resize(size_);
+  return read_at(0, static_cast<size_t>(size_), bytes, reason);
+}
+
+bool RegularFile::read_at(uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
+                          std::string* reason) const {
+  bytes.resize(count);
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n =
-        ::pread(fd_.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t n = ::pread(fd_.get(), bytes.data() + done, bytes.size() - done,
+                              static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) {
       continue;
     }

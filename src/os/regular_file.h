@@ -5,6 +5,7 @@
 // has no bytes to give; each is refused with one reason, as is a file above the caller's bound,
 // before anything is read.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,10 @@ class RegularFile {
   // Up to `size()` bytes from the start; a file that shrank meanwhile gives fewer, one that
   // grew no more. False with `reason` set on a read error.
   bool read_all(std::vector<uint8_t>& bytes, std::string* reason);
+  // Up to `count` bytes from `offset`: fewer where the file ends. False with `reason` set on
+  // a read error.
+  bool read_at(uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
+               std::string* reason) const;
 
  private:
   UniqueFd fd_;

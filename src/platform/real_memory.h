@@ -7,7 +7,9 @@
 // at 0040:0000 inside it. The image starts zeroed.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace platform {
 
@@ -15,7 +17,13 @@ class RealMemory {
  public:
   static constexpr uint32_t kSize = 0x10FFF0;
 
-  RealMemory() : bytes_(new uint8_t[kSize]()) {}
+  // calloc: the system's zeroed pages, touched only where the machine writes or reads (a
+  // tool that plays a module touches a few dozen of the image's 272 pages).
+  RealMemory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+    if (bytes_ == nullptr) {
+      throw std::bad_alloc();
+    }
+  }
 
   static constexpr uint32_t linear(uint16_t segment, uint16_t offset) {
     return (static_cast<uint32_t>(segment) << 4) + offset;
@@ -47,7 +55,10 @@ class RealMemory {
   const uint8_t* data() const { return bytes_.get(); }
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace platform

@@ -32,8 +32,11 @@ for page in vellaxo vxtool; do
   [ -z "$out" ] || fail "$page.1: $out"
 done
 grep -qF 'text\-window' "$root/share/man/man1/vellaxo.1" || fail "vellaxo.1 lacks the options"
-# The installed vxtool runs the installed vxtool-lbm for its lbm verb.
-[ -x "$root/libexec/vellaxo/vxtool-lbm" ] || fail "missing libexec/vellaxo/vxtool-lbm"
+# The installed vxtool runs the installed helpers for the verbs that need libraries of their
+# own: vxtool-lbm for its lbm verb (tried here), vxtool-export (export and verify-site, below).
+for helper in vxtool-lbm vxtool-export vxtool-import vxtool-font; do
+  [ -x "$root/libexec/vellaxo/$helper" ] || fail "missing libexec/vellaxo/$helper"
+done
 "$root/bin/vxtool" lbm "$root/share/icons/hicolor/16x16/apps/vellaxo.png" -o "$stage/icon.lbm" \
   >/dev/null || fail "the installed vxtool lbm does not run vxtool-lbm"
 [ -s "$stage/icon.lbm" ] || fail "the installed vxtool lbm wrote nothing"

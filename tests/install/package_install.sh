@@ -50,7 +50,8 @@ check_depends() {  # DEB BINARY...
   done
 }
 check_depends "$reader_deb" "$root/usr/bin/vellaxo" "$root/usr/bin/vxtool" \
-  "$root/usr/libexec/vellaxo/vxtool-lbm"
+  "$root/usr/libexec/vellaxo/vxtool-lbm" "$root/usr/libexec/vellaxo/vxtool-export" \
+  "$root/usr/libexec/vellaxo/vxtool-import" "$root/usr/libexec/vellaxo/vxtool-font"
 check_depends "$demo_deb" "$root/usr/lib/vellaxo/demo/HELLO"
 dpkg-deb -f "$reader_deb" Depends | grep -q 'libsdl2' || fail "vellaxo does not depend on SDL2"
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+using music::driver::kNoLoop;
 using music::driver::Voice;
 
 constexpr uint16_t kSampleSegment = 0x4000;
@@ -127,24 +128,91 @@ vxtest::ModuleBuilder busy_module() {
 }
 
 TEST(MusicMixer, BlockPathMatchesReference) {
-  for (uint16_t port : {0x378, 0x42}) {
-    for (uint16_t rate : {1000, 8000, 22000}) {
-      SCOPED_TRACE(testing::Message() << "port " << port << " rate " << rate);
+  // Rates that give steps above four bytes a sample (taken sample by sample), between one
+  // and four, and below one; with the vector instructions and without.
+  for (bool vectors : {true, false}) {
+    for (uint16_t port : {0x378, 0x42}) {
+      for (uint16_t rate : {1000, 8000, 22000, 44000}) {
+        SCOPED_TRACE(testing::Message()
+                     << "port " << port << " rate " << rate << " vectors " << vectors);
+        rig::DriverMachine reference;
+        rig::DriverMachine fast;
+        reference.load(busy_module().build(), rate, port);
+        fast.load(busy_module().build(), rate, port);
+        fast.driver().mixer().use_vector_instructions(vectors);
+        const size_t n = 200000;
+        std::vector<uint8_t> a(n);
+        std::vector<uint8_t> b(n);
+        for (uint8_t& x : a) {
+          x = reference.driver().render_sample();
+        }
+        // Uneven pieces, so blocks end both at and between ticks.
+        size_t done = 0;
+        for (size_t piece = 1; done < n; piece = piece * 3 % 1009 + 1) {
+          const size_t m = std::min(piece, n - done);
+          fast.driver().render(b.data() + done, m);
+          done += m;
+        }
+        ASSERT_EQ(a, b);
+      }
+    }
+  }
+}
+
+// Voices set as a malformed module can set them: samples at the top of the memory image
+// (the vector path's reads past a position would leave it, so those voices go sample by
+// sample), silent voices, loops that start at or past their end, steps of every size, ended
+// voices. The block path gives the reference's bytes, with and without the vector
+// instructions.
+TEST(MusicMixer, BlockPathMatchesReferenceOnOddVoices) {
+  struct Case {
+    uint16_t sample;
+    uint16_t position;
+    uint16_t end;
+    uint16_t loop_start;
+    uint16_t loop_end;
+    uint32_t step;  // integer << 16 | fraction
+    uint8_t volume;
+  };
+  const Case cases[] = {
+      {0xFFFF, 0xFF00, 0xFFFF, 0xFFF0, 0xFFFF, 0x0000C000, 64},
+      {0xFFF0, 0x0000, 0xFFFF, 0x8000, 0xFFFF, 0x0003FFFF, 50},
+      {0x4000, 0x0000, 0x0100, 0x0000, 0x0100, 0x00040000, 0},
+      {0x4000, 0x0010, 0x0020, 0x0030, 0x0020, 0x00018000, 33},
+      {0x4000, 0x0000, 0x0040, 0x0000, kNoLoop, 0x00010000, 64},
+      {0x4000, 0x0000, 0x1000, 0x0008, 0x1000, 0x00040001, 64},
+      {0x4000, 0x0005, 0x0006, 0x0005, 0x0006, 0x00000001, 17},
+      {0x4000, 0x0000, 0x8000, 0x0000, 0x8000, 0x00000000, 64},
+  };
+  for (bool vectors : {true, false}) {
+    for (size_t first = 0; first < std::size(cases); ++first) {
+      SCOPED_TRACE(testing::Message() << "vectors " << vectors << " from case " << first);
       rig::DriverMachine reference;
       rig::DriverMachine fast;
-      reference.load(busy_module().build(), rate, port);
-      fast.load(busy_module().build(), rate, port);
-      const size_t n = 200000;
-      std::vector<uint8_t> a(n);
-      std::vector<uint8_t> b(n);
-      for (uint8_t& x : a) {
-        x = reference.driver().render_sample();
+      for (rig::DriverMachine* rig : {&reference, &fast}) {
+        uint8_t* image = rig->machine().memory().data();
+        for (uint32_t i = 0x40000; i < platform::RealMemory::kSize; ++i) {
+          image[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+        }
+        for (size_t k = 0; k < music::driver::kVoiceCount; ++k) {
+          const Case& c = cases[(first + k) % std::size(cases)];
+          Voice& v = rig->driver().mixer().voices()[k];
+          v = flat_voice(c.end, c.loop_end, c.volume, static_cast<uint16_t>(c.step >> 16));
+          v.sample = c.sample;
+          v.position = c.position;
+          v.loop_start = c.loop_start;
+          v.step_fraction = static_cast<uint16_t>(c.step);
+        }
       }
-      // Uneven pieces, so blocks end both at and between ticks.
-      size_t done = 0;
-      for (size_t piece = 1; done < n; piece = piece * 3 % 1009 + 1) {
-        const size_t m = std::min(piece, n - done);
-        fast.driver().render(b.data() + done, m);
+      fast.driver().mixer().use_vector_instructions(vectors);
+      std::vector<uint8_t> a(5000);
+      std::vector<uint8_t> b(a.size());
+      for (uint8_t& x : a) {
+        x = reference.driver().mixer().mix();
+      }
+      for (size_t done = 0, piece = 1; done < b.size(); piece = piece * 5 % 997 + 1) {
+        const size_t m = std::min(piece, b.size() - done);
+        fast.driver().mixer().mix_block(b.data() + done, m);
         done += m;
       }
       ASSERT_EQ(a, b);

@@ -12,9 +12,11 @@
 #include "container/container_writer.h"
 #include "music/module_builder.h"
 #include "music/music.h"
+#include "os/regular_file.h"
 #include "support/test_machine.h"
 #include "support/vxtool_run.h"
 #include "tools/rig/engine.h"
+#include "tools/rig/module_player.h"
 
 namespace {
 
@@ -93,6 +95,39 @@ TEST(VxtoolMusic, TheWavAppearsOnlyWholeAndNeverThroughALink) {
   EXPECT_EQ(entries(), before);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tm.dir.path() / "out.wav")));
   EXPECT_EQ(tm.dir.read("victim"), vxtest::bytes_of("kept"));
+}
+
+// The tool reads only the container's directory and the module: what it reads is what the
+// whole file gives, with a directory past the first bytes it reads, without the module, and
+// with the module's bytes running on into the next member.
+TEST(VxtoolMusic, ReadingOnlyTheDirectoryAndTheModuleGivesWhatTheWholeFileGives) {
+  vxtest::ModuleBuilder m(1);
+  vxtest::SampleDesc sample;
+  sample.bytes.assign(16, 0x90);
+  m.instrument(sample);
+  std::vector<container::MemberData> many;
+  for (int i = 0; i < 4000; ++i) {  // a directory of about 100 KB
+    many.push_back({"MEMBER-WITH-A-LONG-NAME-" + std::to_string(i), {0x11}});
+  }
+  std::vector<container::MemberData> with_module = many;
+  with_module.push_back({"SAXOPHO.STM", m.build()});
+  with_module.push_back({"AFTER.BIN", std::vector<uint8_t>(64, 0x70)});
+  const std::vector<std::vector<container::MemberData>> cases = {
+      with_module, many, {{"SAXOPHO.STM", m.build()}, {"AFTER.BIN", {1, 2, 3}}}};
+  vxtest::TempDir dir;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const std::filesystem::path path = dir.path() / ("c" + std::to_string(c));
+    ASSERT_TRUE(container::write_container(path, cases[c]));
+    const std::vector<uint8_t> whole = dir.read("c" + std::to_string(c));
+    os::RegularFile file;
+    std::string reason;
+    ASSERT_TRUE(file.open(path, os::kMaxInputFileBytes, &reason)) << reason;
+    std::optional<std::vector<uint8_t>> module;
+    ASSERT_TRUE(rig::read_module_as_loaded(file, module, &reason)) << reason;
+    EXPECT_EQ(module, rig::module_as_loaded(whole));
+    EXPECT_EQ(module.has_value(), c != 1);
+  }
 }
 
 }  // namespace

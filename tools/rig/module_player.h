@@ -10,11 +10,13 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
 #include "music/driver/driver.h"
 #include "music/music.h"
+#include "os/regular_file.h"
 #include "tools/rig/driver_machine.h"
 
 namespace rig {
@@ -56,5 +58,11 @@ class ModulePlayer {
 // whatever the container holds behind it. Empty when the member starts at or past the end
 // of the file (the reads find nothing); nothing when the directory has no such member.
 std::optional<std::vector<uint8_t>> module_as_loaded(std::span<const uint8_t> container_file);
+
+// The same from a container file open on disk, reading only its header, its directory and
+// the module's bytes, not the whole file. False with `reason` set on a read error; else
+// `module` is set as module_as_loaded would give it.
+bool read_module_as_loaded(const os::RegularFile& file, std::optional<std::vector<uint8_t>>& module,
+                           std::string* reason);
 
 }  // namespace rig

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/music.h"
+#include "os/regular_file.h"
 #include "tools/files/input_file.h"
 #include "tools/files/output_file.h"
 #include "tools/files/wav_header.h"
@@ -57,11 +58,13 @@ int verb_music(const Args& args) {
       return fail(error);
     }
   } else {
-    const auto file = toolfiles::read_input_file(container, &error);
-    if (!file) {
-      return fail(error);
+    // Only the directory and the module are read, not the whole container.
+    os::RegularFile file;
+    std::string reason;
+    if (!file.open(container, os::kMaxInputFileBytes, &reason) ||
+        !rig::read_module_as_loaded(file, module, &reason)) {
+      return fail("cannot read " + container + ": " + reason);
     }
-    module = rig::module_as_loaded(*file);
     if (!module) {
       return fail(std::string("no member ") + music::kModuleMember + " in " + container);
     }

@@ -33,9 +33,18 @@ int verb_page(const Args& args);         // page CONTAINER NAME --width 38|80 --
 int verb_font(const Args& args);         // font TEXT TITLE -o VX.CHR
 int verb_fonts(const Args& args);        // fonts CONTAINER|VX.CHR [-o SHEET.png] [--bdf T B]
 int verb_lbm(const Args& args);          // lbm IN.png -o OUT.lbm (in vxtool-lbm)
-int run_lbm_helper(const Args& args);    // vxtool's lbm: runs vxtool-lbm in its place
-int verb_picture(const Args& args);      // picture CONTAINER NAME -o OUT.png
-int verb_pieces(const Args& args);       // pieces IN.png... -o VX.PIC
+// vxtool's verbs that run a program of their own in its place (helpers.cpp): lbm
+// (vxtool-lbm), export and verify-site (vxtool-export), import and import-mod
+// (vxtool-import), font and fonts (vxtool-font).
+int run_lbm_helper(const Args& args);
+int run_export_helper(const Args& args);
+int run_verify_site_helper(const Args& args);
+int run_import_helper(const Args& args);
+int run_import_mod_helper(const Args& args);
+int run_font_helper(const Args& args);
+int run_fonts_helper(const Args& args);
+int verb_picture(const Args& args);         // picture CONTAINER NAME -o OUT.png
+int verb_pieces(const Args& args);          // pieces IN.png... -o VX.PIC
 int verb_extract_pieces(const Args& args);  // extract-pieces CONTAINER|VX.PIC -o DIR
 int verb_panel(const Args& args);           // panel IN.png -o MENU.PIC | panel X --to-png OUT
 int verb_music(const Args& args);           // music CONTAINER [--device D] [--speed V] ...

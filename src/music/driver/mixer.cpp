@@ -1,8 +1,18 @@
 #include "music/driver/mixer.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "music/driver/voice_run.h"
 
 namespace music::driver {
+
+Mixer::Mixer(const platform::RealMemory& memory)
+    : memory_(memory), vectors_(vector_runs_available()) {}
+
+void Mixer::use_vector_instructions(bool on) {
+  vectors_ = on && vector_runs_available();
+}
 
 uint8_t Mixer::mix() {
   uint8_t accumulator = kSilence;
@@ -23,6 +33,57 @@ uint8_t Mixer::mix() {
 }
 
 void Mixer::mix_block(uint8_t* out, size_t count) {
+  if (vectors_) {
+    mix_block_by_voice(out, count);
+  } else {
+    mix_block_together(out, count);
+  }
+}
+
+void Mixer::mix_block_by_voice(uint8_t* out, size_t count) {
+  // Each voice walks the block on its own, cut into runs at its end (where it loops or
+  // ends), and adds its samples to the silence: the voices do not depend on one another.
+  // They add into a buffer with room for a whole chunk past the block, so that a run's last
+  // chunk is always whole (voice_run.h).
+  if (scratch_.size() < count + kVectorChunk) {
+    scratch_.resize(count + kVectorChunk);
+  }
+  uint8_t* mixed = scratch_.data();
+  std::memset(mixed, kSilence, count + kVectorChunk);
+  for (Voice& v : voices_) {
+    const uint32_t base = platform::RealMemory::linear(v.sample, 0);
+    const uint32_t step = (static_cast<uint32_t>(v.step_integer) << 16) | v.step_fraction;
+    const VoiceRun run(memory_.data() + base, step, v.volume,
+                       base + 0xFFFF + kVectorReadSlack <= platform::RealMemory::kSize, true);
+    const uint32_t limit = static_cast<uint32_t>(v.end) << 16;
+    uint32_t at = (static_cast<uint32_t>(v.position) << 16) | v.fraction;
+    size_t done = 0;
+    while (done < count) {
+      if ((at >> 16) >= v.end) {
+        if (v.loop_end == kNoLoop) {
+          break;  // ended: adds nothing more, the position stays
+        }
+        at = (static_cast<uint32_t>(v.loop_start) << 16) | (at & 0xFFFF);
+      }
+      // Samples before the position could reach the end; inside them no sum wraps past 32
+      // bits. A loop start at or past the end plays one sample at a time.
+      const uint32_t left = static_cast<uint32_t>(std::min<size_t>(count - done, 0x10000000));
+      uint32_t samples = 1;
+      if (at < limit) {
+        // Most runs end with the block, which needs no division.
+        const bool to_block_end = uint64_t{at} + uint64_t{left - 1} * step < limit;
+        samples = to_block_end ? left : (limit - at - 1) / step + 1;
+      }
+      at = run.add(at, mixed + done, samples, count + kVectorChunk - done);
+      done += samples;
+    }
+    v.position = static_cast<uint16_t>(at >> 16);
+    v.fraction = static_cast<uint16_t>(at);
+  }
+  std::memcpy(out, mixed, count);
+}
+
+void Mixer::mix_block_together(uint8_t* out, size_t count) {
   // The block is cut into stretches in which no voice reaches its end. Inside a stretch the
   // end test of every sample is known to pass, so the four voices are summed per sample
   // without a branch; at each stretch's start the test runs as in `mix`. A voice that has

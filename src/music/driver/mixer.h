@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "music/driver/module.h"
 #include "platform/real_memory.h"
@@ -71,7 +72,7 @@ inline constexpr std::array<uint8_t, 256> kSpeakerTable = {
 
 class Mixer {
  public:
-  explicit Mixer(const platform::RealMemory& memory) : memory_(memory) {}
+  explicit Mixer(const platform::RealMemory& memory);
 
   Voices& voices() { return voices_; }
   const Voices& voices() const { return voices_; }
@@ -81,10 +82,20 @@ class Mixer {
   // `count` samples into `out`, identical to `count` calls of `mix` while no voice
   // parameter changes.
   void mix_block(uint8_t* out, size_t count);
+  // Whether mix_block uses the processor's vector instructions (voice_run.h), where it has
+  // them: on from the start; tests turn it off to hold the other path to the reference.
+  void use_vector_instructions(bool on);
 
  private:
+  // Voice by voice, each in runs up to its end, for the vector instructions.
+  void mix_block_by_voice(uint8_t* out, size_t count);
+  // The four voices summed per sample, in stretches in which none reaches its end.
+  void mix_block_together(uint8_t* out, size_t count);
+
   const platform::RealMemory& memory_;
   Voices voices_{};
+  bool vectors_;
+  std::vector<uint8_t> scratch_;  // mix_block_by_voice's sums
 };
 
 }  // namespace music::driver
