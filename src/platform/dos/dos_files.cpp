@@ -356,7 +356,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
       }
     } else {
       if (!file->ahead) {
-        file->ahead = std::make_unique_for_overwrite<uint8_t[]>(kReadAhead);
+        file->ahead.reset(new uint8_t[kReadAhead]);  // left unset: only filled bytes are read
       }
       const size_t fill = std::clamp(file->next_fill, kFirstFill, kReadAhead);
       file->next_fill = std::min(fill * 2, kReadAhead);
