@@ -1,5 +1,8 @@
 #include "container/member_stream.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/machine.h"
 
 namespace container {
@@ -51,7 +54,35 @@ void MemberStream::find_tag(std::string_view tag) {
   auto tag_byte = [&](size_t k) -> uint8_t {
     return k < tag.size() ? static_cast<uint8_t>(tag[k]) : 0;
   };
+  const std::array<uint8_t, 4> wanted = {tag_byte(0), tag_byte(1), tag_byte(2), tag_byte(3)};
   for (;;) {
+    // The attempts that read only bytes of this fill before the buffer's last one neither
+    // refill nor meet the fill's end: searched at once, they leave the stream where the
+    // byte-by-byte attempts below would, one byte behind the last failed start.
+    const uint32_t safe_end = std::min<uint32_t>(fill_count_, kBufferSize - 1u);
+    if (position_ + 4u <= safe_end) {
+      const uint8_t* from = buffer_.data() + position_;
+      const uint8_t* const end = buffer_.data() + safe_end;
+      const uint8_t* found = nullptr;
+      while ((from = static_cast<const uint8_t*>(std::memchr(from, wanted[0], end - from - 3))) !=
+             nullptr) {
+        if (std::memcmp(from, wanted.data(), 4) == 0) {
+          found = from;
+          break;
+        }
+        ++from;
+        if (end - from < 4) {
+          break;
+        }
+      }
+      if (found != nullptr) {
+        position_ = static_cast<uint16_t>(found - buffer_.data() + 4);
+        next_word();  // the chunk length, not used
+        next_word();
+        return;
+      }
+      position_ = static_cast<uint16_t>(safe_end - 3u);
+    }
     uint16_t matched = 0;
     for (; matched < 4; ++matched) {
       // Every byte from here on would be stale: the tag is not in the rest of the file.

@@ -11,14 +11,64 @@
 namespace picture {
 namespace {
 
-// A run is at most 128 bytes; knowing that, the compiler inlines the copies as string
-// instructions that are slow to start, where the library's memcpy and memset are fast for
-// short runs. Hiding the bound keeps the library calls.
 constexpr uint32_t kWindow = platform::VgaMemory::kPlaneSize;
 
+// A run is at most 128 bytes; knowing that, the compiler inlines the long copies as string
+// instructions that are slow to start, where the library's memcpy and memset are fast.
+// Hiding the bound keeps the library calls.
 uint32_t run_length(uint32_t n) {
   asm("" : "+r"(n));
   return n;
+}
+
+// Most runs of a picture are short: those of up to 64 bytes (filled: 32) are stored with
+// two moves of a fixed size, the second ending at the run's end, which the compiler inlines
+// as word moves, instead of a call to the library's memcpy or memset, which is faster only
+// for the longer ones. Only the run's own bytes are read and written.
+template <size_t kSize>
+void copy_pair(uint8_t* dst, const uint8_t* src, uint32_t n) {  // kSize <= n <= 2 * kSize
+  std::memcpy(dst, src, kSize);
+  std::memcpy(dst + n - kSize, src + n - kSize, kSize);
+}
+
+template <size_t kSize>
+void fill_pair(uint8_t* dst, uint8_t value, uint32_t n) {  // kSize <= n <= 2 * kSize
+  std::memset(dst, value, kSize);
+  std::memset(dst + n - kSize, value, kSize);
+}
+
+void copy_run(uint8_t* dst, const uint8_t* src, uint32_t n) {
+  if (n > 64) {
+    std::memcpy(dst, src, run_length(n));
+  } else if (n >= 32) {
+    copy_pair<32>(dst, src, n);
+  } else if (n >= 16) {
+    copy_pair<16>(dst, src, n);
+  } else if (n >= 8) {
+    copy_pair<8>(dst, src, n);
+  } else if (n >= 4) {
+    copy_pair<4>(dst, src, n);
+  } else {  // 1 to 3 bytes: the first, the middle and the last
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
+}
+
+void fill_run(uint8_t* dst, uint8_t value, uint32_t n) {
+  if (n > 32) {
+    std::memset(dst, value, run_length(n));
+  } else if (n >= 16) {
+    fill_pair<16>(dst, value, n);
+  } else if (n >= 8) {
+    fill_pair<8>(dst, value, n);
+  } else if (n >= 4) {
+    fill_pair<4>(dst, value, n);
+  } else {
+    dst[0] = value;
+    dst[n / 2] = value;
+    dst[n - 1] = value;
+  }
 }
 
 // One body in progress: the stream, display memory and the 16-bit write offset.
@@ -82,14 +132,14 @@ class BodyReader {
         if (at + count > kWindow) {
           break;
         }
-        std::memcpy(target + at, p + 1, run_length(count));
+        copy_run(target + at, p + 1, count);
         p += 1 + count;
       } else if (n != 0x80) {
         count = 257u - n;
         if (at + count > kWindow) {
           break;
         }
-        std::memset(target + at, p[1], run_length(count));
+        fill_run(target + at, p[1], count);
         p += 2;
       } else {
         ++p;  // 80h: no operation
@@ -100,6 +150,7 @@ class BodyReader {
     }
     stream_.skip_inline(static_cast<uint16_t>(p - in.data()));
     offset = static_cast<uint16_t>(at);
+    memory_.single_write_done(written);
     // A run crossing the window's end goes the general way.
     return written > 0 || p != in.data() ? written : slow_run();
   }
@@ -165,8 +216,8 @@ void decode_body(container::MemberStream& stream, platform::Machine& machine,
     const uint16_t row_start = reader.offset;
     if (planar) {
       for (uint8_t p = 0; p < 4; ++p) {
-        machine.out(0x3C4, 2);  // sequencer map mask
-        machine.out(0x3C5, static_cast<uint8_t>(1u << p));
+        machine.out(platform::kSequencerIndex, 2);  // the map mask
+        machine.out(platform::kSequencerData, static_cast<uint8_t>(1u << p));
         reader.offset = row_start;
         segment(geometry.row_bytes);
       }

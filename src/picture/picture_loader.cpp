@@ -84,7 +84,15 @@ void PictureLoader::read_colour_map() {
     observer_->chunk("CMAP", stream_.offset());
   }
   screen::PaletteBytes& target = palette_.target();
-  const size_t colour_bytes = 3u << geometry_.planes;
+  const uint16_t colour_bytes = static_cast<uint16_t>(3u << geometry_.planes);
+  // At once from the stream's buffer when the map lies there whole, before its last byte
+  // (as next_byte would give it, without a refill); else byte by byte.
+  if (const uint8_t* map = stream_.take_inline(colour_bytes)) {
+    for (size_t i = 0; i < colour_bytes; ++i) {
+      target[i] = static_cast<uint8_t>(map[i] >> 2);
+    }
+    return;
+  }
   for (size_t i = 0; i < colour_bytes; ++i) {
     target[i] = static_cast<uint8_t>(stream_.next_byte() >> 2);
   }

@@ -78,9 +78,19 @@ class Machine {
   void set_mickey_ratio(uint16_t h, uint16_t v) { mouse_.set_mickey_ratio(h, v); }
 
   // --- I/O ports -----------------------------------------------------------------------
-  // Each unit registers its own ports (io_ports.h); the machine answers 3DAh itself.
+  // Each unit registers its own ports (io_ports.h); the machine answers 3DAh itself and
+  // wires the VGA's sequencer ports (3C4h, 3C5h) to it without the table, after any unit
+  // registered there: the body of a planar picture writes the map mask for every plane of
+  // every row, and a call through the table costs more than the write itself.
   uint8_t in(uint16_t port) { return ports_.in(port); }
-  void out(uint16_t port, uint8_t value) { ports_.out(port, value); }
+  void out(uint16_t port, uint8_t value) {
+    ports_.out(port, value);
+    if (port == kSequencerIndex) {
+      vga_.write_sequencer_index(value);
+    } else if (port == kSequencerData) {
+      vga_.write_sequencer_data(value);
+    }
+  }
   IoPorts& ports() { return ports_; }
 
   // --- Interrupt vectors ---------------------------------------------------------------

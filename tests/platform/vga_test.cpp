@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "platform/vga/render.h"
@@ -160,6 +161,7 @@ TEST(Vga, ClearZeroesWhatEveryKindOfWriteChanged) {
     uint8_t* plane3 = mem.single_write_target(0x2FFF, 0x1002);
     ASSERT_NE(plane3, nullptr);
     std::fill(plane3 + 0x2FFF, plane3 + 0x4001, 0x33);
+    mem.single_write_done(0x1002);
     mem.set_map_mask(0x03);
     EXPECT_EQ(mem.single_write_target(0, 1), nullptr);  // two planes: no single target
     mem.set_chunky(true);
@@ -167,9 +169,134 @@ TEST(Vga, ClearZeroesWhatEveryKindOfWriteChanged) {
     mem.fill(0xFFFF, 0x55, 2);
     uint8_t* chunky = mem.single_write_target(0xF000, 0x1000);
     std::fill(chunky + 0xF000, chunky + 0x10000, 0x66);
+    mem.single_write_done(0x1000);
     EXPECT_FALSE(all_zero());
     mem.clear();
     EXPECT_TRUE(all_zero());
+  }
+}
+
+// A clear leaves its zeroing to be done when the memory is looked at or written in the
+// middle of what it cleared, and a gapless run from the start of that span moves the span
+// instead. Whatever the order of clears, writes of every kind and looks, the memory says
+// what one cleared at once would: a long random run against a model.
+TEST(Vga, ClearedMemoryReadsAsZeroWhateverWritesFollow) {
+  platform::VgaMemory mem;
+  std::array<std::vector<uint8_t>, 5> model;  // the four planes, then the chunky window
+  model.fill(std::vector<uint8_t>(platform::VgaMemory::kPlaneSize, 0));
+  bool chunky = false;
+  uint8_t mask = 0x0F;
+  // Applies one CPU write to the model, as the memory does.
+  auto model_write = [&](uint32_t at, uint8_t value) {
+    const auto o = static_cast<uint16_t>(at);
+    if (chunky) {
+      model[4][o] = value;
+      return;
+    }
+    for (size_t k = 0; k < 4; ++k) {
+      if (mask & (1u << k)) {
+        model[k][o] = value;
+      }
+    }
+  };
+  auto same = [&](size_t k, uint16_t o) {
+    return (k == 4 ? mem.chunky_byte(o) : mem.plane(static_cast<int>(k), o)) == model[k][o];
+  };
+  // The bytes just before and behind a write, where a write that moved the cleared span
+  // wrongly would leave stale bytes.
+  auto same_around = [&](uint32_t at, uint32_t n) {
+    for (uint32_t d = 1; d <= 3; ++d) {
+      for (size_t k = 0; k < 5; ++k) {
+        if (!same(k, static_cast<uint16_t>(at - d)) ||
+            !same(k, static_cast<uint16_t>(at + n + d - 1))) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  std::mt19937 rng(43);
+  uint32_t front = 0;  // where the last gapless run ended: the next one often starts there
+  for (int step = 0; step < 20000; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t op = rng() % 16;
+    const auto value = static_cast<uint8_t>(rng());
+    // Often at the front, or just behind it, leaving a gap of a byte or two.
+    const uint32_t pick = rng() % 6;
+    const uint32_t at = (pick < 2   ? front
+                         : pick < 3 ? front + 1 + rng() % 2
+                                    : rng() % platform::VgaMemory::kPlaneSize) %
+                        platform::VgaMemory::kPlaneSize;
+    if (op == 0) {
+      if (rng() % 2 == 0) {  // every byte written first, so that any left uncleared shows
+        mem.set_chunky(false);
+        mem.set_map_mask(0x0F);
+        mem.fill(0, value, platform::VgaMemory::kPlaneSize);
+        mem.set_chunky(true);
+        mem.fill(0, value, platform::VgaMemory::kPlaneSize);
+        mem.set_chunky(chunky);
+        mem.set_map_mask(mask);
+      }
+      mem.clear();
+      for (auto& m : model) {
+        std::fill(m.begin(), m.end(), 0);
+      }
+      front = 0;
+    } else if (op == 1) {
+      chunky = rng() % 4 == 0;
+      mem.set_chunky(chunky);
+    } else if (op == 2) {
+      mask = static_cast<uint8_t>(1u << (rng() % 4));
+      if (rng() % 4 == 0) {
+        mask = static_cast<uint8_t>(rng() & 0x0F);
+      }
+      mem.set_map_mask(mask);
+    } else if (op == 3) {
+      mem.write(static_cast<uint16_t>(at), value);
+      model_write(at, value);
+      ASSERT_TRUE(same_around(at, 1));
+    } else if (op == 4) {
+      const uint32_t n = rng() % (rng() % 8 == 0 ? 20000 : 300);
+      mem.fill(static_cast<uint16_t>(at), value, n);
+      for (uint32_t i = 0; i < n; ++i) {
+        model_write(at + i, value);
+      }
+      ASSERT_TRUE(same_around(at, n));
+    } else if (op == 5) {
+      std::vector<uint8_t> src(rng() % 300);
+      for (uint8_t& b : src) {
+        b = static_cast<uint8_t>(rng());
+      }
+      mem.copy(static_cast<uint16_t>(at), src.data(), static_cast<uint32_t>(src.size()));
+      for (size_t i = 0; i < src.size(); ++i) {
+        model_write(at + static_cast<uint32_t>(i), src[i]);
+      }
+      ASSERT_TRUE(same_around(at, static_cast<uint32_t>(src.size())));
+    } else if (op < 12) {  // a run stored by a single writer, as the picture body is
+      const uint32_t room = platform::VgaMemory::kPlaneSize - at;
+      const uint32_t reach = std::min<uint32_t>(room, rng() % 2000);
+      uint8_t* target = mem.single_write_target(static_cast<uint16_t>(at), reach);
+      if (target == nullptr) {
+        continue;
+      }
+      const uint32_t n = reach == 0 ? 0 : rng() % (reach + 1);
+      for (uint32_t i = 0; i < n; ++i) {
+        target[at + i] = static_cast<uint8_t>(value + i);
+        model_write(at + i, static_cast<uint8_t>(value + i));
+      }
+      mem.single_write_done(n);
+      ASSERT_TRUE(same_around(at, n));
+      front = at + n;
+    } else {  // a look at one byte
+      const size_t k = rng() % 5;
+      const auto o = static_cast<uint16_t>(rng() % 3 == 0 ? front - 4 + rng() % 8 : rng());
+      ASSERT_TRUE(same(k, o)) << "memory " << k << " at " << o;
+    }
+  }
+  for (size_t k = 0; k < 5; ++k) {
+    for (uint32_t at = 0; at < platform::VgaMemory::kPlaneSize; ++at) {
+      ASSERT_TRUE(same(k, static_cast<uint16_t>(at))) << "memory " << k << " at " << at;
+    }
   }
 }
 

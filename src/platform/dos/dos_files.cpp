@@ -17,9 +17,16 @@ namespace platform {
 namespace {
 
 constexpr uint16_t kFirstHandle = 5;
-// Bytes read ahead per host read: the directory of a large container is read one byte per
-// call, so this many calls cost one system call.
+// Bytes read ahead per host read at most: the directory of a large container is read one
+// byte per call, so this many calls cost one system call. The first fill after an open or
+// a seek away asks for kFirstFill, each further one twice as much: a program that reads a
+// few bytes and moves on (the container's header and a short directory) has the kernel
+// copy no more than that.
 constexpr size_t kReadAhead = 64 * 1024;
+constexpr size_t kFirstFill = 4 * 1024;
+// A read of this many bytes or more, with nothing read ahead, goes straight to its
+// destination: reading ahead would add a copy and no saving.
+constexpr size_t kDirectRead = 4 * 1024;
 
 // Splits a DOS name at backslashes (and slashes, which DOS accepts too).
 std::vector<std::string> components(std::string_view name) {
@@ -35,6 +42,13 @@ std::vector<std::string> components(std::string_view name) {
   }
   parts.push_back(cur);
   return parts;
+}
+
+// One component naming an entry of the current directory: no separator, not "." or "..",
+// no NUL (which would end the host's name early).
+bool is_plain_name(std::string_view name) {
+  return name != "." && name != ".." &&
+         name.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos;
 }
 
 uint16_t errno_to_dos(int e) {
@@ -68,6 +82,11 @@ DosFiles::~DosFiles() {
 size_t DosFiles::open_handle_count() const {
   return static_cast<size_t>(
       std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd >= 0; }));
+}
+
+bool DosFiles::redirected(std::string_view dos_name) const {
+  return std::any_of(redirects_.begin(), redirects_.end(),
+                     [dos_name](const auto& r) { return same_dos_name(dos_name, r.first); });
 }
 
 void DosFiles::redirect(std::string dos_name, std::filesystem::path host_path) {
@@ -190,21 +209,37 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
   if (dos_name.empty()) {
     return fail(kErrorFileNotFound);
   }
-  const auto path = resolve(dos_name);
-  if (!path) {
-    return fail(kErrorPathNotFound);
+  // A name of the current directory, spelt as its entry is, is what resolve() finds first:
+  // opened at once, it costs no look-up of its own. Any failure goes the long way.
+  const bool plain = is_plain_name(dos_name) && !redirected(dos_name);
+  std::optional<std::filesystem::path> path;
+  if (!plain) {
+    path = resolve(dos_name);
+    if (!path) {
+      return fail(kErrorPathNotFound);
+    }
   }
   if (first_free_slot() < 0) {
     return fail(kErrorTooManyOpen);
   }
   // A file opened for writing is never reached through a link. O_NONBLOCK keeps a FIFO
   // from holding the open; only regular files are taken.
-  const int flags = access == DosAccess::kRead    ? O_RDONLY
-                    : access == DosAccess::kWrite ? O_WRONLY | O_NOFOLLOW
-                                                  : O_RDWR | O_NOFOLLOW;
-  const int fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int flags = (access == DosAccess::kRead    ? O_RDONLY
+                     : access == DosAccess::kWrite ? O_WRONLY | O_NOFOLLOW
+                                                   : O_RDWR | O_NOFOLLOW) |
+                    O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = plain ? ::open((cwd_ / dos_name).c_str(), flags) : -1;
   if (fd < 0) {
-    return fail(errno == ELOOP ? kErrorAccessDenied : errno_to_dos(errno));
+    if (!path) {
+      path = resolve(dos_name);
+    }
+    if (!path) {
+      return fail(kErrorPathNotFound);
+    }
+    fd = ::open(path->c_str(), flags);
+    if (fd < 0) {
+      return fail(errno == ELOOP ? kErrorAccessDenied : errno_to_dos(errno));
+    }
   }
   // A file with a second name (a hard link, maybe to a file outside the folder) is never
   // written in place.
@@ -271,19 +306,15 @@ void DosFiles::discard(uint16_t handle) {
   }
 }
 
-bool DosFiles::drop_read_ahead(OpenFile& file) {
-  const size_t unread = file.ahead.size() - file.ahead_pos;
-  file.ahead.clear();
+void DosFiles::forget_read_ahead(OpenFile& file) {
   file.ahead_pos = 0;
-  if (unread == 0) {
-    return true;
-  }
-  const off_t pos = ::lseek(file.fd, file.host_pos - static_cast<off_t>(unread), SEEK_SET);
-  if (pos < 0) {
-    return false;
-  }
-  file.host_pos = pos;
-  return true;
+  file.ahead_end = 0;
+  file.next_fill = kFirstFill;
+}
+
+void DosFiles::drop_read_ahead(OpenFile& file) {
+  file.host_pos -= static_cast<off_t>(file.ahead_end - file.ahead_pos);
+  forget_read_ahead(file);
 }
 
 DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
@@ -294,18 +325,18 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
   if (faults_.reads_fail) {
     return fail(kErrorReadFault);
   }
-  if (count > 0 && count <= file->ahead.size() - file->ahead_pos) {  // the common case
-    std::memcpy(dst, file->ahead.data() + file->ahead_pos, count);
+  if (count > 0 && count <= file->ahead_end - file->ahead_pos) {  // the common case
+    std::memcpy(dst, file->ahead.get() + file->ahead_pos, count);
     file->ahead_pos += count;
     return {count, 0};
   }
   uint8_t* out = dst;
   size_t left = count;
   while (left > 0) {
-    const size_t buffered = file->ahead.size() - file->ahead_pos;
+    const size_t buffered = file->ahead_end - file->ahead_pos;
     if (buffered > 0) {
       const size_t n = std::min(buffered, left);
-      std::memcpy(out, file->ahead.data() + file->ahead_pos, n);
+      std::memcpy(out, file->ahead.get() + file->ahead_pos, n);
       file->ahead_pos += n;
       out += n;
       left -= n;
@@ -313,18 +344,25 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
     }
     // A large read goes straight to its destination; a small one fills the buffer.
     ssize_t n = 0;
-    if (left >= kReadAhead) {
-      n = ::read(file->fd, out, left);
+    if (left >= kDirectRead) {
+      // The buffer's bytes, all read, no longer stand right before host_pos.
+      file->ahead_pos = 0;
+      file->ahead_end = 0;
+      n = ::pread(file->fd, out, left, file->host_pos);
       if (n > 0) {
         file->host_pos += n;
         out += n;
         left -= static_cast<size_t>(n);
       }
     } else {
-      file->ahead.resize(kReadAhead);
+      if (!file->ahead) {
+        file->ahead.reset(new uint8_t[kReadAhead]);  // left unset: only filled bytes are read
+      }
+      const size_t fill = std::clamp(file->next_fill, kFirstFill, kReadAhead);
+      file->next_fill = std::min(fill * 2, kReadAhead);
       file->ahead_pos = 0;
-      n = ::read(file->fd, file->ahead.data(), kReadAhead);
-      file->ahead.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      n = ::pread(file->fd, file->ahead.get(), fill, file->host_pos);
+      file->ahead_end = n > 0 ? static_cast<size_t>(n) : 0;
       file->host_pos += n > 0 ? n : 0;
     }
     if (n < 0) {
@@ -360,13 +398,10 @@ DosFiles::Result DosFiles::write(uint16_t handle, const uint8_t* src, uint16_t c
     file->write_failed = true;
     return fail(kErrorWriteFault);
   }
-  if (!drop_read_ahead(*file)) {
-    file->write_failed = true;
-    return fail(kErrorWriteFault);
-  }
+  drop_read_ahead(*file);
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(file->fd, src + done, count - done);
+    const ssize_t n = ::pwrite(file->fd, src + done, count - done, file->host_pos);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
@@ -388,7 +423,7 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
   if (method == 0 || method == 1) {
     // Where the caller stands, and the span of the file the buffer holds.
     const off_t host = file->host_pos;
-    const off_t window_start = host - static_cast<off_t>(file->ahead.size());
+    const off_t window_start = host - static_cast<off_t>(file->ahead_end);
     const off_t here = window_start + static_cast<off_t>(file->ahead_pos);
     // Method 0 takes the distance as an unsigned 32-bit position.
     const off_t target = method == 0 ? static_cast<off_t>(static_cast<uint32_t>(distance))
@@ -400,12 +435,8 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
       file->ahead_pos = static_cast<size_t>(target - window_start);
       return {static_cast<uint32_t>(target), 0};
     }
-    if (::lseek(file->fd, target, SEEK_SET) < 0) {
-      return {0, fail(kErrorAccessDenied).error};
-    }
     file->host_pos = target;
-    file->ahead.clear();
-    file->ahead_pos = 0;
+    forget_read_ahead(*file);
     return {static_cast<uint32_t>(target), 0};
   }
   // From the end.
@@ -414,8 +445,7 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
     return {0, fail(kErrorAccessDenied).error};
   }
   file->host_pos = pos;
-  file->ahead.clear();
-  file->ahead_pos = 0;
+  forget_read_ahead(*file);
   return {static_cast<uint32_t>(pos), 0};
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,22 +114,30 @@ class DosFiles {
  private:
   struct OpenFile {
     int fd = -1;  // -1: the handle is free
-    // Read ahead: ahead[ahead_pos...] are the file's next bytes; the host file's own
-    // position stands behind the last of them.
-    std::vector<uint8_t> ahead;
+    // Read ahead: ahead[ahead_pos, ahead_end) are the file's next bytes; host_pos stands
+    // behind the last of them. The buffer is made at the first small
+    // read, unset: only the bytes up to ahead_end are ever looked at.
+    std::unique_ptr<uint8_t[]> ahead;
     size_t ahead_pos = 0;
-    int64_t host_pos = 0;  // the host file's position, known without asking
-    os::NewFile created;   // for a file created new: it appears at close
+    size_t ahead_end = 0;
+    size_t next_fill = 0;  // bytes the next fill asks for: grows while the reads go on
+    // The file's position behind the bytes read ahead. Reads and writes give it to the host
+    // (pread, pwrite), so that a seek costs no system call; only a seek from the end asks.
+    int64_t host_pos = 0;
+    os::NewFile created;  // for a file created new: it appears at close
     bool write_failed = false;
   };
 
   OpenFile* slot(uint16_t handle);
-  int first_free_slot() const;  // -1 when every handle is in use
+  bool redirected(std::string_view dos_name) const;  // a name redirect() gave a host file
+  int first_free_slot() const;                       // -1 when every handle is in use
   Result fail(uint16_t error);
   Result install(int fd);
-  // Moves the host file's position back to where the caller stands and forgets the bytes
-  // read ahead. False when the position cannot be set.
-  bool drop_read_ahead(OpenFile& file);
+  // Moves the file's position back to where the caller stands and forgets the bytes read
+  // ahead.
+  void drop_read_ahead(OpenFile& file);
+  // Forgets the bytes read ahead, the host file's position standing where the caller does.
+  static void forget_read_ahead(OpenFile& file);
   // Makes a file created new appear under its name; returns 0 or the DOS error.
   uint16_t make_appear(OpenFile& file);
   // Closes the host file; a file created new that has not appeared is removed.

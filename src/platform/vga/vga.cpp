@@ -13,7 +13,7 @@ constexpr VideoModeInfo kModes[] = {
 
 // The 64 colours of the EGA palette as the BIOS loads them into DAC entries 0..63:
 // bits 2,1,0 add 42 to R, G, B; bits 5,4,3 add 21.
-Dac::Palette ega_palette() {
+constexpr Dac::Palette ega_palette() {
   Dac::Palette p{};
   for (int i = 0; i < 64; ++i) {
     const uint8_t r = static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21);
@@ -27,7 +27,7 @@ Dac::Palette ega_palette() {
 }
 
 // Mode 13h: the sixteen text colours, then a grey ramp; the rest stays black.
-Dac::Palette vga256_palette() {
+constexpr Dac::Palette vga256_palette() {
   Dac::Palette p{};
   constexpr std::array<int, 16> kText = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   const Dac::Palette ega = ega_palette();
@@ -45,6 +45,10 @@ Dac::Palette vga256_palette() {
   }
   return p;
 }
+
+// Made once, at compile time: a mode set loads one of them.
+constexpr Dac::Palette kEgaPalette = ega_palette();
+constexpr Dac::Palette kVga256Palette = vga256_palette();
 
 constexpr std::array<uint8_t, 17> kTextAttributes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
                                                      0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B,
@@ -67,7 +71,7 @@ const VideoModeInfo* find_video_mode(uint8_t mode) {
 }
 
 Vga::Vga() : info_(find_video_mode(0x03)) {
-  dac_.load(ega_palette());
+  dac_.load(kEgaPalette);
   attributes_ = kTextAttributes;
 }
 
@@ -83,10 +87,10 @@ bool Vga::set_mode(uint8_t mode) {
   memory_.set_chunky(info->chunky);
   memory_.set_map_mask(0x0F);
   if (mode == 0x13) {
-    dac_.load(vga256_palette());
+    dac_.load(kVga256Palette);
     attributes_ = kIdentityAttributes;
   } else {
-    dac_.load(ega_palette());
+    dac_.load(kEgaPalette);
     attributes_ = mode == 0x0D ? kEga200Attributes : kTextAttributes;
   }
   return true;
@@ -98,8 +102,6 @@ void Vga::set_all_palette_registers(const std::array<uint8_t, 17>& registers) {
 }
 
 void Vga::register_ports(IoPorts& ports) {
-  ports.on_write(0x3C4, [this](uint8_t v) { write_sequencer_index(v); });
-  ports.on_write(0x3C5, [this](uint8_t v) { write_sequencer_data(v); });
   ports.on_write(0x3C8, [this](uint8_t v) { dac_.write_index(v); });
   ports.on_write(0x3C9, [this](uint8_t v) { dac_.write_data(v); });
 }

@@ -32,11 +32,15 @@ const VideoModeInfo* find_video_mode(uint8_t mode);
 
 class IoPorts;
 
+inline constexpr uint16_t kSequencerIndex = 0x3C4;
+inline constexpr uint16_t kSequencerData = 0x3C5;
+
 class Vga {
  public:
   Vga();
 
-  // The sequencer (3C4h, 3C5h) and the colour table (3C8h, 3C9h) as port writes.
+  // The colour table (3C8h, 3C9h) as port writes. The sequencer's ports reach the
+  // write_sequencer_* functions from the machine itself (Machine::out).
   void register_ports(IoPorts& ports);
 
   // INT 10h function 00h. Unknown modes are ignored, as a BIOS without them would.
@@ -49,7 +53,8 @@ class Vga {
   void set_all_palette_registers(const std::array<uint8_t, 17>& registers);
   const std::array<uint8_t, 17>& palette_registers() const { return attributes_; }
 
-  // Sequencer: index register 3C4h, data register 3C5h (only the map mask, index 2, acts).
+  // Sequencer: index register 3C4h (kSequencerIndex), data register 3C5h (kSequencerData);
+  // only the map mask, index 2, acts.
   void write_sequencer_index(uint8_t index) { sequencer_index_ = index; }
   void write_sequencer_data(uint8_t value) {
     if (sequencer_index_ == 2) {

@@ -5,7 +5,9 @@
 // bit mask does. In mode 13h the window is 64 KB of one byte per pixel and the mask is not
 // consulted. Offsets are 16-bit, so no write can leave the 64 KB window.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,16 +22,23 @@ class VgaMemory {
   // is the same as the last one.
   uint32_t generation() const { return generation_; }
 
-  // Every byte to zero. Only the 4 KB pages written since the last clear are cleared: the
-  // others are still zero.
+  // Every byte to zero. Only the 4 KB pages written since the last clear can hold other
+  // bytes, and they are not zeroed here: their span is noted as still to be cleared, and
+  // zeroed when something looks at it or writes into its middle. A picture's body, written
+  // from the window's start on without a gap, moves the start of that span instead, so
+  // that the bytes it overwrites are never cleared first.
   void clear() {
     ++generation_;
     for (size_t k = 0; k < kMemories; ++k) {
-      for (uint32_t page = 0; dirty_[k] != 0; ++page, dirty_[k] >>= 1) {
-        if (dirty_[k] & 1) {
-          std::memset(base(k) + (page << kPageBits), 0, kPageSize);
-        }
+      if (dirty_[k] == 0) {
+        continue;
       }
+      const uint32_t first = static_cast<uint32_t>(std::countr_zero(dirty_[k])) << kPageBits;
+      const uint32_t end = static_cast<uint32_t>(16 - std::countl_zero(dirty_[k])) << kPageBits;
+      Span& stale = stale_[k];
+      stale = stale.empty() ? Span{first, end}
+                            : Span{std::min(stale.start, first), std::max(stale.end, end)};
+      dirty_[k] = 0;
     }
   }
   void set_chunky(bool chunky) { chunky_mode_ = chunky; }
@@ -43,26 +52,18 @@ class VgaMemory {
     ++generation_;
     const uint16_t page = static_cast<uint16_t>(1u << (offset >> kPageBits));
     if (chunky_mode_) {
+      before_write(kChunky, offset, 1);
       dirty_[kChunky] |= page;
       chunky_[offset] = value;
       return;
     }
     const uint8_t m = map_mask_;
-    if (m & 1) {
-      planes_[0][offset] = value;
-      dirty_[0] |= page;
-    }
-    if (m & 2) {
-      planes_[1][offset] = value;
-      dirty_[1] |= page;
-    }
-    if (m & 4) {
-      planes_[2][offset] = value;
-      dirty_[2] |= page;
-    }
-    if (m & 8) {
-      planes_[3][offset] = value;
-      dirty_[3] |= page;
+    for (size_t k = 0; k < 4; ++k) {
+      if (m & (1u << k)) {
+        before_write(k, offset, 1);
+        planes_[k][offset] = value;
+        dirty_[k] |= page;
+      }
     }
   }
 
@@ -72,6 +73,7 @@ class VgaMemory {
     ++generation_;
     for_each_target([&](size_t k) {
       span_apply(offset, count, [&](uint16_t at, uint32_t n) {
+        before_write(k, at, n);
         mark(k, at, n);
         std::memset(base(k) + at, value, n);
       });
@@ -83,6 +85,7 @@ class VgaMemory {
     for_each_target([&](size_t k) {
       uint32_t done = 0;
       span_apply(offset, count, [&](uint16_t at, uint32_t n) {
+        before_write(k, at, n);
         mark(k, at, n);
         std::memcpy(base(k) + at, src + done, n);
         done += n;
@@ -92,9 +95,10 @@ class VgaMemory {
 
   // Where CPU writes land when they land in one place only (the chunky window, or the one
   // plane the map mask enables), for writers that store whole runs themselves; nullptr
-  // when they land in none or several. The writer stays inside [offset, offset + count),
-  // which must not pass the window's end. Counts as a change of display memory: the caller
-  // writes before anything looks at it.
+  // when they land in none or several. The writer stores bytes from `offset` on without a
+  // gap, at most `count` of them, which must not pass the window's end, and then says how
+  // many with single_write_done before anything else touches display memory. Counts as a
+  // change of display memory.
   uint8_t* single_write_target(uint16_t offset, uint32_t count) {
     ++generation_;
     size_t k = kChunky;
@@ -119,15 +123,33 @@ class VgaMemory {
     if (count > 0) {
       mark(k, offset, count);
     }
+    // A run that starts inside what is still to be cleared, not at its start, would leave
+    // stale bytes before it.
+    const Span& stale = stale_[k];
+    if (offset > stale.start && offset < stale.end) {
+      settle(k);
+    }
+    single_ = k;
+    single_offset_ = offset;
     return base(k);
   }
+  void single_write_done(uint32_t written) {
+    if (written > 0) {
+      before_write(single_, single_offset_, written);
+    }
+  }
 
-  uint8_t plane(int k, uint16_t offset) const { return planes_[static_cast<size_t>(k)][offset]; }
-  uint8_t chunky_byte(uint16_t offset) const { return chunky_[offset]; }
+  // What the memory holds; what a clear left to be zeroed is zeroed first.
+  uint8_t plane(int k, uint16_t offset) const { return plane_bytes(k)[offset]; }
+  uint8_t chunky_byte(uint16_t offset) const { return chunky_bytes()[offset]; }
   const std::array<uint8_t, kPlaneSize>& plane_bytes(int k) const {
+    settle(static_cast<size_t>(k));
     return planes_[static_cast<size_t>(k)];
   }
-  const std::array<uint8_t, kPlaneSize>& chunky_bytes() const { return chunky_; }
+  const std::array<uint8_t, kPlaneSize>& chunky_bytes() const {
+    settle(kChunky);
+    return chunky_;
+  }
 
  private:
   static constexpr size_t kMemories = 5;  // the four planes, then the chunky window
@@ -135,7 +157,39 @@ class VgaMemory {
   static constexpr uint32_t kPageBits = 12;
   static constexpr uint32_t kPageSize = 1u << kPageBits;
 
-  uint8_t* base(size_t k) { return k == kChunky ? chunky_.data() : planes_[k].data(); }
+  // Bytes [start, end) of one memory; empty when end <= start.
+  struct Span {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    bool empty() const { return end <= start; }
+  };
+
+  uint8_t* base(size_t k) const { return k == kChunky ? chunky_.data() : planes_[k].data(); }
+  // Zeroes what a clear left in memory k.
+  void settle(size_t k) const {
+    Span& stale = stale_[k];
+    if (!stale.empty()) {
+      std::memset(base(k) + stale.start, 0, stale.end - stale.start);
+      stale = {};
+    }
+  }
+  // Before bytes [at, at + n) of memory k are written: a write that reaches the start of
+  // what is still to be cleared, from there or before, moves that start behind it; one
+  // that starts inside has the rest zeroed first.
+  void before_write(size_t k, uint32_t at, uint32_t n) {
+    Span& stale = stale_[k];
+    if (at + n <= stale.start || at >= stale.end) {
+      return;
+    }
+    if (at <= stale.start) {
+      stale.start = at + n;
+      if (stale.empty()) {
+        stale = {};
+      }
+      return;
+    }
+    settle(k);
+  }
   // Notes the pages of [offset, offset + count) as written; count > 0, and the range ends
   // at the window's end at the latest.
   void mark(size_t k, uint16_t offset, uint32_t count) {
@@ -169,8 +223,13 @@ class VgaMemory {
     }
   }
 
-  std::array<std::array<uint8_t, kPlaneSize>, 4> planes_{};
-  std::array<uint8_t, kPlaneSize> chunky_{};
+  // Mutable: looking at the memory zeroes what a clear left (settle), which changes
+  // nothing the memory says.
+  mutable std::array<std::array<uint8_t, kPlaneSize>, 4> planes_{};
+  mutable std::array<uint8_t, kPlaneSize> chunky_{};
+  mutable std::array<Span, kMemories> stale_{};  // left by clear() to be zeroed
+  size_t single_ = 0;                            // the memory of the last single_write_target
+  uint32_t single_offset_ = 0;                   // and its offset
   uint8_t map_mask_ = 0x0F;
   bool chunky_mode_ = false;
   uint32_t generation_ = 0;
