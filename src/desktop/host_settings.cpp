@@ -170,7 +170,7 @@ const Field kFields[] = {
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.mute_unfocused); },
      [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.mute_unfocused); }},
     {"sound", "buffer", "0, or a number from 256 to 16384",
-     "device buffer in samples, 256 to 16384; 0: 60 to 72 ms",
+     "device buffer in samples, 256 to 16384; 0: 60 to 72 ms (PulseAudio: 200 ms)",
      [](std::string_view v, Parsed& p) {
        const auto n = to_int(v, 0, kMaxBuffer);
        return (n && (*n == 0 || *n >= kMinBuffer)) && assign_if(n, p.s.buffer);

@@ -34,15 +34,16 @@ void AudioStats::callback_done(uint64_t start_ns, uint64_t end_ns) {
 }
 
 std::string AudioStats::summary() const {
-  char line[200];
+  char line[240];
   std::snprintf(
       line, sizeof line,
-      "vellaxo: audio stats: %llu callbacks, %llu underruns (%llu late, %llu slow), "
+      "vellaxo: audio stats: %llu callbacks, %llu underruns (%llu late, %llu slow, %llu at the "
+      "server), "
       "longest gap %.2f ms, longest callback %.3f ms, buffer %.2f ms\n",
       static_cast<unsigned long long>(callbacks_), static_cast<unsigned long long>(underruns()),
       static_cast<unsigned long long>(late_), static_cast<unsigned long long>(slow_),
-      static_cast<double>(longest_gap_ns_) / 1e6, static_cast<double>(longest_callback_ns_) / 1e6,
-      static_cast<double>(buffer_ns_) / 1e6);
+      static_cast<unsigned long long>(at_server_), static_cast<double>(longest_gap_ns_) / 1e6,
+      static_cast<double>(longest_callback_ns_) / 1e6, static_cast<double>(buffer_ns_) / 1e6);
   return line;
 }
 

@@ -43,6 +43,16 @@ void raise_this_thread() {
   pthread_setschedparam(pthread_self(), SCHED_RR, &param);
 }
 
+// The volume, 0 to 256, on unsigned 8-bit samples.
+void scale_samples(uint8_t* samples, size_t n, int gain) {
+  if (gain == 256) {
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    samples[i] = static_cast<uint8_t>(128 + (static_cast<int>(samples[i]) - 128) * gain / 256);
+  }
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio(const AudioSetup& setup)
@@ -58,6 +68,7 @@ SdlAudio::SdlAudio(const AudioSetup& setup)
 SdlAudio::~SdlAudio() {
   stop();
   finish_closing();
+  pulse_.reset();
   if (stats_.enabled()) {
     os::write_all(STDERR_FILENO, stats_.summary());
   }
@@ -78,7 +89,10 @@ uint16_t SdlAudio::buffer_samples(uint32_t rate_hz, int wanted) {
 
 void SdlAudio::update_gain() {
   const bool silent = muted_ || (mute_unfocused_ && !focused_);
-  gain_.store(silent ? 0 : volume_ * 256 / 100, std::memory_order_relaxed);
+  const int gain = silent ? 0 : volume_ * 256 / 100;
+  if (gain_.exchange(gain, std::memory_order_relaxed) != gain && pulse_open_) {
+    pulse_->rescale();  // what the server holds, at the new volume
+  }
 }
 
 void SdlAudio::set_volume(int percent) {
@@ -107,14 +121,36 @@ void SdlAudio::callback(void* self, uint8_t* stream, int len) {
   }
   const uint64_t start = audio.stats_.enabled() ? clock_ns(CLOCK_MONOTONIC) : 0;
   audio.pull_(stream, static_cast<size_t>(len));
-  const int gain = audio.gain_.load(std::memory_order_relaxed);
-  if (gain != 256) {
-    for (int i = 0; i < len; ++i) {
-      stream[i] = static_cast<uint8_t>(128 + (static_cast<int>(stream[i]) - 128) * gain / 256);
-    }
-  }
+  scale_samples(stream, static_cast<size_t>(len), audio.gain_.load(std::memory_order_relaxed));
   if (audio.stats_.enabled()) {
     audio.stats_.callback_done(start, clock_ns(CLOCK_MONOTONIC));
+  }
+}
+
+void SdlAudio::fill(uint8_t* out, size_t n) {
+  if (!thread_raised_.exchange(true, std::memory_order_relaxed)) {
+    raise_this_thread();
+  }
+  if (silenced_.load(std::memory_order_acquire)) {
+    std::memset(out, 128, n);
+    return;
+  }
+  pull_(out, n);
+}
+
+void SdlAudio::scale(uint8_t* samples, size_t n) {
+  scale_samples(samples, n, gain_.load(std::memory_order_relaxed));
+}
+
+void SdlAudio::answered(uint64_t start_ns, uint64_t end_ns) {
+  if (stats_.enabled()) {
+    stats_.callback_done(start_ns, end_ns);
+  }
+}
+
+void SdlAudio::underflow() {
+  if (stats_.enabled()) {
+    stats_.server_underflow();
   }
 }
 
@@ -132,18 +168,6 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
   if (no_device_ || !pull || rate_hz == 0) {
     return false;
   }
-  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The device's thread runs the music (a millisecond or so per buffer) with real-time
-    // priority where the system grants it (directly or through RealtimeKit), so that a
-    // busy machine does not starve it into gaps; elsewhere it runs as before.
-    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
-    quiet_audio_libraries();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      no_device();
-      return false;
-    }
-  }
   pull_ = std::move(pull);
   rate_hz_ = rate_hz;
   if (open_device()) {
@@ -160,6 +184,66 @@ bool SdlAudio::start(uint32_t rate_hz, Pull pull) {
   return false;
 }
 
+bool SdlAudio::sdl_audio_ready() {
+  if (SDL_WasInit(SDL_INIT_AUDIO)) {
+    return true;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The device's thread runs the music (a millisecond or so per buffer) with real-time
+  // priority where the system grants it (directly or through RealtimeKit), so that a
+  // busy machine does not starve it into gaps; elsewhere it runs as before.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
+  quiet_audio_libraries();
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+bool SdlAudio::pulse_wanted() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver == nullptr || driver[0] == '\0') {
+    return true;  // SDL tries PulseAudio first
+  }
+  // The first driver SDL would try (SDL takes a list separated by commas).
+  const std::string first = std::string(driver).substr(0, std::string(driver).find(','));
+  return SDL_strcasecmp(first.c_str(), "pulseaudio") == 0 ||
+         SDL_strcasecmp(first.c_str(), "pulse") == 0;
+}
+
+bool SdlAudio::open_pulse() {
+  if (!pulse_wanted()) {
+    return false;
+  }
+  if (pulse_ != nullptr && pulse_->lost()) {
+    pulse_.reset();  // a connection that failed is not tried again
+  }
+  if (pulse_ == nullptr) {
+    pulse_ = PulseOutput::connect();
+    if (pulse_ == nullptr) {
+      return false;
+    }
+  }
+  const uint32_t request = buffer_ > 0
+                               ? static_cast<uint32_t>(std::clamp(buffer_, kMinAudioBufferSamples,
+                                                                  kMaxAudioBufferSamples))
+                               : rate_hz_ * PulseOutput::kDefaultRequestMs / 1000;
+  if (stats_.enabled()) {
+    // Before the output's thread may answer: one request's play time.
+    stats_.stream_started(static_cast<uint64_t>(request) * 1000000000u / rate_hz_);
+  }
+  if (!pulse_->open(rate_hz_, request, *this)) {
+    pulse_.reset();
+    return false;
+  }
+  pulse_open_ = true;
+  return true;
+}
+
+void SdlAudio::close_pulse() {
+  if (pulse_open_) {
+    pulse_->close();
+    pulse_open_ = false;
+  }
+}
+
 void SdlAudio::finish_closing() {
   if (closing_.joinable()) {
     closing_.join();
@@ -170,6 +254,17 @@ bool SdlAudio::open_device() {
   finish_closing();
   silenced_.store(false, std::memory_order_release);
   thread_raised_.store(false, std::memory_order_relaxed);  // a new device has a new thread
+  if (open_pulse() || open_sdl_device()) {
+    had_device_ = true;
+    return true;
+  }
+  return false;
+}
+
+bool SdlAudio::open_sdl_device() {
+  if (!sdl_audio_ready()) {
+    return false;
+  }
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(rate_hz_);
   want.format = AUDIO_U8;
@@ -186,7 +281,6 @@ bool SdlAudio::open_device() {
     stats_.stream_started(static_cast<uint64_t>(want.samples) * 1000000000u / rate_hz_);
   }
   SDL_PauseAudioDevice(device_, 0);
-  had_device_ = true;
   return true;
 }
 
@@ -194,12 +288,16 @@ bool SdlAudio::reopen_device() {
   if (open_device()) {
     return true;
   }
-  finish_closing();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     return false;
   }
-  return open_device();
+  finish_closing();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!open_sdl_device()) {
+    return false;
+  }
+  had_device_ = true;
+  return true;
 }
 
 void SdlAudio::say_once(bool& said, std::string_view message) {
@@ -215,6 +313,19 @@ void SdlAudio::start_replacing() {
 }
 
 void SdlAudio::retry_lost_device() {
+  if (pulse_open_ && pulse_->lost()) {
+    // The sound server went away, or ended our stream: as a removed device, the song goes on
+    // where it is on whatever is there now.
+    close_pulse();
+    pulse_.reset();
+    if (open_device()) {
+      say_once(said_replaced_,
+               "vellaxo: the audio device went away; playing on the default one.\n");
+      return;
+    }
+    start_replacing();
+    return;
+  }
   if (lost_since_us_ == 0) {
     return;
   }
@@ -252,6 +363,16 @@ void SdlAudio::device_removed(uint32_t id) {
 }
 
 void SdlAudio::stop() {
+  if (pulse_open_) {
+    // Silent at once: ending the stream drops what the server holds. Closing returns once
+    // the output's thread is done with `pull_`.
+    silenced_.store(true, std::memory_order_release);
+    close_pulse();
+    if (stats_.enabled()) {
+      os::write_all(STDERR_FILENO, "vellaxo: audio stopped at realtime " +
+                                       std::to_string(clock_ns(CLOCK_REALTIME)) + " ns\n");
+    }
+  }
   if (device_ != 0) {
     // Silent at once, not played out: the music button is heard now, whatever the buffer.
     // Pausing returns once a running callback is done; from then on `pull_` is not called.

@@ -1,26 +1,33 @@
 #pragma once
-// The sound output: an SDL audio device fed unsigned 8-bit mono samples at the machine's
-// sample rate. SDL converts to whatever the device plays. `pull` runs on SDL's audio
-// thread. The device buffer holds 60 to 72 ms, enough to play without gaps on PulseAudio
-// and PipeWire. Stopping silences the device at once and closes it on a thread of its own:
-// closing waits for the device's thread to finish a buffer, which the machine does not
-// wait for, and drops what the sound server still holds, so the music button is heard
-// at once whatever the buffer. A device that goes away is replaced by the
+// The sound output: unsigned 8-bit mono samples at the machine's sample rate, pulled on the
+// output's thread. Where SDL would play through PulseAudio (SDL_AUDIODRIVER unset or
+// "pulseaudio") and a server answers, the samples go to it by libpulse (PulseOutput): the
+// server asks for 200 ms at a time, so the output's thread wakes about 10 times a second, not
+// SDL's 50 to 90. Elsewhere an SDL audio device takes them, converting to whatever the
+// device plays; its buffer holds 60 to 72 ms, enough to play without gaps on PulseAudio and
+// PipeWire. Stopping silences at once: the PulseAudio stream is ended, which drops what the
+// server holds; the SDL device is silenced and closed on a thread of its own (closing waits
+// for the device's thread to finish a buffer, which the machine does not wait for, and drops
+// what the sound server still holds). So the music button is heard at once whatever the
+// buffer. A device that goes away is replaced by the
 // default one, going on where the song was; when none can be opened at once (a sound server
 // restarting), the default one is tried again every kRetryIntervalUs for kRetryForUs, and
 // again for as long when the music is next switched on. Whether the sound came back is said
 // on standard error once it is known, each outcome once per run (a device that comes and
-// goes does not fill the terminal). Volume and mute scale the
-// samples on their way out; the song goes on while muted.
+// goes does not fill the terminal). Volume and mute scale the samples on their way out; the
+// song goes on while muted. Through PulseAudio a change of volume also rewrites what the
+// server still holds, so that it is heard at once.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 
 #include "hosts/sdl/audio_stats.h"
+#include "hosts/sdl/pulse_output.h"
 
 namespace hosts {
 
@@ -30,18 +37,19 @@ struct AudioSetup {
   bool muted = false;
   // While the window is not focused, the sound is muted too.
   bool mute_unfocused = false;
-  // Samples per device buffer; 0: as buffer_samples picks.
+  // Samples per device buffer (through PulseAudio: per request of the server); 0: as
+  // buffer_samples picks (through PulseAudio: 200 ms).
   int buffer = 0;
 };
 
-class SdlAudio {
+class SdlAudio : private PulseOutput::Source {
  public:
   using Pull = std::function<void(uint8_t*, size_t)>;
 
   // VX_AUDIO_STATS=1 in the environment turns on the timing counters (see AudioStats): each
   // stop prints when the device was closed, the end prints the counters.
   explicit SdlAudio(const AudioSetup& setup);
-  ~SdlAudio();
+  ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
@@ -80,9 +88,24 @@ class SdlAudio {
   bool mute_unfocused() const { return mute_unfocused_; }
 
   const AudioStats& stats() const { return stats_; }
+  // Whether the music plays through libpulse (PulseOutput) rather than an SDL device.
+  bool through_pulse() const { return pulse_open_; }
 
  private:
   static void callback(void* self, uint8_t* stream, int len);
+  // The machine's samples, or silence once stopped; on the output's thread.
+  void render(uint8_t* out, size_t n);
+  // PulseOutput::Source, on the PulseAudio output's thread.
+  void fill(uint8_t* out, size_t n) override;
+  void scale(uint8_t* samples, size_t n) override;
+  void answered(uint64_t start_ns, uint64_t end_ns) override;
+  void underflow() override;
+  // Whether to try libpulse first: SDL_AUDIODRIVER unset or naming pulseaudio.
+  static bool pulse_wanted();
+  bool open_pulse();
+  bool open_sdl_device();
+  bool sdl_audio_ready();
+  void close_pulse();
   void no_device();
   bool open_device();
   // A device went away, or none could be opened after one had been: tries for a while.
@@ -93,6 +116,8 @@ class SdlAudio {
   void update_gain();
 
   uint32_t device_ = 0;
+  std::unique_ptr<PulseOutput> pulse_;  // connected to the server; kept while it answers
+  bool pulse_open_ = false;             // a stream of `pulse_` plays
   uint32_t rate_hz_ = 0;
   int buffer_ = 0;
   Pull pull_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace hosts {
@@ -69,6 +70,20 @@ TEST(AudioStats, ANewStreamForgetsThePreviousCallback) {
   stats.callback_done(100 * kBuffer, 100 * kBuffer + 1);
   EXPECT_EQ(stats.underruns(), 0u);
   EXPECT_EQ(stats.callbacks(), 2u);
+}
+
+// PulseAudio says when it ran out: each time is an underrun, whatever the callbacks' timing.
+TEST(AudioStats, TheServersUnderflowsAreUnderruns) {
+  AudioStats stats;
+  stats.stream_started(kBuffer);
+  stats.callback_done(0, 1);
+  stats.callback_done(kBuffer, kBuffer + 1);
+  stats.server_underflow();
+  EXPECT_EQ(stats.at_server(), 1u);
+  EXPECT_EQ(stats.underruns(), 1u);
+  EXPECT_NE(stats.summary().find("1 underruns (0 late, 0 slow, 1 at the server)"),
+            std::string::npos)
+      << stats.summary();
 }
 
 }  // namespace

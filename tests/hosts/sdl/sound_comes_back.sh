@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The music comes back after the sound server restarts: a private PulseAudio (a null sink on a
-# socket of its own) is ended while the reader plays and started again a second later; the
+# socket of its own) is ended while the reader plays (through its own libpulse output, unsigned
+# 8-bit mono as the machine makes it) and started again a second later; the
 # reader plays into it again and says so once. Ended for longer than the reader looks for a
 # device, it says once that the music stays silent.
 #   sound_comes_back.sh BIN_DIR ISSUE_DIR
@@ -53,6 +54,10 @@ start_server
    exec "$bin/vellaxo" >"$work/out" 2>"$work/err" </dev/null) &
 reader=$!
 playing 20 || fail "the music did not start"
+# The reader's own libpulse output plays, not SDL's driver: its stream, the machine's bytes.
+inputs=$(pactl list sink-inputs)
+grep -q 'application.name = "Vellaxo"' <<<"$inputs" || fail "not the reader's own stream: $inputs"
+grep -q 'Sample Specification: u8 1ch' <<<"$inputs" || fail "not unsigned 8-bit mono: $inputs"
 
 stop_server
 sleep 1
