@@ -658,6 +658,25 @@ async function musicServed(browser) {
     });
     assert.ok(shown < 0.5, `the player shows a time ${shown} s away from the song's place`);
     await backAndTheMusic(page);
+    // Paused by the user, the song stays paused on the next page, where it was.
+    const pausedAt = await page.evaluate(() => {
+      document.querySelector('audio').pause();
+      return window.vxMusic.place();
+    });
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await page.evaluate(() => {
+      const a = document.querySelector('pre.text a, nav a');
+      setTimeout(() => a.click(), 0);
+    });
+    await page.waitFor("document.readyState === 'complete' && window.vxMusic && " +
+                       "document.querySelector('audio').readyState >= 1", { timeoutMs: 20000 });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const next = await page.evaluate(() => ({
+      paused: document.querySelector('audio').paused,
+      at: window.vxMusic.place(),
+    }));
+    assert.ok(next.paused && Math.abs(next.at - pausedAt) < 0.5,
+              `paused at ${pausedAt} s, the next page: ${JSON.stringify(next)}`);
     assert.deepEqual(page.problems.filter((p) => p.kind !== 'log'), []);
     await page.close();
     console.log(`music served: ${seam.compared} samples across the loop point exact at ${seam.rate} Hz`);

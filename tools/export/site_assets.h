@@ -308,11 +308,16 @@ inline constexpr char kMusicScript[] = R"('use strict';
   // the browser shows again from its cache (Back) may be shown before the page left hears
   // that it is hidden, so it takes the place kept last and the time the song went on since.
   let leaving = false;  // the page is being left: a pause now is the browser's, not the user's
+  // Whether the song plays as the user left it. The browser pauses the player of a page it
+  // leaves, at times before that page hears that it is hidden: a pause counts as the user's
+  // once the page has stayed for half a second after it.
+  let playingOn = false;
+  let pauseUnconfirmed = null;
   function keep(left) {
     if (leaving || swapping) return;
     try {
       sessionStorage.setItem(key, JSON.stringify(
-        { at: place(), playing: !audio.paused, when: Date.now(), left }));
+        { at: place(), playing: playingOn, when: Date.now(), left }));
     } catch (e) { /* no storage: the next page starts at the beginning */ }
   }
   setInterval(() => { if (!audio.paused) keep(false); }, 250);
@@ -322,6 +327,7 @@ inline constexpr char kMusicScript[] = R"('use strict';
       saved = JSON.parse(sessionStorage.getItem(key));
     } catch (e) { /* nothing kept */ }
     if (!saved || !(saved.at >= 0)) return;
+    playingOn = saved.playing === true;
     let at = saved.at;
     if (saved.playing && saved.left === false && saved.when > 0) {
       at += Math.min(Math.max(Date.now() - saved.when, 0), 2000) / 1000;
@@ -341,9 +347,27 @@ inline constexpr char kMusicScript[] = R"('use strict';
     if (audio.readyState >= 1) go();
     else audio.addEventListener('loadedmetadata', go, { once: true });
   }
-  audio.addEventListener('play', () => keep(false));
-  audio.addEventListener('pause', () => keep(false));
+  function forgetPause() {
+    clearTimeout(pauseUnconfirmed);
+    pauseUnconfirmed = null;
+  }
+  audio.addEventListener('play', () => {
+    forgetPause();
+    playingOn = true;
+    keep(false);
+  });
+  audio.addEventListener('pause', () => {
+    if (leaving) return;
+    forgetPause();
+    pauseUnconfirmed = setTimeout(() => {
+      pauseUnconfirmed = null;
+      if (leaving || !audio.paused) return;  // the page was left, or plays again
+      playingOn = false;
+      keep(false);
+    }, 500);
+  });
   window.addEventListener('pagehide', () => {
+    forgetPause();
     keep(true);
     leaving = true;
     stopSong();
