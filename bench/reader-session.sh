@@ -18,6 +18,14 @@ median_range() {
     printf "%.1f %.1f %.1f\n", m, v[1], v[NR] }'
 }
 
+# The same for ratios, to three places: "MEDIAN LOW HIGH".
+median_range_x() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "NA NA NA"; exit }
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'
+}
+
 # The demo issue of BUILD_DIR in $work/issue with its configuration: scheme 0, music
 # device 1 (the converter), speed SPEED (default 220).
 prepare_issue() {

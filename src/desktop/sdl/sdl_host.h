@@ -79,6 +79,8 @@ class SdlHost : public platform::Host {
   void video_mode_changed(uint8_t mode) override;
   void present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
                int pointer_y) override;
+  // Each step of a transition, prepared while the machine waits and shown when it is due.
+  bool shows_each_step() const override { return true; }
   void poll_input(platform::InputSink& input, bool idle) override;
   void text_write(std::string_view utf8) override;
   void text_clear(bool home) override;

@@ -120,8 +120,8 @@ void WindowPainter::paint_rows(const uint32_t* frame, const PaintTarget& target,
 }
 
 std::optional<ImageRect> WindowPainter::paint(const uint32_t* frame, int width, int height,
-                                              ScaleMode mode, const PaintTarget& target,
-                                              bool whole) {
+                                              ScaleMode mode, const PaintTarget& target, bool whole,
+                                              std::optional<ImageRect> changed) {
   if (frame == nullptr || width <= 0 || height <= 0 || target.pixels == nullptr ||
       target.width <= 0 || target.height <= 0) {
     return std::nullopt;
@@ -153,22 +153,33 @@ std::optional<ImageRect> WindowPainter::paint(const uint32_t* frame, int width, 
     painted_.assign(frame, frame + count);
     return ImageRect{0, 0, target.width, target.height};
   }
-  // The frame pixels that changed, as one rectangle.
+  // The frame pixels that changed, as one rectangle, looked for where they can have.
+  int look_x0 = 0;
+  int look_x1 = width;
+  int look_y0 = 0;
+  int look_y1 = height;
+  if (changed) {
+    look_x0 = std::clamp(changed->x, 0, width);
+    look_x1 = std::clamp(changed->x + changed->w, look_x0, width);
+    look_y0 = std::clamp(changed->y, 0, height);
+    look_y1 = std::clamp(changed->y + changed->h, look_y0, height);
+  }
   int x0 = width;
   int x1 = 0;
   int y0 = height;
   int y1 = 0;
-  for (int y = 0; y < height; ++y) {
+  const size_t look_n = static_cast<size_t>(look_x1 - look_x0);
+  for (int y = look_y0; y < look_y1 && look_n > 0; ++y) {
     const uint32_t* now = frame + static_cast<size_t>(y) * static_cast<size_t>(width);
     uint32_t* was = painted_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    if (std::memcmp(now, was, static_cast<size_t>(width) * sizeof(uint32_t)) == 0) {
+    if (std::memcmp(now + look_x0, was + look_x0, look_n * sizeof(uint32_t)) == 0) {
       continue;
     }
-    int l = 0;
+    int l = look_x0;
     while (now[l] == was[l]) {
       ++l;
     }
-    int r = width - 1;
+    int r = look_x1 - 1;
     while (now[r] == was[r]) {
       --r;
     }
