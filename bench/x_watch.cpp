@@ -26,11 +26,11 @@
 //     report, so every drawing the program hands the server after that is one change.
 //     Prints "ready" once it is watching.
 //
-//   x_watch first-pixel RUNS FOLDER PROGRAM
-//     Like startup, but times the first pixel that is not black read back from the
-//     program's window (at each change of its contents): prints "first-pixel MAPPED_MS
-//     MAPS PIXEL_MS" per run, MAPS being how many times a window of the program was
-//     mapped.
+//   x_watch first-pixel RUNS FOLDER PROGRAM [ARGUMENT...]
+//     Like startup (the arguments given to PROGRAM), but times the first pixel that is not
+//     black read back from the program's window (at each change of its contents): prints
+//     "first-pixel MAPPED_MS MAPS PIXEL_MS" per run, MAPS being how many times a window of
+//     the program was mapped.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -298,8 +298,7 @@ int ignore_x_errors(Display*, XErrorEvent*) {
   return 0;  // a window of the program may go away between an event and our look at it
 }
 
-FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder,
-                              const char* program) {
+FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder, char* const* argv) {
   FirstPixelRun run;
   const int64_t start_ns = clock_ns(CLOCK_MONOTONIC);
   const pid_t pid = fork();
@@ -311,7 +310,7 @@ FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder,
     if (chdir(folder) != 0) {
       _exit(127);
     }
-    execl(program, program, static_cast<char*>(nullptr));
+    execv(argv[0], argv);
     _exit(127);
   }
   const auto ms_since_start = [start_ns] {
@@ -367,14 +366,14 @@ FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder,
   return run;
 }
 
-int first_pixel(int runs, const char* folder, const char* program) {
+int first_pixel(int runs, const char* folder, char* const* argv) {
   Display* d = open_display();
   XSetErrorHandler(ignore_x_errors);
   const int damage_base = damage_event_base(d);
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   XSync(d, True);
   for (int i = 0; i < runs; ++i) {
-    const FirstPixelRun run = one_first_pixel(d, damage_base, folder, program);
+    const FirstPixelRun run = one_first_pixel(d, damage_base, folder, argv);
     std::printf("first-pixel %.1f %d %.1f\n", run.mapped_ms, run.maps, run.pixel_ms);
     std::fflush(stdout);
     XSync(d, True);
@@ -393,8 +392,8 @@ int main(int argc, char** argv) {
     }
     return changes(windows);
   }
-  if (argc == 5 && std::strcmp(argv[1], "first-pixel") == 0) {
-    return first_pixel(std::atoi(argv[2]), argv[3], argv[4]);
+  if (argc >= 5 && std::strcmp(argv[1], "first-pixel") == 0) {
+    return first_pixel(std::atoi(argv[2]), argv[3], argv + 4);
   }
   if (argc == 5 && std::strcmp(argv[1], "startup") == 0) {
     return startup(std::atoi(argv[2]), argv[3], argv[4]);
@@ -402,8 +401,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "release") == 0) {
     return release();
   }
-  std::fprintf(stderr,
-               "usage: x_watch startup RUNS FOLDER PROGRAM | x_watch release |\n"
-               "       x_watch changes WINDOW... | x_watch first-pixel RUNS FOLDER PROGRAM\n");
+  std::fprintf(
+      stderr,
+      "usage: x_watch startup RUNS FOLDER PROGRAM | x_watch release |\n"
+      "       x_watch changes WINDOW... | x_watch first-pixel RUNS FOLDER PROGRAM [ARGUMENT...]\n");
   return 2;
 }

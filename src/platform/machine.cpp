@@ -54,15 +54,19 @@ MouseDriver::Status Machine::mouse_status() {
   const uint64_t generation = input_.generation();
   const bool idle = generation == input_generation_seen_;
   input_generation_seen_ = generation;
-  // A host that shows each step is handed the screen as it stands before it waits for the
-  // user: the end of a transition is shown at once.
   if (host_.shows_each_step()) {
+    // Such a host is handed the screen as it stands before it waits for the user: the end
+    // of a transition is shown at once. A screen changed since the last read says the
+    // program is busy (starting, drawing): the host comes back at once instead of waiting.
+    const bool changed = shown_state() != last_shown_;
     present_if_due();
+    input_.set_next_tick_us(changed ? host_.now_us() : InputSink::kNoTick);
+  } else {
+    // A screen changed since it was last shown is owed at the next frame boundary; a screen
+    // already shown owes nothing, and the idle host waits for the user alone.
+    input_.set_next_tick_us(shown_state() == last_shown_ ? InputSink::kNoTick
+                                                         : next_frame_start_us());
   }
-  // A screen changed since it was last shown is owed at the next frame boundary; a screen
-  // already shown owes nothing, and the idle host waits for the user alone.
-  input_.set_next_tick_us(shown_state() == last_shown_ ? InputSink::kNoTick
-                                                       : next_frame_start_us());
   host_.poll_input(input_, idle);
   // A pointer read means the program is back in its input loop: no transition or fade polls
   // the pointer between its steps. The time it now spends waiting for the user (the idle
@@ -207,7 +211,6 @@ uint8_t Machine::read_input_status() {
   if (last_retrace_frame_ == UINT64_MAX || now < retrace_origin_us_ ||
       (now - retrace_origin_us_) / period < last_retrace_frame_ ||
       !back_to_back(retrace_mark_, now)) {
-    start_run_if_fresh(false);
     retrace_origin_us_ = now;
     last_retrace_frame_ = 0;
     present_if_due();
@@ -216,9 +219,10 @@ uint8_t Machine::read_input_status() {
     ++last_retrace_frame_;
     present_if_due();
   } else {
-    // Colours loaded in this frame are shown when the next one begins.
+    // Colours are loaded at a retrace and seen in the frame it begins: what was loaded
+    // since is shown at once, not when the next frame begins.
     const uint64_t next = retrace_origin_us_ + (frame + 1) * period;
-    present_if_due(next);
+    present_if_due();
     host_.sleep_until_us(next);
     present_if_due();
     status = 0x00;

@@ -9,9 +9,10 @@
 // once per frame of the current video mode (60 Hz in mode 12h, 70 Hz in 0Dh, 10h, 13h), or
 // at every such call at which it changed for a host that shows each step
 // (Host::shows_each_step). A run of back-to-back waits keeps one schedule from its first:
-// n delays take their sum, n frame waits n frames, a retrace a frame after the one before;
-// the screen made before each wait of a run is due when that wait ends (Frame::due_us),
-// the run's first at once.
+// n delays take their sum, n frame waits n frames, a retrace a frame after the one before.
+// The screen made before each delay or frame wait of a run (a transition's step) is due
+// when that wait ends (Frame::due_us), the run's first at once; colours loaded at a
+// retrace are seen in the frame it begins, at once.
 
 #include <cstdint>
 #include <filesystem>

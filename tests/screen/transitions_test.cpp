@@ -130,7 +130,8 @@ TEST(Transitions, TheMusicStateChoosesTheTransition) {
 
 // A host that shows each step (the desktop window) is handed every step of a transition,
 // each due when the wait after it ends: the first at once, the last when the transition's
-// nominal length has passed since it began, so that it can show the last on time.
+// nominal length has passed since it began, so that it can show the last on time. A fade's
+// colours are shown at once, in the frame they were loaded for.
 TEST(Transitions, AHostThatShowsEachStepGetsEveryStepDueAtTheEndOfItsWait) {
   ScreenRig rig;
   visible_screen(rig);
@@ -165,20 +166,21 @@ TEST(Transitions, AHostThatShowsEachStepGetsEveryStepDueAtTheEndOfItsWait) {
   }
   EXPECT_EQ(rig.host.now_us(), start + 20 * period) << "twenty frames from the first step";
 
+  // Colours are seen in the frame whose retrace they were loaded at: each load at once.
   rig.machine.mouse_status();
   rig.host.presented.clear();
   rig.host.advance_us(999);
   start = rig.host.now_us();
   rig.palette.fade_to_black();  // 64 loads, the last shown at the next pointer read
   ASSERT_EQ(rig.host.presented.size(), 63u);
-  EXPECT_EQ(rig.host.presented[0].due_us, 0u);
-  for (size_t k = 1; k < 63; ++k) {
-    EXPECT_EQ(rig.host.presented[k].due_us, start + (k + 1) * period) << k;
+  for (size_t k = 0; k < 63; ++k) {
+    EXPECT_EQ(rig.host.presented[k].at_us, start + k * period) << k;
+    EXPECT_EQ(rig.host.presented[k].due_us, 0u) << k;
   }
   EXPECT_EQ(rig.host.now_us(), start + 63 * period);
   rig.machine.mouse_status();
   ASSERT_EQ(rig.host.presented.size(), 64u);
-  EXPECT_EQ(rig.host.presented[63].due_us, 0u);
+  EXPECT_EQ(rig.host.presented[63].at_us, start + 63 * period);
 }
 
 TEST(Transitions, AfterTheReaderIdledTheWipeAndTheFadeKeepTheirPace) {

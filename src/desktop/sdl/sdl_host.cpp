@@ -144,6 +144,7 @@ struct SdlHost::State {
   std::optional<std::filesystem::path> chosen_issue;  // on the shelf over a page
   std::string cause;                                  // why the run ended, for the window
   std::string hint;  // code page bytes of the host's line under text mode in the window
+  std::function<void()> idle_task;  // run at each idle pointer read (set_idle_task)
 };
 
 SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
@@ -167,6 +168,10 @@ HostSettings SdlHost::settings() const {
   s.volume = state_->audio.volume();
   s.mute = state_->audio.muted();
   return s;
+}
+
+void SdlHost::set_idle_task(std::function<void()> task) {
+  state_->idle_task = std::move(task);
 }
 
 uint64_t SdlHost::shown_frames() const {
@@ -335,9 +340,15 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
     idle = false;
   }
   state_->audio.retry_lost_device();
+  if (input.next_tick_us() <= now_us()) {
+    idle = false;  // the machine is owed its next look now: no wait for the user
+  }
   if (state_->window.is_open()) {
     state_->window.flush();  // the screen as the machine left it, before any wait for input
     note_shown();
+  }
+  if (idle && state_->idle_task) {
+    state_->idle_task();  // the user sees the screen already
   }
   const int wait_ms = state_->window.hidden() ? kHiddenWaitMs : idle_wait(input);
   if (state_->window.is_open()) {

@@ -30,6 +30,7 @@
 // the window stays open across the return to text mode. Should no window open, text mode
 // falls back to the terminal.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -95,6 +96,11 @@ class SdlHost : public platform::Host {
   // The settings as they stand now (the window's size, place and fullscreen, the volume),
   // for keeping them till the next run.
   HostSettings settings() const;
+
+  // Runs `task` each time the reader waits for the user (an idle pointer read), once the
+  // screen is shown: for work that must not hold back what the user sees (writing the
+  // place read). Nothing: no task.
+  void set_idle_task(std::function<void()> task);
 
   // Frames drawn in the window so far (for the pacing benchmark).
   uint64_t shown_frames() const;

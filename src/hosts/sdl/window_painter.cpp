@@ -89,10 +89,21 @@ const uint32_t* WindowPainter::scaled_row(const uint32_t* frame, int row, int x0
   std::vector<uint32_t>& out = scaled_[slot];
   out.resize(static_cast<size_t>(x1 - x0));
   const uint32_t* src = frame + static_cast<size_t>(row) * static_cast<size_t>(frame_w_);
-  for (int o = x0; o < x1; ++o) {
-    const Tap& t = column_taps_[static_cast<size_t>(o)];
-    out[static_cast<size_t>(o - x0)] =
-        t.weight == 0 ? src[t.a] : blend(src[t.a], src[t.b], t.weight);
+  if (column_repeat_ == 1) {
+    std::memcpy(out.data(), src + x0, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+  } else if (column_repeat_ > 1) {
+    for (int o = x0; o < x1;) {
+      const int a = o / column_repeat_;
+      const int end = std::min((a + 1) * column_repeat_, x1);
+      std::fill(out.begin() + (o - x0), out.begin() + (end - x0), src[a]);
+      o = end;
+    }
+  } else {
+    for (int o = x0; o < x1; ++o) {
+      const Tap& t = column_taps_[static_cast<size_t>(o)];
+      out[static_cast<size_t>(o - x0)] =
+          t.weight == 0 ? src[t.a] : blend(src[t.a], src[t.b], t.weight);
+    }
   }
   scaled_row_[slot] = row;
   return out.data();
@@ -142,6 +153,13 @@ std::optional<ImageRect> WindowPainter::paint(const uint32_t* frame, int width, 
     image_.h = std::clamp(place.image.h, 1, target.height - image_.y);
     column_taps_ = taps(width, kBaseWindowWidth, image_.w, place.prescale);
     row_taps_ = taps(height, kBaseWindowHeight, image_.h, place.prescale);
+    column_repeat_ = image_.w % width == 0 ? image_.w / width : 0;
+    for (size_t o = 0; o < column_taps_.size() && column_repeat_ != 0; ++o) {
+      const Tap& t = column_taps_[o];
+      if (t.weight != 0 || t.a != static_cast<int>(o) / column_repeat_) {
+        column_repeat_ = 0;
+      }
+    }
   }
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (whole || reshaped || painted_.size() != count) {

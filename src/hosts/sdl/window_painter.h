@@ -64,6 +64,9 @@ class WindowPainter {
   ImageRect image_;
   std::vector<Tap> column_taps_;
   std::vector<Tap> row_taps_;
+  // When each frame pixel of a row covers this many output pixels side by side from the
+  // image's left edge (a whole multiple, or 1:1), the row is scaled by runs; 0 otherwise.
+  int column_repeat_ = 0;
   std::vector<uint32_t> painted_;  // the frame last painted
   // Two frame rows scaled horizontally, and which frame rows they hold (-1: none).
   std::vector<uint32_t> scaled_[2];
