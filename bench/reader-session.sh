@@ -26,6 +26,14 @@ median_range_x() {
     printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'
 }
 
+# "; WARNING: ..." when the range LOW-HIGH is wider than 25 % of MEDIAN, as bench/rounds.h
+# flags it; nothing otherwise.
+range_warning() {
+  awk -v m="$1" -v lo="$2" -v hi="$3" 'BEGIN {
+    if (m != "NA" && m > 0 && (hi - lo) / m > 0.25)
+      printf "; WARNING: range %.0f %% of the median (> 25 %%)", 100 * (hi - lo) / m }'
+}
+
 # The demo issue of BUILD_DIR in $work/issue with its configuration: scheme 0, music
 # device 1 (the converter), speed SPEED (default 220).
 prepare_issue() {

@@ -44,6 +44,8 @@ constexpr int kColumns = 80;
 constexpr uint64_t kWipeStepUs = 180 * 20;
 constexpr uint64_t kFrameUs = 1000000 / 60;
 
+// Its own clock and sleep, not the reader's: the anchor shares nothing with what it is the
+// anchor of but the arithmetic of where the picture stands in the window.
 uint64_t now_us() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
