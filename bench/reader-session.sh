@@ -18,6 +18,22 @@ median_range() {
     printf "%.1f %.1f %.1f\n", m, v[1], v[NR] }'
 }
 
+# The same for ratios, to three places: "MEDIAN LOW HIGH".
+median_range_x() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "NA NA NA"; exit }
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'
+}
+
+# "; WARNING: ..." when the range LOW-HIGH is wider than 25 % of MEDIAN, as bench/rounds.h
+# flags it; nothing otherwise.
+range_warning() {
+  awk -v m="$1" -v lo="$2" -v hi="$3" 'BEGIN {
+    if (m != "NA" && m > 0 && (hi - lo) / m > 0.25)
+      printf "; WARNING: range %.0f %% of the median (> 25 %%)", 100 * (hi - lo) / m }'
+}
+
 # The demo issue of BUILD_DIR in $work/issue with its configuration: scheme 0, music
 # device 1 (the converter), speed SPEED (default 220).
 prepare_issue() {

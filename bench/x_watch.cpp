@@ -16,20 +16,21 @@
 //     watch, XTEST's included), converted from the server's monotonic milliseconds to
 //     the realtime clock, then ends. Prints "ready" once it is watching.
 //
-//   x_watch changes WINDOW
+//   x_watch changes WINDOW [WINDOW...]
 //     Until killed, prints one line per key press ("key MONO_US"), button release
-//     ("release MONO_US") and change of the window's contents ("change MONO_US") on the
-//     monotonic clock in microseconds. Input times are the X server's own (XInput 2 raw
-//     events, millisecond resolution); a change is a damage report of the X server's
-//     Damage extension, taken as its region goes from empty to not empty: the watcher
-//     empties it after each report, so every drawing the program hands the server after
-//     that is one change. Prints "ready" once it is watching.
+//     ("release MONO_US") and change of a window's contents ("change MONO_US INDEX", INDEX
+//     the window's place among the arguments, from 0) on the monotonic clock in
+//     microseconds. Input times are the X server's own (XInput 2 raw events, millisecond
+//     resolution); a change is a damage report of the X server's Damage extension, taken
+//     as its region goes from empty to not empty: the watcher empties it after each
+//     report, so every drawing the program hands the server after that is one change.
+//     Prints "ready" once it is watching.
 //
-//   x_watch first-pixel RUNS FOLDER PROGRAM
-//     Like startup, but times the first pixel that is not black read back from the
-//     program's window (at each change of its contents): prints "first-pixel MAPPED_MS
-//     MAPS PIXEL_MS" per run, MAPS being how many times a window of the program was
-//     mapped.
+//   x_watch first-pixel RUNS FOLDER PROGRAM [ARGUMENT...]
+//     Like startup (the arguments given to PROGRAM), but times the first pixel that is not
+//     black read back from the program's window (at each change of its contents): prints
+//     "first-pixel MAPPED_MS MAPS PIXEL_MS" per run, MAPS being how many times a window of
+//     the program was mapped.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,6 +48,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -227,20 +229,28 @@ int release() {
   return 0;
 }
 
-int changes(Window window) {
+int changes(const std::vector<Window>& windows) {
   Display* d = open_display();
   const int damage_base = damage_event_base(d);
   const int xi_opcode = watch_raw_input(d, {XI_RawKeyPress, XI_RawButtonRelease});
-  const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+  std::vector<Damage> damages;
+  for (const Window window : windows) {
+    damages.push_back(XDamageCreate(d, window, XDamageReportNonEmpty));
+  }
   say_ready(d);
   for (;;) {
     XEvent e;
     XNextEvent(d, &e);
     if (e.type == damage_base + XDamageNotify) {
       const int64_t at = clock_ns(CLOCK_MONOTONIC) / 1000;
-      XDamageSubtract(d, damage, None, None);
+      const auto* notify = reinterpret_cast<const XDamageNotifyEvent*>(&e);
+      size_t index = 0;
+      while (index < damages.size() && damages[index] != notify->damage) {
+        ++index;
+      }
+      XDamageSubtract(d, notify->damage, None, None);
       XFlush(d);
-      std::printf("change %lld\n", static_cast<long long>(at));
+      std::printf("change %lld %zu\n", static_cast<long long>(at), index);
     } else if (e.xcookie.type == GenericEvent && e.xcookie.extension == xi_opcode &&
                XGetEventData(d, &e.xcookie)) {
       const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
@@ -288,8 +298,7 @@ int ignore_x_errors(Display*, XErrorEvent*) {
   return 0;  // a window of the program may go away between an event and our look at it
 }
 
-FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder,
-                              const char* program) {
+FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder, char* const* argv) {
   FirstPixelRun run;
   const int64_t start_ns = clock_ns(CLOCK_MONOTONIC);
   const pid_t pid = fork();
@@ -301,7 +310,7 @@ FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder,
     if (chdir(folder) != 0) {
       _exit(127);
     }
-    execl(program, program, static_cast<char*>(nullptr));
+    execv(argv[0], argv);
     _exit(127);
   }
   const auto ms_since_start = [start_ns] {
@@ -357,14 +366,14 @@ FirstPixelRun one_first_pixel(Display* d, int damage_base, const char* folder,
   return run;
 }
 
-int first_pixel(int runs, const char* folder, const char* program) {
+int first_pixel(int runs, const char* folder, char* const* argv) {
   Display* d = open_display();
   XSetErrorHandler(ignore_x_errors);
   const int damage_base = damage_event_base(d);
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   XSync(d, True);
   for (int i = 0; i < runs; ++i) {
-    const FirstPixelRun run = one_first_pixel(d, damage_base, folder, program);
+    const FirstPixelRun run = one_first_pixel(d, damage_base, folder, argv);
     std::printf("first-pixel %.1f %d %.1f\n", run.mapped_ms, run.maps, run.pixel_ms);
     std::fflush(stdout);
     XSync(d, True);
@@ -376,11 +385,15 @@ int first_pixel(int runs, const char* folder, const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "changes") == 0) {
-    return changes(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+  if (argc >= 3 && std::strcmp(argv[1], "changes") == 0) {
+    std::vector<Window> windows;
+    for (int i = 2; i < argc; ++i) {
+      windows.push_back(static_cast<Window>(std::strtoul(argv[i], nullptr, 0)));
+    }
+    return changes(windows);
   }
-  if (argc == 5 && std::strcmp(argv[1], "first-pixel") == 0) {
-    return first_pixel(std::atoi(argv[2]), argv[3], argv[4]);
+  if (argc >= 5 && std::strcmp(argv[1], "first-pixel") == 0) {
+    return first_pixel(std::atoi(argv[2]), argv[3], argv + 4);
   }
   if (argc == 5 && std::strcmp(argv[1], "startup") == 0) {
     return startup(std::atoi(argv[2]), argv[3], argv[4]);
@@ -388,8 +401,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "release") == 0) {
     return release();
   }
-  std::fprintf(stderr,
-               "usage: x_watch startup RUNS FOLDER PROGRAM | x_watch release |\n"
-               "       x_watch changes WINDOW | x_watch first-pixel RUNS FOLDER PROGRAM\n");
+  std::fprintf(
+      stderr,
+      "usage: x_watch startup RUNS FOLDER PROGRAM | x_watch release |\n"
+      "       x_watch changes WINDOW... | x_watch first-pixel RUNS FOLDER PROGRAM [ARGUMENT...]\n");
   return 2;
 }

@@ -88,6 +88,12 @@ int read_issue(desktop::SdlHost& host, shell::ShownPages& shown, const FoundIssu
       {desktop::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume,
       [&host](const std::vector<std::string>& lines) { return host.offer_return(lines); },
       [] { return static_cast<int64_t>(::time(nullptr)); });
+  // The place of each page is written once the reader waits for the user again.
+  host.set_idle_task([&places] { places.save_pending(); });
+  struct IdleTaskEnds {
+    desktop::SdlHost& host;
+    ~IdleTaskEnds() { host.set_idle_task(nullptr); }
+  } idle_task_ends{host};
   shell::Reader reader(machine, &shown, &shown, &places);
   shown.set_reader(&reader);
   int status = 0;

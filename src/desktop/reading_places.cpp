@@ -45,12 +45,23 @@ std::optional<shell::Place> ReadingPlaces::place_to_return_to() {
   return place;
 }
 
+ReadingPlaces::~ReadingPlaces() {
+  save_pending();
+}
+
 void ReadingPlaces::shown(const shell::Place& place) {
   if (!resume_ || issue_.place == place) {
     return;
   }
   issue_.place = place;
-  save();
+  pending_ = true;
+}
+
+void ReadingPlaces::save_pending() {
+  if (pending_) {
+    pending_ = false;
+    save();
+  }
 }
 
 void ReadingPlaces::save() {

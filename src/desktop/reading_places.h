@@ -1,7 +1,9 @@
 #pragma once
 // The desktop's way of keeping where the user was: the issue is noted in the file of issues
 // read (shelf/reading_history.h) as it is entered, its place at every page shown while
-// `resume` is on, and the place kept from before is offered once after the intro.
+// `resume` is on, and the place kept from before is offered once after the intro. A page's
+// place is written when the reader next waits for the user (`save_pending`, which the host
+// calls then) or at the end, never between a page turn and its last frame shown.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,8 +28,14 @@ class ReadingPlaces : public shell::PlaceKeeper {
   ReadingPlaces(std::optional<std::filesystem::path> file, desktop::ReadIssue issue, bool resume,
                 Offer offer, Clock clock);
 
+  ~ReadingPlaces() override;
+  ReadingPlaces(const ReadingPlaces&) = delete;
+  ReadingPlaces& operator=(const ReadingPlaces&) = delete;
+
   std::optional<shell::Place> place_to_return_to() override;
   void shown(const shell::Place& place) override;
+  // Writes the place last shown, when it is not written yet.
+  void save_pending();
 
  private:
   // The file is read again before each write: another reader may have noted its issue.
@@ -39,6 +47,7 @@ class ReadingPlaces : public shell::PlaceKeeper {
   Offer offer_;
   Clock clock_;
   std::optional<shell::Place> kept_;
+  bool pending_ = false;  // a place shown and not yet written
   bool warned_ = false;
 };
 

@@ -22,12 +22,31 @@ namespace platform {
 
 class InputSink;
 
+// A rectangle of a frame's pixels.
+struct FrameRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
 // One displayed frame, already converted to 8-bit RGB: width x height pixels, row-major,
 // 0xRRGGBB in the low 24 bits. `width` and `height` are the video mode's own resolution.
 struct Frame {
   int width = 0;
   int height = 0;
   const uint32_t* pixels = nullptr;
+  // The frames of one source (the machine's screen) are numbered from 1 (0: not numbered);
+  // a numbered frame says where it can differ from the one numbered one less: every pixel
+  // outside `changed` is as it was there. A host may use it to look at less of the frame.
+  uint64_t serial = 0;
+  FrameRect changed{};
+  // When the host is to show it, on the host's clock (now_us); 0: at once. A frame made
+  // before a short wait of the machine that is one step of a run of them (a transition's
+  // column, a fade's colours) is due when that wait ends: the host may prepare it while the
+  // machine waits and show it then, so that each step, the last one included, keeps its
+  // time whatever preparing it costs. A host that shows at once may ignore it.
+  uint64_t due_us = 0;
 };
 
 class Host {
@@ -52,6 +71,11 @@ class Host {
   // skip showing that frame (an explicit Machine::present always shows). Every frame is
   // wanted by default.
   virtual bool wants_frame() { return true; }
+  // True: the machine offers a frame at every wait and pointer read at which the screen
+  // changed (every step of a transition, each due at its wait's end), not only at the first
+  // such moment of each frame of the video mode. For a host whose showing of a step costs
+  // only what changed (the desktop window); `wants_frame` is then not asked.
+  virtual bool shows_each_step() const { return false; }
 
   // --- Input -------------------------------------------------------------------------
   // Called each time the machine reads the pointer (INT 33h function 3). The host feeds

@@ -54,17 +54,28 @@ MouseDriver::Status Machine::mouse_status() {
   const uint64_t generation = input_.generation();
   const bool idle = generation == input_generation_seen_;
   input_generation_seen_ = generation;
-  // A screen changed since it was last shown is owed at the next frame boundary; a screen
-  // already shown owes nothing, and the idle host waits for the user alone.
-  input_.set_next_tick_us(shown_state() == last_shown_ ? InputSink::kNoTick
-                                                       : next_frame_start_us());
+  if (host_.shows_each_step()) {
+    // Such a host is handed the screen as it stands before it waits for the user: the end
+    // of a transition is shown at once. A screen changed since the last read says the
+    // program is busy (starting, drawing): the host comes back at once instead of waiting.
+    const bool changed = shown_state() != last_shown_;
+    present_if_due();
+    input_.set_next_tick_us(changed ? host_.now_us() : InputSink::kNoTick);
+  } else {
+    // A screen changed since it was last shown is owed at the next frame boundary; a screen
+    // already shown owes nothing, and the idle host waits for the user alone.
+    input_.set_next_tick_us(shown_state() == last_shown_ ? InputSink::kNoTick
+                                                         : next_frame_start_us());
+  }
   host_.poll_input(input_, idle);
   // A pointer read means the program is back in its input loop: no transition or fade polls
   // the pointer between its steps. The time it now spends waiting for the user (the idle
-  // host sleeps here) is never time to catch up on, so the next delay or retrace starts a
-  // new run from the clock as it then stands.
+  // host sleeps here) is never time to catch up on, so the next delay, retrace or frame
+  // wait starts a new run from the clock as it then stands.
   delay_deadline_us_ = 0;
   last_retrace_frame_ = UINT64_MAX;
+  frame_run_ = false;
+  step_shown_ = false;
   present_if_due();
   return mouse_.status();
 }
@@ -74,8 +85,13 @@ uint64_t Machine::frame_period_us() const {
 }
 
 void Machine::present() {
+  present_at(0);
+}
+
+void Machine::present_at(uint64_t due_us) {
   const uint64_t before = host_.now_us();
-  const Frame frame = renderer_.render(vga_);
+  Frame frame = renderer_.render(vga_);
+  frame.due_us = due_us;
   const MouseDriver::Status s = mouse_.status();
   host_.present(frame, mouse_.pointer_visible(), s.x, s.y);
   host_us_ += host_.now_us() - before;
@@ -92,7 +108,18 @@ void Machine::mark_wait(WaitMark& mark) {
   mark.host_us = host_us_;
 }
 
-void Machine::present_if_due() {
+void Machine::present_if_due(uint64_t due_us) {
+  if (host_.shows_each_step()) {
+    const ShownState shown = shown_state();
+    if (shown == last_shown_) {
+      return;
+    }
+    last_shown_ = shown;
+    // The first step of a run answers what started it: shown at once.
+    present_at(step_shown_ ? due_us : 0);
+    step_shown_ = true;
+    return;
+  }
   const uint64_t frame = host_.now_us() / frame_period_us();
   if (frame == last_presented_frame_) {
     return;
@@ -118,9 +145,31 @@ uint64_t Machine::next_frame_start_us() {
   return (host_.now_us() / period + 1) * period;
 }
 
+void Machine::start_run_if_fresh(bool in_run) {
+  if (!in_run) {
+    step_shown_ = false;
+  }
+}
+
 void Machine::wait_frame() {
-  host_.sleep_until_us(next_frame_start_us());
+  // Back-to-back frame waits (a slide's steps) count whole frames from the first of them:
+  // a run of n waits takes n frames, whatever the clock stood at when it began.
+  const uint64_t period = frame_period_us();
+  const uint64_t now = host_.now_us();
+  const bool in_run = frame_run_ && now >= frame_origin_us_ && back_to_back(frame_mark_, now);
+  start_run_if_fresh(in_run);
+  if (!in_run) {
+    frame_origin_us_ = now;
+    frame_run_ = true;
+  }
+  const uint64_t next = frame_origin_us_ + ((now - frame_origin_us_) / period + 1) * period;
+  // The step made before this wait is due when the wait ends.
+  if (host_.shows_each_step()) {
+    present_if_due(next);
+  }
+  host_.sleep_until_us(next);
   present_if_due();
+  mark_wait(frame_mark_);
 }
 
 void Machine::delay_us(uint64_t us) {
@@ -129,11 +178,13 @@ void Machine::delay_us(uint64_t us) {
   // pause of the program's own the count starts afresh from now.
   const uint64_t now = host_.now_us();
   const bool behind =
-      delay_deadline_us_ != 0 && delay_deadline_us_ < now && back_to_back(delay_mark_, now);
+      delay_deadline_us_ != 0 && delay_deadline_us_ <= now && back_to_back(delay_mark_, now);
+  start_run_if_fresh(behind);
   delay_deadline_us_ = (behind ? delay_deadline_us_ : now) + us;
   // The frame made before this delay is handed over first: the host shows it while the
-  // machine waits, when showing fits in the wait.
-  present_if_due();
+  // machine waits. A short delay is a step of a transition, due when the delay ends; a long
+  // one is a pause, whose picture is shown at once.
+  present_if_due(us <= frame_period_us() ? delay_deadline_us_ : 0);
   host_.sleep_until_us(delay_deadline_us_);
   present_if_due();
   mark_wait(delay_mark_);
@@ -152,20 +203,27 @@ uint8_t Machine::read_input_status() {
   // showing a frame) is seen at once, so that one load per frame keeps its pace on the
   // monotonic clock instead of drifting; after a pause of the program's own (not the
   // host's showing) or a pointer read the count starts afresh.
+  // The frames of a run count from its first retrace: a fade of n loads takes n - 1 frames
+  // after its first, whatever the clock stood at when it began.
   const uint64_t period = frame_period_us();
   const uint64_t now = host_.now_us();
-  const uint64_t frame = now / period;
   uint8_t status = 0x09;
-  if (last_retrace_frame_ == UINT64_MAX || frame < last_retrace_frame_ ||
+  if (last_retrace_frame_ == UINT64_MAX || now < retrace_origin_us_ ||
+      (now - retrace_origin_us_) / period < last_retrace_frame_ ||
       !back_to_back(retrace_mark_, now)) {
-    last_retrace_frame_ = frame;
+    retrace_origin_us_ = now;
+    last_retrace_frame_ = 0;
     present_if_due();
-  } else if (frame > last_retrace_frame_) {
+  } else if (const uint64_t frame = (now - retrace_origin_us_) / period;
+             frame > last_retrace_frame_) {
     ++last_retrace_frame_;
     present_if_due();
   } else {
+    // Colours are loaded at a retrace and seen in the frame it begins: what was loaded
+    // since is shown at once, not when the next frame begins.
+    const uint64_t next = retrace_origin_us_ + (frame + 1) * period;
     present_if_due();
-    host_.sleep_until_us((frame + 1) * period);
+    host_.sleep_until_us(next);
     present_if_due();
     status = 0x00;
   }

@@ -6,7 +6,13 @@
 //
 // Time: the machine has no clock of its own; every call that takes time (the retrace bit,
 // a delay, a frame wait, a pointer read) asks the host, and shows the screen to the host
-// once per frame of the current video mode (60 Hz in mode 12h, 70 Hz in 0Dh, 10h, 13h).
+// once per frame of the current video mode (60 Hz in mode 12h, 70 Hz in 0Dh, 10h, 13h), or
+// at every such call at which it changed for a host that shows each step
+// (Host::shows_each_step). A run of back-to-back waits keeps one schedule from its first:
+// n delays take their sum, n frame waits n frames, a retrace a frame after the one before.
+// The screen made before each delay or frame wait of a run (a transition's step) is due
+// when that wait ends (Frame::due_us), the run's first at once; colours loaded at a
+// retrace are seen in the frame it begins, at once.
 
 #include <cstdint>
 #include <filesystem>
@@ -111,8 +117,10 @@ class Machine {
   // Waits for the start of the next frame and shows it: pacing for animations that show
   // one step per frame.
   void wait_frame();
-  // Shows the screen to the host if a frame boundary has passed since the last showing.
-  void present_if_due();
+  // Shows the screen to the host if it changed and a frame boundary has passed since the
+  // last showing (or, for a host that shows each step, whenever it changed), due at
+  // `due_us` on the host's clock (0: at once; Frame::due_us).
+  void present_if_due(uint64_t due_us = 0);
   // Renders and shows the screen now.
   void present();
   uint64_t frame_period_us() const;
@@ -128,6 +136,10 @@ class Machine {
 
  private:
   uint8_t read_input_status();
+  void present_at(uint64_t due_us);
+  // A wait that does not follow the last one back to back starts a new run: its first
+  // step is shown at once.
+  void start_run_if_fresh(bool in_run);
 
   Host& host_;
   RealMemory memory_;
@@ -157,7 +169,15 @@ class Machine {
   ShownState shown_state() const;
   uint64_t next_frame_start_us();
   uint64_t last_presented_frame_ = 0;
+  // The run of retraces: when its first was seen, and the frame (counted from then) whose
+  // retrace was seen last; UINT64_MAX: no run.
+  uint64_t retrace_origin_us_ = 0;
   uint64_t last_retrace_frame_ = UINT64_MAX;
+  // The run of frame waits: whether one is on, and when it began.
+  bool frame_run_ = false;
+  uint64_t frame_origin_us_ = 0;
+  // Whether a frame was shown since the run of waits began (a host that shows each step).
+  bool step_shown_ = false;
   // The end of the last delay: the next one counts from it while the program is behind.
   uint64_t delay_deadline_us_ = 0;
   // A run of retraces or delays catches up on the clock however far behind it fell while
@@ -173,6 +193,7 @@ class Machine {
   };
   WaitMark delay_mark_;
   WaitMark retrace_mark_;
+  WaitMark frame_mark_;
   bool back_to_back(const WaitMark& last, uint64_t now) const;
   void mark_wait(WaitMark& mark);
   uint64_t input_generation_seen_ = 0;  // at the start of the last pointer read

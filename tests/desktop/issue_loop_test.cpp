@@ -114,6 +114,13 @@ TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
     ReadingPlaces first(file, issue, true, offer, clock);
     EXPECT_EQ(first.place_to_return_to(), std::nullopt);  // nothing kept yet
     first.shown(page3);
+    // Written when the reader next waits for the user (or at the end), not at the page turn.
+    ASSERT_TRUE(desktop::ReadingHistory::load(file).find(key));
+    EXPECT_EQ(desktop::ReadingHistory::load(file).find(key)->place, std::nullopt);
+    first.save_pending();
+    EXPECT_EQ(desktop::ReadingHistory::load(file).find(key)->place, page3);
+    first.shown(shell::Place{"B.TXT", "The second", 38, 0});
+    first.shown(page3);  // the end: written once more, with the page shown last
   }
   const desktop::ReadingHistory history = desktop::ReadingHistory::load(file);
   const desktop::ReadIssue* kept = history.find(key);

@@ -296,8 +296,101 @@ TEST(Vga, ClearedMemoryReadsAsZeroWhateverWritesFollow) {
   for (size_t k = 0; k < 5; ++k) {
     for (uint32_t at = 0; at < platform::VgaMemory::kPlaneSize; ++at) {
       ASSERT_TRUE(same(k, static_cast<uint16_t>(at))) << "memory " << k << " at " << at;
+// The renderer makes again only what changed in display memory, and says where: each frame
+// is the picture a renderer that draws everything makes, and the frame before it is the
+// same outside the rectangle it names.
+TEST(Render, EachFrameIsTheWholePictureAndNamesWhereItChanged) {
+  for (const uint8_t mode : {0x12, 0x0D, 0x10, 0x13}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    platform::Vga vga;
+    vga.set_mode(mode);
+    vga.set_all_palette_registers(kIdentity);
+    platform::VgaRenderer renderer;
+    std::vector<uint32_t> before;
+    uint64_t serial = 0;
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 8;
+    };
+    for (int round = 0; round < 200; ++round) {
+      SCOPED_TRACE(round);
+      const uint32_t what = next() % 16;
+      if (what == 0) {
+        vga.dac().write_index(static_cast<uint8_t>(next()));
+        vga.dac().write_data(static_cast<uint8_t>(next()));
+      } else if (what == 1) {
+        std::array<uint8_t, 17> regs = kIdentity;
+        regs[next() % 16] = static_cast<uint8_t>(next() % 64);
+        vga.set_all_palette_registers(regs);
+      } else if (what == 2 && round % 50 == 0) {
+        vga.set_mode(mode);  // display memory cleared, the default colours
+      } else if (what < 6) {
+        // Nothing changed, or only part of what a page turn writes: a column.
+        const uint16_t column = static_cast<uint16_t>(next() % 80);
+        for (uint16_t r = 0; r < 100; ++r) {
+          vga.memory().write(static_cast<uint16_t>(0x0F00 + r * 80 + column),
+                             static_cast<uint8_t>(next()));
+        }
+      } else {
+        vga.memory().set_map_mask(static_cast<uint8_t>(next() % 16));
+        const uint32_t writes = next() % 40;
+        for (uint32_t i = 0; i < writes; ++i) {
+          const uint16_t at = static_cast<uint16_t>(next());
+          switch (next() % 3) {
+            case 0:
+              vga.memory().write(at, static_cast<uint8_t>(next()));
+              break;
+            case 1:
+              vga.memory().fill(at, static_cast<uint8_t>(next()), next() % 300);
+              break;
+            default: {
+              const uint8_t bytes[7] = {1, 2, 3, 4, 5, 6, static_cast<uint8_t>(next())};
+              vga.memory().copy(at, bytes, 7);
+            }
+          }
+        }
+      }
+      const platform::Frame frame = renderer.render(vga);
+      platform::VgaRenderer whole;
+      const platform::Frame expected = whole.render(vga);
+      ASSERT_EQ(frame.width, expected.width);
+      ASSERT_EQ(frame.height, expected.height);
+      const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+      ASSERT_TRUE(std::equal(frame.pixels, frame.pixels + count, expected.pixels));
+      EXPECT_EQ(frame.serial, ++serial);
+      if (before.size() == count) {
+        const platform::FrameRect& c = frame.changed;
+        for (int y = 0; y < frame.height; ++y) {
+          for (int x = 0; x < frame.width; ++x) {
+            if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) {
+              continue;
+            }
+            const size_t i =
+                static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x);
+            ASSERT_EQ(frame.pixels[i], before[i]) << x << "," << y;
+          }
+        }
+      }
+      before.assign(frame.pixels, frame.pixels + count);
     }
   }
+}
+
+TEST(Render, AColumnWrittenIsTheOnlyPartRenderedAgain) {
+  platform::Vga vga;
+  vga.set_mode(0x12);
+  platform::VgaRenderer renderer;
+  renderer.render(vga);
+  for (uint16_t r = 0; r < 384; ++r) {
+    vga.memory().write(static_cast<uint16_t>(0x0F00 + r * 80 + 79), 0xFF);
+  }
+  const platform::Frame frame = renderer.render(vga);
+  EXPECT_EQ(frame.changed.x, 79 * 8);
+  EXPECT_EQ(frame.changed.w, 8);
+  EXPECT_EQ(frame.changed.y, 48);
+  EXPECT_EQ(frame.changed.h, 384);
+  EXPECT_EQ(renderer.render(vga).changed.w, 0) << "nothing changed since";
 }
 
 TEST(Retrace, OneFullDacLoadPerFrame) {

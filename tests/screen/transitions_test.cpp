@@ -128,6 +128,61 @@ TEST(Transitions, TheMusicStateChoosesTheTransition) {
   }
 }
 
+// A host that shows each step (the desktop window) is handed every step of a transition,
+// each due when the wait after it ends: the first at once, the last when the transition's
+// nominal length has passed since it began, so that it can show the last on time. A fade's
+// colours are shown at once, in the frame they were loaded for.
+TEST(Transitions, AHostThatShowsEachStepGetsEveryStepDueAtTheEndOfItsWait) {
+  ScreenRig rig;
+  visible_screen(rig);
+  rig.host.each_step = true;
+  PatternPage page(rig.screen);
+  const uint64_t period = rig.machine.frame_period_us();
+
+  rig.music_playing = true;
+  rig.speed_value = 180;
+  rig.machine.mouse_status();  // back in the input loop, the screen shown
+  rig.host.presented.clear();
+  rig.host.advance_us(1234);  // anywhere in a frame
+  uint64_t start = rig.host.now_us();
+  rig.screen.show_page(page);
+  ASSERT_EQ(rig.host.presented.size(), 80u);
+  EXPECT_EQ(rig.host.presented[0].due_us, 0u) << "the first step at once";
+  for (size_t k = 1; k < 80; ++k) {
+    EXPECT_EQ(rig.host.presented[k].due_us, start + (k + 1) * 3600) << k;
+  }
+  EXPECT_EQ(rig.host.now_us(), start + 80 * 3600);
+
+  rig.music_playing = false;
+  rig.machine.mouse_status();
+  rig.host.presented.clear();
+  rig.host.advance_us(5678);
+  start = rig.host.now_us();
+  rig.screen.show_page(page);
+  ASSERT_EQ(rig.host.presented.size(), 20u);
+  EXPECT_EQ(rig.host.presented[0].due_us, 0u);
+  for (size_t k = 1; k < 20; ++k) {
+    EXPECT_EQ(rig.host.presented[k].due_us, start + (k + 1) * period) << k;
+  }
+  EXPECT_EQ(rig.host.now_us(), start + 20 * period) << "twenty frames from the first step";
+
+  // Colours are seen in the frame whose retrace they were loaded at: each load at once.
+  rig.machine.mouse_status();
+  rig.host.presented.clear();
+  rig.host.advance_us(999);
+  start = rig.host.now_us();
+  rig.palette.fade_to_black();  // 64 loads, the last shown at the next pointer read
+  ASSERT_EQ(rig.host.presented.size(), 63u);
+  for (size_t k = 0; k < 63; ++k) {
+    EXPECT_EQ(rig.host.presented[k].at_us, start + k * period) << k;
+    EXPECT_EQ(rig.host.presented[k].due_us, 0u) << k;
+  }
+  EXPECT_EQ(rig.host.now_us(), start + 63 * period);
+  rig.machine.mouse_status();
+  ASSERT_EQ(rig.host.presented.size(), 64u);
+  EXPECT_EQ(rig.host.presented[63].at_us, start + 63 * period);
+}
+
 TEST(Transitions, AfterTheReaderIdledTheWipeAndTheFadeKeepTheirPace) {
   // The idle reader waits for the user inside its pointer reads. That wait is no time the
   // machine owes its next transition: a wipe or fade after it takes its nominal steps, one

@@ -34,6 +34,21 @@ class RecordingHost : public hosts::HeadlessHost {
  public:
   // Called after every sleep with its length in microseconds.
   std::function<void(uint64_t)> on_sleep;
+  // True: the host shows each step (Host::shows_each_step).
+  bool each_step = false;
+  // Every frame presented: the clock then and the time it is due (Frame::due_us).
+  struct Presented {
+    uint64_t at_us;
+    uint64_t due_us;
+  };
+  std::vector<Presented> presented;
+
+  bool shows_each_step() const override { return each_step; }
+  void present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
+               int pointer_y) override {
+    presented.push_back({now_us(), frame.due_us});
+    hosts::HeadlessHost::present(frame, pointer_visible, pointer_x, pointer_y);
+  }
 
   void sleep_until_us(uint64_t t_us) override {
     const uint64_t before = now_us();

@@ -144,6 +144,7 @@ struct SdlHost::State {
   std::optional<std::filesystem::path> chosen_issue;  // on the shelf over a page
   std::string cause;                                  // why the run ended, for the window
   std::string hint;  // code page bytes of the host's line under text mode in the window
+  std::function<void()> idle_task;  // run at each idle pointer read (set_idle_task)
 };
 
 SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
@@ -169,6 +170,10 @@ HostSettings SdlHost::settings() const {
   return s;
 }
 
+void SdlHost::set_idle_task(std::function<void()> task) {
+  state_->idle_task = std::move(task);
+}
+
 uint64_t SdlHost::shown_frames() const {
   return state_->window.shown_frames();
 }
@@ -182,20 +187,42 @@ uint64_t SdlHost::now_us() {
 }
 
 void SdlHost::sleep_until_us(uint64_t t_us) {
+  uint64_t now = now_us();
+  if (now >= t_us) {
+    return;  // the machine is behind: what it made waits for a wait it has time in
+  }
+  hosts::SdlWindow& window = state_->window;
+  if (window.is_open()) {
+    SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
+    note_window_events();
+    // The frame made before this wait is prepared now and shown when it is due (a step of
+    // a transition: when the wait ends), not after the preparing: its time does not
+    // depend on what preparing cost.
+    const uint64_t due = window.flush_due_us();
+    if (due != UINT64_MAX && window.prepare()) {
+      const uint64_t wait_end = state_->start_us + t_us;
+      if (due > hosts::monotonic_us()) {
+        hosts::sleep_until_monotonic_us(std::min(due, wait_end));
+      }
+      window.show_prepared();
+      note_shown();
+    }
+  }
   for (;;) {
-    uint64_t now = now_us();
+    now = now_us();
     if (now >= t_us) {
       return;
     }
-    if (state_->window.is_open()) {
-      SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
+    if (window.is_open()) {
+      SDL_PumpEvents();
       note_window_events();
-      // The newest frame is shown while the machine waits, when that fits in the wait.
-      state_->window.flush(state_->start_us + t_us);
-      note_shown();
-      now = now_us();
-      if (now >= t_us) {
-        return;
+      if (window.flush_due_us() == 0) {
+        window.flush();  // contents lost meanwhile
+        note_shown();
+        now = now_us();
+        if (now >= t_us) {
+          return;
+        }
       }
     }
     const uint64_t until = std::min(t_us, now + kPumpIntervalUs);
@@ -298,7 +325,8 @@ void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int po
   // reader screen's mode is no text page: the reading views leave it alone.
   const platform::ShownText* shown = state_->options.shown_text;
   state_->window.set_text_page(shown != nullptr && !shown->view().picture);
-  state_->window.present(frame, pointer_visible, pointer_x, pointer_y);
+  state_->window.present(frame, pointer_visible, pointer_x, pointer_y,
+                         frame.due_us != 0 ? state_->start_us + frame.due_us : 0);
   if (state_->trace_first_frame && state_->window.is_open()) {
     state_->trace_first_frame = false;
     state_->trace_from_frame = state_->window.shown_frames();  // text mode's frames before
@@ -312,6 +340,16 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
     idle = false;
   }
   state_->audio.retry_lost_device();
+  if (input.next_tick_us() <= now_us()) {
+    idle = false;  // the machine is owed its next look now: no wait for the user
+  }
+  if (state_->window.is_open()) {
+    state_->window.flush();  // the screen as the machine left it, before any wait for input
+    note_shown();
+  }
+  if (idle && state_->idle_task) {
+    state_->idle_task();  // the user sees the screen already
+  }
   const int wait_ms = state_->window.hidden() ? kHiddenWaitMs : idle_wait(input);
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);

@@ -30,6 +30,7 @@
 // the window stays open across the return to text mode. Should no window open, text mode
 // falls back to the terminal.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,8 @@ class SdlHost : public platform::Host {
   void video_mode_changed(uint8_t mode) override;
   void present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
                int pointer_y) override;
+  // Each step of a transition, prepared while the machine waits and shown when it is due.
+  bool shows_each_step() const override { return true; }
   void poll_input(platform::InputSink& input, bool idle) override;
   void text_write(std::string_view utf8) override;
   void text_clear(bool home) override;
@@ -93,6 +96,11 @@ class SdlHost : public platform::Host {
   // The settings as they stand now (the window's size, place and fullscreen, the volume),
   // for keeping them till the next run.
   HostSettings settings() const;
+
+  // Runs `task` each time the reader waits for the user (an idle pointer read), once the
+  // screen is shown: for work that must not hold back what the user sees (writing the
+  // place read). Nothing: no task.
+  void set_idle_task(std::function<void()> task);
 
   // Frames drawn in the window so far (for the pacing benchmark).
   uint64_t shown_frames() const;

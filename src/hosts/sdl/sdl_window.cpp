@@ -21,8 +21,6 @@ namespace {
 constexpr char kTitle[] = "Vellaxo #4";
 // Room left on the display for the window's title bar and borders.
 constexpr int kDecorationMargin = 64;
-// Where the display does not tell its refresh rate.
-constexpr uint64_t kDefaultRefreshPeriodUs = 1000000 / 60;
 
 // SDL falls back to drivers that show nothing when no display is reachable; those count
 // only when the user asked for them by SDL_VIDEODRIVER (the tests do).
@@ -169,100 +167,145 @@ uint32_t SdlWindow::id() const {
   return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
-uint64_t SdlWindow::refresh_period_us() const {
-  SDL_DisplayMode mode{};
-  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
-    return 1000000u / static_cast<uint64_t>(mode.refresh_rate);
+namespace {
+
+// The smallest rectangle holding both; an empty one (w or h 0) adds nothing.
+ImageRect bounding(const ImageRect& a, const ImageRect& b) {
+  if (a.w <= 0 || a.h <= 0) {
+    return b;
   }
-  return kDefaultRefreshPeriodUs;
+  if (b.w <= 0 || b.h <= 0) {
+    return a;
+  }
+  const int x0 = std::min(a.x, b.x);
+  const int y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w);
+  const int y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
+}  // namespace
+
 void SdlWindow::present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
-                        int pointer_y) {
+                        int pointer_y, uint64_t due_us) {
   if (!window_ || frame.width <= 0 || frame.height <= 0 || !frame.pixels) {
+    frame_serial_ = 0;  // the next numbered frame is not known to follow what is kept
     return;
   }
   const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
   const Shown shown{pointer_visible, pointer_visible ? pointer_x : 0,
                     pointer_visible ? pointer_y : 0};
+  const bool same_size =
+      frame.width == frame_w_ && frame.height == frame_h_ && frame_.size() == count;
+  ImageRect changed{0, 0, frame.width, frame.height};
+  if (same_size && frame.serial != 0 && frame.serial == frame_serial_ + 1) {
+    // The next frame of the same source: only its changed part can differ from what is kept.
+    const platform::FrameRect& c = frame.changed;
+    const int x0 = std::clamp(c.x, 0, frame.width);
+    const int x1 = std::clamp(c.x + c.w, x0, frame.width);
+    const int y0 = std::clamp(c.y, 0, frame.height);
+    const int y1 = std::clamp(c.y + c.h, y0, frame.height);
+    changed = {x0, y0, x1 - x0, y1 - y0};
+    for (int y = y0; y < y1; ++y) {
+      const size_t at =
+          static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x0);
+      std::copy(frame.pixels + at, frame.pixels + at + (x1 - x0),
+                frame_.begin() + static_cast<ptrdiff_t>(at));
+    }
+  } else if (same_size && std::equal(frame.pixels, frame.pixels + count, frame_.begin())) {
+    changed = {};
+  } else {
+    frame_w_ = frame.width;
+    frame_h_ = frame.height;
+    frame_.assign(frame.pixels, frame.pixels + count);
+    if (!same_size) {
+      whole_ = true;
+    }
+  }
+  frame_serial_ = frame.serial;
   // An unchanged picture is not drawn again: an idle reader then costs next to nothing.
-  if (shown == shown_ && frame.width == frame_w_ && frame.height == frame_h_ &&
-      std::equal(frame.pixels, frame.pixels + count, frame_.begin())) {
+  if ((changed.w <= 0 || changed.h <= 0) && shown == shown_) {
     return;
   }
+  changed_ = bounding(changed_, changed);
   shown_ = shown;
-  frame_w_ = frame.width;
-  frame_h_ = frame.height;
-  frame_.assign(frame.pixels, frame.pixels + count);
   frame_pending_ = true;
+  due_us_ = due_us;
 }
 
 uint64_t SdlWindow::flush_due_us() const {
   if (!window_ || (!frame_pending_ && !needs_redraw_) || frame_.empty() || hidden()) {
     return UINT64_MAX;
   }
-  return needs_redraw_ ? 0 : next_show_us_;
+  return needs_redraw_ ? 0 : due_us_;
 }
 
-void SdlWindow::flush(uint64_t wait_end_us) {
+void SdlWindow::flush() {
+  if (prepare()) {
+    show_prepared();
+  }
+}
+
+ImageRect SdlWindow::compose_area() const {
+  const ImageRect all{0, 0, frame_w_, frame_h_};
+  if (whole_ || needs_redraw_ || (text_page_ && (high_contrast_ || magnifier_))) {
+    return all;
+  }
+  ImageRect area = changed_;
+  // The pointer where it was drawn and where it is now: the frame under the old one comes
+  // back, the new one is drawn over what is there.
+  const auto pointer_rect = [this](const Shown& p) {
+    const Point hot = mouse_to_frame(frame_w_, frame_h_, mode_height_, p.pointer_x, p.pointer_y);
+    return ImageRect{hot.x, hot.y, kPointerWidth, kPointerHeight};
+  };
+  const auto meets = [](const ImageRect& a, const ImageRect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+           a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  const bool moved = !(composed_pointer_ == shown_);
+  if (composed_pointer_.pointer_visible && moved) {
+    area = bounding(area, pointer_rect(composed_pointer_));
+  }
+  // The pointer is drawn again when it moved or the frame changed under it.
+  if (shown_.pointer_visible && (moved || meets(area, pointer_rect(shown_)))) {
+    area = bounding(area, pointer_rect(shown_));
+  }
+  const int x0 = std::clamp(area.x, 0, frame_w_);
+  const int y0 = std::clamp(area.y, 0, frame_h_);
+  const int x1 = std::clamp(area.x + area.w, x0, frame_w_);
+  const int y1 = std::clamp(area.y + area.h, y0, frame_h_);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool SdlWindow::prepare() {
   if (flush_due_us() == UINT64_MAX) {
-    return;
+    return false;
   }
-  const uint64_t now = monotonic_us();
-  if (!needs_redraw_ && now < next_show_us_) {
-    return;  // shown within this refresh already: the newest frame waits for the next
-  }
-  if (!needs_redraw_ && wait_end_us != 0) {
-    const uint64_t room = wait_end_us > now ? wait_end_us - now : 0;
-    if (show_cost_us(now) > room + kOverrunUs) {
-      return;  // would hold the machine past its wait: shown at a later one
-    }
-  }
-  if (!draw()) {
-    return;
-  }
-  frame_pending_ = false;
-  needs_redraw_ = false;
-  ++shown_frames_;
-  const uint64_t done = monotonic_us();
-  const uint64_t took = done - now;
-  show_costs_[show_count_++ % show_costs_.size()] = took;
-  last_shown_us_ = done;
-  // At least one refresh apart, and never more than half the time spent showing.
-  next_show_us_ = done + std::max(refresh_period_us(), took);
-}
-
-uint64_t SdlWindow::show_cost_us(uint64_t now) const {
-  const size_t n = std::min(show_count_, show_costs_.size());
-  if (n == 0) {
-    return 0;
-  }
-  // Halved for each kCostHalfLifeUs without a showing, so that slow showings long ago (the
-  // first ones, or the system busy then) do not keep every later frame back.
-  const uint64_t halvings = (now - std::min(now, last_shown_us_)) / kCostHalfLifeUs;
-  const uint64_t cost = *std::min_element(show_costs_.begin(), show_costs_.begin() + n);
-  return halvings >= 63 ? 0 : cost >> halvings;
-}
-
-bool SdlWindow::draw() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) {
     return false;
   }
-  if (surface->w != cost_w_ || surface->h != cost_h_) {
-    cost_w_ = surface->w;  // another size costs another time: measured afresh
-    cost_h_ = surface->h;
-    show_count_ = 0;
-  }
   // The window's pixels were made anew (resized, fullscreen): painted whole.
-  const bool whole = needs_redraw_ || surface != surface_ || surface->pixels != surface_pixels_;
+  const bool whole = needs_redraw_ || whole_ || surface != surface_ ||
+                     surface->pixels != surface_pixels_ || composite_.size() != frame_.size();
   surface_ = surface;
   surface_pixels_ = surface->pixels;
+  whole_ = whole;
 
   // The frame with the pointer drawn into it at the mode's own resolution, as the mouse
-  // driver draws it into display memory.
-  composite_ = frame_;
+  // driver draws it into display memory; made again only where it changed.
+  const ImageRect area = compose_area();
+  if (composite_.size() != frame_.size()) {
+    composite_ = frame_;
+  } else {
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      const size_t at =
+          static_cast<size_t>(y) * static_cast<size_t>(frame_w_) + static_cast<size_t>(area.x);
+      std::copy(frame_.begin() + static_cast<ptrdiff_t>(at),
+                frame_.begin() + static_cast<ptrdiff_t>(at) + area.w,
+                composite_.begin() + static_cast<ptrdiff_t>(at));
+    }
+  }
   Point hot = mouse_to_frame(frame_w_, frame_h_, mode_height_, shown_.pointer_x, shown_.pointer_y);
   if (text_page_ && high_contrast_) {
     apply_high_contrast(composite_.data(), frame_w_, frame_h_);
@@ -277,6 +320,8 @@ bool SdlWindow::draw() {
   if (shown_.pointer_visible) {
     draw_pointer(composite_.data(), frame_w_, frame_h_, frame_w_, hot.x, hot.y);
   }
+  composed_pointer_ = shown_;
+  changed_ = {};
 
   const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000u &&
                       surface->format->Gmask == 0x00FF00u && surface->format->Bmask == 0x0000FFu;
@@ -287,7 +332,7 @@ bool SdlWindow::draw() {
     }
     const PaintTarget target{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
                              surface->pitch / 4};
-    painted = painter_.paint(composite_.data(), frame_w_, frame_h_, scale_, target, whole);
+    painted = painter_.paint(composite_.data(), frame_w_, frame_h_, scale_, target, whole, area);
     if (SDL_MUSTLOCK(surface)) {
       SDL_UnlockSurface(surface);
     }
@@ -295,7 +340,7 @@ bool SdlWindow::draw() {
     // Another pixel format: painted into pixels of our own and converted by SDL.
     canvas_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
     const PaintTarget target{canvas_.data(), surface->w, surface->h, surface->w};
-    painted = painter_.paint(composite_.data(), frame_w_, frame_h_, scale_, target, whole);
+    painted = painter_.paint(composite_.data(), frame_w_, frame_h_, scale_, target, whole, area);
     if (painted) {
       SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(
           canvas_.data(), surface->w, surface->h, 32, surface->w * 4, SDL_PIXELFORMAT_RGB888);
@@ -306,11 +351,24 @@ bool SdlWindow::draw() {
       }
     }
   }
-  if (painted) {
-    const SDL_Rect r{painted->x, painted->y, painted->w, painted->h};
-    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  frame_pending_ = false;
+  needs_redraw_ = false;
+  whole_ = false;
+  if (!painted) {
+    return false;  // nothing the window shows changed
   }
+  prepared_ = prepared_ ? bounding(*prepared_, *painted) : *painted;
   return true;
+}
+
+void SdlWindow::show_prepared() {
+  if (!prepared_ || !window_) {
+    return;
+  }
+  const SDL_Rect r{prepared_->x, prepared_->y, prepared_->w, prepared_->h};
+  SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  prepared_.reset();
+  ++shown_frames_;
 }
 
 void SdlWindow::toggle_fullscreen() {

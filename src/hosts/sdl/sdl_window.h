@@ -7,19 +7,24 @@
 // the frame changed, and only that rectangle is handed to the display: a wipe step costs
 // its band of columns at any window size, a fade step one painting of the picture.
 //
-// Showing never holds the machine: `present` only keeps the newest frame; `flush` shows it,
-// at most once per display refresh (and never more than half the time spent showing).
-// Called from one of the machine's timed waits, `flush` is given the wait's end and shows
-// the frame only when that fits in the time left, give or take kOverrunUs (judged by how
-// long the last showings took); a frame not shown is shown at a later wait or when the host
-// next looks at its events, intermediate frames being skipped, and the transition keeps its
-// time.
+// Showing never holds the machine: `present` only keeps the newest frame, with the time it
+// is due (Frame::due_us). Showing has two halves: `prepare` paints what changed into the
+// window's pixels (the software rendering and scaling), `show_prepared` hands that
+// rectangle to the display. The host prepares a step of a transition as soon as the
+// machine waits and shows it when the wait ends, so that the step appears on time whatever
+// preparing it cost; `flush` does both at once (the first step of a run, a pointer read,
+// the host's own screens). A frame the host had no time for (the machine behind its
+// schedule) waits for a later wait or the next pointer read, the newest frame replacing it:
+// steps may be dropped, never the last one.
+// Frames of the machine say where they changed since the one before (Frame::serial): only
+// that part is copied, composed with the pointer and compared with what the window shows.
 // Lost contents (exposed, resized, restored, fullscreen changed) are drawn again at once
 // from the kept frame, with no input needed.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,14 +99,20 @@ class SdlWindow {
   // The height of the current mode in mouse coordinates (its own pixel height).
   void set_mode_height(int height) { mode_height_ = height; }
 
-  // Keeps the frame for the next `flush`.
-  void present(const platform::Frame& frame, bool pointer_visible, int pointer_x, int pointer_y);
-  // Shows the frame kept by `present` when a refresh has passed since the last showing, or
-  // the last one again after `invalidate`. `wait_end_us` (monotonic), when not 0, is the
-  // end of the machine's wait this is called in: showing must fit before it.
-  void flush(uint64_t wait_end_us = 0);
-  // When `flush` next has something to show (monotonic); UINT64_MAX when nothing waits.
+  // Keeps the frame for showing, due at `due_us` (monotonic; 0: at once).
+  void present(const platform::Frame& frame, bool pointer_visible, int pointer_x, int pointer_y,
+               uint64_t due_us = 0);
+  // Shows at once what `present` kept and is not shown yet, or the whole picture again
+  // after `invalidate`.
+  void flush();
+  // When what is kept is due (monotonic; 0: at once); UINT64_MAX when nothing waits to be
+  // shown (or the window is hidden).
   uint64_t flush_due_us() const;
+  // The first half of showing: paints what is kept into the window's pixels. False when
+  // there is nothing to show.
+  bool prepare();
+  // The second half: hands what `prepare` painted to the display.
+  void show_prepared();
   // Frames shown so far.
   uint64_t shown_frames() const { return shown_frames_; }
   // A copy of the frame kept by `present` and the pointer kept with it, for a host that
@@ -144,10 +155,9 @@ class SdlWindow {
   void set_fullscreen(bool on);
   ImageRect image_in_window() const;
   void remember_geometry();
-  // Paints what changed into the window's pixels and hands that to the display; false when
-  // the window has no pixels to paint.
-  bool draw();
-  uint64_t refresh_period_us() const;
+  // The part of the composed frame to make again: where the frame changed and where the
+  // pointer was and is; the whole frame with a reading view on.
+  ImageRect compose_area() const;
 
   SDL_Window* window_ = nullptr;
   // The window's pixels as last painted, to tell when SDL has made them anew.
@@ -173,6 +183,7 @@ class SdlWindow {
   int frame_w_ = 0;
   int frame_h_ = 0;
   std::vector<uint32_t> frame_;  // the newest frame, for showing later and for screenshots
+  uint64_t frame_serial_ = 0;    // its number (Frame::serial), 0 when not numbered
   struct Shown {
     bool pointer_visible = false;
     int pointer_x = 0;
@@ -180,24 +191,17 @@ class SdlWindow {
     bool operator==(const Shown&) const = default;
   };
   Shown shown_;
+  Shown composed_pointer_;  // the pointer as `composite_` has it
+  // The part of `frame_` changed since `composite_` was made from it (empty: none).
+  ImageRect changed_;
   bool covering_display_ = false;  // fullscreen made by hand (no window manager)
   bool covered_ = false;           // fully under other windows
   bool frame_pending_ = false;     // `frame_` is newer than the window's pixels
   bool needs_redraw_ = true;
-  uint64_t next_show_us_ = 0;  // the earliest time the next frame may be shown
-  // How long the last showings at the present output size took; the least of them is the
-  // estimate, so that one showing slowed by the system busy elsewhere does not count.
-  std::array<uint64_t, 4> show_costs_{};
-  size_t show_count_ = 0;
-  int cost_w_ = 0;  // the output size they were measured at
-  int cost_h_ = 0;
-  uint64_t last_shown_us_ = 0;
-  static constexpr uint64_t kCostHalfLifeUs = 500000;
-  uint64_t show_cost_us(uint64_t now) const;
+  bool whole_ = true;                  // the next `prepare` paints the whole window
+  uint64_t due_us_ = 0;                // when the kept frame is due (0: at once)
+  std::optional<ImageRect> prepared_;  // painted by `prepare`, not yet shown
   uint64_t shown_frames_ = 0;
-  // How far a showing started in a wait may run past its end (about one refresh): the
-  // machine catches up during a transition, and its end is at most this late.
-  static constexpr uint64_t kOverrunUs = 16000;
 };
 
 }  // namespace hosts

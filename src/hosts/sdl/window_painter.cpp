@@ -89,10 +89,21 @@ const uint32_t* WindowPainter::scaled_row(const uint32_t* frame, int row, int x0
   std::vector<uint32_t>& out = scaled_[slot];
   out.resize(static_cast<size_t>(x1 - x0));
   const uint32_t* src = frame + static_cast<size_t>(row) * static_cast<size_t>(frame_w_);
-  for (int o = x0; o < x1; ++o) {
-    const Tap& t = column_taps_[static_cast<size_t>(o)];
-    out[static_cast<size_t>(o - x0)] =
-        t.weight == 0 ? src[t.a] : blend(src[t.a], src[t.b], t.weight);
+  if (column_repeat_ == 1) {
+    std::memcpy(out.data(), src + x0, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+  } else if (column_repeat_ > 1) {
+    for (int o = x0; o < x1;) {
+      const int a = o / column_repeat_;
+      const int end = std::min((a + 1) * column_repeat_, x1);
+      std::fill(out.begin() + (o - x0), out.begin() + (end - x0), src[a]);
+      o = end;
+    }
+  } else {
+    for (int o = x0; o < x1; ++o) {
+      const Tap& t = column_taps_[static_cast<size_t>(o)];
+      out[static_cast<size_t>(o - x0)] =
+          t.weight == 0 ? src[t.a] : blend(src[t.a], src[t.b], t.weight);
+    }
   }
   scaled_row_[slot] = row;
   return out.data();
@@ -120,8 +131,8 @@ void WindowPainter::paint_rows(const uint32_t* frame, const PaintTarget& target,
 }
 
 std::optional<ImageRect> WindowPainter::paint(const uint32_t* frame, int width, int height,
-                                              ScaleMode mode, const PaintTarget& target,
-                                              bool whole) {
+                                              ScaleMode mode, const PaintTarget& target, bool whole,
+                                              std::optional<ImageRect> changed) {
   if (frame == nullptr || width <= 0 || height <= 0 || target.pixels == nullptr ||
       target.width <= 0 || target.height <= 0) {
     return std::nullopt;
@@ -142,6 +153,13 @@ std::optional<ImageRect> WindowPainter::paint(const uint32_t* frame, int width, 
     image_.h = std::clamp(place.image.h, 1, target.height - image_.y);
     column_taps_ = taps(width, kBaseWindowWidth, image_.w, place.prescale);
     row_taps_ = taps(height, kBaseWindowHeight, image_.h, place.prescale);
+    column_repeat_ = image_.w % width == 0 ? image_.w / width : 0;
+    for (size_t o = 0; o < column_taps_.size() && column_repeat_ != 0; ++o) {
+      const Tap& t = column_taps_[o];
+      if (t.weight != 0 || t.a != static_cast<int>(o) / column_repeat_) {
+        column_repeat_ = 0;
+      }
+    }
   }
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (whole || reshaped || painted_.size() != count) {
@@ -153,22 +171,33 @@ std::optional<ImageRect> WindowPainter::paint(const uint32_t* frame, int width, 
     painted_.assign(frame, frame + count);
     return ImageRect{0, 0, target.width, target.height};
   }
-  // The frame pixels that changed, as one rectangle.
+  // The frame pixels that changed, as one rectangle, looked for where they can have.
+  int look_x0 = 0;
+  int look_x1 = width;
+  int look_y0 = 0;
+  int look_y1 = height;
+  if (changed) {
+    look_x0 = std::clamp(changed->x, 0, width);
+    look_x1 = std::clamp(changed->x + changed->w, look_x0, width);
+    look_y0 = std::clamp(changed->y, 0, height);
+    look_y1 = std::clamp(changed->y + changed->h, look_y0, height);
+  }
   int x0 = width;
   int x1 = 0;
   int y0 = height;
   int y1 = 0;
-  for (int y = 0; y < height; ++y) {
+  const size_t look_n = static_cast<size_t>(look_x1 - look_x0);
+  for (int y = look_y0; y < look_y1 && look_n > 0; ++y) {
     const uint32_t* now = frame + static_cast<size_t>(y) * static_cast<size_t>(width);
     uint32_t* was = painted_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    if (std::memcmp(now, was, static_cast<size_t>(width) * sizeof(uint32_t)) == 0) {
+    if (std::memcmp(now + look_x0, was + look_x0, look_n * sizeof(uint32_t)) == 0) {
       continue;
     }
-    int l = 0;
+    int l = look_x0;
     while (now[l] == was[l]) {
       ++l;
     }
-    int r = width - 1;
+    int r = look_x1 - 1;
     while (now[r] == was[r]) {
       --r;
     }

@@ -31,10 +31,13 @@ class WindowPainter {
   // Paints `frame` (width x height pixels, 0xRRGGBB) into `target`. With `whole` set, or
   // when the frame's or the target's size or the mode changed since the last paint, the
   // whole target is painted, bars included; otherwise only the output pixels that depend
-  // on frame pixels that changed. Returns the rectangle of the target painted, or nothing
-  // when nothing changed.
+  // on frame pixels that changed. `changed`, when given, is where the frame can differ
+  // from the last one painted (the caller knows every pixel outside it is as it was): only
+  // there is it compared. Returns the rectangle of the target painted, or nothing when
+  // nothing changed.
   std::optional<ImageRect> paint(const uint32_t* frame, int width, int height, ScaleMode mode,
-                                 const PaintTarget& target, bool whole);
+                                 const PaintTarget& target, bool whole,
+                                 std::optional<ImageRect> changed = std::nullopt);
 
  private:
   // Where one output column (or row) takes its colour from: frame pixel `a`, blended with
@@ -61,6 +64,9 @@ class WindowPainter {
   ImageRect image_;
   std::vector<Tap> column_taps_;
   std::vector<Tap> row_taps_;
+  // When each frame pixel of a row covers this many output pixels side by side from the
+  // image's left edge (a whole multiple, or 1:1), the row is scaled by runs; 0 otherwise.
+  int column_repeat_ = 0;
   std::vector<uint32_t> painted_;  // the frame last painted
   // Two frame rows scaled horizontally, and which frame rows they hold (-1: none).
   std::vector<uint32_t> scaled_[2];

@@ -3,7 +3,13 @@
 // modes a pixel's value takes bit k from plane k, goes through the attribute controller's
 // palette register to a DAC entry; in mode 13h the byte is the DAC entry. A 6-bit DAC
 // component c becomes the 8-bit (c << 2) | (c >> 4).
+//
+// The renderer keeps its last frame and the display memory it was made from: a new frame
+// renders again only the bytes of display memory that changed since (a wipe's column, a
+// button), unless the colours or the mode changed, and says where it changed (Frame's
+// `serial` and `changed`). Every frame is the same picture a whole rendering would make.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +25,17 @@ class VgaRenderer {
   Frame render(const Vga& vga);
 
  private:
+  // Renders display memory bytes [from, to) of row `y` (planar: 8 pixels a byte).
+  void render_bytes(const Vga& vga, int y, int from, int to);
+
   std::vector<uint32_t> pixels_;
+  uint64_t serial_ = 0;
+  // What the last frame was made from: the mode, the colours of the pixel values (16 in the
+  // planar modes, 256 in 13h) and the display memory it shows (the planes, or the one
+  // window of 13h, `row_bytes` x `height` bytes each).
+  const VideoModeInfo* info_ = nullptr;
+  std::array<uint32_t, 256> colours_{};
+  std::array<std::vector<uint8_t>, 4> shown_;
 };
 
 // The 8-bit form of a 6-bit DAC component.

@@ -107,6 +107,8 @@ TEST(WindowPainter, PaintingWhatChangedEqualsPaintingEverything) {
       {"sharp between multiples", ScaleMode::kSharp, 640, 480, 1000, 700},
       {"nearest, 320x200", ScaleMode::kNearest, 320, 200, 1280, 720},
       {"integer, 640x350", ScaleMode::kInteger, 640, 350, 1300, 1000},
+      {"sharp at 2", ScaleMode::kSharp, 640, 480, 1280, 960},
+      {"sharp at 1", ScaleMode::kSharp, 640, 480, 640, 480},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,9 +116,14 @@ TEST(WindowPainter, PaintingWhatChangedEqualsPaintingEverything) {
     Canvas step(c.out_w, c.out_h);
     WindowPainter stepping;
     stepping.paint(frame.data(), c.frame_w, c.frame_h, c.mode, step.target(), false);
+    // The same, told where each frame changed (it compares only there).
+    Canvas told(c.out_w, c.out_h);
+    WindowPainter telling;
+    telling.paint(frame.data(), c.frame_w, c.frame_h, c.mode, told.target(), false);
     std::mt19937 rng(3);
     for (int change = 0; change < 30; ++change) {
       const int kind = change % 4;
+      ImageRect changed{0, 0, c.frame_w, c.frame_h};
       if (kind == 0) {  // a band of columns, as a wipe step writes it
         const int x0 = static_cast<int>(rng() % static_cast<uint32_t>(c.frame_w - 8));
         for (int y = 0; y < c.frame_h; ++y) {
@@ -124,15 +131,25 @@ TEST(WindowPainter, PaintingWhatChangedEqualsPaintingEverything) {
             frame[static_cast<size_t>(y) * c.frame_w + x] = rng() & 0xFFFFFFu;
           }
         }
+        changed = {x0, 0, 8, c.frame_h};
       } else if (kind == 1) {  // one pixel
-        frame[rng() % frame.size()] ^= 0x808080u;
+        const size_t at = rng() % frame.size();
+        frame[at] ^= 0x808080u;
+        changed = {static_cast<int>(at % static_cast<size_t>(c.frame_w)),
+                   static_cast<int>(at / static_cast<size_t>(c.frame_w)), 1, 1};
       } else if (kind == 2) {  // every colour, as a fade step
         for (auto& p : frame) {
           p = (p + 0x010101u) & 0xFFFFFFu;
         }
-      }  // kind 3: nothing changed
+      } else {  // nothing changed
+        changed = {};
+      }
       const auto painted =
           stepping.paint(frame.data(), c.frame_w, c.frame_h, c.mode, step.target(), false);
+      const auto painted_told =
+          telling.paint(frame.data(), c.frame_w, c.frame_h, c.mode, told.target(), false, changed);
+      EXPECT_EQ(painted_told.has_value(), painted.has_value()) << change;
+      ASSERT_EQ(told.pixels, step.pixels) << change;
       EXPECT_EQ(painted.has_value(), kind != 3) << change;
       if (painted && kind == 0) {
         EXPECT_LE(painted->w, 8 * c.out_w / c.frame_w + 3) << "a band, not the whole width";
