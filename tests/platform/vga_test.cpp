@@ -296,6 +296,10 @@ TEST(Vga, ClearedMemoryReadsAsZeroWhateverWritesFollow) {
   for (size_t k = 0; k < 5; ++k) {
     for (uint32_t at = 0; at < platform::VgaMemory::kPlaneSize; ++at) {
       ASSERT_TRUE(same(k, static_cast<uint16_t>(at))) << "memory " << k << " at " << at;
+    }
+  }
+}
+
 // The renderer makes again only what changed in display memory, and says where: each frame
 // is the picture a renderer that draws everything makes, and the frame before it is the
 // same outside the rectangle it names.
