@@ -111,8 +111,9 @@ bool PulseOutput::open(uint32_t rate_hz, uint32_t request, Source& source) {
     pa_threaded_mainloop_unlock(loop_);
     return false;
   }
-  const pa_sample_spec spec{PA_SAMPLE_U8, rate_hz, 1};
-  stream_ = pa_stream_new(context_, "Music", &spec, nullptr);
+  // Unsigned 8-bit mono at the machine's rate: the bytes as the machine makes them.
+  const pa_sample_spec format{PA_SAMPLE_U8, rate_hz, 1};
+  stream_ = pa_stream_new(context_, "Music", &format, nullptr);
   if (stream_ == nullptr) {
     pa_threaded_mainloop_unlock(loop_);
     return false;

@@ -57,7 +57,7 @@ playing 20 || fail "the music did not start"
 # The reader's own libpulse output plays, not SDL's driver: its stream, the machine's bytes.
 inputs=$(pactl list sink-inputs)
 grep -q 'application.name = "Vellaxo"' <<<"$inputs" || fail "not the reader's own stream: $inputs"
-grep -q 'Sample Specification: u8 1ch' <<<"$inputs" || fail "not unsigned 8-bit mono: $inputs"
+grep -q ': u8 1ch ' <<<"$inputs" || fail "not unsigned 8-bit mono: $inputs"
 
 stop_server
 sleep 1
