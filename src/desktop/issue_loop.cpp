@@ -84,10 +84,10 @@ int read_issue(desktop::SdlHost& host, shell::ShownPages& shown, const FoundIssu
   }
   const desktop::ProgramIssue key_of{folder, container};
   ReadingPlaces places(
-      history_file,
-      {desktop::ProgramConsent::issue_key(key_of), 0, folder, container, std::nullopt}, resume,
+      history_file, {std::string(), 0, folder, container, std::nullopt}, resume,
       [&host](const std::vector<std::string>& lines) { return host.offer_return(lines); },
-      [] { return static_cast<int64_t>(::time(nullptr)); });
+      [] { return static_cast<int64_t>(::time(nullptr)); },
+      [&key_of] { return desktop::ProgramConsent::issue_key(key_of); });
   // The place of each page is written once the reader waits for the user again.
   host.set_idle_task([&places] { places.save_pending(); });
   struct IdleTaskEnds {
@@ -150,6 +150,7 @@ int read_issues(const desktop::CommandLine& cl, const desktop::SettingsPlace& pl
   options.start_folder = start_folder;
   options.container_name = std::string(container::kContainerFile);
   options.check_issue = why_no_issue;
+  options.window_at_first_wait = true;
   desktop::SdlHost host(options);
   int status = kFailureStatus;
   if (!found.error.empty()) {

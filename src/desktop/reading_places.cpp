@@ -11,14 +11,21 @@
 namespace desktop {
 
 ReadingPlaces::ReadingPlaces(std::optional<std::filesystem::path> file, desktop::ReadIssue issue,
-                             bool resume, Offer offer, Clock clock)
+                             bool resume, Offer offer, Clock clock, Key key)
     : file_(std::move(file)),
       issue_(std::move(issue)),
       resume_(resume),
       offer_(std::move(offer)),
-      clock_(std::move(clock)) {
-  if (!file_) {
+      clock_(std::move(clock)),
+      key_(std::move(key)) {}
+
+void ReadingPlaces::enter() {
+  if (entered_ || !file_) {
     return;
+  }
+  entered_ = true;
+  if (key_) {
+    issue_.key = key_();
   }
   const desktop::ReadingHistory history = desktop::ReadingHistory::load(*file_);
   if (const desktop::ReadIssue* before = history.find(issue_.key); before && resume_) {
@@ -29,6 +36,7 @@ ReadingPlaces::ReadingPlaces(std::optional<std::filesystem::path> file, desktop:
 }
 
 std::optional<shell::Place> ReadingPlaces::place_to_return_to() {
+  enter();
   if (!resume_ || !kept_) {
     return std::nullopt;
   }
@@ -50,6 +58,7 @@ ReadingPlaces::~ReadingPlaces() {
 }
 
 void ReadingPlaces::shown(const shell::Place& place) {
+  enter();
   if (!resume_ || issue_.place == place) {
     return;
   }
@@ -58,6 +67,7 @@ void ReadingPlaces::shown(const shell::Place& place) {
 }
 
 void ReadingPlaces::save_pending() {
+  enter();
   if (pending_) {
     pending_ = false;
     save();

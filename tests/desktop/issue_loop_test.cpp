@@ -13,6 +13,7 @@
 #include "container/fatal.h"
 #include "desktop/ending_report.h"
 #include "desktop/issue_finder.h"
+#include "desktop/program_consent.h"
 #include "desktop/reading_places.h"
 #include "desktop/shelf/reading_history.h"
 #include "tools/rig/scratch_folder.h"
@@ -156,6 +157,54 @@ TEST(ReadingPlaces, OffersThePlaceKeptOnceAndKeepsEachPageShown) {
   const desktop::ReadingHistory after = desktop::ReadingHistory::load(file);
   ASSERT_TRUE(after.find(key));
   EXPECT_EQ(after.find(key)->place, std::nullopt);
+}
+
+TEST(ReadingPlaces, EntersTheIssueAtTheFirstWaitForTheUserUnderTheSameKey) {
+  // The key (a hash of the whole container) is made, and the file written, only once the
+  // reader first waits for the user, after its first frame: not as it starts.
+  rig::ScratchFolder scratch;
+  const fs::path file = scratch.path() / "state" / "shelf";
+  const fs::path container = scratch.path() / "VX.DAT";
+  touch(container);
+  const ProgramIssue of{scratch.path(), container};
+  const std::string key = ProgramConsent::issue_key(of);
+  const shell::Place page3{"A.TXT", "The first", 38, 2};
+  {
+    desktop::ReadingHistory before;
+    before.note({key, 1600000000, scratch.path(), container, page3});
+    ASSERT_TRUE(before.save(file, nullptr));
+  }
+  int keys_made = 0;
+  const auto clock = [] { return int64_t{1700000000}; };
+  std::vector<std::string> offered;
+  {
+    ReadingPlaces places(
+        file, {std::string(), 0, scratch.path(), container, std::nullopt}, true,
+        [&](const std::vector<std::string>& lines) {
+          offered = lines;
+          return false;
+        },
+        clock,
+        [&] {
+          ++keys_made;
+          return ProgramConsent::issue_key(of);
+        });
+    EXPECT_EQ(keys_made, 0);
+    EXPECT_EQ(desktop::ReadingHistory::load(file).find(key)->when, 1600000000);
+    places.save_pending();  // the first wait for the user
+    EXPECT_EQ(keys_made, 1);
+    const desktop::ReadingHistory history = desktop::ReadingHistory::load(file);
+    const desktop::ReadIssue* entered = history.find(key);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->when, 1700000000);  // the same entry, noted again
+    EXPECT_EQ(entered->place, page3);
+    EXPECT_EQ(places.place_to_return_to(), std::nullopt);  // declined
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[0], "You were reading \"The first\", page 3.");
+    places.save_pending();
+  }
+  EXPECT_EQ(keys_made, 1);
+  EXPECT_EQ(desktop::ReadingHistory::load(file).issues().size(), 1u);
 }
 
 }  // namespace

@@ -134,7 +134,10 @@ struct SdlHost::State {
                          .buffer = options.settings.buffer}};
   ProgramConsent consent;
   os::ProgramRunner programs;  // ends what programs left running when the host goes
-  uint64_t start_us = hosts::monotonic_us();
+  const uint64_t created_us = hosts::monotonic_us();
+  // The machine's clock counts from here; it stands still while the host opens its window
+  // past the end of a wait (open_owed_window).
+  uint64_t start_us = created_us;
   bool quit_passed_on = false;
   // VX_TRACE_FIRST_FRAME=1: the first graphics frame shown reports its time on stderr.
   bool trace_first_frame = env_is_one("VX_TRACE_FIRST_FRAME");
@@ -179,7 +182,7 @@ uint64_t SdlHost::shown_frames() const {
 }
 
 bool SdlHost::window_open() const {
-  return state_->window.is_open();
+  return state_->window.is_open() || state_->window.owed();
 }
 
 uint64_t SdlHost::now_us() {
@@ -187,6 +190,7 @@ uint64_t SdlHost::now_us() {
 }
 
 void SdlHost::sleep_until_us(uint64_t t_us) {
+  open_owed_window(t_us);
   uint64_t now = now_us();
   if (now >= t_us) {
     return;  // the machine is behind: what it made waits for a wait it has time in
@@ -239,7 +243,8 @@ void SdlHost::note_shown() {
   state_->trace_from_frame = kNoTrace;
   // From the host's creation (the start of main) and as a wall-clock time, so that a
   // script can measure from the moment it started the process.
-  os::write_all(STDERR_FILENO, "vellaxo: first frame " + std::to_string(now_us()) +
+  os::write_all(STDERR_FILENO, "vellaxo: first frame " +
+                                   std::to_string(hosts::monotonic_us() - state_->created_us) +
                                    " us after start (" + std::to_string(state_->slept_us) +
                                    " us of it paced waits), at realtime " +
                                    std::to_string(realtime_ns()) + " ns\n");
@@ -298,7 +303,7 @@ void SdlHost::video_mode_changed(uint8_t mode) {
   state_->text_mode = !info->graphics;
   if (!info->graphics) {
     state_->input.reset();
-    if (state_->text_in_window && state_->window.is_open()) {
+    if (state_->text_in_window && (state_->window.is_open() || state_->window.owed())) {
       state_->window.set_mode_height(hosts::kTextFrameHeight);
       show_text();
     } else {
@@ -310,6 +315,15 @@ void SdlHost::video_mode_changed(uint8_t mode) {
   if (state_->window.is_open()) {
     return;
   }
+  if (state_->options.window_at_first_wait) {
+    state_->window.owe();
+    state_->input.reset();
+    return;
+  }
+  open_graphics_window();
+}
+
+void SdlHost::open_graphics_window() {
   std::string error;
   if (!state_->window.open(error)) {
     state_->terminal.restore();
@@ -317,6 +331,27 @@ void SdlHost::video_mode_changed(uint8_t mode) {
     throw platform::ProcessExit{1};
   }
   state_->input.reset();
+}
+
+void SdlHost::open_owed_window(uint64_t wait_end_us) {
+  if (!state_->window.owed()) {
+    return;
+  }
+  open_graphics_window();
+  // The frame made before this wait is shown at once, as it would have been had the window
+  // been there: the first frame the machine made in this mode (the window's events from
+  // its opening are seen first: they ask for no second drawing of it).
+  SDL_PumpEvents();
+  note_window_events();
+  state_->window.flush();
+  note_shown();
+  // The machine's wait covers the opening; what the opening took past the wait's end is
+  // not the machine's time: its clock stands still for it, so that the paced steps the
+  // machine goes on with are each shown for their whole time, none skipped to catch up.
+  const uint64_t now = now_us();
+  if (now > wait_end_us) {
+    state_->start_us += now - wait_end_us;
+  }
 }
 
 void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
@@ -327,7 +362,7 @@ void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int po
   state_->window.set_text_page(shown != nullptr && !shown->view().picture);
   state_->window.present(frame, pointer_visible, pointer_x, pointer_y,
                          frame.due_us != 0 ? state_->start_us + frame.due_us : 0);
-  if (state_->trace_first_frame && state_->window.is_open()) {
+  if (state_->trace_first_frame && (state_->window.is_open() || state_->window.owed())) {
     state_->trace_first_frame = false;
     state_->trace_from_frame = state_->window.shown_frames();  // text mode's frames before
   }
@@ -339,6 +374,7 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
     input.request_quit();
     idle = false;
   }
+  open_owed_window(now_us());
   state_->audio.retry_lost_device();
   if (input.next_tick_us() <= now_us()) {
     idle = false;  // the machine is owed its next look now: no wait for the user
@@ -569,6 +605,7 @@ void SdlHost::tell_cause(std::string_view line) {
 }
 
 bool SdlHost::offer_return(const std::vector<std::string>& lines) {
+  open_owed_window(now_us());
   const OfferOutcome outcome = offer_in_window(state_->window, lines);
   state_->input.let_go();
   return outcome.accepted && !outcome.quit;
@@ -612,6 +649,7 @@ void SdlHost::show_hint(const HintLine& line) {
 }
 
 bool SdlHost::confirm_program(const os::ProgramFile& program, std::string_view dos_path) {
+  open_owed_window(now_us());
   const ProgramIssue issue{program.folder(), state_->options.container, program.fd()};
   if (const std::optional<bool> decided = state_->consent.decided(issue)) {
     if (!*decided) {
@@ -650,6 +688,7 @@ bool SdlHost::confirm_program(const os::ProgramFile& program, std::string_view d
 }
 
 int SdlHost::run_program(const os::ProgramFile& program) {
+  open_owed_window(now_us());
   // Closing the window, Ctrl+C and SIGTERM end the program and then the reader: the close
   // is put back into the queue for the next poll, the signal is seen there anyway.
   bool closed = false;

@@ -23,7 +23,8 @@
 // page last read is a box over the contents (offer_return).
 //
 // Without a display, the first graphics mode ends the process: "vellaxo: cannot open a
-// window: <reason>" on standard error and ProcessExit{1}.
+// window: <reason>" on standard error and ProcessExit{1} (with `window_at_first_wait`, at
+// the machine's first wait after the mode set, where the window opens).
 //
 // With `text_in_window`, text mode is drawn in the window as well (text_screen.h): what is
 // printed still goes to standard output byte for byte, but keys come from the window, and
@@ -61,6 +62,12 @@ struct SdlHostOptions {
   std::filesystem::path start_folder;
   std::string container_name;  // the file name an issue's folder holds its container under
   IssueCheck check_issue = [](const std::filesystem::path&) { return std::nullopt; };
+  // The window of a graphics mode opens at the machine's first wait or pointer read after
+  // the mode set, not at the mode set: the wait (the paced frame after the first colours a
+  // picture loads) covers the opening, and the machine's first frame is shown as soon as
+  // the window is there. Off: it opens at the mode set, for a caller that looks at the
+  // window right after.
+  bool window_at_first_wait = false;
 };
 
 // Whether standard input is a terminal, a pipe, a socket or a file: the text mode of the
@@ -105,7 +112,8 @@ class SdlHost : public platform::Host {
   // Frames drawn in the window so far (for the pacing benchmark).
   uint64_t shown_frames() const;
 
-  // Whether the window is open (a graphics mode is set, or text mode is in the window).
+  // Whether the window is open (a graphics mode is set, or text mode is in the window); with
+  // `window_at_first_wait`, also while it is to open at the machine's next wait.
   bool window_open() const;
   // For a start with nothing to read (no issue found) and no terminal to say it on: shows
   // `utf8` (lines ended by \n, already written to standard error) on the text screen in
@@ -138,6 +146,11 @@ class SdlHost : public platform::Host {
  private:
   // Opens the window for text mode when text mode is shown there; false when it is not.
   bool open_text_window();
+  // Opens the window of a graphics mode; without one, says so and ends (ProcessExit 1).
+  void open_graphics_window();
+  // Opens the window owed since the last graphics mode set (window_at_first_wait), during
+  // a wait of the machine's that ends at `wait_end_us`.
+  void open_owed_window(uint64_t wait_end_us);
   // Redraws the window when new window events wait in the queue.
   void note_window_events();
   // Draws the text screen into the window when text mode is shown there.

@@ -36,6 +36,7 @@ bool shows_a_window() {
 }  // namespace
 
 bool SdlWindow::open(std::string& error) {
+  owed_ = false;
   if (window_) {
     return true;
   }
@@ -142,6 +143,7 @@ void SdlWindow::remember_geometry() {
 }
 
 void SdlWindow::close() {
+  owed_ = false;
   remember_geometry();
   if (window_) {
     SDL_DestroyWindow(window_);  // its pixels go with it
@@ -188,7 +190,7 @@ ImageRect bounding(const ImageRect& a, const ImageRect& b) {
 
 void SdlWindow::present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
                         int pointer_y, uint64_t due_us) {
-  if (!window_ || frame.width <= 0 || frame.height <= 0 || !frame.pixels) {
+  if ((!window_ && !owed_) || frame.width <= 0 || frame.height <= 0 || !frame.pixels) {
     frame_serial_ = 0;  // the next numbered frame is not known to follow what is kept
     return;
   }

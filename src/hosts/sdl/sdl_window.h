@@ -87,6 +87,10 @@ class SdlWindow {
   bool open(std::string& error);
   void close();
   bool is_open() const { return window_ != nullptr; }
+  // A window owed: it is to open soon (`open`), and what `present` is handed meanwhile is
+  // kept for it, its first flush showing the newest. `open` and `close` settle the debt.
+  void owe() { owed_ = window_ == nullptr; }
+  bool owed() const { return owed_; }
   uint32_t id() const;
   // A short word behind the window's title ("Vellaxo #4 - page copied"); empty: the title
   // alone.
@@ -160,6 +164,7 @@ class SdlWindow {
   ImageRect compose_area() const;
 
   SDL_Window* window_ = nullptr;
+  bool owed_ = false;  // `owe`
   // The window's pixels as last painted, to tell when SDL has made them anew.
   SDL_Surface* surface_ = nullptr;
   void* surface_pixels_ = nullptr;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "desktop/consent_dialog.h"
 #include "hosts/panel_keys.h"
@@ -131,6 +132,55 @@ TEST_F(SdlHostTest, WindowOpensAtAGraphicsModeAndClosesInTextMode) {
   EXPECT_FALSE(host.window_open());
   machine.set_video_mode(0x13);  // and it comes back
   EXPECT_TRUE(host.window_open());
+}
+
+// The reader's window opens at the machine's first wait after the graphics mode is set, not
+// at the set, so that the wait (a picture's first paced frame) covers the opening: the frame
+// the machine made before that wait is the first one shown, and each paced step after it is
+// shown in its turn.
+TEST_F(SdlHostTest, TheWindowOpensAtTheFirstWaitAndShowsEveryFrameFromTheFirst) {
+  SdlHostOptions options;
+  options.window_at_first_wait = true;
+  SdlHost host(options);
+  platform::Machine machine(host);
+  machine.set_video_mode(0x13);
+  EXPECT_TRUE(host.window_open());
+  EXPECT_EQ(the_window(), nullptr);
+  // Colour 1 of the DAC at `level` (grey), loaded at a retrace as a fade loads it.
+  const auto load_at_retrace = [&](uint8_t level) {
+    while ((machine.in(0x3DA) & 0x09) != 0x09) {
+    }
+    machine.out(0x3C8, 1);
+    for (int i = 0; i < 3; ++i) {
+      machine.out(0x3C9, level);
+    }
+  };
+  load_at_retrace(0);
+  for (uint16_t y = 0; y < 20; ++y) {
+    for (uint16_t x = 0; x < 20; ++x) {
+      machine.write_display(static_cast<uint16_t>(y * 320 + x), 1);
+    }
+  }
+  EXPECT_EQ(the_window(), nullptr);
+  // A pixel inside the square, as the window shows it.
+  const auto shown_pixel = [&]() -> uint32_t {
+    SDL_Surface* surface = SDL_GetWindowSurface(the_window());
+    EXPECT_NE(surface, nullptr);
+    EXPECT_EQ(surface->format->BytesPerPixel, 4);
+    return static_cast<const uint32_t*>(surface->pixels)[10 * surface->pitch / 4 + 10] & 0xFFFFFF;
+  };
+  machine.in(0x3DA);  // the fade's first wait: the window opens and shows the square black
+  ASSERT_NE(the_window(), nullptr);
+  EXPECT_EQ(host.shown_frames(), 1u);
+  EXPECT_EQ(shown_pixel(), 0u);
+  uint32_t before = 0;
+  for (uint8_t level = 1; level <= 4; ++level) {
+    load_at_retrace(level);
+    machine.in(0x3DA);  // the next wait shows it
+    EXPECT_EQ(host.shown_frames(), 1u + level);
+    EXPECT_GT(shown_pixel(), before);
+    before = shown_pixel();
+  }
 }
 
 TEST_F(SdlHostTest, HostEventsReachTheMachine) {
@@ -315,9 +365,12 @@ TEST_F(SdlHostTest, FullscreenTogglesWithF11AndAltEnter) {
 TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
   // An unknown driver fails SDL's start; with no driver asked for and no display, SDL
   // would fall back to its invisible one, which must count as no display too.
-  const char* const drivers[] = {"no-such-driver", nullptr};
-  for (const char* driver : drivers) {
+  // Where the window opens at the first wait after the set, the process ends there.
+  const std::pair<const char*, bool> cases[] = {
+      {"no-such-driver", false}, {nullptr, false}, {"no-such-driver", true}, {nullptr, true}};
+  for (const auto& [driver, at_first_wait] : cases) {
     SCOPED_TRACE(driver ? driver : "none asked for");
+    SCOPED_TRACE(at_first_wait ? "at the first wait" : "at the mode set");
     if (driver) {
       setenv("SDL_VIDEODRIVER", driver, 1);
     } else {
@@ -326,12 +379,18 @@ TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
       unsetenv("WAYLAND_DISPLAY");
     }
     vxtest::TempDir dir;
-    SdlHost host;
+    SdlHostOptions options;
+    options.window_at_first_wait = at_first_wait;
+    SdlHost host(options);
     platform::Machine machine(host);
     {
       Redirect err(STDERR_FILENO, dir.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
       try {
         machine.set_video_mode(0x12);
+        if (at_first_wait) {
+          machine.present();
+          machine.wait_frame();
+        }
         ADD_FAILURE() << "no ProcessExit";
       } catch (const platform::ProcessExit& exit) {
         EXPECT_EQ(exit.status, 1);
