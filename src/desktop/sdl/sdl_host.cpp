@@ -337,6 +337,7 @@ void SdlHost::open_owed_window(uint64_t wait_end_us) {
   if (!state_->window.owed()) {
     return;
   }
+  const uint64_t opening_us = now_us();
   open_graphics_window();
   // The frame made before this wait is shown at once, as it would have been had the window
   // been there: the first frame the machine made in this mode (the window's events from
@@ -348,9 +349,11 @@ void SdlHost::open_owed_window(uint64_t wait_end_us) {
   // The machine's wait covers the opening; what the opening took past the wait's end is
   // not the machine's time: its clock stands still for it, so that the paced steps the
   // machine goes on with are each shown for their whole time, none skipped to catch up.
+  // (Time the machine was behind before the wait stays its own.)
   const uint64_t now = now_us();
-  if (now > wait_end_us) {
-    state_->start_us += now - wait_end_us;
+  const uint64_t from = std::max(wait_end_us, opening_us);
+  if (now > from) {
+    state_->start_us += now - from;
   }
 }
 
