@@ -190,8 +190,10 @@ TEST(ReadingPlaces, EntersTheIssueAtTheFirstWaitForTheUserUnderTheSameKey) {
           return ProgramConsent::issue_key(of);
         });
     EXPECT_EQ(keys_made, 0);
-    EXPECT_EQ(desktop::ReadingHistory::load(file).find(key)->when, 1600000000);
-    places.save_pending();  // the first wait for the user
+    const desktop::ReadingHistory unchanged = desktop::ReadingHistory::load(file);
+    ASSERT_TRUE(unchanged.find(key));
+    EXPECT_EQ(unchanged.find(key)->when, 1600000000);  // not noted yet
+    places.save_pending();                             // the first wait for the user
     EXPECT_EQ(keys_made, 1);
     const desktop::ReadingHistory history = desktop::ReadingHistory::load(file);
     const desktop::ReadIssue* entered = history.find(key);

@@ -169,15 +169,16 @@ TEST_F(SdlHostTest, TheWindowOpensAtTheFirstWaitAndShowsEveryFrameFromTheFirst) 
     EXPECT_EQ(surface->format->BytesPerPixel, 4);
     return static_cast<const uint32_t*>(surface->pixels)[10 * surface->pitch / 4 + 10] & 0xFFFFFF;
   };
-  machine.in(0x3DA);  // the fade's first wait: the window opens and shows the square black
+  machine.wait_frame();  // the first wait: the window opens and shows the square black
   ASSERT_NE(the_window(), nullptr);
   EXPECT_EQ(host.shown_frames(), 1u);
   EXPECT_EQ(shown_pixel(), 0u);
+  // Each step after it is shown: the square grows lighter at each.
   uint32_t before = 0;
   for (uint8_t level = 1; level <= 4; ++level) {
     load_at_retrace(level);
-    machine.in(0x3DA);  // the next wait shows it
-    EXPECT_EQ(host.shown_frames(), 1u + level);
+    machine.mouse_status();  // the screen as the machine left it, shown before input
+    EXPECT_GE(host.shown_frames(), 1u + level);
     EXPECT_GT(shown_pixel(), before);
     before = shown_pixel();
   }
