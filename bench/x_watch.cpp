@@ -43,6 +43,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -273,8 +276,22 @@ bool shows_a_pixel(Display* d, Window w) {
   if (image == nullptr) {
     return false;
   }
+  // Read straight from the image's rows where they hold 32-bit pixels of the machine's byte
+  // order (Xvfb's depth 24): a black window is looked at whole at every report, and the
+  // watcher shares the two cores with what it watches, so the look is kept cheap.
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                      std::endian::native == std::endian::little;
   bool lit = false;
   for (int y = 0; y < a.height && !lit; ++y) {
+    if (direct) {
+      uint32_t row_pixel = 0;
+      const char* row = image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+      for (int x = 0; x < a.width && !lit; ++x) {
+        std::memcpy(&row_pixel, row + static_cast<ptrdiff_t>(x) * 4, 4);
+        lit = (row_pixel & 0xFFFFFF) != 0;
+      }
+      continue;
+    }
     for (int x = 0; x < a.width; ++x) {
       if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) {
         lit = true;
