@@ -175,10 +175,9 @@ try {
     }
   }
   console.log(`VXBENCH|web: page opened to its first frame, headless Chromium, ms|${median(firstFrames[0]).toFixed(0)}|||< 300 ms|median of ${runs} loads (${range(firstFrames[0])}), Vx.Cfg stored`);
-  // How many times better the address is than the link followed, round by round (the table's
-  // ratio: below 1, the address takes longer).
-  const againstLink = landings[0].map((v, i) => follows[0][i] / v).sort((a, b) => a - b);
-  console.log(`VXBENCH|web: address naming a page to that page shown, headless Chromium, ms|${median(landings[0]).toFixed(0)}|${median(follows[0]).toFixed(0)} (the link followed)|${median(againstLink).toFixed(2)}x|< 1500 ms|median of ${runs} loads (${range(landings[0])}) of ${lastPage}, its last page, to its last frame, Vx.Cfg stored; the link to the article followed inside the reader, click to its first page standing still: ${median(follows[0]).toFixed(0)} ms (${range(follows[0])})`);
+  // The address's time over the link's, round by round.
+  const overLink = landings[0].map((v, i) => v / follows[0][i]).sort((a, b) => a - b);
+  console.log(`VXBENCH|web: address naming a page to that page shown, headless Chromium, ms|${median(landings[0]).toFixed(0)}|${median(follows[0]).toFixed(0)} (the link followed)|${median(overLink).toFixed(2)}x (${overLink[0].toFixed(2)}-${overLink[overLink.length - 1].toFixed(2)}x), ours over the anchor's|< 1500 ms|median of ${runs} loads (${range(landings[0])}) of ${lastPage}, its last page, to its last frame, Vx.Cfg stored; the link to the article followed inside the reader, click to its first page standing still: ${median(follows[0]).toFixed(0)} ms (${range(follows[0])})`);
   console.log(`VXBENCH|web: idle page, music off, main thread busy, % of the time|${idlePercent.toFixed(2)}|||<= 1 %|Chromium TaskDuration over 5 s`);
 } finally {
   await browser.stop();
