@@ -5,9 +5,10 @@
 // its first page the host runs the machine's clock ahead of the wall clock instead of
 // waiting for it. The program still meets every delay, retrace and palette step at its own
 // time and in the same order; the host only neither waits for them nor shows their frames,
-// and runs the timer interrupt (the music) for the time skipped, unheard. From the page on,
-// the clock keeps its lead and goes at the wall clock's pace: the page's own fade-in is
-// shown as it comes. Free of the browser's API, so that the tests run it natively.
+// and, while the page plays sound, runs the timer interrupt (the music) for the time
+// skipped, unheard. From the page on, the clock keeps its lead and goes at the wall clock's
+// pace: the page's own fade-in is shown as it comes. Free of the browser's API, so that the
+// tests run it natively.
 
 #include <cstddef>
 #include <cstdint>
