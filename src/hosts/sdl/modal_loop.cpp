@@ -37,6 +37,9 @@ bool run_modal(SdlWindow& window, const std::function<bool()>& step,
       quit = true;
       break;
     }
+    if (event.type >= SDL_USEREVENT) {
+      continue;  // a wake (event_wake.h): what it stands for is looked at above
+    }
     if (event.type == SDL_WINDOWEVENT) {
       window.invalidate();
     }
