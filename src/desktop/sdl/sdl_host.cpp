@@ -45,9 +45,6 @@ constexpr uint64_t kPumpIntervalUs = 10000;
 // Without a window no event ends an idle pointer read's wait: it looks again this often for
 // a signal and the host's own deadlines.
 constexpr int kNoWindowWaitMs = 250;
-// How often SDL keeps the X screen saver off, when its events are pumped (30 s): a wait for
-// events lasts no longer, so that a still page does not let the screen saver in.
-constexpr uint64_t kScreenSaverUs = 30000000;
 // How long the last text screen stays in the window when nothing is pressed; with the cause
 // of a fatal ending under the message, long enough to read it.
 constexpr uint64_t kLingerUs = 3000000;
@@ -250,10 +247,8 @@ hosts::HostDeadlines SdlHost::own_deadlines() {
   if (const uint64_t retry = state_->audio.next_retry_us(); retry != UINT64_MAX) {
     d.audio_retry = retry > state_->start_us ? retry - state_->start_us : 0;
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::string_view(driver) == "x11" && !SDL_IsScreenSaverEnabled()) {
-    d.screen_saver = now_us() + kScreenSaverUs;
-  }
+  // A wait for events lasts no longer, so that a still page does not let the screen saver in.
+  d.screen_saver = hosts::SdlWindow::screen_saver_due_us(now_us());
   return d;
 }
 
