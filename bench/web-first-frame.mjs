@@ -1,7 +1,8 @@
 // The reader in headless Chromium: how long the page takes from navigation to its first
 // frame (Vx.Cfg already in the browser's storage, so the intro picture is the first frame),
-// how long an address that names a page takes to show it, and what an idle reader costs
-// the page's main thread. Prints VXBENCH lines for run-all.
+// how long an address that names a page takes to show it, against following the link to
+// that article inside the reader (click to the page standing still), and what an idle
+// reader costs the page's main thread. Prints VXBENCH lines for run-all.
 //
 //   node --experimental-websocket bench/web-first-frame.mjs WEB_DIR [RUNS] [REFERENCE_WEB_DIR]
 //
@@ -78,13 +79,8 @@ try {
     return page.evaluate('window.vellaxo.firstFrameMs');
   });
 
-  // An address that names a page: navigation to that page on screen, past the intro, its
-  // colours faded in (the last frame before the screen stands still for a second); here the
-  // last page of the longest article.
-  async function land(at) {
-    await page.goto(`${at}/index.html?page=CHARSET.TXT:63&width=80`);
-    await page.waitFor("window.vellaxo && window.vellaxo.place && window.vellaxo.place.startsWith('CHARSET.TXT:')",
-                       { timeoutMs: 30000 });
+  // The last frame before the screen stands still for a second, on the page's clock.
+  async function stillFrameMs() {
     for (let frames = -1; ;) {
       const now = await page.evaluate('window.vellaxo.frames');
       if (now === frames) break;
@@ -93,7 +89,46 @@ try {
     }
     return page.evaluate('window.vellaxo.lastFrameMs');
   }
+  // An address that names a page: navigation to that page on screen, past the intro, its
+  // colours faded in; here the last page of the longest article.
+  async function land(at) {
+    await page.goto(`${at}/index.html?page=CHARSET.TXT:63&width=80`);
+    await page.waitFor("window.vellaxo && window.vellaxo.place && window.vellaxo.place.startsWith('CHARSET.TXT:')",
+                       { timeoutMs: 30000 });
+    return stillFrameMs();
+  }
   const landings = await rounds(land);
+  // The anchor: the same article's link followed inside the reader, from the contents (the
+  // intro passed by a click), the page's mousedown to the article's page standing still.
+  async function click(x, y) {
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return { x: b.x, y: b.y, w: b.width, h: b.height };
+    });
+    const at = { x: r.x + (x * r.w) / 640, y: r.y + (y * r.h) / 480 };
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at });
+    await page.send('Input.dispatchMouseEvent',
+                    { type: 'mousePressed', ...at, button: 'left', buttons: 1, clickCount: 1 });
+    await page.send('Input.dispatchMouseEvent',
+                    { type: 'mouseReleased', ...at, button: 'left', buttons: 0, clickCount: 1 });
+  }
+  async function follow(at) {
+    await page.goto(`${at}/index.html`);
+    await page.waitFor('window.vellaxo && window.vellaxo.frames > 0', { timeoutMs: 20000 });
+    await stillFrameMs();
+    await click(320, 10);  // the intro, passed in the title band
+    await page.waitFor("window.vellaxo.place === 'TARTALOM.TXT:1'", { timeoutMs: 20000 });
+    await stillFrameMs();
+    await page.evaluate(() => {
+      window.vxClickMs = null;
+      document.addEventListener('mousedown', (e) => { window.vxClickMs = e.timeStamp; },
+                                { capture: true, once: true });
+    });
+    await click(90, 343);  // "The character layout, glyph by glyph"
+    await page.waitFor("window.vellaxo.place === 'CHARSET.TXT:1'", { timeoutMs: 20000 });
+    return (await stillFrameMs()) - (await page.evaluate('window.vxClickMs'));
+  }
+  const follows = await rounds(follow);
   // The idle page starts from the page's own landing; when a reference was loaded too, in a
   // tab of its own (the tab that had loaded both origins showed 1-2.5 % task time here,
   // against 0.1 % in a fresh one).
@@ -124,11 +159,14 @@ try {
   console.log(`load average (1, 5, 15 min) ${loadAtStart} at the start, ${loadAtEnd} at the end`);
   console.log(`first frames, ms: ${firstFrames[0].map((v) => v.toFixed(0)).join(' ')}`);
   console.log(`landings, ms: ${landings[0].map((v) => v.toFixed(0)).join(' ')}`);
+  console.log(`links followed, ms: ${follows[0].map((v) => v.toFixed(0)).join(' ')}`);
   if (referenceDir) {
     console.log(`reference first frames, ms: ${firstFrames[1].map((v) => v.toFixed(0)).join(' ')}`);
     console.log(`reference landings, ms: ${landings[1].map((v) => v.toFixed(0)).join(' ')}`);
+    console.log(`reference links followed, ms: ${follows[1].map((v) => v.toFixed(0)).join(' ')}`);
     // The time's share of the reference's, round by round: the median and the range.
-    for (const [what, figures] of [['first frame', firstFrames], ['address to its page', landings]]) {
+    for (const [what, figures] of [['first frame', firstFrames], ['address to its page', landings],
+                                   ['link followed', follows]]) {
       const ratios = figures[0].map((v, i) => v / figures[1][i]).sort((a, b) => a - b);
       console.log(`${what}: median ${median(figures[0]).toFixed(0)} ms (${range(figures[0])}) against the ` +
                   `reference's ${median(figures[1]).toFixed(0)} ms (${range(figures[1])}); the time ` +
@@ -137,7 +175,9 @@ try {
     }
   }
   console.log(`VXBENCH|web: page opened to its first frame, headless Chromium, ms|${median(firstFrames[0]).toFixed(0)}|||< 300 ms|median of ${runs} loads (${range(firstFrames[0])}), Vx.Cfg stored`);
-  console.log(`VXBENCH|web: address naming a page to that page shown, headless Chromium, ms|${median(landings[0]).toFixed(0)}|||< 1500 ms|median of ${runs} loads (${range(landings[0])}) of ${lastPage}, its last page, to its last frame, Vx.Cfg stored`);
+  // The address's time over the link's, round by round.
+  const overLink = landings[0].map((v, i) => v / follows[0][i]).sort((a, b) => a - b);
+  console.log(`VXBENCH|web: address naming a page to that page shown, headless Chromium, ms|${median(landings[0]).toFixed(0)}|${median(follows[0]).toFixed(0)} (the link followed)|${median(overLink).toFixed(2)}x (${overLink[0].toFixed(2)}-${overLink[overLink.length - 1].toFixed(2)}x), ours over the anchor's|< 1500 ms|median of ${runs} loads (${range(landings[0])}) of ${lastPage}, its last page, to its last frame, Vx.Cfg stored; the link to the article followed inside the reader, click to its first page standing still: ${median(follows[0]).toFixed(0)} ms (${range(follows[0])})`);
   console.log(`VXBENCH|web: idle page, music off, main thread busy, % of the time|${idlePercent.toFixed(2)}|||<= 1 %|Chromium TaskDuration over 5 s`);
 } finally {
   await browser.stop();

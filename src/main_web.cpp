@@ -105,9 +105,6 @@ int main() {
   std::string cause;
   {
     std::optional<hosts::AddressPlace> asked = host.start_place();
-    if (asked && asked->past_intro) {
-      host.pass_intro();
-    }
     if (asked && !in_the_issue(asked->place.name)) {
       // The address is ours, not the issue's: a page that is not there opens the contents.
       host.place_missing(codepage::field_to_utf8(asked->place.name));

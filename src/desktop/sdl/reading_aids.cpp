@@ -71,6 +71,14 @@ bool ReadingAids::on_reader_screen(const platform::InputSink& input) const {
   return shown_ != nullptr && !shown_->view().picture && !input.button_awaited();
 }
 
+std::optional<uint32_t> ReadingAids::note_left_ms() const {
+  if (note_until_ms_ == 0) {
+    return std::nullopt;
+  }
+  const uint32_t now = SDL_GetTicks();
+  return SDL_TICKS_PASSED(now, note_until_ms_) ? 0 : note_until_ms_ - now;
+}
+
 void ReadingAids::poll(platform::InputSink& input, hosts::SdlWindow& window) {
   moved_pointer_ = false;
   if (note_until_ms_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), note_until_ms_)) {

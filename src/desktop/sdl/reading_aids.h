@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "desktop/link_focus.h"
@@ -71,6 +72,9 @@ class ReadingAids {
   // Whether the pointer was put on a link in this pointer read: the reader may have taken
   // its place before, so an Enter waits for the next read to press there.
   bool moved_pointer() const { return moved_pointer_; }
+  // Milliseconds until the word behind the title goes (0: due at the next poll); nothing
+  // when there is none.
+  std::optional<uint32_t> note_left_ms() const;
 
  private:
   void copy(bool whole_article, hosts::SdlWindow& window);

@@ -159,13 +159,14 @@ void show_notice_in_window(hosts::SdlWindow& window, const std::vector<std::stri
   window.present({screen.width, screen.height, pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);
   // Until a key or a button is pressed, or for kNoticeMs; a close stays queued for the reader.
-  const uint64_t until = SDL_GetTicks64() + kNoticeMs;
+  const uint64_t until = hosts::modal_now_us() + kNoticeMs * 1000u;
   hosts::run_modal(
-      window, [&] { return SDL_GetTicks64() < until; },
+      window, [&] { return hosts::modal_now_us() < until; },
       [](const SDL_Event& event) {
         return !((event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
                  event.type == SDL_MOUSEBUTTONDOWN);
-      });
+      },
+      [&] { return hosts::HostDeadlines{.message_end = until}; });
   window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);
   window.flush();

@@ -18,7 +18,9 @@
 #include "desktop/sdl/sdl_consent.h"
 #include "desktop/sdl/sdl_input.h"
 #include "desktop/user_language.h"
+#include "hosts/host_deadlines.h"
 #include "hosts/pc_keys.h"
+#include "hosts/sdl/event_wake.h"
 #include "hosts/sdl/monotonic_clock.h"
 #include "hosts/sdl/quit_signals.h"
 #include "hosts/sdl/sdl_audio.h"
@@ -40,16 +42,9 @@ namespace {
 
 // The longest single sleep while a window is open: its events are pumped in between.
 constexpr uint64_t kPumpIntervalUs = 10000;
-// The longest wait of an idle pointer read for a host event when the machine owes nothing:
-// events and signals end it sooner; what the host itself does in time (a title note that
-// goes, a lost audio device tried again) is done this late at most.
-constexpr int kIdleWaitMs = 250;
-// How long text mode in the window waits for an event before it redraws the cursor.
-constexpr int kTextWaitMs = 20;
-// How long any wait for an event lasts while the window is minimised or fully covered:
-// nothing needs drawing then, and the reader wakes a few times a second only (it stays
-// quick to answer a signal or a closing).
-constexpr int kHiddenWaitMs = 150;
+// Without a window no event ends an idle pointer read's wait: it looks again this often for
+// a signal and the host's own deadlines.
+constexpr int kNoWindowWaitMs = 250;
 // How long the last text screen stays in the window when nothing is pressed; with the cause
 // of a fatal ending under the message, long enough to read it.
 constexpr uint64_t kLingerUs = 3000000;
@@ -119,6 +114,7 @@ struct SdlHost::State {
   bool text_mode = true;  // the machine starts in mode 03h
   hosts::TextScreen text_screen;
   hosts::TextRenderer text_renderer{hosts::vga_text_font()};
+  hosts::EventWake wake;  // before the signals, whose handler wakes through it
   hosts::QuitSignals signals;
   hosts::Terminal terminal;
   hosts::SdlWindow window{{.geometry = options.settings.window,
@@ -155,6 +151,7 @@ SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(option
 SdlHost::~SdlHost() {
   state_->audio.stop();
   state_->audio.finish_closing();
+  state_->wake.stop();  // before SDL's events go
   state_->window.close();
   state_->terminal.restore();
   if (SDL_WasInit(0) != 0) {
@@ -250,8 +247,26 @@ void SdlHost::note_shown() {
                                    std::to_string(realtime_ns()) + " ns\n");
 }
 
-int SdlHost::text_wait_ms() const {
-  return state_->window.hidden() ? kHiddenWaitMs : kTextWaitMs;
+hosts::HostDeadlines SdlHost::own_deadlines() {
+  hosts::HostDeadlines d;
+  if (const uint64_t retry = state_->audio.next_retry_us(); retry != UINT64_MAX) {
+    d.audio_retry = retry > state_->start_us ? retry - state_->start_us : 0;
+  }
+  // A wait for events lasts no longer, so that a still page does not let the screen saver in.
+  d.screen_saver = hosts::SdlWindow::screen_saver_due_us(now_us());
+  return d;
+}
+
+int SdlHost::text_wait_ms(std::optional<uint64_t> until_us) {
+  hosts::HostDeadlines d = own_deadlines();
+  if (!state_->window.hidden()) {
+    const uint64_t now = now_us();
+    d.cursor_blink = (now / hosts::kCursorBlinkUs + 1) * hosts::kCursorBlinkUs;
+  }
+  if (until_us) {
+    d.message_end = *until_us;
+  }
+  return hosts::event_wait(now_us(), d).timeout_ms;
 }
 
 bool SdlHost::open_text_window() {
@@ -265,6 +280,7 @@ bool SdlHost::open_text_window() {
       state_->text_in_window = false;  // text mode stays with the terminal
       return false;
     }
+    state_->wake.start();
   }
   return true;
 }
@@ -330,6 +346,7 @@ void SdlHost::open_graphics_window() {
     os::write_all(STDERR_FILENO, "vellaxo: cannot open a window: " + error + "\n");
     throw platform::ProcessExit{1};
   }
+  state_->wake.start();
   state_->input.reset();
 }
 
@@ -371,10 +388,17 @@ void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int po
   }
 }
 
+bool SdlHost::pass_on_quit_signal(platform::InputSink& input) {
+  if (!hosts::QuitSignals::received() || state_->quit_passed_on) {
+    return false;
+  }
+  state_->quit_passed_on = true;
+  input.request_quit();
+  return true;
+}
+
 void SdlHost::poll_input(platform::InputSink& input, bool idle) {
-  if (hosts::QuitSignals::received() && !state_->quit_passed_on) {
-    state_->quit_passed_on = true;
-    input.request_quit();
+  if (pass_on_quit_signal(input)) {
     idle = false;
   }
   open_owed_window(now_us());
@@ -389,9 +413,10 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
   if (idle && state_->idle_task) {
     state_->idle_task();  // the user sees the screen already
   }
-  const int wait_ms = state_->window.hidden() ? kHiddenWaitMs : idle_wait(input);
+  const int wait_ms = idle_wait(input);
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
+    pass_on_quit_signal(input);  // a signal that ended the wait asks at this very read
     note_shown();
     if (state_->input.take_shelf_request() && !state_->text_mode) {
       shelf_over_page(input);
@@ -409,20 +434,26 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
       }
     }
     if (idle) {
-      sleep_until_us(now_us() + static_cast<uint64_t>(wait_ms) * 1000u);
+      const int ms = wait_ms < 0 ? kNoWindowWaitMs : std::min(wait_ms, kNoWindowWaitMs);
+      sleep_until_us(now_us() + static_cast<uint64_t>(ms) * 1000u);
     }
   }
 }
 
 int SdlHost::idle_wait(const platform::InputSink& input) {
-  // Until an event comes, or the machine's next tick, or the window's next showing of a
-  // frame it holds back, whichever is first: a still page does not wake the reader.
-  uint64_t until = input.next_tick_us();
-  const uint64_t flush_due = state_->window.flush_due_us();
-  if (flush_due != UINT64_MAX) {
-    until = std::min(until, flush_due > state_->start_us ? flush_due - state_->start_us : 0);
+  // Until an event comes (or a signal, or the sound server going away: event_wake.h), or the
+  // first deadline of what is pending: the machine's next tick, the window's showing of a
+  // frame it holds back (none while hidden), the host's own timers. A still page with
+  // nothing pending does not wake the reader at all.
+  hosts::HostDeadlines d = own_deadlines();
+  d.machine_tick = input.next_tick_us();
+  if (const uint64_t due = state_->window.flush_due_us(); due != UINT64_MAX) {
+    d.frame_due = due > state_->start_us ? due - state_->start_us : 0;
   }
-  return hosts::wait_ms_until(now_us(), until, kIdleWaitMs);
+  if (const std::optional<uint32_t> left = state_->aids.note_left_ms()) {
+    d.title_note = now_us() + uint64_t{*left} * 1000u;
+  }
+  return hosts::event_wait(now_us(), d).timeout_ms;
 }
 
 void SdlHost::text_write(std::string_view utf8) {
@@ -451,7 +482,7 @@ int SdlHost::text_read_key() {
     }
     show_text();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, text_wait_ms()) == 0) {
+    if (SDL_WaitEventTimeout(&event, text_wait_ms(std::nullopt)) == 0) {
       continue;
     }
     if (const std::optional<int> key = text_window_key(event)) {
@@ -528,7 +559,7 @@ void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
          state_->window.is_open()) {
     show_text();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, text_wait_ms()) == 0) {
+    if (SDL_WaitEventTimeout(&event, text_wait_ms(until_us)) == 0) {
       continue;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {

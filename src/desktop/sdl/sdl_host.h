@@ -43,6 +43,10 @@
 
 union SDL_Event;
 
+namespace hosts {
+struct HostDeadlines;
+}
+
 namespace desktop {
 
 struct SdlHostOptions {
@@ -155,11 +159,17 @@ class SdlHost : public platform::Host {
   void note_window_events();
   // Draws the text screen into the window when text mode is shown there.
   void show_text();
-  // How long text mode in the window waits for an event: until the cursor blinks, or
-  // longer while the window is hidden.
-  int text_wait_ms() const;
-  // How long an idle pointer read waits for an event, in milliseconds.
+  // The deadlines of the host's own that every wait for events keeps: a lost audio
+  // device's next try, the X screen saver kept off.
+  hosts::HostDeadlines own_deadlines();
+  // How long text mode in the window waits for an event (SDL_WaitEventTimeout's timeout):
+  // until the cursor blinks (not while the window is hidden), `until_us` or an own deadline.
+  int text_wait_ms(std::optional<uint64_t> until_us);
+  // How long an idle pointer read waits for an event (SDL_WaitEventTimeout's timeout, -1:
+  // until one comes).
   int idle_wait(const platform::InputSink& input);
+  // A quit signal not yet handed on asks the machine to end: true then.
+  bool pass_on_quit_signal(platform::InputSink& input);
   // Reports the first graphics frame shown (VX_TRACE_FIRST_FRAME=1) once it is.
   void note_shown();
   // A window event during a key wait of text mode: the character code of a key, -1 for the

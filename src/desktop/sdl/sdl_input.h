@@ -48,7 +48,7 @@ class SdlInput {
   explicit SdlInput(KeyBindings keys = {}, ReadingAids* aids = nullptr)
       : keys_(std::move(keys)), aids_(aids) {}
   // Pumps the host's events into the machine. With `idle`, waits up to `wait_ms` for the
-  // first event when none is pending.
+  // first event when none is pending (-1: until one comes).
   void poll(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio, bool idle,
             int wait_ms);
   // Forgets the host pointer's place (the window closed or opened).

@@ -93,7 +93,7 @@ ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueC
     if (shelf.closed()) {
       return false;
     }
-    const bool blink = hosts::text_cursor_shown(static_cast<uint64_t>(SDL_GetTicks()) * 1000u);
+    const bool blink = hosts::text_cursor_shown(hosts::modal_now_us());
     if (dirty || blink != blink_shown) {
       dirty = false;
       blink_shown = blink;
@@ -143,7 +143,13 @@ ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueC
     }
     return true;
   };
-  outcome.quit = hosts::run_modal(window, step, handle);
+  // The cursor's next blink is the shelf's only deadline.
+  const auto next_blink = [] {
+    return hosts::HostDeadlines{.cursor_blink =
+                                    (hosts::modal_now_us() / hosts::kCursorBlinkUs + 1) *
+                                    hosts::kCursorBlinkUs};
+  };
+  outcome.quit = hosts::run_modal(window, step, handle, next_blink);
   if (kept.width > 0 && kept.height > 0) {
     window.set_mode_height(kept.height);
     hosts::give_back(window, kept, outcome.quit);

@@ -7,10 +7,15 @@
 namespace hosts {
 namespace {
 
-// How long one wait for an event lasts before the window is looked after again.
-constexpr int kWaitMs = 20;
 // The longest wait for held keys to be let go of.
-constexpr uint32_t kReleaseWaitMs = 1000;
+constexpr uint64_t kReleaseWaitUs = 1000000;
+
+// How long to wait for the next event: until the first of `d` or the screen saver's turn.
+int wait_ms(HostDeadlines d) {
+  const uint64_t now = modal_now_us();
+  d.screen_saver = SdlWindow::screen_saver_due_us(now);
+  return event_wait(now, d).timeout_ms;
+}
 
 bool any_key_down() {
   int count = 0;
@@ -20,8 +25,13 @@ bool any_key_down() {
 
 }  // namespace
 
+uint64_t modal_now_us() {
+  return SDL_GetTicks64() * 1000u;
+}
+
 bool run_modal(SdlWindow& window, const std::function<bool()>& step,
-               const std::function<bool(const SDL_Event&)>& handle) {
+               const std::function<bool(const SDL_Event&)>& handle,
+               const std::function<HostDeadlines()>& deadlines) {
   bool quit = false;
   while (step()) {
     if (QuitSignals::received()) {
@@ -30,12 +40,15 @@ bool run_modal(SdlWindow& window, const std::function<bool()>& step,
     }
     window.flush();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) {
+    if (SDL_WaitEventTimeout(&event, wait_ms(deadlines ? deadlines() : HostDeadlines{})) == 0) {
       continue;
     }
     if (event.type == SDL_QUIT) {
       quit = true;
       break;
+    }
+    if (event.type >= SDL_USEREVENT) {
+      continue;  // a wake (event_wake.h): what it stands for is looked at above
     }
     if (event.type == SDL_WINDOWEVENT) {
       window.invalidate();
@@ -60,11 +73,12 @@ void give_back(SdlWindow& window, const SdlWindow::KeptFrame& screen, bool quit,
   window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);
   window.flush();
-  const uint32_t until = SDL_GetTicks() + kReleaseWaitMs;
+  const uint64_t until = modal_now_us() + kReleaseWaitUs;
   while (!quit && (any_key_down() || (buttons && SDL_GetMouseState(nullptr, nullptr) != 0)) &&
-         SDL_GetTicks() < until) {
+         modal_now_us() < until) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) != 0 && event.type == SDL_QUIT) {
+    if (SDL_WaitEventTimeout(&event, wait_ms({.message_end = until})) != 0 &&
+        event.type == SDL_QUIT) {
       SDL_PushEvent(&event);
       break;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "hosts/host_deadlines.h"
 #include "hosts/sdl/sdl_window.h"
 
 namespace hosts {
@@ -14,10 +15,15 @@ namespace hosts {
 // Runs the exchange until `step` or `handle` returns false (it is over), or the window is
 // closed (its close, or a quit signal): true then, with the close queued again for the
 // reader's next poll. Each turn `step` runs (to draw what changed), the window shows its
-// newest frame, and one event is waited for, at most 20 ms so that signals are seen; a window
-// event makes the window repaint before `handle` sees it.
+// newest frame, and one event is waited for (a quit signal ends the wait: event_wake.h),
+// but no longer than the first of `deadlines` (on modal_now_us's clock; none given: only
+// the screen saver's); a window event makes the window repaint before `handle` sees it.
 bool run_modal(SdlWindow& window, const std::function<bool()>& step,
-               const std::function<bool(const SDL_Event&)>& handle);
+               const std::function<bool(const SDL_Event&)>& handle,
+               const std::function<HostDeadlines()>& deadlines = {});
+
+// The clock of the modal exchanges' deadlines, in microseconds: SDL's, as the events' times.
+uint64_t modal_now_us();
 
 // F11, or Alt with Enter: full screen on and off.
 bool is_fullscreen_key(const SDL_Keysym& key);

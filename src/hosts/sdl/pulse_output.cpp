@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/sdl/event_wake.h"
+
 namespace hosts {
 namespace {
 
@@ -203,6 +205,7 @@ void PulseOutput::on_context_state(pa_context* context, void* self) {
   const pa_context_state_t state = pa_context_get_state(context);
   if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
     out.lost_.store(true, std::memory_order_release);
+    EventWake::wake();  // the main thread replaces the output now, not at its next look
   }
   pa_threaded_mainloop_signal(out.loop_, 0);
 }
@@ -212,6 +215,7 @@ void PulseOutput::on_stream_state(pa_stream* stream, void* self) {
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
     out.lost_.store(true, std::memory_order_release);  // not ended by us: we leave first
+    EventWake::wake();
   }
   pa_threaded_mainloop_signal(out.loop_, 0);
 }

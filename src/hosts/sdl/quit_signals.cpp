@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "hosts/sdl/event_wake.h"
+
 namespace hosts {
 namespace {
 
@@ -18,6 +20,7 @@ constexpr int kSignals[QuitSignals::kCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 
 extern "C" void on_quit_signal(int) {
   g_quit_signal.store(true);
+  EventWake::wake();  // a wait for events ends, whichever thread the signal came to
 }
 
 }  // namespace

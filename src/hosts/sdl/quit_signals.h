@@ -4,7 +4,7 @@
 // flag into Machine::request_quit (graphics mode: the reader ends like its quit button) or into the
 // end of terminal input (text mode: the first-run dialog ends cleanly). The handlers reset
 // themselves after the first signal (SIGPIPE's stays), so a second Ctrl+C ends a stuck
-// process at once.
+// process at once. A signal also ends the main thread's wait for events (event_wake.h).
 
 #include <signal.h>
 

@@ -74,6 +74,10 @@ class SdlAudio : private PulseOutput::Source {
   void retry_lost_device();
   // Whether a lost device is being replaced (for the tests).
   bool replacing_lost_device() const { return lost_since_us_ != 0; }
+  // When `retry_lost_device` next tries (monotonic microseconds, hosts::monotonic_us);
+  // UINT64_MAX while no device is being replaced. A sound server going away wakes the main
+  // thread itself (event_wake.h).
+  uint64_t next_retry_us() const { return lost_since_us_ != 0 ? next_try_us_ : UINT64_MAX; }
 
   static constexpr uint64_t kRetryIntervalUs = 250000;
   static constexpr uint64_t kRetryForUs = 5000000;

@@ -153,6 +153,13 @@ void SdlWindow::close() {
   needs_redraw_ = true;
 }
 
+uint64_t SdlWindow::screen_saver_due_us(uint64_t now_us) {
+  constexpr uint64_t kScreenSaverUs = 30000000;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && std::string_view(driver) == "x11";
+  return x11 && !SDL_IsScreenSaverEnabled() ? now_us + kScreenSaverUs : UINT64_MAX;
+}
+
 bool SdlWindow::hidden() const {
   return window_ != nullptr && (covered_ || (SDL_GetWindowFlags(window_) &
                                              (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0);

@@ -139,6 +139,10 @@ class SdlWindow {
   // Whether nothing of the window can be seen: minimised, or fully under other windows
   // (window_manager.h). Nothing is drawn then; what changed is drawn when it shows again.
   bool hidden() const;
+  // When SDL next keeps the display's screen saver off (on X11 it does so as it pumps the
+  // events, every 30 s, while the screen saver is disabled): `now_us` and 30 s, on the
+  // caller's clock; UINT64_MAX where nothing needs doing (Wayland inhibits it once).
+  static uint64_t screen_saver_due_us(uint64_t now_us);
   // A window-system event said whether the window is fully covered.
   void set_covered(bool covered);
 

@@ -33,6 +33,7 @@ EM_JS(void, vxweb_error_write, (const char* utf8), { Module.vx.errorWrite(UTF8To
 EM_JS(void, vxweb_show_program, (const char* utf8), { Module.vx.showProgram(UTF8ToString(utf8)); });
 EM_JS(int, vxweb_start_audio, (void* host, int rate), { return Module.vx.startAudio(host, rate); });
 EM_JS(void, vxweb_stop_audio, (), { Module.vx.stopAudio(); });
+EM_JS(int, vxweb_audio_live, (), { return Module.vx.audioLive(); });
 EM_JS(void, vxweb_ended, (int status, const char* cause), {
   Module.vx.ended(status, UTF8ToString(cause));
 });
@@ -167,7 +168,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vxweb_scheme_to_keep(void* host) {
 
 namespace hosts {
 
-WebHost::WebHost() : start_ms_(emscripten_get_now()) {
+WebHost::WebHost()
+    : start_ms_(emscripten_get_now()), run_ahead_([this] {
+        const std::optional<AddressPlace> asked = start_place();
+        return asked && asked->past_intro;
+      }()) {
   emscripten_set_mousemove_callback(kDisplay, this, true, &::on_mouse);
   emscripten_set_mousedown_callback(kDisplay, this, true, &::on_mouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &::on_mouse);
@@ -206,11 +211,18 @@ WebHost::~WebHost() {
   vxweb_stop_audio();
 }
 
-uint64_t WebHost::now_us() {
+uint64_t WebHost::wall_us() const {
   return static_cast<uint64_t>((emscripten_get_now() - start_ms_) * 1000.0);
 }
 
+uint64_t WebHost::now_us() {
+  return run_ahead_.clock_us(wall_us());
+}
+
 void WebHost::sleep_until_us(uint64_t t_us) {
+  if (skip_to(t_us)) {
+    return;
+  }
   for (;;) {
     const uint64_t now = now_us();
     if (now >= t_us) {
@@ -218,17 +230,35 @@ void WebHost::sleep_until_us(uint64_t t_us) {
     }
     if (t_us - now >= kShortestSleepUs) {
       emscripten_sleep(static_cast<unsigned>((t_us - now) / 1000));
-      last_yield_us_ = now_us();
+      last_yield_us_ = wall_us();
     } else {
       yield_if_due();
     }
   }
 }
 
+bool WebHost::skip_to(uint64_t t_us) {
+  const std::optional<uint64_t> skipped = run_ahead_.skip_to(t_us, wall_us());
+  if (!skipped) {
+    return false;
+  }
+  // The music goes on from where the program's time stands, as it would have come to after
+  // those ticks, without a burst of them heard: only while the page plays sound at all (a
+  // browser holds it back until the user's first click or key).
+  if (pull_ && *skipped != 0 && vxweb_audio_live() != 0) {
+    unheard_.resize(run_ahead_.samples_in(*skipped, audio_rate_hz_));
+    if (!unheard_.empty()) {
+      pull_(unheard_.data(), unheard_.size());
+    }
+  }
+  yield_if_due();
+  return true;
+}
+
 void WebHost::yield_if_due() {
-  if (now_us() - last_yield_us_ >= kYieldIntervalUs) {
+  if (wall_us() - last_yield_us_ >= kYieldIntervalUs) {
     emscripten_sleep(0);
-    last_yield_us_ = now_us();
+    last_yield_us_ = wall_us();
   }
 }
 
@@ -302,7 +332,7 @@ void WebHost::wait_for_event(int ms) {
   waiting_ = true;
   vxweb_wait(ms);
   waiting_ = false;
-  last_yield_us_ = now_us();
+  last_yield_us_ = wall_us();
 }
 
 void WebHost::poll_input(platform::InputSink& input, bool idle) {
@@ -312,9 +342,8 @@ void WebHost::poll_input(platform::InputSink& input, bool idle) {
     kept_scheme_ = scheme;
     vxweb_save_config(scheme);
   }
-  if (pass_button_wait_ && input.button_awaited()) {
-    // Pressed and released as a quick click where the pointer stands.
-    pass_button_wait_ = false;
+  if (run_ahead_.press_at_read(input.button_awaited())) {
+    // The intro's button, pressed and released as a quick click where the pointer stands.
     on_buttons(1);
     on_buttons(0);
   }
@@ -330,7 +359,10 @@ void WebHost::poll_input(platform::InputSink& input, bool idle) {
                  fed_since_wait_ ? idle_wait_ms(now_us(), input.frame_period_us(), kIdleWaitMs)
                                  : kIdleWaitMs);
     fed_since_wait_ = false;
-    wait_for_event(ms);
+    // On the way to an address's page the clock is moved to the tick instead.
+    if (input.next_tick_us() == platform::InputSink::kNoTick || !skip_to(input.next_tick_us())) {
+      wait_for_event(ms);
+    }
     fed = input_.drain(input);
   }
   if (fed) {
@@ -616,6 +648,7 @@ int WebHost::run_program(const os::ProgramFile&) {
 
 bool WebHost::start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) {
   pull_ = std::move(pull);
+  audio_rate_hz_ = rate_hz;
   if (vxweb_start_audio(this, static_cast<int>(rate_hz)) == 0) {
     pull_ = nullptr;
     return false;
@@ -629,7 +662,8 @@ void WebHost::stop_audio() {
 }
 
 void WebHost::pull_audio(uint8_t* out, size_t n) {
-  if (pull_) {
+  // Silent while the clock runs ahead: the time skipped plays the interrupt (skip_to).
+  if (pull_ && !run_ahead_.running()) {
     pull_(out, n);
   } else {
     std::fill(out, out + n, 0x80);
@@ -646,6 +680,7 @@ std::optional<AddressPlace> WebHost::start_place() const {
 
 void WebHost::show_place(std::string_view name, std::string_view title, uint16_t column_width,
                          uint16_t page) {
+  run_ahead_.page_shown();
   vxweb_place_shown(page_parameter(name, page).c_str(), codepage::field_to_utf8(title).c_str(),
                     column_width);
 }

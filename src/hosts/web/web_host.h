@@ -38,6 +38,7 @@
 #include "hosts/text/text_screen.h"
 #include "hosts/text/vga_text_font.h"
 #include "hosts/web/address_place.h"
+#include "hosts/web/run_ahead.h"
 #include "hosts/web/touch.h"
 #include "hosts/web/web_input.h"
 #include "hosts/window_mapping.h"
@@ -57,6 +58,8 @@ class WebHost : public platform::Host {
   void video_mode_changed(uint8_t mode) override;
   void present(const platform::Frame& frame, bool pointer_visible, int pointer_x,
                int pointer_y) override;
+  // No frame is shown while the clock runs ahead to an address's page (run_ahead.h).
+  bool wants_frame() override { return !run_ahead_.running(); }
   void poll_input(platform::InputSink& input, bool idle) override;
   void text_write(std::string_view utf8) override;
   void text_clear(bool home) override;
@@ -69,11 +72,9 @@ class WebHost : public platform::Host {
   bool start_audio(uint32_t rate_hz, std::function<void(uint8_t*, size_t)> pull) override;
   void stop_audio() override;
 
-  // The place the page's address asks for (address_place.h), if any.
+  // The place the page's address asks for (address_place.h), if any. One that names a page
+  // is landed on: the intro passes by itself, unseen (run_ahead.h).
   std::optional<AddressPlace> start_place() const;
-  // The intro's wait for the button is passed by itself once: an address that names a page
-  // lands on it.
-  void pass_intro() { pass_button_wait_ = true; }
   // The place the address asked for names `name` (UTF-8), which the issue does not hold: the
   // page says so while the contents open instead.
   void place_missing(std::string_view name);
@@ -131,6 +132,12 @@ class WebHost : public platform::Host {
   void wait_for_event(int ms);
   // Gives the browser its turn if the flow has not slept for a while.
   void yield_if_due();
+  // Microseconds since the host started, on the wall clock; now_us() is ahead of it by
+  // the time skipped on the way to an address's page.
+  uint64_t wall_us() const;
+  // While the clock runs ahead: moves it to `t_us` at once, runs the timer interrupt for
+  // the time skipped, and returns true; false when the host is to wait.
+  bool skip_to(uint64_t t_us);
 
   WebInput input_;
   WheelNotches wheel_;
@@ -138,9 +145,10 @@ class WebHost : public platform::Host {
   std::function<std::optional<uint8_t>()> scheme_;
   int kept_scheme_ = -1;  // what the page's storage was last given
   bool awaiting_key_ = false;
-  bool pass_button_wait_ = false;
   bool answers_typed_ = false;  // the address's setup answers, queued at the first key read
   std::function<void(uint8_t*, size_t)> pull_;
+  uint32_t audio_rate_hz_ = 0;
+  std::vector<uint8_t> unheard_;  // the samples of time skipped
   std::vector<uint8_t> rgba_;
   std::vector<int> text_keys_;
   hosts::TextScreen text_screen_;
@@ -150,6 +158,7 @@ class WebHost : public platform::Host {
   std::optional<uint64_t> shown_generation_;
   bool shown_cursor_ = false;
   double start_ms_ = 0;
+  RunAhead run_ahead_;
   uint64_t last_yield_us_ = 0;
   uint8_t mode_ = 0x03;
   bool graphics_ = false;

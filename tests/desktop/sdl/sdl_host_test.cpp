@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 
 #include "desktop/consent_dialog.h"
 #include "hosts/panel_keys.h"
+#include "hosts/sdl/modal_loop.h"
 #include "os/png.h"
 #include "os/program_file.h"
 #include "platform/machine.h"
@@ -211,10 +213,18 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_EQ(s.buttons, 2);
   s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
   EXPECT_EQ(s.buttons, 3);
-  // A release waits until its press has been read twice (see below).
+  // A release waits until its press has been read twice (see below). A read with nothing
+  // new waits for an event with no timeout of its own: one that carries nothing (as a wake
+  // of event_wake.h does) is queued for it.
+  auto idle_read = [&] {
+    SDL_Event nothing{};
+    nothing.type = SDL_USEREVENT;
+    SDL_PushEvent(&nothing);
+    return machine.mouse_status();
+  };
   auto after_hold = [&] {
-    machine.mouse_status();
-    machine.mouse_status();
+    idle_read();
+    idle_read();
   };
   after_hold();
   s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT));
@@ -231,7 +241,7 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_EQ(machine.mouse_status().buttons, 4);
   EXPECT_EQ(machine.mouse_status().buttons, 4);
   after_hold();
-  EXPECT_EQ(machine.mouse_status().buttons, 0);
+  EXPECT_EQ(idle_read().buttons, 0);
 
   auto shift_flags = [&] { return machine.memory().read8(0x40, 0x17) & 3; };
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
@@ -248,7 +258,7 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   deliver(machine, key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
   EXPECT_EQ(shift_flags(), 1);
   after_hold();
-  machine.mouse_status();
+  idle_read();
   EXPECT_EQ(shift_flags(), 0);
 
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_UP));
@@ -520,6 +530,45 @@ TEST_F(SdlHostTest, InterruptSignalAsksToQuit) {
     EXPECT_EQ(host.text_read_key(), -1);  // the first-run dialog's key wait ends
     machine.mouse_status();
     EXPECT_TRUE(machine.quit_requested());
+  }
+}
+
+// A still page waits for events with no timeout of its own: a quit signal ends that wait,
+// whichever thread it comes to (a signal sent to the process may land on the audio thread;
+// here it is the signalling thread's own, or the waiting thread's).
+TEST_F(SdlHostTest, AQuitSignalEndsTheWaitOfAStillPage) {
+  for (const bool own_thread : {true, false}) {
+    SCOPED_TRACE(own_thread ? "on another thread" : "on the waiting thread");
+    SdlHost host;
+    platform::Machine machine(host);
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    const pthread_t waiting = pthread_self();
+    std::atomic<bool> ended{false};
+    std::atomic<bool> rescued{false};
+    std::thread signaller([&] {
+      // Most likely inside the wait by then; sent before it, the signal ends it as well.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (own_thread) {
+        std::raise(SIGTERM);
+      } else {
+        pthread_kill(waiting, SIGTERM);
+      }
+      // Should the wait go on, the test still ends, failed: a generous bound, no timing.
+      for (int i = 0; i < 600 && !ended.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!ended.load()) {
+        rescued.store(true);
+        hosts::push_quit();
+      }
+    });
+    while (!machine.quit_requested()) {
+      machine.mouse_status();  // the screen shown, then idle reads that wait
+    }
+    ended.store(true);
+    signaller.join();
+    EXPECT_FALSE(rescued.load()) << "the signal did not end the wait";
   }
 }
 

@@ -3,12 +3,13 @@
 // followed, pages turned by the panel's button, the page keys and the wheel, back, the
 // colour scheme changed and kept over a reload, quit, and a second visit that finds its
 // Vx.Cfg in the browser's storage, a picture told by its name, an address that lands on a
-// page and follows the pages turned. The canvas must show the very pixels of the desktop's
-// golden frames: the same engine, the same frames; the live region holds the text of the
-// page on screen. Then from disk (file://) on a phone of 360 x 800 with touch: the setup
-// answered by taps, the first frame, ten links each opened by its first tap, the page
-// buttons tapped right after a link, a swipe turning the page and a long press doing
-// nothing; and an address the disk cannot serve says how to serve the folder.
+// page (the intro passed unseen) and follows the pages turned. The canvas must show the
+// very pixels of the desktop's golden frames: the same engine, the same frames; the live
+// region holds the text of the page on screen. Then from disk (file://) on a phone of
+// 360 x 800 with touch: the setup answered by taps, the first frame, ten links each opened
+// by its first tap, the page buttons tapped right after a link, a swipe turning the page
+// and a long press doing nothing; and an address the disk cannot serve says how to serve
+// the folder.
 //
 //   node --experimental-websocket reader_in_browser.mjs WEB_DIR GOLDEN_DIR
 // Exit status 77 (skipped) when WEB_DIR has not been built (make web).
@@ -291,6 +292,13 @@ try {
   await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:3'");
   assert.equal(await stored(), '0,0,220');
   await settle();
+  // The intro passed unseen: no frame of the issue came before the page was shown, and
+  // those after it are the page's own fade-in alone (64 colour loads, one frame each at
+  // most; the intro's three fades gave about 190).
+  const landing = await page.evaluate('({ ...window.vellaxo })');
+  assert.ok(landing.firstFrameMs >= landing.placeMs,
+            `a frame before the page: ${landing.firstFrameMs} ms, the page at ${landing.placeMs} ms`);
+  assert.ok(landing.frames > 0 && landing.frames <= 70, `${landing.frames} frames to the page`);
   await key('PageUp', 'PageUp');
   await page.waitFor("new URLSearchParams(location.search).get('page') === 'CHARSET.TXT:2'");
   await settle();

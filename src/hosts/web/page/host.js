@@ -158,6 +158,11 @@
     audioNode = null;
     status.audioRate = 0;
   }
+  // Whether the sound is heard now (the browser lets it play): the engine runs the music on
+  // through the time it skips on the way to an address's page only then.
+  function audioLive() {
+    return audioNode && audioContext && audioContext.state === 'running' ? 1 : 0;
+  }
   // Browsers let a page make sound only after the user has clicked, tapped or typed (a tap
   // counts when the finger lifts).
   function onGesture() {
@@ -231,6 +236,12 @@
       if (visible && sprite) pctx.putImageData(sprite, x, y);
     },
     mode(graphics) {
+      if (graphics && !status.graphics) {
+        // The text screen gives way to black, as the screen stays on the way to an address's
+        // page, until the first frame.
+        ctx.fillStyle = '#000';
+        ctx.fillRect(0, 0, screen.width, screen.height);
+      }
       status.graphics = !!graphics;
       display.classList.toggle('graphics', status.graphics);
       if (graphics) screen.setAttribute('aria-label', document.title);
@@ -293,6 +304,7 @@
     },
     startAudio,
     stopAudio,
+    audioLive,
     saveConfig,
     wait(ms) {
       return new Promise((resolve) => {
