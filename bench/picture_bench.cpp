@@ -14,7 +14,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,15 +70,67 @@ void row(const std::string& measure, double ours_us, double anchor_us, const ben
               bench::Rounds::ratio_text(ratio).c_str(), goal, rounds.basis(ratio).c_str());
 }
 
+// Loops one contender's reading half alone on one picture for `seconds` of elapsed time, for
+// a profiler; prints the CPU time of one picture.
+int profile(Reader& reader, const std::vector<container::MemberData>& members,
+            const std::string& contender, const std::string& name, double seconds) {
+  const auto member = std::find_if(members.begin(), members.end(),
+                                   [&](const container::MemberData& m) { return m.name == name; });
+  if (member == members.end() ||
+      (contender != "loader" && contender != "plain" && contender != "both")) {
+    std::fprintf(stderr, "usage: picture_bench --profile loader|plain|both NAME SECONDS\n");
+    return 2;
+  }
+  auto plain = std::make_unique<bench::PlainPicture>();
+  if (contender == "both") {  // the two side by side in interleaved rounds
+    bench::Rounds rounds(name + ", reading half alone", kRounds);
+    const size_t ours = rounds.add_in_thread(
+        "loader", [&] { reader.loader.decode(name); }, 1, seconds / kRounds / 2);
+    const size_t anchor = rounds.add_in_thread(
+        "plain decoder", [&] { bench::plain_decode(member->bytes, *plain); }, 1,
+        seconds / kRounds / 2);
+    rounds.run();
+    std::printf("%s: loader vs plain decoder %s\n", name.c_str(),
+                bench::Rounds::ratio_text(rounds.ratio(ours, anchor)).c_str());
+    return 0;
+  }
+  long loads = 0;
+  const bench::Turn t = bench::timed_in_thread(
+      [&] {
+        for (const auto start = std::chrono::steady_clock::now();
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+             seconds;
+             loads += 1000) {
+          for (int i = 0; i < 1000; ++i) {
+            if (contender == "loader") {
+              reader.loader.decode(name);
+            } else {
+              bench::plain_decode(member->bytes, *plain);
+            }
+          }
+        }
+      },
+      1, 1);
+  std::printf("%s, %s: %ld pictures, %.2f us of CPU each\n", name.c_str(), contender.c_str(), loads,
+              t.cpu_seconds * 1e6 / static_cast<double>(loads));
+  return 0;
+}
+
 }  // namespace
 
-// With picture names as arguments, only those.
+// With picture names as arguments, only those. "--profile loader|plain NAME SECONDS" loops
+// the loader or the plain decoder alone (no turn into pixels) on one picture, for a profiler;
+// "both" runs the two in interleaved rounds and prints the ratio.
 int main(int argc, char** argv) {
   std::vector<container::MemberData> members;
   for (const Picture& p : kPictures) {
     members.push_back({p.name, read_file(std::filesystem::path(VX_PICTURES_DIR) / p.name)});
   }
   Reader reader(members);
+  if (argc > 1 && std::string(argv[1]) == "--profile") {
+    return argc == 5 ? profile(reader, members, argv[2], argv[3], std::atof(argv[4]))
+                     : profile(reader, members, "", "", 0);
+  }
   auto plain = std::make_unique<bench::PlainPicture>();
   std::vector<uint8_t> pixels(640 * 480);  // the planar contenders' pictures, one byte per pixel
   for (size_t i = 0; i < std::size(kPictures); ++i) {
