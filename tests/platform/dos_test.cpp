@@ -293,6 +293,75 @@ TEST(DosFiles, OnlyRegularFilesOpenAndWritesFollowNoLink) {
   EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+// A file read and closed, then changed on the host, opens again as it opens afresh: what
+// the host keeps of it after its close never shows.
+TEST(DosFiles, AFileChangedAfterItsCloseOpensAsAfresh) {
+  using Change = void (*)(const vxtest::TempDir& dir, const vxtest::TempDir& outside);
+  struct Case {
+    const char* what;
+    Change change;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const auto&, const auto&) {}},
+      {"rewritten in place",
+       [](const auto& dir, const auto&) {
+         dir.write("C.BIN", {4, 5});
+       }},
+      {"replaced by another file",
+       [](const auto& dir, const auto&) {
+         dir.write("NEW", {6, 7, 8, 9});
+         std::filesystem::rename(dir.path() / "NEW", dir.path() / "C.BIN");
+       }},
+      {"removed",
+       [](const auto& dir, const auto&) { std::filesystem::remove(dir.path() / "C.BIN"); }},
+      {"a folder now",
+       [](const auto& dir, const auto&) {
+         std::filesystem::remove(dir.path() / "C.BIN");
+         std::filesystem::create_directory(dir.path() / "C.BIN");
+       }},
+      {"a FIFO now",
+       [](const auto& dir, const auto&) {
+         std::filesystem::remove(dir.path() / "C.BIN");
+         ASSERT_EQ(::mkfifo((dir.path() / "C.BIN").c_str(), 0600), 0);
+       }},
+      {"a link to a file elsewhere now",
+       [](const auto& dir, const auto& outside) {
+         std::filesystem::remove(dir.path() / "C.BIN");
+         std::filesystem::create_symlink(outside.path() / "other", dir.path() / "C.BIN");
+       }},
+      {"unreadable now",
+       [](const auto& dir, const auto&) {
+         std::filesystem::permissions(dir.path() / "C.BIN", std::filesystem::perms::none);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vxtest::TempDir dir;
+    vxtest::TempDir outside;
+    outside.write("other", {10});
+    dir.write("C.BIN", {1, 2, 3});
+    DosFiles files(dir.path());
+    for (const DosAccess access : {DosAccess::kRead, DosAccess::kRead}) {  // twice: kept again
+      const auto r = files.open("C.BIN", access);
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(read_all(files, r.value), "\x01\x02\x03");
+      EXPECT_EQ(files.close(r.value), 0);
+    }
+    c.change(dir, outside);
+    DosFiles fresh(dir.path());
+    const auto expected = fresh.open("C.BIN", DosAccess::kRead);
+    const auto got = files.open("C.BIN", DosAccess::kRead);
+    EXPECT_EQ(got.ok(), expected.ok());
+    EXPECT_EQ(got.error, expected.error);
+    EXPECT_EQ(files.extended_error(), fresh.extended_error());
+    if (got.ok() && expected.ok()) {
+      EXPECT_EQ(read_all(files, got.value), read_all(fresh, expected.value));
+      EXPECT_EQ(got.value, expected.value);  // the same handle number
+    }
+    EXPECT_EQ(files.open_handle_count(), fresh.open_handle_count());
+  }
+}
+
 TEST(CodePage, DistinctCharactersAndHungarianLetters) {
   const std::set<char32_t> distinct(codepage::kCodePage.begin(), codepage::kCodePage.end());
   EXPECT_EQ(distinct.size(), 256u);

@@ -77,6 +77,40 @@ DosFiles::~DosFiles() {
   for (OpenFile& file : files_) {
     release(file);
   }
+  if (kept_.fd >= 0) {
+    ::close(kept_.fd);
+  }
+}
+
+DosFiles::Identity DosFiles::Identity::of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim};
+}
+
+bool DosFiles::Identity::operator==(const Identity& other) const {
+  return device == other.device && inode == other.inode && mode == other.mode &&
+         owner == other.owner && group == other.group && changed.tv_sec == other.changed.tv_sec &&
+         changed.tv_nsec == other.changed.tv_nsec;
+}
+
+DosFiles::KeptFile DosFiles::take_kept(const std::string& path) {
+  if (kept_.fd < 0 || kept_.path != path) {
+    return {};
+  }
+  KeptFile kept = std::exchange(kept_, KeptFile{});
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && Identity::of(st) == kept.identity) {
+    return kept;
+  }
+  ::close(kept.fd);
+  return {};
+}
+
+void DosFiles::keep(OpenFile& file) {
+  if (kept_.fd >= 0) {
+    ::close(kept_.fd);
+  }
+  kept_ = KeptFile{file.fd, std::move(file.kept_path), file.identity};
+  file.fd = -1;
 }
 
 size_t DosFiles::open_handle_count() const {
@@ -222,13 +256,26 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
   if (first_free_slot() < 0) {
     return fail(kErrorTooManyOpen);
   }
+  const std::string plain_path = plain ? (cwd_ / dos_name).string() : std::string();
+  // Only what was opened for reading by its plain name is kept at its close.
+  const bool keepable = plain && access == DosAccess::kRead;
+  if (keepable) {
+    if (KeptFile kept = take_kept(plain_path); kept.fd >= 0) {
+      const Result r = install(kept.fd);
+      OpenFile& file = files_[r.value - kFirstHandle];
+      file.kept_path = std::move(kept.path);
+      file.identity = kept.identity;
+      return r;
+    }
+  }
   // A file opened for writing is never reached through a link. O_NONBLOCK keeps a FIFO
   // from holding the open; only regular files are taken.
   const int flags = (access == DosAccess::kRead    ? O_RDONLY
                      : access == DosAccess::kWrite ? O_WRONLY | O_NOFOLLOW
                                                    : O_RDWR | O_NOFOLLOW) |
                     O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = plain ? ::open((cwd_ / dos_name).c_str(), flags) : -1;
+  int fd = plain ? ::open(plain_path.c_str(), flags) : -1;
+  const bool opened_plain = fd >= 0;
   if (fd < 0) {
     if (!path) {
       path = resolve(dos_name);
@@ -249,7 +296,13 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
     ::close(fd);
     return fail(kErrorAccessDenied);
   }
-  return install(fd);
+  const Result r = install(fd);
+  if (keepable && opened_plain) {
+    OpenFile& file = files_[r.value - kFirstHandle];
+    file.kept_path = plain_path;
+    file.identity = Identity::of(st);
+  }
+  return r;
 }
 
 DosFiles::Result DosFiles::create_new(std::string_view dos_name, uint8_t attributes) {
@@ -296,6 +349,9 @@ uint16_t DosFiles::close(uint16_t handle) {
     return fail(kErrorBadHandle).error;
   }
   const uint16_t error = file->created.started() ? make_appear(*file) : 0;
+  if (!file->kept_path.empty()) {
+    keep(*file);
+  }
   release(*file);
   return error != 0 ? fail(error).error : 0;
 }

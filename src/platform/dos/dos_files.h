@@ -12,10 +12,17 @@
 //    it is closed, and only if no entry of that name appeared meanwhile; if a write
 //    failed it never appears, and the close reports the failure;
 //  - reads are served from a read-ahead buffer, so that a program reading one byte per
-//    call costs no system call per byte. Every call's result is the same as without it.
+//    call costs no system call per byte. Every call's result is the same as without it;
+//  - the host file of the last file opened for reading by a plain name stays open after
+//    its close, and the next open of that name takes it again when the name still leads to
+//    the same file, unchanged in type, owner and permissions: the container, opened for
+//    every member read, then costs one look-up by name instead of an open, a status call
+//    and a close. What a call returns is the same as without it.
 
+#include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -112,6 +119,25 @@ class DosFiles {
   size_t open_handle_count() const;
 
  private:
+  // What tells a host file from another and what decides who may open it: a file that
+  // keeps these since it was opened would open again to the same file, for the same reader.
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    timespec changed{};  // the status change time: any change of the above, or a write
+    static Identity of(const struct stat& st);
+    bool operator==(const Identity& other) const;
+  };
+  // A host file opened for reading by a plain name, whose handle was closed.
+  struct KeptFile {
+    int fd = -1;
+    std::string path;
+    Identity identity;
+  };
+
   struct OpenFile {
     int fd = -1;  // -1: the handle is free
     // Read ahead: ahead[ahead_pos, ahead_end) are the file's next bytes; host_pos stands
@@ -126,6 +152,10 @@ class DosFiles {
     int64_t host_pos = 0;
     os::NewFile created;  // for a file created new: it appears at close
     bool write_failed = false;
+    // For a file opened for reading by a plain name: its host path and identity, so that it
+    // may be kept at its close.
+    std::string kept_path;
+    Identity identity;
   };
 
   OpenFile* slot(uint16_t handle);
@@ -133,6 +163,11 @@ class DosFiles {
   int first_free_slot() const;                       // -1 when every handle is in use
   Result fail(uint16_t error);
   Result install(int fd);
+  // The kept host file, no longer kept, when `path` still leads to it; else one of fd -1
+  // (a kept file that the name no longer leads to is closed).
+  KeptFile take_kept(const std::string& path);
+  // Keeps the host file of a handle being closed, closing the one kept before.
+  void keep(OpenFile& file);
   // Moves the file's position back to where the caller stands and forgets the bytes read
   // ahead.
   void drop_read_ahead(OpenFile& file);
@@ -146,6 +181,7 @@ class DosFiles {
   std::filesystem::path cwd_;
   std::vector<std::pair<std::string, std::filesystem::path>> redirects_;
   std::vector<OpenFile> files_;  // index = handle - 5
+  KeptFile kept_;
   uint16_t last_error_ = 0;
   DosFileFaults faults_;
 };
