@@ -13,18 +13,10 @@ namespace {
 
 constexpr uint32_t kWindow = platform::VgaMemory::kPlaneSize;
 
-// A run is at most 128 bytes; knowing that, the compiler inlines the long copies as string
-// instructions that are slow to start, where the library's memcpy and memset are fast.
-// Hiding the bound keeps the library calls.
-uint32_t run_length(uint32_t n) {
-  asm("" : "+r"(n));
-  return n;
-}
-
-// Most runs of a picture are short: those of up to 64 bytes (filled: 32) are stored with
-// two moves of a fixed size, the second ending at the run's end, which the compiler inlines
-// as word moves, instead of a call to the library's memcpy or memset, which is faster only
-// for the longer ones. Only the run's own bytes are read and written.
+// Runs are stored with two moves of a fixed size, the second ending at the run's end, which
+// the compiler inlines as word moves: a run is at most 128 bytes, and for runs of these
+// sizes the library's memcpy and memset cost more in their call and their choice of method
+// than in the bytes. Only the run's own bytes are read and written.
 template <size_t kSize>
 void copy_pair(uint8_t* dst, const uint8_t* src, uint32_t n) {  // kSize <= n <= 2 * kSize
   std::memcpy(dst, src, kSize);
@@ -37,13 +29,16 @@ void fill_pair(uint8_t* dst, uint8_t value, uint32_t n) {  // kSize <= n <= 2 * 
   std::memset(dst + n - kSize, value, kSize);
 }
 
-void copy_run(uint8_t* dst, const uint8_t* src, uint32_t n) {
-  if (n > 64) {
-    std::memcpy(dst, src, run_length(n));
-  } else if (n >= 32) {
-    copy_pair<32>(dst, src, n);
-  } else if (n >= 16) {
-    copy_pair<16>(dst, src, n);
+[[gnu::always_inline]] inline void copy_run(uint8_t* dst, const uint8_t* src,
+                                            uint32_t n) {  // 1 <= n <= 128
+  if (n >= 16) {
+    if (n >= 64) {
+      copy_pair<64>(dst, src, n);
+    } else if (n >= 32) {
+      copy_pair<32>(dst, src, n);
+    } else {
+      copy_pair<16>(dst, src, n);
+    }
   } else if (n >= 8) {
     copy_pair<8>(dst, src, n);
   } else if (n >= 4) {
@@ -55,18 +50,23 @@ void copy_run(uint8_t* dst, const uint8_t* src, uint32_t n) {
   }
 }
 
-void fill_run(uint8_t* dst, uint8_t value, uint32_t n) {
-  if (n > 32) {
-    std::memset(dst, value, run_length(n));
-  } else if (n >= 16) {
-    fill_pair<16>(dst, value, n);
+[[gnu::always_inline]] inline void fill_run(uint8_t* dst, uint8_t value,
+                                            uint32_t n) {  // 2 <= n <= 128
+  if (n >= 16) {
+    if (n >= 64) {
+      fill_pair<64>(dst, value, n);
+    } else if (n >= 32) {
+      fill_pair<32>(dst, value, n);
+    } else {
+      fill_pair<16>(dst, value, n);
+    }
   } else if (n >= 8) {
     fill_pair<8>(dst, value, n);
   } else if (n >= 4) {
     fill_pair<4>(dst, value, n);
-  } else {
+  } else {  // 2 or 3 bytes
     dst[0] = value;
-    dst[n / 2] = value;
+    dst[1] = value;
     dst[n - 1] = value;
   }
 }
@@ -98,7 +98,7 @@ class BodyReader {
 
   // ByteRun1 until at least `row_bytes` bytes have been written since the segment began.
   // A run is not cut at the row's end: an overshoot lands in the following memory.
-  void decode_segment(uint16_t row_bytes) {
+  [[gnu::always_inline]] void decode_segment(uint16_t row_bytes) {
     // Runs that stay inside the window go straight into the one plane (or the chunky
     // window) the map mask selects, read straight from the stream's buffer while it holds
     // a whole run; the rest go byte by byte and through the general writes.
@@ -119,40 +119,56 @@ class BodyReader {
   // Runs from `in` while it holds a whole one (a count byte and up to 128 more), until
   // `wanted` bytes are written or a run would cross the window's end. Returns the bytes
   // written.
-  uint32_t fast_runs(uint8_t* target, std::span<const uint8_t> in, uint32_t wanted) {
-    const uint8_t* p = in.data();
+  [[gnu::always_inline]] uint32_t fast_runs(uint8_t* target, std::span<const uint8_t> in,
+                                            uint32_t wanted) {
     const uint8_t* const last = in.data() + in.size() - 129;  // a whole run fits from here
-    uint32_t at = offset;
-    uint32_t written = 0;
-    while (written < wanted && p <= last) {
+    const uint32_t start = offset;
+    const uint32_t end = start + wanted;
+    // Where no run of the segment can reach the window's end, no run needs to look.
+    const Runs runs = end + 127u <= kWindow ? store_runs<false>(target, in.data(), last, start, end)
+                                            : store_runs<true>(target, in.data(), last, start, end);
+    const uint32_t written = runs.at - start;
+    stream_.skip_inline(static_cast<uint16_t>(runs.p - in.data()));
+    offset = static_cast<uint16_t>(runs.at);
+    memory_.single_write_done(written);
+    // A run crossing the window's end goes the general way.
+    return written > 0 || runs.p != in.data() ? written : slow_run();
+  }
+
+  // Where store_runs stopped: in the input and in the window.
+  struct Runs {
+    const uint8_t* p;
+    uint32_t at;
+  };
+
+  // The loop of fast_runs, from window offset `at` to `end` or until the input reaches
+  // `last`; with kCheckWindow, also until a run would cross the window's end.
+  template <bool kCheckWindow>
+  static Runs store_runs(uint8_t* target, const uint8_t* p, const uint8_t* last, uint32_t at,
+                         uint32_t end) {
+    while (at < end && p <= last) {
       const uint8_t n = *p;
-      uint32_t count;
       if (n < 0x80) {
-        count = n + 1u;
-        if (at + count > kWindow) {
+        const uint32_t count = n + 1u;
+        if (kCheckWindow && at + count > kWindow) {
           break;
         }
         copy_run(target + at, p + 1, count);
         p += 1 + count;
+        at += count;
       } else if (n != 0x80) {
-        count = 257u - n;
-        if (at + count > kWindow) {
+        const uint32_t count = 257u - n;
+        if (kCheckWindow && at + count > kWindow) {
           break;
         }
         fill_run(target + at, p[1], count);
         p += 2;
+        at += count;
       } else {
         ++p;  // 80h: no operation
-        continue;
       }
-      at += count;
-      written += count;
     }
-    stream_.skip_inline(static_cast<uint16_t>(p - in.data()));
-    offset = static_cast<uint16_t>(at);
-    memory_.single_write_done(written);
-    // A run crossing the window's end goes the general way.
-    return written > 0 || p != in.data() ? written : slow_run();
+    return {p, at};
   }
 
   // One run through next_byte and the general writes, which wrap at 64 KB. Returns the
@@ -199,19 +215,13 @@ class BodyReader {
   std::array<uint8_t, 128> literal_{};
 };
 
-}  // namespace
-
-void decode_body(container::MemberStream& stream, platform::Machine& machine,
-                 const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal) {
-  BodyReader reader(stream, machine.vga().memory(), fatal);
+// Row by row and, in the planar modes, plane by plane, the map mask written for each plane
+// and each plane's segment written from the row's start; the next row starts where the
+// last segment ended.
+template <typename Segment>
+[[gnu::always_inline]] inline void decode_rows(BodyReader& reader, platform::Machine& machine,
+                                               const PictureGeometry& geometry, Segment segment) {
   const bool planar = geometry.planes != 8;
-  const auto segment = [&reader, coding](uint16_t row_bytes) {
-    if (coding == BodyCoding::kStored) {
-      reader.copy_segment(row_bytes);
-    } else {
-      reader.decode_segment(row_bytes);
-    }
-  };
   for (;;) {
     const uint16_t row_start = reader.offset;
     if (planar) {
@@ -219,15 +229,26 @@ void decode_body(container::MemberStream& stream, platform::Machine& machine,
         machine.out(platform::kSequencerIndex, 2);  // the map mask
         machine.out(platform::kSequencerData, static_cast<uint8_t>(1u << p));
         reader.offset = row_start;
-        segment(geometry.row_bytes);
+        (reader.*segment)(geometry.row_bytes);
       }
     } else {
-      segment(geometry.row_bytes);
+      (reader.*segment)(geometry.row_bytes);
     }
-    // The next row starts where the last segment ended.
     if (reader.offset >= geometry.frame_bytes) {
       return;
     }
+  }
+}
+
+}  // namespace
+
+void decode_body(container::MemberStream& stream, platform::Machine& machine,
+                 const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal) {
+  BodyReader reader(stream, machine.vga().memory(), fatal);
+  if (coding == BodyCoding::kStored) {
+    decode_rows(reader, machine, geometry, &BodyReader::copy_segment);
+  } else {
+    decode_rows(reader, machine, geometry, &BodyReader::decode_segment);
   }
 }
 

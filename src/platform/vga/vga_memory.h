@@ -101,24 +101,9 @@ class VgaMemory {
   // change of display memory.
   uint8_t* single_write_target(uint16_t offset, uint32_t count) {
     ++generation_;
-    size_t k = kChunky;
-    if (!chunky_mode_) {
-      switch (map_mask_) {
-        case 1:
-          k = 0;
-          break;
-        case 2:
-          k = 1;
-          break;
-        case 4:
-          k = 2;
-          break;
-        case 8:
-          k = 3;
-          break;
-        default:
-          return nullptr;
-      }
+    const size_t k = chunky_mode_ ? kChunky : kSinglePlane[map_mask_];
+    if (k == kNoMemory) {
+      return nullptr;
     }
     if (count > 0) {
       mark(k, offset, count);
@@ -154,6 +139,10 @@ class VgaMemory {
  private:
   static constexpr size_t kMemories = 5;  // the four planes, then the chunky window
   static constexpr size_t kChunky = 4;
+  static constexpr size_t kNoMemory = 5;
+  // The plane a map mask selects when it selects exactly one, else kNoMemory.
+  static constexpr std::array<uint8_t, 16> kSinglePlane = {5, 0, 1, 5, 2, 5, 5, 5,
+                                                           3, 5, 5, 5, 5, 5, 5, 5};
   static constexpr uint32_t kPageBits = 12;
   static constexpr uint32_t kPageSize = 1u << kPageBits;
 
