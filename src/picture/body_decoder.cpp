@@ -71,11 +71,20 @@ void fill_pair(uint8_t* dst, uint8_t value, uint32_t n) {  // kSize <= n <= 2 * 
   }
 }
 
+using platform::VgaMemory;
+
 // One body in progress: the stream, display memory and the 16-bit write offset.
 class BodyReader {
  public:
-  BodyReader(container::MemberStream& stream, platform::VgaMemory& memory, container::Fatal& fatal)
-      : stream_(stream), memory_(memory), fatal_(fatal) {}
+  // `batched`: nothing but this reader reads or writes display memory until the body ends
+  // (no tap or unit watches the map mask's writes), so that each memory's span of runs
+  // stays open from one segment to the next of that memory while they join up.
+  BodyReader(container::MemberStream& stream, VgaMemory& memory, container::Fatal& fatal,
+             bool batched)
+      : stream_(stream), memory_(memory), fatal_(fatal), batched_(batched) {}
+  BodyReader(const BodyReader&) = delete;
+  BodyReader& operator=(const BodyReader&) = delete;
+  ~BodyReader() { close_spans(); }
 
   uint16_t offset = 0;
 
@@ -105,32 +114,54 @@ class BodyReader {
     uint32_t written = 0;
     while (written < row_bytes) {
       const std::span<const uint8_t> in = stream_.inline_bytes();
-      uint8_t* target = nullptr;
-      if (in.size() > 129) {
-        // What the rest of the segment may write: its last run starts before row_bytes.
-        const uint32_t reach = std::min<uint32_t>(row_bytes - written + 127u, kWindow - offset);
-        target = memory_.single_write_target(offset, reach);
-      }
-      written += target != nullptr ? fast_runs(target, in, row_bytes - written) : slow_run();
+      VgaMemory::DirectSpan* span = in.size() > 129 ? span_here() : nullptr;
+      written += span != nullptr ? fast_runs(*span, in, row_bytes - written) : slow_run();
+    }
+  }
+
+  // Every span closed: display memory says what was written.
+  void close_spans() {
+    for (VgaMemory::DirectSpan& span : spans_) {
+      memory_.close_span(span);
     }
   }
 
  private:
+  // The span for stores at the offset, in the one memory CPU writes land in: the one open
+  // there when it ends at the offset, else a new one; nullptr when they land in none or
+  // several.
+  [[gnu::always_inline]] VgaMemory::DirectSpan* span_here() {
+    const size_t k = memory_.single_memory();
+    if (k == VgaMemory::kNoMemory) {
+      return nullptr;
+    }
+    VgaMemory::DirectSpan& span = spans_[k];
+    if (span.base == nullptr || span.end != offset) {
+      memory_.close_span(span);
+      span = memory_.open_span(offset);
+    }
+    return &span;
+  }
+
   // Runs from `in` while it holds a whole one (a count byte and up to 128 more), until
   // `wanted` bytes are written or a run would cross the window's end. Returns the bytes
   // written.
-  [[gnu::always_inline]] uint32_t fast_runs(uint8_t* target, std::span<const uint8_t> in,
-                                            uint32_t wanted) {
+  [[gnu::always_inline]] uint32_t fast_runs(VgaMemory::DirectSpan& span,
+                                            std::span<const uint8_t> in, uint32_t wanted) {
     const uint8_t* const last = in.data() + in.size() - 129;  // a whole run fits from here
     const uint32_t start = offset;
     const uint32_t end = start + wanted;
     // Where no run of the segment can reach the window's end, no run needs to look.
-    const Runs runs = end + 127u <= kWindow ? store_runs<false>(target, in.data(), last, start, end)
-                                            : store_runs<true>(target, in.data(), last, start, end);
+    const Runs runs = end + 127u <= kWindow
+                          ? store_runs<false>(span.base, in.data(), last, start, end)
+                          : store_runs<true>(span.base, in.data(), last, start, end);
     const uint32_t written = runs.at - start;
     stream_.skip_inline(static_cast<uint16_t>(runs.p - in.data()));
     offset = static_cast<uint16_t>(runs.at);
-    memory_.single_write_done(written);
+    span.end = runs.at;
+    if (!batched_) {
+      memory_.close_span(span);
+    }
     // A run crossing the window's end goes the general way.
     return written > 0 || runs.p != in.data() ? written : slow_run();
   }
@@ -174,6 +205,7 @@ class BodyReader {
   // One run through next_byte and the general writes, which wrap at 64 KB. Returns the
   // bytes written (0 for the no-operation code).
   uint32_t slow_run() {
+    close_spans();
     const uint8_t n = next();
     uint32_t count;
     if (n < 0x80) {
@@ -210,8 +242,10 @@ class BodyReader {
   }
 
   container::MemberStream& stream_;
-  platform::VgaMemory& memory_;
+  VgaMemory& memory_;
   container::Fatal& fatal_;
+  const bool batched_;
+  std::array<VgaMemory::DirectSpan, VgaMemory::kMemories> spans_{};
   std::array<uint8_t, 128> literal_{};
 };
 
@@ -244,7 +278,10 @@ template <typename Segment>
 
 void decode_body(container::MemberStream& stream, platform::Machine& machine,
                  const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal) {
-  BodyReader reader(stream, machine.vga().memory(), fatal);
+  const platform::IoPorts& ports = machine.ports();
+  BodyReader reader(
+      stream, machine.vga().memory(), fatal,
+      !ports.watched(platform::kSequencerIndex) && !ports.watched(platform::kSequencerData));
   if (coding == BodyCoding::kStored) {
     decode_rows(reader, machine, geometry, &BodyReader::copy_segment);
   } else {
