@@ -175,8 +175,8 @@ class BodyReader {
   // The loop of fast_runs, from window offset `at` to `end` or until the input reaches
   // `last`; with kCheckWindow, also until a run would cross the window's end.
   template <bool kCheckWindow>
-  static Runs store_runs(uint8_t* target, const uint8_t* p, const uint8_t* last, uint32_t at,
-                         uint32_t end) {
+  [[gnu::always_inline]] static Runs store_runs(uint8_t* target, const uint8_t* p,
+                                                const uint8_t* last, uint32_t at, uint32_t end) {
     while (at < end && p <= last) {
       const uint8_t n = *p;
       if (n < 0x80) {
