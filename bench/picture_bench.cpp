@@ -2,6 +2,8 @@
 // display memory) on the demo issue's pictures, in interleaved rounds against
 //   - a plain decoder (bench/plain_decoder.h): the same bytes from memory, rows unpacked
 //     with memcpy and memset into planar memory;
+//   - the same plain decoder reading the picture's own file first (open, fstat, one read,
+//     close), as the loader reads the container;
 //   - SDL2_image's IFF reader, given the same bytes from memory.
 // Every contender ends with the picture as one byte per pixel, the shape SDL2_image gives:
 // the planar pictures of the loader and the plain decoder are turned into pixels afterwards
@@ -133,6 +135,9 @@ int main(int argc, char** argv) {
   }
   auto plain = std::make_unique<bench::PlainPicture>();
   std::vector<uint8_t> pixels(640 * 480);  // the planar contenders' pictures, one byte per pixel
+  // Each picture as a file of its own, for the plain decoder that reads it.
+  const rig::ScratchFolder files("vx-pictures");
+  std::vector<uint8_t> file_bytes;
   for (size_t i = 0; i < std::size(kPictures); ++i) {
     const Picture& p = kPictures[i];
     if (argc > 1 && std::find(argv + 1, argv + argc, std::string(p.name)) == argv + argc) {
@@ -140,6 +145,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t>& bytes = members[i].bytes;
     bool failed = false;
+    const std::filesystem::path file = files.path() / p.name;
+    std::filesystem::copy_file(std::filesystem::path(VX_PICTURES_DIR) / p.name, file);
     bench::Rounds rounds(std::string("pictures, ") + p.name, kRounds);
     const auto& vga = reader.engine.machine().vga().memory();
     const size_t ours = rounds.add_in_thread(
@@ -157,6 +164,17 @@ int main(int argc, char** argv) {
         "plain decoder",
         [&] {
           failed |= !bench::plain_decode(bytes, *plain);
+          if (plain->planes == 4) {
+            bench::planes_to_pixels({plain->memory[0].data(), plain->memory[1].data(),
+                                     plain->memory[2].data(), plain->memory[3].data()},
+                                    p.width, p.height, pixels.data());
+          }
+        },
+        1, kTurnSeconds);
+    const size_t reading = rounds.add_in_thread(
+        "plain decoder reading the file",
+        [&] {
+          failed |= !bench::plain_decode_file(file, file_bytes, *plain);
           if (plain->planes == 4) {
             bench::planes_to_pixels({plain->memory[0].data(), plain->memory[1].data(),
                                      plain->memory[2].data(), plain->memory[3].data()},
@@ -187,6 +205,8 @@ int main(int argc, char** argv) {
         rounds.ratio(ours, sdl), p.goal);
     row(what + "plain memcpy/memset decoder, us CPU", us, 1e6 / rounds.rate(yardstick), rounds,
         rounds.ratio(ours, yardstick), ">= 1x");
+    row(what + "the plain decoder reading the picture's file (open, fstat, read, close), us CPU",
+        us, 1e6 / rounds.rate(reading), rounds, rounds.ratio(ours, reading), "");
   }
   return 0;
 }
