@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "container/fatal.h"
 #include "container/member_stream.h"
@@ -13,62 +14,51 @@ namespace {
 
 constexpr uint32_t kWindow = platform::VgaMemory::kPlaneSize;
 
-// Runs are stored with two moves of a fixed size, the second ending at the run's end, which
-// the compiler inlines as word moves: a run is at most 128 bytes, and for runs of these
-// sizes the library's memcpy and memset cost more in their call and their choice of method
-// than in the bytes. Only the run's own bytes are read and written.
-template <size_t kSize>
-void copy_pair(uint8_t* dst, const uint8_t* src, uint32_t n) {  // kSize <= n <= 2 * kSize
-  std::memcpy(dst, src, kSize);
-  std::memcpy(dst + n - kSize, src + n - kSize, kSize);
-}
-
-template <size_t kSize>
-void fill_pair(uint8_t* dst, uint8_t value, uint32_t n) {  // kSize <= n <= 2 * kSize
-  std::memset(dst, value, kSize);
-  std::memset(dst + n - kSize, value, kSize);
-}
-
-[[gnu::always_inline]] inline void copy_run(uint8_t* dst, const uint8_t* src,
-                                            uint32_t n) {  // 1 <= n <= 128
+// A run of `n` bytes (1 to 128) is stored with two moves of a fixed size, the second ending
+// at the run's end, which the compiler inlines as word moves: for runs of these sizes the
+// library's memcpy and memset cost more in their call and their choice of method than in the
+// bytes. `pair(size)` makes the two moves of std::integral_constant `size` bytes each (size
+// <= n <= 2 * size); a run of 1 to 3 bytes is stored by `one(i)` for its first, middle and
+// last byte. Only the run's own bytes are read and written.
+template <typename Pair, typename One>
+[[gnu::always_inline]] inline void store_run(uint32_t n, Pair pair, One one) {
   if (n >= 16) {
     if (n >= 64) {
-      copy_pair<64>(dst, src, n);
+      pair(std::integral_constant<uint32_t, 64>{});
     } else if (n >= 32) {
-      copy_pair<32>(dst, src, n);
+      pair(std::integral_constant<uint32_t, 32>{});
     } else {
-      copy_pair<16>(dst, src, n);
+      pair(std::integral_constant<uint32_t, 16>{});
     }
   } else if (n >= 8) {
-    copy_pair<8>(dst, src, n);
+    pair(std::integral_constant<uint32_t, 8>{});
   } else if (n >= 4) {
-    copy_pair<4>(dst, src, n);
-  } else {  // 1 to 3 bytes: the first, the middle and the last
-    dst[0] = src[0];
-    dst[n / 2] = src[n / 2];
-    dst[n - 1] = src[n - 1];
+    pair(std::integral_constant<uint32_t, 4>{});
+  } else {
+    one(0);
+    one(n / 2);
+    one(n - 1);
   }
 }
 
-[[gnu::always_inline]] inline void fill_run(uint8_t* dst, uint8_t value,
-                                            uint32_t n) {  // 2 <= n <= 128
-  if (n >= 16) {
-    if (n >= 64) {
-      fill_pair<64>(dst, value, n);
-    } else if (n >= 32) {
-      fill_pair<32>(dst, value, n);
-    } else {
-      fill_pair<16>(dst, value, n);
-    }
-  } else if (n >= 8) {
-    fill_pair<8>(dst, value, n);
-  } else if (n >= 4) {
-    fill_pair<4>(dst, value, n);
-  } else {  // 2 or 3 bytes
-    dst[0] = value;
-    dst[1] = value;
-    dst[n - 1] = value;
-  }
+[[gnu::always_inline]] inline void copy_run(uint8_t* dst, const uint8_t* src, uint32_t n) {
+  store_run(
+      n,
+      [&](auto size) {
+        std::memcpy(dst, src, size);
+        std::memcpy(dst + n - size, src + n - size, size);
+      },
+      [&](uint32_t i) { dst[i] = src[i]; });
+}
+
+[[gnu::always_inline]] inline void fill_run(uint8_t* dst, uint8_t value, uint32_t n) {
+  store_run(
+      n,
+      [&](auto size) {
+        std::memset(dst, value, size);
+        std::memset(dst + n - size, value, size);
+      },
+      [&](uint32_t i) { dst[i] = value; });
 }
 
 using platform::VgaMemory;
