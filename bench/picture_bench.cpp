@@ -29,6 +29,7 @@
 #include "bench/plain_decoder.h"
 #include "bench/rounds.h"
 #include "container/container_writer.h"
+#include "platform/dos/dos_files.h"
 #include "tools/rig/engine.h"
 #include "tools/rig/scratch_folder.h"
 
@@ -59,8 +60,14 @@ std::vector<uint8_t> read_file(const std::filesystem::path& p) {
 
 // The reader's side: all pictures in one container, as in an issue.
 struct Reader {
+  // One picture loaded, then the engine's clock moved on as a reader's moves while its
+  // user reads: the DOS file service copies the container it keeps only once it has seen it
+  // unchanged for a while (dos_files.h), as it has in a user's session.
   explicit Reader(const std::vector<container::MemberData>& members)
-      : issue(container::build_container(members)) {}
+      : issue(container::build_container(members)) {
+    loader.decode(members.front().name);
+    engine.headless()->advance_us(platform::DosFileCopies{}.settled_us);
+  }
   rig::ContainerCopy issue;
   rig::Engine engine{{.folder = issue.folder()}};
   picture::PictureLoader& loader = engine.pictures();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "os/new_file.h"
@@ -69,8 +70,8 @@ uint16_t errno_to_dos(int e) {
 
 }  // namespace
 
-DosFiles::DosFiles(std::filesystem::path current_directory)
-    : cwd_(std::move(current_directory)), files_(kMaxHandles) {}
+DosFiles::DosFiles(std::filesystem::path current_directory, Clock clock)
+    : cwd_(std::move(current_directory)), clock_(std::move(clock)), files_(kMaxHandles) {}
 
 DosFiles::~DosFiles() {
   // A file created new and never closed never appears.
@@ -83,13 +84,13 @@ DosFiles::~DosFiles() {
 }
 
 DosFiles::Identity DosFiles::Identity::of(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim};
+  return {st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim, st.st_size};
 }
 
 bool DosFiles::Identity::operator==(const Identity& other) const {
   return device == other.device && inode == other.inode && mode == other.mode &&
          owner == other.owner && group == other.group && changed.tv_sec == other.changed.tv_sec &&
-         changed.tv_nsec == other.changed.tv_nsec;
+         changed.tv_nsec == other.changed.tv_nsec && size == other.size;
 }
 
 DosFiles::KeptFile DosFiles::take_kept(const std::string& path) {
@@ -109,8 +110,58 @@ void DosFiles::keep(OpenFile& file) {
   if (kept_.fd >= 0) {
     ::close(kept_.fd);
   }
-  kept_ = KeptFile{file.fd, std::move(file.kept_path), file.identity};
+  kept_ = KeptFile{file.fd, std::move(file.kept_path), file.identity, file.seen_us,
+                   std::move(file.copy)};
   file.fd = -1;
+}
+
+void DosFiles::copy_whole(OpenFile& file) const {
+  const Identity& id = file.identity;
+  if (!clock_ || id.size < 0 || static_cast<uint64_t>(id.size) > copies_.max_bytes ||
+      clock_() - file.seen_us < copies_.settled_us) {
+    return;
+  }
+  const auto size = static_cast<size_t>(id.size);
+  Copy copy{std::make_unique_for_overwrite<uint8_t[]>(size), size};
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(file.fd, copy.bytes.get() + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    got += static_cast<size_t>(n);
+  }
+  // Still the file that was opened: nothing changed it while it was read.
+  struct stat st {};
+  if (::fstat(file.fd, &st) == 0 && Identity::of(st) == id) {
+    file.copy = std::move(copy);
+  }
+}
+
+void DosFiles::drop_held_bytes(const Identity& written) {
+  auto same = [&written](const Identity& id) {
+    return id.device == written.device && id.inode == written.inode;
+  };
+  if (same(kept_.identity)) {
+    kept_.copy = Copy{};
+  }
+  for (OpenFile& file : files_) {
+    if (same(file.identity)) {
+      drop_read_ahead(file);
+      file.copy = Copy{};  // host_pos stays where the caller stands
+    }
+  }
+}
+
+size_t DosFiles::copied_bytes() const {
+  size_t bytes = kept_.copy.bytes ? kept_.copy.size : 0;
+  for (const OpenFile& file : files_) {
+    bytes += file.copy.bytes ? file.copy.size : 0;
+  }
+  return bytes;
 }
 
 size_t DosFiles::open_handle_count() const {
@@ -265,6 +316,11 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
       OpenFile& file = files_[r.value - kFirstHandle];
       file.kept_path = std::move(kept.path);
       file.identity = kept.identity;
+      file.seen_us = kept.seen_us;
+      file.copy = std::move(kept.copy);
+      if (!file.copy.bytes) {
+        copy_whole(file);
+      }
       return r;
     }
   }
@@ -297,10 +353,11 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
     return fail(kErrorAccessDenied);
   }
   const Result r = install(fd);
+  OpenFile& file = files_[r.value - kFirstHandle];
+  file.identity = Identity::of(st);
   if (keepable && opened_plain) {
-    OpenFile& file = files_[r.value - kFirstHandle];
     file.kept_path = plain_path;
-    file.identity = Identity::of(st);
+    file.seen_us = clock_ ? clock_() : 0;
   }
   return r;
 }
@@ -381,6 +438,15 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
   if (faults_.reads_fail) {
     return fail(kErrorReadFault);
   }
+  if (file->copy.bytes) {  // the whole file in memory
+    const uint64_t pos = static_cast<uint64_t>(file->host_pos);
+    const size_t n = pos >= file->copy.size ? 0 : std::min<size_t>(count, file->copy.size - pos);
+    if (n > 0) {
+      std::memcpy(dst, file->copy.bytes.get() + pos, n);
+    }
+    file->host_pos += static_cast<int64_t>(n);
+    return {static_cast<uint16_t>(n), 0};
+  }
   if (count > 0 && count <= file->ahead_end - file->ahead_pos) {  // the common case
     std::memcpy(dst, file->ahead.get() + file->ahead_pos, count);
     file->ahead_pos += count;
@@ -454,7 +520,7 @@ DosFiles::Result DosFiles::write(uint16_t handle, const uint8_t* src, uint16_t c
     file->write_failed = true;
     return fail(kErrorWriteFault);
   }
-  drop_read_ahead(*file);
+  drop_held_bytes(file->identity);
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::pwrite(file->fd, src + done, count - done, file->host_pos);
@@ -496,7 +562,9 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
     return {static_cast<uint32_t>(target), 0};
   }
   // From the end.
-  const off_t pos = ::lseek(file->fd, static_cast<off_t>(distance), SEEK_END);
+  const off_t pos = file->copy.bytes
+                        ? static_cast<off_t>(file->copy.size) + static_cast<off_t>(distance)
+                        : ::lseek(file->fd, static_cast<off_t>(distance), SEEK_END);
   if (pos < 0) {
     return {0, fail(kErrorAccessDenied).error};
   }
