@@ -71,7 +71,12 @@ uint16_t errno_to_dos(int e) {
 }  // namespace
 
 DosFiles::DosFiles(std::filesystem::path current_directory, Clock clock)
-    : cwd_(std::move(current_directory)), clock_(std::move(clock)), files_(kMaxHandles) {}
+    : cwd_(std::move(current_directory)),
+      cwd_prefix_((cwd_ / "x").string()),
+      clock_(std::move(clock)),
+      files_(kMaxHandles) {
+  cwd_prefix_.pop_back();  // what cwd_ / name spells before the name
+}
 
 DosFiles::~DosFiles() {
   // A file created new and never closed never appears.
@@ -122,7 +127,7 @@ void DosFiles::copy_whole(OpenFile& file) const {
     return;
   }
   const auto size = static_cast<size_t>(id.size);
-  Copy copy{std::make_unique_for_overwrite<uint8_t[]>(size), size};
+  Copy copy{std::shared_ptr<uint8_t[]>(new uint8_t[size]), size};  // left unset: all read below
   size_t got = 0;
   while (got < size) {
     const ssize_t n = ::pread(file.fd, copy.bytes.get() + got, size - got, static_cast<off_t>(got));
@@ -307,7 +312,7 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
   if (first_free_slot() < 0) {
     return fail(kErrorTooManyOpen);
   }
-  const std::string plain_path = plain ? (cwd_ / dos_name).string() : std::string();
+  const std::string plain_path = plain ? cwd_prefix_ + std::string(dos_name) : std::string();
   // Only what was opened for reading by its plain name is kept at its close.
   const bool keepable = plain && access == DosAccess::kRead;
   if (keepable) {
@@ -498,6 +503,19 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
     }
   }
   return {static_cast<uint16_t>(count - left), 0};
+}
+
+std::optional<DosFiles::InPlace> DosFiles::read_in_place(uint16_t handle, uint16_t count) {
+  OpenFile* file = slot(handle);
+  if (!file || !file->copy.bytes || faults_.reads_fail) {
+    return std::nullopt;
+  }
+  const auto pos = static_cast<uint64_t>(file->host_pos);
+  if (pos >= file->copy.size || file->copy.size - pos < count) {
+    return std::nullopt;
+  }
+  file->host_pos += count;
+  return InPlace{file->copy.bytes, file->copy.bytes.get() + pos};
 }
 
 DosFiles::Result DosFiles::read(uint16_t handle, RealMemory& memory, uint16_t segment,

@@ -105,6 +105,15 @@ class DosFiles {
   // way to abandon a file half made).
   void discard(uint16_t handle);
   Result read(uint16_t handle, uint8_t* dst, uint16_t count);  // 3Fh into program storage
+  // A read of `count` bytes, all served from the file's copy, handed out where they lie
+  // instead of copied: for a caller that only looks at them. `owner` keeps them alive. The
+  // call is the read() that would deliver them; when read() would go otherwise (no copy,
+  // fewer bytes left, a fault), nothing happens and nothing is returned.
+  struct InPlace {
+    std::shared_ptr<const uint8_t[]> owner;
+    const uint8_t* bytes = nullptr;
+  };
+  std::optional<InPlace> read_in_place(uint16_t handle, uint16_t count);
   Result read(uint16_t handle, RealMemory& memory, uint16_t segment, uint16_t offset,
               uint16_t count);                                        // 3Fh into a memory block
   Result write(uint16_t handle, const uint8_t* src, uint16_t count);  // 40h
@@ -160,7 +169,7 @@ class DosFiles {
   };
   // A host file's bytes, read whole.
   struct Copy {
-    std::unique_ptr<uint8_t[]> bytes;  // null: no copy
+    std::shared_ptr<uint8_t[]> bytes;  // null: no copy; shared with read_in_place's callers
     size_t size = 0;
   };
   // A host file opened for reading by a plain name, whose handle was closed.
@@ -223,6 +232,7 @@ class DosFiles {
   static void release(OpenFile& file);
 
   std::filesystem::path cwd_;
+  std::string cwd_prefix_;  // the host path of a plain name is this and the name
   Clock clock_;
   std::vector<std::pair<std::string, std::filesystem::path>> redirects_;
   std::vector<OpenFile> files_;  // index = handle - 5
