@@ -280,8 +280,8 @@ DosFiles::Result DosFiles::fail(uint16_t error) {
 
 DosFiles::Result DosFiles::install(int fd) {
   const int free_slot = first_free_slot();
+  // A free slot is as release() left it, or as it was made: nothing to reset.
   OpenFile& file = files_[static_cast<size_t>(free_slot)];
-  file = OpenFile{};
   file.fd = fd;
   return {static_cast<uint16_t>(kFirstHandle + free_slot), 0};
 }
