@@ -201,15 +201,59 @@ TEST(DosFiles, ErrorsAndExtendedError) {
   EXPECT_EQ(files.open_handle_count(), 0u);
 }
 
+// A file's bytes as a program expects them, and random calls on a handle of it checked
+// against them: a read, a seek, a write. Each call moves `pos`, where the handle stands.
+struct FileModel {
+  explicit FileModel(size_t size) : bytes(size) {
+    for (size_t i = 0; i < size; ++i) {
+      bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    }
+  }
+  int64_t size() const { return static_cast<int64_t>(bytes.size()); }
+
+  void read(DosFiles& files, uint16_t h, int64_t& pos, uint16_t count) const {
+    std::vector<uint8_t> got(count);
+    const auto r = files.read(h, got.data(), count);
+    const int64_t expected = std::max<int64_t>(0, std::min<int64_t>(count, size() - pos));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.value, expected);
+    ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, bytes.begin() + pos));
+    pos += expected;
+  }
+  void seek(DosFiles& files, uint16_t h, int64_t& pos, uint8_t method, std::mt19937& rng) const {
+    const int32_t distance = method == 0   ? static_cast<int32_t>(rng() % (bytes.size() + 10))
+                             : method == 1 ? static_cast<int32_t>(rng() % 4001) - 2000
+                                           : static_cast<int32_t>(rng() % 3000) - 2990;
+    const int64_t base = method == 0 ? 0 : method == 1 ? pos : size();
+    const auto r = files.seek(h, distance, method);
+    if (base + distance < 0) {
+      ASSERT_NE(r.error, 0);  // before the start: an error, and nothing moves
+    } else {
+      ASSERT_EQ(r.error, 0);
+      pos = base + distance;
+      ASSERT_EQ(r.position, pos);
+    }
+  }
+  void write(DosFiles& files, uint16_t h, int64_t& pos, std::mt19937& rng) {
+    const uint8_t written[3] = {static_cast<uint8_t>(rng()), 0xA5, 0x5A};
+    const uint16_t count = static_cast<uint16_t>(1 + rng() % 3);
+    ASSERT_EQ(files.write(h, written, count).value, count);
+    if (static_cast<size_t>(pos + count) > bytes.size()) {
+      bytes.resize(static_cast<size_t>(pos + count), 0);
+    }
+    std::copy(written, written + count, bytes.begin() + pos);
+    pos += count;
+  }
+
+  std::vector<uint8_t> bytes;
+};
+
 // Reads served from the read-ahead buffer give exactly what plain reads would, whatever
 // seeks and writes come between them: a long random run against a model of the file.
 TEST(DosFiles, ReadingAheadChangesNoResult) {
   vxtest::TempDir dir;
-  std::vector<uint8_t> model(150000);
-  for (size_t i = 0; i < model.size(); ++i) {
-    model[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  }
-  dir.write("F.BIN", model);
+  FileModel model(150000);
+  dir.write("F.BIN", model.bytes);
   DosFiles files(dir.path());
   const uint16_t h = files.open("F.BIN", DosAccess::kReadWrite).value;
   int64_t pos = 0;
@@ -219,41 +263,15 @@ TEST(DosFiles, ReadingAheadChangesNoResult) {
     const uint32_t op = rng() % 8;
     if (op < 4) {  // mostly one-byte reads, now and then a large one
       const uint16_t count = static_cast<uint16_t>(rng() % 5 == 0 ? rng() % 70000 : rng() % 4);
-      std::vector<uint8_t> got(count);
-      const auto r = files.read(h, got.data(), count);
-      const int64_t size = static_cast<int64_t>(model.size());
-      const int64_t expected = std::max<int64_t>(0, std::min<int64_t>(count, size - pos));
-      ASSERT_TRUE(r.ok());
-      ASSERT_EQ(r.value, expected);
-      ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + pos));
-      pos += expected;
+      ASSERT_NO_FATAL_FAILURE(model.read(files, h, pos, count));
     } else if (op < 7) {
-      const uint8_t method = static_cast<uint8_t>(op - 4);
-      const int32_t distance = method == 0   ? static_cast<int32_t>(rng() % (model.size() + 10))
-                               : method == 1 ? static_cast<int32_t>(rng() % 4001) - 2000
-                                             : -static_cast<int32_t>(rng() % 3000);
-      const int64_t base = method == 0 ? 0 : method == 1 ? pos : int64_t(model.size());
-      const auto r = files.seek(h, distance, method);
-      if (base + distance < 0) {
-        ASSERT_NE(r.error, 0);  // before the start: an error, and nothing moves
-      } else {
-        ASSERT_EQ(r.error, 0);
-        pos = base + distance;
-        ASSERT_EQ(r.position, pos);
-      }
+      ASSERT_NO_FATAL_FAILURE(model.seek(files, h, pos, static_cast<uint8_t>(op - 4), rng));
     } else {
-      const uint8_t bytes[3] = {static_cast<uint8_t>(rng()), 0xA5, 0x5A};
-      const uint16_t count = static_cast<uint16_t>(1 + rng() % 3);
-      ASSERT_EQ(files.write(h, bytes, count).value, count);
-      if (static_cast<size_t>(pos + count) > model.size()) {
-        model.resize(static_cast<size_t>(pos + count), 0);
-      }
-      std::copy(bytes, bytes + count, model.begin() + pos);
-      pos += count;
+      ASSERT_NO_FATAL_FAILURE(model.write(files, h, pos, rng));
     }
   }
   EXPECT_EQ(files.close(h), 0);
-  EXPECT_EQ(dir.read("F.BIN"), model);
+  EXPECT_EQ(dir.read("F.BIN"), model.bytes);
 }
 
 // Only regular files open, and one opened for writing never through a link.
@@ -380,11 +398,8 @@ TEST(DosFiles, AFileChangedAfterItsCloseOpensAsAfresh) {
 // random run against a model of the file.
 TEST(DosFiles, CopiedFileReadsAsTheFileHolds) {
   vxtest::TempDir dir;
-  std::vector<uint8_t> model(70000);
-  for (size_t i = 0; i < model.size(); ++i) {
-    model[i] = static_cast<uint8_t>(i * 13 + i / 257);
-  }
-  dir.write("F.BIN", model);
+  FileModel model(70000);
+  dir.write("F.BIN", model.bytes);
   uint64_t now_us = 0;
   DosFiles files(dir.path(), [&now_us] { return now_us; });
   struct Handle {
@@ -405,46 +420,20 @@ TEST(DosFiles, CopiedFileReadsAsTheFileHolds) {
       const auto r = files.open("F.BIN", DosAccess::kRead);
       ASSERT_TRUE(r.ok());
       reader = {r.value, 0};
-      served_from_copy += files.copied_bytes() == model.size() ? 1 : 0;
+      served_from_copy += files.copied_bytes() == model.bytes.size() ? 1 : 0;
     } else if (op < 17) {
       const uint16_t count = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 70000 : rng() % 40);
-      std::vector<uint8_t> got(count);
-      const auto r = files.read(h.handle, got.data(), count);
-      const int64_t size = static_cast<int64_t>(model.size());
-      const int64_t expected = std::max<int64_t>(0, std::min<int64_t>(count, size - h.pos));
-      ASSERT_TRUE(r.ok());
-      ASSERT_EQ(r.value, expected);
-      ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + h.pos));
-      h.pos += expected;
+      ASSERT_NO_FATAL_FAILURE(model.read(files, h.handle, h.pos, count));
     } else if (op < 31) {
-      const uint8_t method = static_cast<uint8_t>(op % 3);
-      const int32_t distance = method == 0   ? static_cast<int32_t>(rng() % (model.size() + 10))
-                               : method == 1 ? static_cast<int32_t>(rng() % 4001) - 2000
-                                             : static_cast<int32_t>(rng() % 3000) - 2990;
-      const int64_t base = method == 0 ? 0 : method == 1 ? h.pos : int64_t(model.size());
-      const auto r = files.seek(h.handle, distance, method);
-      if (base + distance < 0) {
-        ASSERT_NE(r.error, 0);  // before the start: an error, and nothing moves
-      } else {
-        ASSERT_EQ(r.error, 0);
-        h.pos = base + distance;
-        ASSERT_EQ(r.position, h.pos);
-      }
+      ASSERT_NO_FATAL_FAILURE(model.seek(files, h.handle, h.pos, op % 3, rng));
     } else {
-      const uint8_t bytes[3] = {static_cast<uint8_t>(rng()), 0xA5, 0x5A};
-      const uint16_t count = static_cast<uint16_t>(1 + rng() % 3);
-      ASSERT_EQ(files.write(writer.handle, bytes, count).value, count);
-      if (static_cast<size_t>(writer.pos + count) > model.size()) {
-        model.resize(static_cast<size_t>(writer.pos + count), 0);
-      }
-      std::copy(bytes, bytes + count, model.begin() + writer.pos);
-      writer.pos += count;
+      ASSERT_NO_FATAL_FAILURE(model.write(files, writer.handle, writer.pos, rng));
     }
   }
   EXPECT_GT(served_from_copy, 100);
   EXPECT_EQ(files.close(reader.handle), 0);
   EXPECT_EQ(files.close(writer.handle), 0);
-  EXPECT_EQ(dir.read("F.BIN"), model);
+  EXPECT_EQ(dir.read("F.BIN"), model.bytes);
 }
 
 // Only a kept file taken again, seen unchanged long enough and no larger than the cap, is
