@@ -21,15 +21,16 @@
 //    call and a close. What a call returns is the same as without it;
 //  - a kept file taken again is read whole into memory, once, and kept with it: every read
 //    and seek of that file is then served from the copy, with no system call. Only a file
-//    of at most DosFileCopies::max_bytes is copied (one copy at most is held), and only one
-//    seen unchanged for DosFileCopies::settled_us on the service's clock: its last change
-//    then lies that far back, so that any later change shows in its status change time
-//    even on a file system whose clock ticks coarsely (FAT's two seconds). A service
-//    without a clock copies nothing. The copy is checked against the file after it is read, dropped
-//    with the kept file when the name no longer leads to the same unchanged file, and
-//    dropped at every write to the file through any handle, as every handle's bytes read
-//    ahead of it are. A change made by another process while a handle of the file is open
-//    shows at its next open, as it does for bytes already read ahead.
+//    of at most DosFileCopies::max_bytes is copied, the service holds one copy at most (a
+//    caller of read_in_place may keep the one before alive until it lets go), and only a
+//    file seen unchanged for DosFileCopies::settled_us on the service's clock: its last
+//    change then lies that far back, so that any later change shows in its status change
+//    time even on a file system whose clock ticks coarsely (FAT's two seconds). A service
+//    without a clock copies nothing. The copy is checked against the file after it is
+//    read, dropped with the kept file when the name no longer leads to the same unchanged
+//    file, and dropped at every write to the file through any handle, as every handle's
+//    bytes read ahead of it are. A change made by another process while a handle of the
+//    file is open shows at its next open, as it does for bytes already read ahead.
 
 #include <sys/stat.h>
 #include <cstddef>
