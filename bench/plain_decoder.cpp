@@ -1,5 +1,9 @@
 #include "bench/plain_decoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -70,6 +74,24 @@ bool plain_decode(std::span<const uint8_t> file, PlainPicture& out) {
     at += 8 + size + (size & 1);
   }
   return false;
+}
+
+bool plain_decode_file(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                       PlainPicture& out) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat st {};
+  bool whole = ::fstat(fd, &st) == 0;
+  bytes.resize(whole ? static_cast<size_t>(st.st_size) : 0);
+  for (size_t done = 0; whole && done < bytes.size();) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    whole = n > 0;
+    done += whole ? static_cast<size_t>(n) : 0;
+  }
+  ::close(fd);
+  return whole && plain_decode(bytes, out);
 }
 
 void planes_to_pixels(const std::array<const uint8_t*, 4>& planes, int width, int height,

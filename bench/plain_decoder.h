@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <vector>
 
 namespace bench {
 
@@ -21,6 +23,12 @@ struct PlainPicture {
 
 // False when the bytes hold no picture this decoder takes (what was decoded stays).
 bool plain_decode(std::span<const uint8_t> file, PlainPicture& out);
+
+// The same, reading the picture's file first as a plain program would: open, fstat for the
+// size, one read of the whole file into `bytes`, close. False when the file cannot be read
+// or holds no picture.
+bool plain_decode_file(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                       PlainPicture& out);
 
 // Pixels of `width` x `height`, one byte each, from four planes of `width` / 8 bytes per row
 // (bit 7 the leftmost pixel, plane k giving bit k): how the planar pictures end up in the

@@ -25,19 +25,30 @@ void MemberStream::refill() {
   fill_start_ = files.seek(handle_, 0, 1).position;
   // One read call for the whole buffer. The count is kept only to tell stale bytes from the
   // file's own; a short fill leaves the rest of the buffer as it was.
+  position_ = 0;
+  if (auto in_place = files.read_in_place(handle_, kBufferSize)) {
+    held_ = std::move(in_place->owner);
+    data_ = in_place->bytes;
+    fill_count_ = kBufferSize;
+    return;
+  }
+  if (data_ != buffer_.data()) {  // a short fill leaves the rest of the last fill's bytes
+    std::memcpy(buffer_.data(), data_, kBufferSize);
+    data_ = buffer_.data();
+    held_.reset();
+  }
   const platform::DosFiles::Result read = files.read(handle_, buffer_.data(), kBufferSize);
   if (!read.ok()) {
     fatal_.fail(kMsgFileError, "member " + name_ + " cannot be read");
   }
   fill_count_ = read.value;
-  position_ = 0;
 }
 
 uint8_t MemberStream::next_byte() {
   if (position_ >= fill_count_) {
     past_end_ = true;
   }
-  const uint8_t b = buffer_[position_];
+  const uint8_t b = data_[position_];
   if (++position_ == kBufferSize) {
     refill();
   }
@@ -61,8 +72,8 @@ void MemberStream::find_tag(std::string_view tag) {
     // byte-by-byte attempts below would, one byte behind the last failed start.
     const uint32_t safe_end = std::min<uint32_t>(fill_count_, kBufferSize - 1u);
     if (position_ + 4u <= safe_end) {
-      const uint8_t* from = buffer_.data() + position_;
-      const uint8_t* const end = buffer_.data() + safe_end;
+      const uint8_t* from = data_ + position_;
+      const uint8_t* const end = data_ + safe_end;
       const uint8_t* found = nullptr;
       while ((from = static_cast<const uint8_t*>(std::memchr(from, wanted[0], end - from - 3))) !=
              nullptr) {
@@ -76,7 +87,7 @@ void MemberStream::find_tag(std::string_view tag) {
         }
       }
       if (found != nullptr) {
-        position_ = static_cast<uint16_t>(found - buffer_.data() + 4);
+        position_ = static_cast<uint16_t>(found - data_ + 4);
         next_word();  // the chunk length, not used
         next_word();
         return;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class MemberStream {
   static constexpr uint16_t kBufferSize = 16384;
 
   MemberStream(platform::Machine& machine, Container& container, Fatal& fatal);
+  MemberStream(const MemberStream&) = delete;  // data_ may point into buffer_
+  MemberStream& operator=(const MemberStream&) = delete;
 
   // Opens the member (kMsgFileError when missing) and fills the buffer. A stream already open
   // starts over with a new handle; the old handle is not closed.
@@ -42,7 +45,7 @@ class MemberStream {
   // refill delivered (the caller then goes byte by byte through next_byte).
   const uint8_t* take_inline(uint16_t count) {
     if (static_cast<uint32_t>(position_) + count < fill_count_) {
-      const uint8_t* p = buffer_.data() + position_;
+      const uint8_t* p = data_ + position_;
       position_ = static_cast<uint16_t>(position_ + count);
       return p;
     }
@@ -55,7 +58,7 @@ class MemberStream {
     if (static_cast<uint32_t>(position_) + 1 >= fill_count_) {
       return {};
     }
-    return {buffer_.data() + position_, static_cast<size_t>(fill_count_ - position_ - 1)};
+    return {data_ + position_, static_cast<size_t>(fill_count_ - position_ - 1)};
   }
   void skip_inline(uint16_t count) { position_ = static_cast<uint16_t>(position_ + count); }
   // The container handle; the stream's user closes it when done.
@@ -85,6 +88,10 @@ class MemberStream {
   Container& container_;
   Fatal& fatal_;
   std::array<uint8_t, kBufferSize> buffer_{};
+  // The buffer's bytes: buffer_, or a whole fill that the DOS file service's copy of the
+  // container held, handed out in place (held_ keeps it alive) instead of copied in.
+  const uint8_t* data_ = buffer_.data();
+  std::shared_ptr<const uint8_t[]> held_;
   uint16_t position_ = 0;
   uint16_t handle_ = 0;
   std::string name_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "container/fatal.h"
 #include "container/member_stream.h"
@@ -13,69 +14,67 @@ namespace {
 
 constexpr uint32_t kWindow = platform::VgaMemory::kPlaneSize;
 
-// A run is at most 128 bytes; knowing that, the compiler inlines the long copies as string
-// instructions that are slow to start, where the library's memcpy and memset are fast.
-// Hiding the bound keeps the library calls.
-uint32_t run_length(uint32_t n) {
-  asm("" : "+r"(n));
-  return n;
-}
-
-// Most runs of a picture are short: those of up to 64 bytes (filled: 32) are stored with
-// two moves of a fixed size, the second ending at the run's end, which the compiler inlines
-// as word moves, instead of a call to the library's memcpy or memset, which is faster only
-// for the longer ones. Only the run's own bytes are read and written.
-template <size_t kSize>
-void copy_pair(uint8_t* dst, const uint8_t* src, uint32_t n) {  // kSize <= n <= 2 * kSize
-  std::memcpy(dst, src, kSize);
-  std::memcpy(dst + n - kSize, src + n - kSize, kSize);
-}
-
-template <size_t kSize>
-void fill_pair(uint8_t* dst, uint8_t value, uint32_t n) {  // kSize <= n <= 2 * kSize
-  std::memset(dst, value, kSize);
-  std::memset(dst + n - kSize, value, kSize);
-}
-
-void copy_run(uint8_t* dst, const uint8_t* src, uint32_t n) {
-  if (n > 64) {
-    std::memcpy(dst, src, run_length(n));
-  } else if (n >= 32) {
-    copy_pair<32>(dst, src, n);
-  } else if (n >= 16) {
-    copy_pair<16>(dst, src, n);
+// A run of `n` bytes (1 to 128) is stored with two moves of a fixed size, the second ending
+// at the run's end, which the compiler inlines as word moves: for runs of these sizes the
+// library's memcpy and memset cost more in their call and their choice of method than in the
+// bytes. `pair(size)` makes the two moves of std::integral_constant `size` bytes each (size
+// <= n <= 2 * size); a run of 1 to 3 bytes is stored by `one(i)` for its first, middle and
+// last byte. Only the run's own bytes are read and written.
+template <typename Pair, typename One>
+[[gnu::always_inline]] inline void store_run(uint32_t n, Pair pair, One one) {
+  if (n >= 16) {
+    if (n >= 64) {
+      pair(std::integral_constant<uint32_t, 64>{});
+    } else if (n >= 32) {
+      pair(std::integral_constant<uint32_t, 32>{});
+    } else {
+      pair(std::integral_constant<uint32_t, 16>{});
+    }
   } else if (n >= 8) {
-    copy_pair<8>(dst, src, n);
+    pair(std::integral_constant<uint32_t, 8>{});
   } else if (n >= 4) {
-    copy_pair<4>(dst, src, n);
-  } else {  // 1 to 3 bytes: the first, the middle and the last
-    dst[0] = src[0];
-    dst[n / 2] = src[n / 2];
-    dst[n - 1] = src[n - 1];
-  }
-}
-
-void fill_run(uint8_t* dst, uint8_t value, uint32_t n) {
-  if (n > 32) {
-    std::memset(dst, value, run_length(n));
-  } else if (n >= 16) {
-    fill_pair<16>(dst, value, n);
-  } else if (n >= 8) {
-    fill_pair<8>(dst, value, n);
-  } else if (n >= 4) {
-    fill_pair<4>(dst, value, n);
+    pair(std::integral_constant<uint32_t, 4>{});
   } else {
-    dst[0] = value;
-    dst[n / 2] = value;
-    dst[n - 1] = value;
+    one(0);
+    one(n / 2);
+    one(n - 1);
   }
 }
+
+[[gnu::always_inline]] inline void copy_run(uint8_t* dst, const uint8_t* src, uint32_t n) {
+  store_run(
+      n,
+      [&](auto size) {
+        std::memcpy(dst, src, size);
+        std::memcpy(dst + n - size, src + n - size, size);
+      },
+      [&](uint32_t i) { dst[i] = src[i]; });
+}
+
+[[gnu::always_inline]] inline void fill_run(uint8_t* dst, uint8_t value, uint32_t n) {
+  store_run(
+      n,
+      [&](auto size) {
+        std::memset(dst, value, size);
+        std::memset(dst + n - size, value, size);
+      },
+      [&](uint32_t i) { dst[i] = value; });
+}
+
+using platform::VgaMemory;
 
 // One body in progress: the stream, display memory and the 16-bit write offset.
 class BodyReader {
  public:
-  BodyReader(container::MemberStream& stream, platform::VgaMemory& memory, container::Fatal& fatal)
-      : stream_(stream), memory_(memory), fatal_(fatal) {}
+  // `batched`: nothing but this reader reads or writes display memory until the body ends
+  // (no tap or unit watches the map mask's writes), so that each memory's span of runs
+  // stays open from one segment to the next of that memory while they join up.
+  BodyReader(container::MemberStream& stream, VgaMemory& memory, container::Fatal& fatal,
+             bool batched)
+      : stream_(stream), memory_(memory), fatal_(fatal), batched_(batched) {}
+  BodyReader(const BodyReader&) = delete;
+  BodyReader& operator=(const BodyReader&) = delete;
+  ~BodyReader() { close_spans(); }
 
   uint16_t offset = 0;
 
@@ -98,66 +97,105 @@ class BodyReader {
 
   // ByteRun1 until at least `row_bytes` bytes have been written since the segment began.
   // A run is not cut at the row's end: an overshoot lands in the following memory.
-  void decode_segment(uint16_t row_bytes) {
+  [[gnu::always_inline]] void decode_segment(uint16_t row_bytes) {
     // Runs that stay inside the window go straight into the one plane (or the chunky
     // window) the map mask selects, read straight from the stream's buffer while it holds
     // a whole run; the rest go byte by byte and through the general writes.
     uint32_t written = 0;
     while (written < row_bytes) {
       const std::span<const uint8_t> in = stream_.inline_bytes();
-      uint8_t* target = nullptr;
-      if (in.size() > 129) {
-        // What the rest of the segment may write: its last run starts before row_bytes.
-        const uint32_t reach = std::min<uint32_t>(row_bytes - written + 127u, kWindow - offset);
-        target = memory_.single_write_target(offset, reach);
-      }
-      written += target != nullptr ? fast_runs(target, in, row_bytes - written) : slow_run();
+      VgaMemory::DirectSpan* span = in.size() > 129 ? span_here() : nullptr;
+      written += span != nullptr ? fast_runs(*span, in, row_bytes - written) : slow_run();
+    }
+  }
+
+  // Every span closed: display memory says what was written.
+  void close_spans() {
+    for (VgaMemory::DirectSpan& span : spans_) {
+      memory_.close_span(span);
     }
   }
 
  private:
+  // The span for stores at the offset, in the one memory CPU writes land in: the one open
+  // there when it ends at the offset, else a new one; nullptr when they land in none or
+  // several.
+  [[gnu::always_inline]] VgaMemory::DirectSpan* span_here() {
+    const size_t k = memory_.single_memory();
+    if (k == VgaMemory::kNoMemory) {
+      return nullptr;
+    }
+    VgaMemory::DirectSpan& span = spans_[k];
+    if (span.base == nullptr || span.end != offset) {
+      memory_.close_span(span);
+      span = memory_.open_span(offset);
+    }
+    return &span;
+  }
+
   // Runs from `in` while it holds a whole one (a count byte and up to 128 more), until
   // `wanted` bytes are written or a run would cross the window's end. Returns the bytes
   // written.
-  uint32_t fast_runs(uint8_t* target, std::span<const uint8_t> in, uint32_t wanted) {
-    const uint8_t* p = in.data();
+  [[gnu::always_inline]] uint32_t fast_runs(VgaMemory::DirectSpan& span,
+                                            std::span<const uint8_t> in, uint32_t wanted) {
     const uint8_t* const last = in.data() + in.size() - 129;  // a whole run fits from here
-    uint32_t at = offset;
-    uint32_t written = 0;
-    while (written < wanted && p <= last) {
+    const uint32_t start = offset;
+    const uint32_t end = start + wanted;
+    // Where no run of the segment can reach the window's end, no run needs to look.
+    const Runs runs = end + 127u <= kWindow
+                          ? store_runs<false>(span.base, in.data(), last, start, end)
+                          : store_runs<true>(span.base, in.data(), last, start, end);
+    const uint32_t written = runs.at - start;
+    stream_.skip_inline(static_cast<uint16_t>(runs.p - in.data()));
+    offset = static_cast<uint16_t>(runs.at);
+    span.end = runs.at;
+    if (!batched_) {
+      memory_.close_span(span);
+    }
+    // A run crossing the window's end goes the general way.
+    return written > 0 || runs.p != in.data() ? written : slow_run();
+  }
+
+  // Where store_runs stopped: in the input and in the window.
+  struct Runs {
+    const uint8_t* p;
+    uint32_t at;
+  };
+
+  // The loop of fast_runs, from window offset `at` to `end` or until the input reaches
+  // `last`; with kCheckWindow, also until a run would cross the window's end.
+  template <bool kCheckWindow>
+  [[gnu::always_inline]] static Runs store_runs(uint8_t* target, const uint8_t* p,
+                                                const uint8_t* last, uint32_t at, uint32_t end) {
+    while (at < end && p <= last) {
       const uint8_t n = *p;
-      uint32_t count;
       if (n < 0x80) {
-        count = n + 1u;
-        if (at + count > kWindow) {
+        const uint32_t count = n + 1u;
+        if (kCheckWindow && at + count > kWindow) {
           break;
         }
         copy_run(target + at, p + 1, count);
         p += 1 + count;
+        at += count;
       } else if (n != 0x80) {
-        count = 257u - n;
-        if (at + count > kWindow) {
+        const uint32_t count = 257u - n;
+        if (kCheckWindow && at + count > kWindow) {
           break;
         }
         fill_run(target + at, p[1], count);
         p += 2;
+        at += count;
       } else {
         ++p;  // 80h: no operation
-        continue;
       }
-      at += count;
-      written += count;
     }
-    stream_.skip_inline(static_cast<uint16_t>(p - in.data()));
-    offset = static_cast<uint16_t>(at);
-    memory_.single_write_done(written);
-    // A run crossing the window's end goes the general way.
-    return written > 0 || p != in.data() ? written : slow_run();
+    return {p, at};
   }
 
   // One run through next_byte and the general writes, which wrap at 64 KB. Returns the
   // bytes written (0 for the no-operation code).
   uint32_t slow_run() {
+    close_spans();
     const uint8_t n = next();
     uint32_t count;
     if (n < 0x80) {
@@ -194,24 +232,20 @@ class BodyReader {
   }
 
   container::MemberStream& stream_;
-  platform::VgaMemory& memory_;
+  VgaMemory& memory_;
   container::Fatal& fatal_;
+  const bool batched_;
+  std::array<VgaMemory::DirectSpan, VgaMemory::kMemories> spans_{};
   std::array<uint8_t, 128> literal_{};
 };
 
-}  // namespace
-
-void decode_body(container::MemberStream& stream, platform::Machine& machine,
-                 const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal) {
-  BodyReader reader(stream, machine.vga().memory(), fatal);
+// Row by row and, in the planar modes, plane by plane, the map mask written for each plane
+// and each plane's segment written from the row's start; the next row starts where the
+// last segment ended.
+template <typename Segment>
+[[gnu::always_inline]] inline void decode_rows(BodyReader& reader, platform::Machine& machine,
+                                               const PictureGeometry& geometry, Segment segment) {
   const bool planar = geometry.planes != 8;
-  const auto segment = [&reader, coding](uint16_t row_bytes) {
-    if (coding == BodyCoding::kStored) {
-      reader.copy_segment(row_bytes);
-    } else {
-      reader.decode_segment(row_bytes);
-    }
-  };
   for (;;) {
     const uint16_t row_start = reader.offset;
     if (planar) {
@@ -219,15 +253,29 @@ void decode_body(container::MemberStream& stream, platform::Machine& machine,
         machine.out(platform::kSequencerIndex, 2);  // the map mask
         machine.out(platform::kSequencerData, static_cast<uint8_t>(1u << p));
         reader.offset = row_start;
-        segment(geometry.row_bytes);
+        (reader.*segment)(geometry.row_bytes);
       }
     } else {
-      segment(geometry.row_bytes);
+      (reader.*segment)(geometry.row_bytes);
     }
-    // The next row starts where the last segment ended.
     if (reader.offset >= geometry.frame_bytes) {
       return;
     }
+  }
+}
+
+}  // namespace
+
+void decode_body(container::MemberStream& stream, platform::Machine& machine,
+                 const PictureGeometry& geometry, BodyCoding coding, container::Fatal& fatal) {
+  const platform::IoPorts& ports = machine.ports();
+  BodyReader reader(
+      stream, machine.vga().memory(), fatal,
+      !ports.watched(platform::kSequencerIndex) && !ports.watched(platform::kSequencerData));
+  if (coding == BodyCoding::kStored) {
+    decode_rows(reader, machine, geometry, &BodyReader::copy_segment);
+  } else {
+    decode_rows(reader, machine, geometry, &BodyReader::decode_segment);
   }
 }
 

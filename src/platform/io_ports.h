@@ -51,6 +51,10 @@ class IoPorts {
   // Sees every write before the units do; tests record the port sequence with it.
   void set_write_tap(Tap tap) { tap_ = std::move(tap); }
 
+  // Whether a write to `port` runs anything but the machine's own wiring: a tap, or a unit
+  // registered for it.
+  bool watched(uint16_t port) const { return tap_ || write_slot_[port] != 0; }
+
  private:
   // A new entry at the end of `units`; returns its slot (its index + 1).
   template <typename T>

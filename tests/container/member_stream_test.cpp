@@ -7,10 +7,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "container/container.h"
 #include "container/member_stream.h"
+#include "platform/dos/dos_files.h"
 #include "support/test_engine.h"
 #include "tools/rig/engine_error.h"
 
@@ -55,6 +57,9 @@ struct StreamFixture {
     member_offset = tm.machine.dos().files().seek(m.handle, 0, 1).position;
     c.file_close(m.handle);
   }
+  // The engine's clock moved on until the DOS file service, which saw the container at the
+  // constructor's look-up, copies it at the next open (dos_files.h).
+  void settle() { tm.host.advance_us(platform::DosFileCopies{}.settled_us); }
   // The member byte that the stream delivers next.
   uint32_t offset() const { return s.fill_start() + s.position() - member_offset; }
 
@@ -201,6 +206,30 @@ TEST(MemberStream, DeliversTheContainerBehindTheMember) {
   }
   EXPECT_EQ(f.s.next_byte(), pattern(1)[0]);  // the first byte of the member behind it
   EXPECT_FALSE(f.s.past_end());
+}
+
+// Fills that the DOS file service's copy of the container serves in place deliver what
+// fills read into the buffer do: every byte, past the member, the file's end and the stale
+// bytes behind a short fill.
+TEST(MemberStream, FillsServedFromTheContainerCopyDeliverTheSame) {
+  const std::vector<uint8_t> m = pattern(kFill + 5);
+  for (const bool last : {false, true}) {
+    SCOPED_TRACE(last ? "the container's last member" : "a member before another");
+    std::vector<std::tuple<uint8_t, bool, bool, uint16_t>> seen[2];
+    for (const bool copied : {false, true}) {
+      StreamFixture f(m, last);
+      if (copied) {
+        f.settle();
+      }
+      f.s.open("PIC.LBM");
+      EXPECT_EQ(f.tm.machine.dos().files().copied_bytes() > 0, copied);
+      for (size_t i = 0; i < 3 * kFill; ++i) {
+        const uint8_t b = f.s.next_byte();
+        seen[copied].emplace_back(b, f.s.past_end(), f.s.at_end(), f.s.fill_count());
+      }
+    }
+    EXPECT_TRUE(seen[0] == seen[1]);
+  }
 }
 
 // The member is the container's last, 5 bytes into its second fill.

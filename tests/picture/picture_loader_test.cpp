@@ -166,6 +166,105 @@ TEST(PictureLoader, BodyDecoding) {
   }
 }
 
+// The body as the loader writes it, byte by byte: each plane's segment from the row's start
+// until at least a row is written (runs are not cut), the next row from where the last
+// segment ended, until a row starts at or past the frame's end; offsets wrap at 64 KB.
+// `rows` counts the rows.
+std::vector<std::vector<uint8_t>> written_by(const std::vector<uint8_t>& body, size_t memories,
+                                             uint32_t row_bytes, uint32_t frame_bytes,
+                                             size_t& rows) {
+  std::vector<std::vector<uint8_t>> memory(memories, std::vector<uint8_t>(0x10000));
+  size_t in = 0;
+  uint16_t offset = 0;
+  rows = 0;
+  do {
+    ++rows;
+    const uint16_t row_start = offset;
+    for (std::vector<uint8_t>& bytes : memory) {
+      offset = row_start;
+      for (uint32_t written = 0; written < row_bytes;) {
+        const uint8_t n = body.at(in++);
+        const uint32_t count = n < 0x80 ? n + 1u : n == 0x80 ? 0 : 257u - n;
+        const uint8_t fill = n > 0x80 ? body.at(in++) : 0;
+        for (uint32_t i = 0; i < count; ++i, ++written) {
+          bytes[offset++] = n < 0x80 ? body.at(in++) : fill;
+        }
+      }
+    }
+  } while (offset < frame_bytes);
+  return memory;
+}
+
+// Runs of every length, literal and filled, many to a row and crossing rows, the stream's
+// refills and the planes: every byte of display memory as written byte by byte, and the
+// map mask written for every plane of every row, with a tap watching the ports or none.
+TEST(PictureLoader, RunsOfEveryLengthLandWholeAndAlone) {
+  std::vector<uint8_t> runs;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (uint32_t length = 1; length <= 128; ++length) {
+      runs.push_back(static_cast<uint8_t>(length - 1));
+      for (uint32_t i = 0; i < length; ++i) {
+        runs.push_back(static_cast<uint8_t>(length * 7 + i + pass));
+      }
+      if (length >= 2) {
+        runs.push_back(static_cast<uint8_t>(257 - length));
+        runs.push_back(static_cast<uint8_t>(length + pass));
+      }
+      if (length % 16 == 0) {
+        runs.push_back(0x80);
+      }
+    }
+  }
+  for (const auto& [planes, tapped] : {std::pair{uint8_t{4}, false}, std::pair{uint8_t{4}, true},
+                                       std::pair{uint8_t{8}, false}, std::pair{uint8_t{8}, true}}) {
+    SCOPED_TRACE(planes == 8 ? "256 colours" : "16 colours");
+    SCOPED_TRACE(tapped ? "a tap on the ports" : "no tap");
+    const uint16_t row_bytes = planes == 8 ? 320 : 40;
+    const uint16_t rows = planes == 8 ? 200 : 800;
+    LoaderRig rig;
+    std::vector<std::pair<uint16_t, uint8_t>> sequencer;  // what the tap saw of 3C4h and 3C5h
+    if (tapped) {
+      rig.machine().ports().set_write_tap([&sequencer](uint16_t port, uint8_t value) {
+        if (port == platform::kSequencerIndex || port == platform::kSequencerData) {
+          sequencer.emplace_back(port, value);
+        }
+      });
+    }
+    RawPicture p;
+    p.planes = planes;
+    p.cmap = grey_cmap(planes == 8 ? 256 : 16);
+    p.body = concat({runs, solid_body(row_bytes, rows, 0)});
+    // A picture before it leaves every byte to be cleared.
+    RawPicture before = p;
+    before.body = solid_body(row_bytes, rows, 0xA5);
+    const std::vector<container::MemberData> members = {{"B.LBM", build_picture(before)},
+                                                        {"P.LBM", build_picture(p)}};
+    ASSERT_EQ(rig.load(members, "B.LBM"), -1);
+    sequencer.clear();
+    ASSERT_EQ(rig.load(members, "P.LBM"), -1);
+    rig.machine().ports().set_write_tap(nullptr);
+    size_t rows_written = 0;
+    const auto expected = written_by(p.body, planes == 8 ? 1 : 4, row_bytes,
+                                     planes == 8 ? 64000 : 8000, rows_written);
+    if (tapped) {
+      std::vector<std::pair<uint16_t, uint8_t>> wanted;
+      for (size_t row = 0; planes == 4 && row < rows_written; ++row) {
+        for (uint8_t plane = 0; plane < 4; ++plane) {
+          wanted.emplace_back(platform::kSequencerIndex, 2);
+          wanted.emplace_back(platform::kSequencerData, static_cast<uint8_t>(1u << plane));
+        }
+      }
+      EXPECT_EQ(sequencer, wanted);
+    }
+    for (size_t k = 0; k < expected.size(); ++k) {
+      const auto& got = planes == 8 ? rig.vga().chunky_bytes() : rig.vga().plane_bytes(int(k));
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], expected[k][i]) << "memory " << k << " offset " << i;
+      }
+    }
+  }
+}
+
 TEST(PictureLoader, StopsWhenTheFrameIsFull) {
   LoaderRig rig;
   RawPicture p;

@@ -201,15 +201,59 @@ TEST(DosFiles, ErrorsAndExtendedError) {
   EXPECT_EQ(files.open_handle_count(), 0u);
 }
 
+// A file's bytes as a program expects them, and random calls on a handle of it checked
+// against them: a read, a seek, a write. Each call moves `pos`, where the handle stands.
+struct FileModel {
+  explicit FileModel(size_t size) : bytes(size) {
+    for (size_t i = 0; i < size; ++i) {
+      bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    }
+  }
+  int64_t size() const { return static_cast<int64_t>(bytes.size()); }
+
+  void read(DosFiles& files, uint16_t h, int64_t& pos, uint16_t count) const {
+    std::vector<uint8_t> got(count);
+    const auto r = files.read(h, got.data(), count);
+    const int64_t expected = std::max<int64_t>(0, std::min<int64_t>(count, size() - pos));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.value, expected);
+    ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, bytes.begin() + pos));
+    pos += expected;
+  }
+  void seek(DosFiles& files, uint16_t h, int64_t& pos, uint8_t method, std::mt19937& rng) const {
+    const int32_t distance = method == 0   ? static_cast<int32_t>(rng() % (bytes.size() + 10))
+                             : method == 1 ? static_cast<int32_t>(rng() % 4001) - 2000
+                                           : static_cast<int32_t>(rng() % 3000) - 2990;
+    const int64_t base = method == 0 ? 0 : method == 1 ? pos : size();
+    const auto r = files.seek(h, distance, method);
+    if (base + distance < 0) {
+      ASSERT_NE(r.error, 0);  // before the start: an error, and nothing moves
+    } else {
+      ASSERT_EQ(r.error, 0);
+      pos = base + distance;
+      ASSERT_EQ(r.position, pos);
+    }
+  }
+  void write(DosFiles& files, uint16_t h, int64_t& pos, std::mt19937& rng) {
+    const uint8_t written[3] = {static_cast<uint8_t>(rng()), 0xA5, 0x5A};
+    const uint16_t count = static_cast<uint16_t>(1 + rng() % 3);
+    ASSERT_EQ(files.write(h, written, count).value, count);
+    if (static_cast<size_t>(pos + count) > bytes.size()) {
+      bytes.resize(static_cast<size_t>(pos + count), 0);
+    }
+    std::copy(written, written + count, bytes.begin() + pos);
+    pos += count;
+  }
+
+  std::vector<uint8_t> bytes;
+};
+
 // Reads served from the read-ahead buffer give exactly what plain reads would, whatever
 // seeks and writes come between them: a long random run against a model of the file.
 TEST(DosFiles, ReadingAheadChangesNoResult) {
   vxtest::TempDir dir;
-  std::vector<uint8_t> model(150000);
-  for (size_t i = 0; i < model.size(); ++i) {
-    model[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  }
-  dir.write("F.BIN", model);
+  FileModel model(150000);
+  dir.write("F.BIN", model.bytes);
   DosFiles files(dir.path());
   const uint16_t h = files.open("F.BIN", DosAccess::kReadWrite).value;
   int64_t pos = 0;
@@ -219,41 +263,15 @@ TEST(DosFiles, ReadingAheadChangesNoResult) {
     const uint32_t op = rng() % 8;
     if (op < 4) {  // mostly one-byte reads, now and then a large one
       const uint16_t count = static_cast<uint16_t>(rng() % 5 == 0 ? rng() % 70000 : rng() % 4);
-      std::vector<uint8_t> got(count);
-      const auto r = files.read(h, got.data(), count);
-      const int64_t size = static_cast<int64_t>(model.size());
-      const int64_t expected = std::max<int64_t>(0, std::min<int64_t>(count, size - pos));
-      ASSERT_TRUE(r.ok());
-      ASSERT_EQ(r.value, expected);
-      ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + pos));
-      pos += expected;
+      ASSERT_NO_FATAL_FAILURE(model.read(files, h, pos, count));
     } else if (op < 7) {
-      const uint8_t method = static_cast<uint8_t>(op - 4);
-      const int32_t distance = method == 0   ? static_cast<int32_t>(rng() % (model.size() + 10))
-                               : method == 1 ? static_cast<int32_t>(rng() % 4001) - 2000
-                                             : -static_cast<int32_t>(rng() % 3000);
-      const int64_t base = method == 0 ? 0 : method == 1 ? pos : int64_t(model.size());
-      const auto r = files.seek(h, distance, method);
-      if (base + distance < 0) {
-        ASSERT_NE(r.error, 0);  // before the start: an error, and nothing moves
-      } else {
-        ASSERT_EQ(r.error, 0);
-        pos = base + distance;
-        ASSERT_EQ(r.position, pos);
-      }
+      ASSERT_NO_FATAL_FAILURE(model.seek(files, h, pos, static_cast<uint8_t>(op - 4), rng));
     } else {
-      const uint8_t bytes[3] = {static_cast<uint8_t>(rng()), 0xA5, 0x5A};
-      const uint16_t count = static_cast<uint16_t>(1 + rng() % 3);
-      ASSERT_EQ(files.write(h, bytes, count).value, count);
-      if (static_cast<size_t>(pos + count) > model.size()) {
-        model.resize(static_cast<size_t>(pos + count), 0);
-      }
-      std::copy(bytes, bytes + count, model.begin() + pos);
-      pos += count;
+      ASSERT_NO_FATAL_FAILURE(model.write(files, h, pos, rng));
     }
   }
   EXPECT_EQ(files.close(h), 0);
-  EXPECT_EQ(dir.read("F.BIN"), model);
+  EXPECT_EQ(dir.read("F.BIN"), model.bytes);
 }
 
 // Only regular files open, and one opened for writing never through a link.
@@ -291,6 +309,186 @@ TEST(DosFiles, OnlyRegularFilesOpenAndWritesFollowNoLink) {
   }
   EXPECT_EQ(files.create_new("LINK", 0x20).error, DosFiles::kErrorFileExists);
   EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// A file read and closed, then changed on the host, opens again as it opens afresh: what
+// the host keeps of it after its close never shows, its host file or its bytes copied.
+TEST(DosFiles, AFileChangedAfterItsCloseOpensAsAfresh) {
+  using Change = void (*)(const vxtest::TempDir& dir, const vxtest::TempDir& outside);
+  struct Case {
+    const char* what;
+    Change change;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const auto&, const auto&) {}},
+      {"rewritten in place",
+       [](const auto& dir, const auto&) {
+         dir.write("C.BIN", {4, 5});
+       }},
+      {"grown",
+       [](const auto& dir, const auto&) {
+         dir.write("C.BIN", {1, 2, 3, 4});
+       }},
+      {"replaced by another file",
+       [](const auto& dir, const auto&) {
+         dir.write("NEW", {6, 7, 8, 9});
+         std::filesystem::rename(dir.path() / "NEW", dir.path() / "C.BIN");
+       }},
+      {"removed",
+       [](const auto& dir, const auto&) { std::filesystem::remove(dir.path() / "C.BIN"); }},
+      {"a folder now",
+       [](const auto& dir, const auto&) {
+         std::filesystem::remove(dir.path() / "C.BIN");
+         std::filesystem::create_directory(dir.path() / "C.BIN");
+       }},
+      {"a FIFO now",
+       [](const auto& dir, const auto&) {
+         std::filesystem::remove(dir.path() / "C.BIN");
+         ASSERT_EQ(::mkfifo((dir.path() / "C.BIN").c_str(), 0600), 0);
+       }},
+      {"a link to a file elsewhere now",
+       [](const auto& dir, const auto& outside) {
+         std::filesystem::remove(dir.path() / "C.BIN");
+         std::filesystem::create_symlink(outside.path() / "other", dir.path() / "C.BIN");
+       }},
+      {"unreadable now",
+       [](const auto& dir, const auto&) {
+         std::filesystem::permissions(dir.path() / "C.BIN", std::filesystem::perms::none);
+       }},
+  };
+  // A file seen only just now is not copied; one seen unchanged long enough is.
+  constexpr size_t kCases = std::size(cases);
+  for (size_t run = 0; run < 2 * kCases; ++run) {
+    const Case& c = cases[run % kCases];
+    const bool settled = run >= kCases;
+    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(settled ? "copied" : "not copied");
+    vxtest::TempDir dir;
+    vxtest::TempDir outside;
+    outside.write("other", {10});
+    dir.write("C.BIN", {1, 2, 3});
+    uint64_t now_us = 0;
+    DosFiles files(dir.path(), [&now_us] { return now_us; });
+    for (const DosAccess access : {DosAccess::kRead, DosAccess::kRead}) {  // twice: kept again
+      const auto r = files.open("C.BIN", access);
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(read_all(files, r.value), "\x01\x02\x03");
+      EXPECT_EQ(files.close(r.value), 0);
+      now_us += settled ? platform::DosFileCopies{}.settled_us : 0;
+    }
+    EXPECT_EQ(files.copied_bytes(), settled ? 3u : 0u);
+    c.change(dir, outside);
+    DosFiles fresh(dir.path());
+    const auto expected = fresh.open("C.BIN", DosAccess::kRead);
+    const auto got = files.open("C.BIN", DosAccess::kRead);
+    EXPECT_EQ(got.ok(), expected.ok());
+    EXPECT_EQ(got.error, expected.error);
+    EXPECT_EQ(files.extended_error(), fresh.extended_error());
+    if (got.ok() && expected.ok()) {
+      EXPECT_EQ(read_all(files, got.value), read_all(fresh, expected.value));
+      EXPECT_EQ(got.value, expected.value);  // the same handle number
+    }
+    EXPECT_EQ(files.open_handle_count(), fresh.open_handle_count());
+  }
+}
+
+// A file opened again and again, read and sought through one handle opened for reading by
+// its plain name and another opened for reading and writing, gives what the file holds at
+// each call, whether its bytes come from a copy, the read-ahead or the host file: a long
+// random run against a model of the file.
+TEST(DosFiles, CopiedFileReadsAsTheFileHolds) {
+  vxtest::TempDir dir;
+  FileModel model(70000);
+  dir.write("F.BIN", model.bytes);
+  uint64_t now_us = 0;
+  DosFiles files(dir.path(), [&now_us] { return now_us; });
+  struct Handle {
+    uint16_t handle;
+    int64_t pos;
+  };
+  Handle reader{files.open("F.BIN", DosAccess::kRead).value, 0};
+  Handle writer{files.open("F.BIN", DosAccess::kReadWrite).value, 0};
+  int served_from_copy = 0;
+  std::mt19937 rng(43);
+  for (int step = 0; step < 20000; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t op = rng() % 32;
+    Handle& h = rng() % 4 == 0 ? writer : reader;
+    if (op < 2) {  // closed and opened again, a while later: kept, taken again, copied
+      ASSERT_EQ(files.close(reader.handle), 0);
+      now_us += platform::DosFileCopies{}.settled_us;
+      const auto r = files.open("F.BIN", DosAccess::kRead);
+      ASSERT_TRUE(r.ok());
+      reader = {r.value, 0};
+      served_from_copy += files.copied_bytes() == model.bytes.size() ? 1 : 0;
+    } else if (op < 17) {
+      const uint16_t count = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 70000 : rng() % 40);
+      ASSERT_NO_FATAL_FAILURE(model.read(files, h.handle, h.pos, count));
+    } else if (op < 31) {
+      ASSERT_NO_FATAL_FAILURE(model.seek(files, h.handle, h.pos, op % 3, rng));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(model.write(files, writer.handle, writer.pos, rng));
+    }
+  }
+  EXPECT_GT(served_from_copy, 100);
+  EXPECT_EQ(files.close(reader.handle), 0);
+  EXPECT_EQ(files.close(writer.handle), 0);
+  EXPECT_EQ(dir.read("F.BIN"), model.bytes);
+}
+
+// Only a kept file taken again, seen unchanged long enough and no larger than the cap, is
+// copied, and only one copy is held; whatever is copied, the file reads the same.
+TEST(DosFiles, OnlyASettledFileUpToTheCapIsCopied) {
+  constexpr uint64_t kSettled = platform::DosFileCopies{}.settled_us;
+  struct Case {
+    const char* what;
+    size_t max_bytes;
+    uint64_t us_between_opens;
+    size_t copied;
+  };
+  constexpr size_t kSize = 5000;
+  const Case cases[] = {
+      {"at the cap", kSize, kSettled, kSize},
+      {"over the cap", kSize - 1, kSettled, 0},
+      {"seen just now", kSize, kSettled - 1, 0},
+  };
+  std::vector<uint8_t> content(kSize);
+  for (size_t i = 0; i < kSize; ++i) {
+    content[i] = static_cast<uint8_t>(i % 251);
+  }
+  const std::string expected(content.begin(), content.end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vxtest::TempDir dir;
+    dir.write("A.BIN", content);
+    dir.write("B.BIN", {1, 2});
+    uint64_t now_us = 0;
+    DosFiles files(dir.path(), [&now_us] { return now_us; });
+    files.copies().max_bytes = c.max_bytes;
+    for (int open = 0; open < 2; ++open) {
+      const auto r = files.open("A.BIN", DosAccess::kRead);
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(files.copied_bytes(), open == 0 ? 0 : c.copied);
+      EXPECT_EQ(read_all(files, r.value), expected);
+      EXPECT_EQ(files.close(r.value), 0);
+      now_us += c.us_between_opens;
+    }
+    EXPECT_EQ(files.copied_bytes(), c.copied);
+    for (int open = 0; open < 2; ++open) {  // another file kept drops the first one's copy
+      const auto r = files.open("B.BIN", DosAccess::kRead);
+      EXPECT_EQ(read_all(files, r.value), "\x01\x02");
+      EXPECT_EQ(files.close(r.value), 0);
+      now_us += kSettled;
+    }
+    EXPECT_EQ(files.copied_bytes(), 2u);
+    DosFiles without_clock(dir.path());  // copies nothing
+    for (int open = 0; open < 2; ++open) {
+      const auto r = without_clock.open("A.BIN", DosAccess::kRead);
+      EXPECT_EQ(read_all(without_clock, r.value), expected);
+      EXPECT_EQ(without_clock.close(r.value), 0);
+    }
+    EXPECT_EQ(without_clock.copied_bytes(), 0u);
+  }
 }
 
 TEST(CodePage, DistinctCharactersAndHungarianLetters) {

@@ -158,18 +158,20 @@ TEST(Vga, ClearZeroesWhatEveryKindOfWriteChanged) {
     mem.set_map_mask(0x06);
     mem.copy(0x7FFD, src, 6);  // across a page boundary
     mem.set_map_mask(0x08);
-    uint8_t* plane3 = mem.single_write_target(0x2FFF, 0x1002);
-    ASSERT_NE(plane3, nullptr);
-    std::fill(plane3 + 0x2FFF, plane3 + 0x4001, 0x33);
-    mem.single_write_done(0x1002);
+    auto plane3 = mem.open_span(0x2FFF);
+    ASSERT_NE(plane3.base, nullptr);
+    std::fill(plane3.base + 0x2FFF, plane3.base + 0x4001, 0x33);
+    plane3.end = 0x4001;
+    mem.close_span(plane3);
     mem.set_map_mask(0x03);
-    EXPECT_EQ(mem.single_write_target(0, 1), nullptr);  // two planes: no single target
+    EXPECT_EQ(mem.open_span(0).base, nullptr);  // two planes: no single memory
     mem.set_chunky(true);
     mem.write(0x9000, 0x44);
     mem.fill(0xFFFF, 0x55, 2);
-    uint8_t* chunky = mem.single_write_target(0xF000, 0x1000);
-    std::fill(chunky + 0xF000, chunky + 0x10000, 0x66);
-    mem.single_write_done(0x1000);
+    auto chunky = mem.open_span(0xF000);
+    std::fill(chunky.base + 0xF000, chunky.base + 0x10000, 0x66);
+    chunky.end = 0x10000;
+    mem.close_span(chunky);
     EXPECT_FALSE(all_zero());
     mem.clear();
     EXPECT_TRUE(all_zero());
@@ -272,21 +274,42 @@ TEST(Vga, ClearedMemoryReadsAsZeroWhateverWritesFollow) {
         model_write(at + static_cast<uint32_t>(i), src[i]);
       }
       ASSERT_TRUE(same_around(at, static_cast<uint32_t>(src.size())));
-    } else if (op < 12) {  // a run stored by a single writer, as the picture body is
-      const uint32_t room = platform::VgaMemory::kPlaneSize - at;
-      const uint32_t reach = std::min<uint32_t>(room, rng() % 2000);
-      uint8_t* target = mem.single_write_target(static_cast<uint16_t>(at), reach);
-      if (target == nullptr) {
-        continue;
+    } else if (op < 12) {
+      // Runs stored by a writer of its own in spans, as the picture body is: pieces in one
+      // memory or another as the map mask changes, a piece often going on where the span
+      // of its memory ended; nothing looks until every span is closed.
+      std::array<platform::VgaMemory::DirectSpan, platform::VgaMemory::kMemories> spans{};
+      std::vector<std::pair<uint32_t, uint32_t>> pieces;  // where and how much
+      for (uint32_t piece = 0, count = 1 + rng() % 6; piece < count; ++piece) {
+        if (!chunky && rng() % 2 == 0) {
+          mask = static_cast<uint8_t>(1u << (rng() % 4));
+          mem.set_map_mask(mask);
+        }
+        const size_t k = mem.single_memory();
+        if (k == platform::VgaMemory::kNoMemory) {
+          continue;
+        }
+        auto& span = spans[k];
+        if (span.base == nullptr || span.end == platform::VgaMemory::kPlaneSize || rng() % 3 == 0) {
+          mem.close_span(span);
+          span = mem.open_span(static_cast<uint16_t>(piece == 0 ? at : rng() % 0x10000));
+        }
+        const uint32_t from = span.end;
+        const uint32_t n = std::min<uint32_t>(platform::VgaMemory::kPlaneSize - from, rng() % 2000);
+        for (uint32_t i = 0; i < n; ++i) {
+          span.base[from + i] = static_cast<uint8_t>(value + i);
+          model_write(from + i, static_cast<uint8_t>(value + i));
+        }
+        span.end = from + n;
+        pieces.emplace_back(from, n);
+        front = from + n;
       }
-      const uint32_t n = reach == 0 ? 0 : rng() % (reach + 1);
-      for (uint32_t i = 0; i < n; ++i) {
-        target[at + i] = static_cast<uint8_t>(value + i);
-        model_write(at + i, static_cast<uint8_t>(value + i));
+      for (auto& span : spans) {
+        mem.close_span(span);
       }
-      mem.single_write_done(n);
-      ASSERT_TRUE(same_around(at, n));
-      front = at + n;
+      for (const auto& [from, n] : pieces) {
+        ASSERT_TRUE(same_around(from, n));
+      }
     } else {  // a look at one byte
       const size_t k = rng() % 5;
       const auto o = static_cast<uint16_t>(rng() % 3 == 0 ? front - 4 + rng() % 8 : rng());

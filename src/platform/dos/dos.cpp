@@ -6,7 +6,9 @@
 namespace platform {
 
 Dos::Dos(Host& host, DosMemoryLayout layout, std::filesystem::path current_directory)
-    : host_(host), memory_(layout), files_(std::move(current_directory)) {}
+    : host_(host),
+      memory_(layout),
+      files_(std::move(current_directory), [&host] { return host.now_us(); }) {}
 
 void Dos::print_char(uint8_t c) {
   const char ch = static_cast<char>(c);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "os/new_file.h"
@@ -69,14 +70,103 @@ uint16_t errno_to_dos(int e) {
 
 }  // namespace
 
-DosFiles::DosFiles(std::filesystem::path current_directory)
-    : cwd_(std::move(current_directory)), files_(kMaxHandles) {}
+DosFiles::DosFiles(std::filesystem::path current_directory, Clock clock)
+    : cwd_(std::move(current_directory)),
+      cwd_prefix_((cwd_ / "x").string()),
+      clock_(std::move(clock)),
+      files_(kMaxHandles) {
+  cwd_prefix_.pop_back();  // what cwd_ / name spells before the name
+}
 
 DosFiles::~DosFiles() {
   // A file created new and never closed never appears.
   for (OpenFile& file : files_) {
     release(file);
   }
+  if (kept_.fd >= 0) {
+    ::close(kept_.fd);
+  }
+}
+
+DosFiles::Identity DosFiles::Identity::of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim, st.st_size};
+}
+
+bool DosFiles::Identity::operator==(const Identity& other) const {
+  return device == other.device && inode == other.inode && mode == other.mode &&
+         owner == other.owner && group == other.group && changed.tv_sec == other.changed.tv_sec &&
+         changed.tv_nsec == other.changed.tv_nsec && size == other.size;
+}
+
+DosFiles::KeptFile DosFiles::take_kept(const std::string& path) {
+  if (kept_.fd < 0 || kept_.path != path) {
+    return {};
+  }
+  KeptFile kept = std::exchange(kept_, KeptFile{});
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && Identity::of(st) == kept.identity) {
+    return kept;
+  }
+  ::close(kept.fd);
+  return {};
+}
+
+void DosFiles::keep(OpenFile& file) {
+  if (kept_.fd >= 0) {
+    ::close(kept_.fd);
+  }
+  kept_ = KeptFile{file.fd, std::move(file.kept_path), file.identity, file.seen_us,
+                   std::move(file.copy)};
+  file.fd = -1;
+}
+
+void DosFiles::copy_whole(OpenFile& file) const {
+  const Identity& id = file.identity;
+  if (!clock_ || id.size < 0 || static_cast<uint64_t>(id.size) > copies_.max_bytes ||
+      clock_() - file.seen_us < copies_.settled_us) {
+    return;
+  }
+  const auto size = static_cast<size_t>(id.size);
+  Copy copy{std::shared_ptr<uint8_t[]>(new uint8_t[size]), size};  // left unset: all read below
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(file.fd, copy.bytes.get() + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    got += static_cast<size_t>(n);
+  }
+  // Still the file that was opened: nothing changed it while it was read.
+  struct stat st {};
+  if (::fstat(file.fd, &st) == 0 && Identity::of(st) == id) {
+    file.copy = std::move(copy);
+  }
+}
+
+void DosFiles::drop_held_bytes(const Identity& written) {
+  auto same = [&written](const Identity& id) {
+    return id.device == written.device && id.inode == written.inode;
+  };
+  if (same(kept_.identity)) {
+    kept_.copy = Copy{};
+  }
+  for (OpenFile& file : files_) {
+    if (same(file.identity)) {
+      drop_read_ahead(file);
+      file.copy = Copy{};  // host_pos stays where the caller stands
+    }
+  }
+}
+
+size_t DosFiles::copied_bytes() const {
+  size_t bytes = kept_.copy.bytes ? kept_.copy.size : 0;
+  for (const OpenFile& file : files_) {
+    bytes += file.copy.bytes ? file.copy.size : 0;
+  }
+  return bytes;
 }
 
 size_t DosFiles::open_handle_count() const {
@@ -190,8 +280,8 @@ DosFiles::Result DosFiles::fail(uint16_t error) {
 
 DosFiles::Result DosFiles::install(int fd) {
   const int free_slot = first_free_slot();
+  // A free slot is as release() left it, or as it was made: nothing to reset.
   OpenFile& file = files_[static_cast<size_t>(free_slot)];
-  file = OpenFile{};
   file.fd = fd;
   return {static_cast<uint16_t>(kFirstHandle + free_slot), 0};
 }
@@ -222,13 +312,31 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
   if (first_free_slot() < 0) {
     return fail(kErrorTooManyOpen);
   }
+  const std::string plain_path = plain ? cwd_prefix_ + std::string(dos_name) : std::string();
+  // Only what was opened for reading by its plain name is kept at its close.
+  const bool keepable = plain && access == DosAccess::kRead;
+  if (keepable) {
+    if (KeptFile kept = take_kept(plain_path); kept.fd >= 0) {
+      const Result r = install(kept.fd);
+      OpenFile& file = files_[r.value - kFirstHandle];
+      file.kept_path = std::move(kept.path);
+      file.identity = kept.identity;
+      file.seen_us = kept.seen_us;
+      file.copy = std::move(kept.copy);
+      if (!file.copy.bytes) {
+        copy_whole(file);
+      }
+      return r;
+    }
+  }
   // A file opened for writing is never reached through a link. O_NONBLOCK keeps a FIFO
   // from holding the open; only regular files are taken.
   const int flags = (access == DosAccess::kRead    ? O_RDONLY
                      : access == DosAccess::kWrite ? O_WRONLY | O_NOFOLLOW
                                                    : O_RDWR | O_NOFOLLOW) |
                     O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = plain ? ::open((cwd_ / dos_name).c_str(), flags) : -1;
+  int fd = plain ? ::open(plain_path.c_str(), flags) : -1;
+  const bool opened_plain = fd >= 0;
   if (fd < 0) {
     if (!path) {
       path = resolve(dos_name);
@@ -249,7 +357,14 @@ DosFiles::Result DosFiles::open(std::string_view dos_name, DosAccess access) {
     ::close(fd);
     return fail(kErrorAccessDenied);
   }
-  return install(fd);
+  const Result r = install(fd);
+  OpenFile& file = files_[r.value - kFirstHandle];
+  file.identity = Identity::of(st);
+  if (keepable && opened_plain) {
+    file.kept_path = plain_path;
+    file.seen_us = clock_ ? clock_() : 0;
+  }
+  return r;
 }
 
 DosFiles::Result DosFiles::create_new(std::string_view dos_name, uint8_t attributes) {
@@ -296,6 +411,9 @@ uint16_t DosFiles::close(uint16_t handle) {
     return fail(kErrorBadHandle).error;
   }
   const uint16_t error = file->created.started() ? make_appear(*file) : 0;
+  if (!file->kept_path.empty()) {
+    keep(*file);
+  }
   release(*file);
   return error != 0 ? fail(error).error : 0;
 }
@@ -324,6 +442,15 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
   }
   if (faults_.reads_fail) {
     return fail(kErrorReadFault);
+  }
+  if (file->copy.bytes) {  // the whole file in memory
+    const uint64_t pos = static_cast<uint64_t>(file->host_pos);
+    const size_t n = pos >= file->copy.size ? 0 : std::min<size_t>(count, file->copy.size - pos);
+    if (n > 0) {
+      std::memcpy(dst, file->copy.bytes.get() + pos, n);
+    }
+    file->host_pos += static_cast<int64_t>(n);
+    return {static_cast<uint16_t>(n), 0};
   }
   if (count > 0 && count <= file->ahead_end - file->ahead_pos) {  // the common case
     std::memcpy(dst, file->ahead.get() + file->ahead_pos, count);
@@ -378,6 +505,19 @@ DosFiles::Result DosFiles::read(uint16_t handle, uint8_t* dst, uint16_t count) {
   return {static_cast<uint16_t>(count - left), 0};
 }
 
+std::optional<DosFiles::InPlace> DosFiles::read_in_place(uint16_t handle, uint16_t count) {
+  OpenFile* file = slot(handle);
+  if (!file || !file->copy.bytes || faults_.reads_fail) {
+    return std::nullopt;
+  }
+  const auto pos = static_cast<uint64_t>(file->host_pos);
+  if (pos >= file->copy.size || file->copy.size - pos < count) {
+    return std::nullopt;
+  }
+  file->host_pos += count;
+  return InPlace{file->copy.bytes, file->copy.bytes.get() + pos};
+}
+
 DosFiles::Result DosFiles::read(uint16_t handle, RealMemory& memory, uint16_t segment,
                                 uint16_t offset, uint16_t count) {
   // The transfer lands at segment:offset and on; the offset wraps inside the segment.
@@ -398,7 +538,7 @@ DosFiles::Result DosFiles::write(uint16_t handle, const uint8_t* src, uint16_t c
     file->write_failed = true;
     return fail(kErrorWriteFault);
   }
-  drop_read_ahead(*file);
+  drop_held_bytes(file->identity);
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::pwrite(file->fd, src + done, count - done, file->host_pos);
@@ -440,7 +580,9 @@ DosFiles::SeekResult DosFiles::seek(uint16_t handle, int32_t distance, uint8_t m
     return {static_cast<uint32_t>(target), 0};
   }
   // From the end.
-  const off_t pos = ::lseek(file->fd, static_cast<off_t>(distance), SEEK_END);
+  const off_t pos = file->copy.bytes
+                        ? static_cast<off_t>(file->copy.size) + static_cast<off_t>(distance)
+                        : ::lseek(file->fd, static_cast<off_t>(distance), SEEK_END);
   if (pos < 0) {
     return {0, fail(kErrorAccessDenied).error};
   }

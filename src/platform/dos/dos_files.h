@@ -12,11 +12,32 @@
 //    it is closed, and only if no entry of that name appeared meanwhile; if a write
 //    failed it never appears, and the close reports the failure;
 //  - reads are served from a read-ahead buffer, so that a program reading one byte per
-//    call costs no system call per byte. Every call's result is the same as without it.
+//    call costs no system call per byte. Every call's result is the same as without it: a
+//    write through any handle drops what every handle read ahead of that file;
+//  - the host file of the last file opened for reading by a plain name stays open after
+//    its close, and the next open of that name takes it again when the name still leads to
+//    the same file, unchanged in type, owner, permissions and size: the container, opened
+//    for every member read, then costs one look-up by name instead of an open, a status
+//    call and a close. What a call returns is the same as without it;
+//  - a kept file taken again is read whole into memory, once, and kept with it: every read
+//    and seek of that file is then served from the copy, with no system call. Only a file
+//    of at most DosFileCopies::max_bytes is copied, the service holds one copy at most (a
+//    caller of read_in_place may keep the one before alive until it lets go), and only a
+//    file seen unchanged for DosFileCopies::settled_us on the service's clock: its last
+//    change then lies that far back, so that any later change shows in its status change
+//    time even on a file system whose clock ticks coarsely (FAT's two seconds). A service
+//    without a clock copies nothing. The copy is checked against the file after it is
+//    read, dropped with the kept file when the name no longer leads to the same unchanged
+//    file, and dropped at every write to the file through any handle, as every handle's
+//    bytes read ahead of it are. A change made by another process while a handle of the
+//    file is open shows at its next open, as it does for bytes already read ahead.
 
+#include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +62,12 @@ struct DosFileFaults {
   bool no_unnamed_files = false;
 };
 
+// Which kept files are read whole into memory (see above); tests shrink the cap.
+struct DosFileCopies {
+  size_t max_bytes = size_t{16} << 20;  // a larger file is read as it is asked for
+  uint64_t settled_us = 3'000'000;      // a file seen unchanged for less is not copied
+};
+
 class DosFiles {
  public:
   static constexpr uint16_t kErrorFileNotFound = 2;
@@ -53,7 +80,11 @@ class DosFiles {
   static constexpr uint16_t kErrorFileExists = 80;
   static constexpr int kMaxHandles = 20;
 
-  explicit DosFiles(std::filesystem::path current_directory);
+  // Microseconds on a monotonic clock: the host's.
+  using Clock = std::function<uint64_t()>;
+
+  // Without a clock, no file is copied (see above).
+  explicit DosFiles(std::filesystem::path current_directory, Clock clock = {});
   ~DosFiles();
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
@@ -75,6 +106,15 @@ class DosFiles {
   // way to abandon a file half made).
   void discard(uint16_t handle);
   Result read(uint16_t handle, uint8_t* dst, uint16_t count);  // 3Fh into program storage
+  // A read of `count` bytes, all served from the file's copy, handed out where they lie
+  // instead of copied: for a caller that only looks at them. `owner` keeps them alive. The
+  // call is the read() that would deliver them; when read() would go otherwise (no copy,
+  // fewer bytes left, a fault), nothing happens and nothing is returned.
+  struct InPlace {
+    std::shared_ptr<const uint8_t[]> owner;
+    const uint8_t* bytes = nullptr;
+  };
+  std::optional<InPlace> read_in_place(uint16_t handle, uint16_t count);
   Result read(uint16_t handle, RealMemory& memory, uint16_t segment, uint16_t offset,
               uint16_t count);                                        // 3Fh into a memory block
   Result write(uint16_t handle, const uint8_t* src, uint16_t count);  // 40h
@@ -109,9 +149,39 @@ class DosFiles {
 
   const std::filesystem::path& current_directory() const { return cwd_; }
   DosFileFaults& faults() { return faults_; }
+  DosFileCopies& copies() { return copies_; }
   size_t open_handle_count() const;
+  // The bytes of the file copy held, kept or in use by a handle (0 or one file's size).
+  size_t copied_bytes() const;
 
  private:
+  // What tells a host file from another and what decides who may open it: a file that
+  // keeps these since it was opened would open again to the same file, for the same reader.
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    timespec changed{};  // the status change time: any change of the above, or a write
+    off_t size = 0;      // a write within one tick of that time may leave the time as it was
+    static Identity of(const struct stat& st);
+    bool operator==(const Identity& other) const;
+  };
+  // A host file's bytes, read whole.
+  struct Copy {
+    std::shared_ptr<uint8_t[]> bytes;  // null: no copy; shared with read_in_place's callers
+    size_t size = 0;
+  };
+  // A host file opened for reading by a plain name, whose handle was closed.
+  struct KeptFile {
+    int fd = -1;
+    std::string path;
+    Identity identity;
+    uint64_t seen_us = 0;  // when the identity was first seen, on the clock
+    Copy copy;
+  };
+
   struct OpenFile {
     int fd = -1;  // -1: the handle is free
     // Read ahead: ahead[ahead_pos, ahead_end) are the file's next bytes; host_pos stands
@@ -126,6 +196,14 @@ class DosFiles {
     int64_t host_pos = 0;
     os::NewFile created;  // for a file created new: it appears at close
     bool write_failed = false;
+    // For a file opened for reading by a plain name: its host path, so that it may be kept
+    // at its close.
+    std::string kept_path;
+    Identity identity;     // of every file opened (a file created new has none)
+    uint64_t seen_us = 0;  // when the identity was first seen, on the clock
+    // The whole file, when reads are served from memory: host_pos is then where the
+    // caller stands, and nothing is read ahead.
+    Copy copy;
   };
 
   OpenFile* slot(uint16_t handle);
@@ -133,6 +211,17 @@ class DosFiles {
   int first_free_slot() const;                       // -1 when every handle is in use
   Result fail(uint16_t error);
   Result install(int fd);
+  // The kept host file, no longer kept, when `path` still leads to it; else one of fd -1
+  // (a kept file that the name no longer leads to is closed).
+  KeptFile take_kept(const std::string& path);
+  // Keeps the host file of a handle being closed, closing the one kept before.
+  void keep(OpenFile& file);
+  // Reads a kept file taken again whole into its copy, when it is small and settled; on
+  // any trouble the file stays without one, read from the host as before.
+  void copy_whole(OpenFile& file) const;
+  // Drops the copy and every handle's bytes read ahead of the host file `written` (device
+  // and inode): after a write through any handle, the file is what every handle reads.
+  void drop_held_bytes(const Identity& written);
   // Moves the file's position back to where the caller stands and forgets the bytes read
   // ahead.
   void drop_read_ahead(OpenFile& file);
@@ -144,10 +233,14 @@ class DosFiles {
   static void release(OpenFile& file);
 
   std::filesystem::path cwd_;
+  std::string cwd_prefix_;  // the host path of a plain name is this and the name
+  Clock clock_;
   std::vector<std::pair<std::string, std::filesystem::path>> redirects_;
   std::vector<OpenFile> files_;  // index = handle - 5
+  KeptFile kept_;
   uint16_t last_error_ = 0;
   DosFileFaults faults_;
+  DosFileCopies copies_;
 };
 
 }  // namespace platform

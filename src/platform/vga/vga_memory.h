@@ -93,35 +93,31 @@ class VgaMemory {
     });
   }
 
-  // Where CPU writes land when they land in one place only (the chunky window, or the one
-  // plane the map mask enables), for writers that store whole runs themselves; nullptr
-  // when they land in none or several. The writer stores bytes from `offset` on without a
-  // gap, at most `count` of them, which must not pass the window's end, and then says how
-  // many with single_write_done before anything else touches display memory. Counts as a
-  // change of display memory.
-  uint8_t* single_write_target(uint16_t offset, uint32_t count) {
-    ++generation_;
-    size_t k = kChunky;
-    if (!chunky_mode_) {
-      switch (map_mask_) {
-        case 1:
-          k = 0;
-          break;
-        case 2:
-          k = 1;
-          break;
-        case 4:
-          k = 2;
-          break;
-        case 8:
-          k = 3;
-          break;
-        default:
-          return nullptr;
-      }
-    }
-    if (count > 0) {
-      mark(k, offset, count);
+  // CPU writes that a writer stores itself, for writers of whole runs: a span of one
+  // memory (the chunky window, or the one plane the map mask enables) from `start` on
+  // without a gap, `end` moving on as the writer stores.
+  struct DirectSpan {
+    uint8_t* base = nullptr;  // the memory's first byte; nullptr: no span
+    size_t memory = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+  };
+  static constexpr size_t kMemories = 5;  // the four planes, then the chunky window
+  static constexpr size_t kNoMemory = kMemories;
+
+  // The one memory CPU writes land in now, or kNoMemory when they land in none or several.
+  size_t single_memory() const { return chunky_mode_ ? kChunky : kSinglePlane[map_mask_]; }
+
+  // Opens a span at `offset` in the one memory CPU writes land in (base nullptr when they
+  // land in none or several). The writer stores from `offset` on without a gap, not past
+  // the window's end, moving `end`, and closes the span with close_span before anything
+  // else reads or writes display memory. A span that ends where a store goes on may take
+  // it: from there it stays at or before the start of what is still to be cleared (or
+  // behind its end), as it began.
+  DirectSpan open_span(uint16_t offset) {
+    const size_t k = single_memory();
+    if (k == kNoMemory) {
+      return {};
     }
     // A run that starts inside what is still to be cleared, not at its start, would leave
     // stale bytes before it.
@@ -129,14 +125,16 @@ class VgaMemory {
     if (offset > stale.start && offset < stale.end) {
       settle(k);
     }
-    single_ = k;
-    single_offset_ = offset;
-    return base(k);
+    return {base(k), k, offset, offset};
   }
-  void single_write_done(uint32_t written) {
-    if (written > 0) {
-      before_write(single_, single_offset_, written);
+  // What the span stored counts as written, a change of display memory; the span is closed.
+  void close_span(DirectSpan& span) {
+    if (span.end > span.start) {
+      ++generation_;
+      mark(span.memory, static_cast<uint16_t>(span.start), span.end - span.start);
+      before_write(span.memory, span.start, span.end - span.start);
     }
+    span = {};
   }
 
   // What the memory holds; what a clear left to be zeroed is zeroed first.
@@ -152,8 +150,10 @@ class VgaMemory {
   }
 
  private:
-  static constexpr size_t kMemories = 5;  // the four planes, then the chunky window
   static constexpr size_t kChunky = 4;
+  // The plane a map mask selects when it selects exactly one, else kNoMemory.
+  static constexpr std::array<uint8_t, 16> kSinglePlane = {5, 0, 1, 5, 2, 5, 5, 5,
+                                                           3, 5, 5, 5, 5, 5, 5, 5};
   static constexpr uint32_t kPageBits = 12;
   static constexpr uint32_t kPageSize = 1u << kPageBits;
 
@@ -228,8 +228,6 @@ class VgaMemory {
   mutable std::array<std::array<uint8_t, kPlaneSize>, 4> planes_{};
   mutable std::array<uint8_t, kPlaneSize> chunky_{};
   mutable std::array<Span, kMemories> stale_{};  // left by clear() to be zeroed
-  size_t single_ = 0;                            // the memory of the last single_write_target
-  uint32_t single_offset_ = 0;                   // and its offset
   uint8_t map_mask_ = 0x0F;
   bool chunky_mode_ = false;
   uint32_t generation_ = 0;
