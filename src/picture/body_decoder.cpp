@@ -77,6 +77,7 @@ class BodyReader {
   ~BodyReader() { close_spans(); }
 
   uint16_t offset = 0;
+  bool batched() const { return batched_; }
 
   // Rows as they stand: exactly `row_bytes` bytes.
   void copy_segment(uint16_t row_bytes) {
@@ -246,12 +247,22 @@ template <typename Segment>
 [[gnu::always_inline]] inline void decode_rows(BodyReader& reader, platform::Machine& machine,
                                                const PictureGeometry& geometry, Segment segment) {
   const bool planar = geometry.planes != 8;
+  // Once the sequencer's index points at the map mask, a batched body (no tap, no unit on
+  // the sequencer's ports) gives the mask to the sequencer straight: the index write would
+  // store the same index again, and the ports would pass the data write on to it alone.
+  bool index_set = false;
   for (;;) {
     const uint16_t row_start = reader.offset;
     if (planar) {
       for (uint8_t p = 0; p < 4; ++p) {
-        machine.out(platform::kSequencerIndex, 2);  // the map mask
-        machine.out(platform::kSequencerData, static_cast<uint8_t>(1u << p));
+        const uint8_t mask = static_cast<uint8_t>(1u << p);
+        if (index_set && reader.batched()) {
+          machine.vga().write_sequencer_data(mask);
+        } else {
+          machine.out(platform::kSequencerIndex, 2);  // the map mask
+          machine.out(platform::kSequencerData, mask);
+          index_set = true;
+        }
         reader.offset = row_start;
         (reader.*segment)(geometry.row_bytes);
       }

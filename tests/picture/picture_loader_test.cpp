@@ -262,6 +262,13 @@ TEST(PictureLoader, RunsOfEveryLengthLandWholeAndAlone) {
         ASSERT_EQ(got[i], expected[k][i]) << "memory " << k << " offset " << i;
       }
     }
+    // The sequencer as the last row's port writes leave it, watched or not: the mask at
+    // plane 3 and the index at the mask, so that a data write still reaches it.
+    if (planes == 4) {
+      EXPECT_EQ(rig.vga().map_mask(), 0x08);
+      rig.machine().out(platform::kSequencerData, 0x03);
+      EXPECT_EQ(rig.vga().map_mask(), 0x03);
+    }
   }
 }
 
