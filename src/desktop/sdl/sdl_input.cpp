@@ -57,6 +57,7 @@ hosts::Point driver_position(const platform::InputSink& input) {
 
 void SdlInput::reset() {
   last_position_.reset();
+  handed_position_.reset();
 }
 
 void SdlInput::poll(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio,
@@ -70,6 +71,7 @@ void SdlInput::poll(platform::InputSink& input, hosts::SdlWindow& window, hosts:
   const hosts::Point now = driver_position(input);
   if (last_position_ && (now.x != last_position_->x || now.y != last_position_->y)) {
     window.warp_to_mouse(now.x, now.y);
+    handed_position_.reset();  // a press now moves the pointer back under the host's
   }
   latch_.read();
   // A key that stood for the button is a tap: let go once the wait it ended is over (or
@@ -121,6 +123,20 @@ bool SdlInput::drain(platform::InputSink& input, hosts::SdlWindow& window, hosts
     if (is_release(event) && latch_.holds_release()) {
       break;
     }
+    // A press where the pointer is not yet (a tap on a touch screen, a pointer warped and
+    // clicked at once) first moves it there, and waits until the reader has read it there
+    // twice: the reader lights the line under the pointer before a press follows it.
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+      if (latch_.holds_press()) {
+        break;
+      }
+      const hosts::Point at = window.window_to_mouse(event.button.x, event.button.y);
+      if (!handed_position_ || at.x != handed_position_->x || at.y != handed_position_->y) {
+        move_pointer(input, at);
+        any = true;
+        break;
+      }
+    }
     // Enter right behind a move of the focus presses at the next read, where the reader
     // has seen the pointer's new place.
     if (aids_ != nullptr && aids_->moved_pointer() && event.type == SDL_KEYDOWN &&
@@ -133,6 +149,14 @@ bool SdlInput::drain(platform::InputSink& input, hosts::SdlWindow& window, hosts
     any = true;
   }
   return any;
+}
+
+void SdlInput::move_pointer(platform::InputSink& input, hosts::Point at) {
+  if (!handed_position_ || at.x != handed_position_->x || at.y != handed_position_->y) {
+    handed_position_ = at;
+    latch_.moved();
+  }
+  input.move_pointer(at.x, at.y);
 }
 
 void SdlInput::set_buttons(platform::InputSink& input, uint16_t buttons) {
@@ -199,10 +223,7 @@ void SdlInput::handle(const SDL_Event& event, platform::InputSink& input, hosts:
     aids_->pointer_used();
     hand_on_held_shift(input);
   }
-  auto move_to = [&](int wx, int wy) {
-    const hosts::Point p = window.window_to_mouse(wx, wy);
-    input.move_pointer(p.x, p.y);
-  };
+  auto move_to = [&](int wx, int wy) { move_pointer(input, window.window_to_mouse(wx, wy)); };
   switch (event.type) {
     case SDL_QUIT:
       input.request_quit();

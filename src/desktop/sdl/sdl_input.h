@@ -12,7 +12,8 @@
 // Shift+Tab move the keyboard's focus over the page's links, Enter follows the focused one,
 // S speaks, and any key stops the speaking; a Shift pressed with Ctrl or Alt held, or one
 // that comes with a Tab while the focus is shown, is no press of the button.
-// A press and its release that arrive between two reads are seen in two reads.
+// A press and its release that arrive between two reads are seen in two reads; a press
+// that comes with a move (a tap on a touch screen) lands two reads after the move.
 // When the program moved the pointer itself (the arrow keys), the host pointer is moved
 // there too, so that the two agree. The click that focuses the window does nothing.
 
@@ -65,6 +66,8 @@ class SdlInput {
   bool drain(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio);
   void handle(const SDL_Event& event, platform::InputSink& input, hosts::SdlWindow& window,
               hosts::SdlAudio& audio);
+  // Hands the window's pointer position on to the machine, when it changed.
+  void move_pointer(platform::InputSink& input, hosts::Point at);
   void set_buttons(platform::InputSink& input, uint16_t buttons);
   // Hands the mouse buttons and a key standing for the button on to the machine.
   void apply_buttons(platform::InputSink& input);
@@ -87,7 +90,10 @@ class SdlInput {
   uint16_t applied_buttons_ = 0;  // what the machine was last given
   bool left_shift_ = false;
   bool right_shift_ = false;
-  hosts::PressLatch latch_;  // a release waits until the press before it has been read twice
+  // A release waits until the press before it has been read twice, a press until the move
+  // before it has.
+  hosts::PressLatch latch_;
+  std::optional<hosts::Point> handed_position_;  // the window's pointer, as last handed on
   // The driver's position after our last move; a different position at the next poll
   // means the program moved the pointer.
   std::optional<hosts::Point> last_position_;

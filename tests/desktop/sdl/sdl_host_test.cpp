@@ -106,10 +106,13 @@ class SdlHostTest : public testing::Test {
     e.motion.y = y;
     return e;
   }
-  static SDL_Event button(uint32_t type, uint8_t which) {
+  // A button event at the window's (x, y), where the pointer stands unless it jumps there.
+  static SDL_Event button(uint32_t type, uint8_t which, int x = 0, int y = 0) {
     SDL_Event e{};
     e.type = type;
     e.button.button = which;
+    e.button.x = x;
+    e.button.y = y;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     return e;
   }
@@ -209,13 +212,8 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   EXPECT_EQ(s.x, 639);
   EXPECT_EQ(s.y, 0);
 
-  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
-  EXPECT_EQ(s.buttons, 2);
-  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
-  EXPECT_EQ(s.buttons, 3);
-  // A release waits until its press has been read twice (see below). A read with nothing
-  // new waits for an event with no timeout of its own: one that carries nothing (as a wake
-  // of event_wake.h does) is queued for it.
+  // A read with nothing new waits for an event with no timeout of its own: one that
+  // carries nothing (as a wake of event_wake.h does) is queued for it.
   auto idle_read = [&] {
     SDL_Event nothing{};
     nothing.type = SDL_USEREVENT;
@@ -226,22 +224,53 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
     idle_read();
     idle_read();
   };
+  // A press waits until the move before it has been read twice; a release until its press
+  // has (see below).
+  const int px = w + 50;
+  const int py = -50;
+  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, px, py));
+  EXPECT_EQ(s.buttons, 0);
+  EXPECT_EQ(idle_read().buttons, 2);
+  s = deliver(machine, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, px, py));
+  EXPECT_EQ(s.buttons, 3);
   after_hold();
-  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT));
+  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, px, py));
   EXPECT_EQ(s.buttons, 1);
-  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+  s = deliver(machine, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, px, py));
   EXPECT_EQ(s.buttons, 0);
 
   // A click quicker than a poll: the press is seen by both reads of the poll that finds
   // it, and the release only after that.
-  SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
-  SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+  SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, px, py);
+  SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, px, py);
   SDL_PushEvent(&down);
   SDL_PushEvent(&up);
   EXPECT_EQ(machine.mouse_status().buttons, 4);
   EXPECT_EQ(machine.mouse_status().buttons, 4);
   after_hold();
   EXPECT_EQ(idle_read().buttons, 0);
+
+  // A tap on a touch screen, or a pointer warped and clicked at once: the pointer jumps to
+  // where the press is, in the same moment. The reader reads it there twice before the
+  // press lands, so that it lights the line under it before the press follows that line.
+  down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, w / 4, h / 4);
+  up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, w / 4, h / 4);
+  SDL_PushEvent(&down);
+  SDL_PushEvent(&up);
+  int reads_there_unpressed = 0;
+  for (int i = 0; i < 8 && (s = machine.mouse_status()).buttons == 0; ++i) {
+    EXPECT_EQ(s.x, 160);
+    EXPECT_EQ(s.y, 120);
+    ++reads_there_unpressed;
+  }
+  EXPECT_EQ(s.buttons, 1);
+  EXPECT_GE(reads_there_unpressed, 2);
+  int reads_pressed = 1;
+  for (int i = 0; i < 8 && (s = machine.mouse_status()).buttons == 1; ++i) {
+    ++reads_pressed;
+  }
+  EXPECT_EQ(s.buttons, 0);
+  EXPECT_GE(reads_pressed, 2);
 
   auto shift_flags = [&] { return machine.memory().read8(0x40, 0x17) & 3; };
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
