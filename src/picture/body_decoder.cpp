@@ -79,8 +79,8 @@ class BodyReader {
   uint16_t offset = 0;
   bool batched() const { return batched_; }
 
-  // Rows as they stand: exactly `row_bytes` bytes.
-  void copy_segment(uint16_t row_bytes) {
+  // Rows as they stand: exactly `row_bytes` bytes. (`memory` is decode_segment's.)
+  void copy_segment(uint16_t row_bytes, size_t /*memory*/) {
     for (uint32_t left = row_bytes; left > 0;) {
       const uint16_t count = static_cast<uint16_t>(std::min<uint32_t>(left, literal_.size()));
       const uint8_t* src = stream_.take_inline(count);
@@ -98,14 +98,15 @@ class BodyReader {
 
   // ByteRun1 until at least `row_bytes` bytes have been written since the segment began.
   // A run is not cut at the row's end: an overshoot lands in the following memory.
-  [[gnu::always_inline]] void decode_segment(uint16_t row_bytes) {
+  // `memory`: VgaMemory::single_memory() as the segment begins, which the caller knows.
+  [[gnu::always_inline]] void decode_segment(uint16_t row_bytes, size_t memory) {
     // Runs that stay inside the window go straight into the one plane (or the chunky
     // window) the map mask selects, read straight from the stream's buffer while it holds
     // a whole run; the rest go byte by byte and through the general writes.
     uint32_t written = 0;
     while (written < row_bytes) {
       const std::span<const uint8_t> in = stream_.inline_bytes();
-      VgaMemory::DirectSpan* span = in.size() > 129 ? span_here() : nullptr;
+      VgaMemory::DirectSpan* span = in.size() > 129 ? span_here(memory) : nullptr;
       written += span != nullptr ? fast_runs(*span, in, row_bytes - written) : slow_run();
     }
   }
@@ -118,11 +119,10 @@ class BodyReader {
   }
 
  private:
-  // The span for stores at the offset, in the one memory CPU writes land in: the one open
-  // there when it ends at the offset, else a new one; nullptr when they land in none or
-  // several.
-  [[gnu::always_inline]] VgaMemory::DirectSpan* span_here() {
-    const size_t k = memory_.single_memory();
+  // The span for stores at the offset, in memory k, the one CPU writes land in: the one
+  // open there when it ends at the offset, else a new one; nullptr when they land in none
+  // or several (kNoMemory).
+  [[gnu::always_inline]] VgaMemory::DirectSpan* span_here(size_t k) {
     if (k == VgaMemory::kNoMemory) {
       return nullptr;
     }
@@ -247,6 +247,7 @@ template <typename Segment>
 [[gnu::always_inline]] inline void decode_rows(BodyReader& reader, platform::Machine& machine,
                                                const PictureGeometry& geometry, Segment segment) {
   const bool planar = geometry.planes != 8;
+  VgaMemory& memory = machine.vga().memory();
   // Once the sequencer's index points at the map mask, a batched body (no tap, no unit on
   // the sequencer's ports) gives the mask to the sequencer straight: the index write would
   // store the same index again, and the ports would pass the data write on to it alone.
@@ -256,18 +257,23 @@ template <typename Segment>
     if (planar) {
       for (uint8_t p = 0; p < 4; ++p) {
         const uint8_t mask = static_cast<uint8_t>(1u << p);
+        // The memory the segment writes: known from the mask given straight, asked of
+        // display memory after the ports (a unit on them may have done anything).
+        size_t target;
         if (index_set && reader.batched()) {
           machine.vga().write_sequencer_data(mask);
+          target = memory.memory_for_mask(mask);
         } else {
           machine.out(platform::kSequencerIndex, 2);  // the map mask
           machine.out(platform::kSequencerData, mask);
           index_set = true;
+          target = memory.single_memory();
         }
         reader.offset = row_start;
-        (reader.*segment)(geometry.row_bytes);
+        (reader.*segment)(geometry.row_bytes, target);
       }
     } else {
-      (reader.*segment)(geometry.row_bytes);
+      (reader.*segment)(geometry.row_bytes, memory.single_memory());
     }
     if (reader.offset >= geometry.frame_bytes) {
       return;

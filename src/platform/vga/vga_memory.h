@@ -106,7 +106,11 @@ class VgaMemory {
   static constexpr size_t kNoMemory = kMemories;
 
   // The one memory CPU writes land in now, or kNoMemory when they land in none or several.
-  size_t single_memory() const { return chunky_mode_ ? kChunky : kSinglePlane[map_mask_]; }
+  size_t single_memory() const { return memory_for_mask(map_mask_); }
+  // The same with map mask `mask`, for a writer that has just set it.
+  size_t memory_for_mask(uint8_t mask) const {
+    return chunky_mode_ ? kChunky : kSinglePlane[mask & 0x0F];
+  }
 
   // Opens a span at `offset` in the one memory CPU writes land in (base nullptr when they
   // land in none or several). The writer stores from `offset` on without a gap, not past
