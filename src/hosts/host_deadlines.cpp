@@ -6,28 +6,6 @@
 
 namespace hosts {
 
-std::string_view wait_for_name(WaitFor what) {
-  switch (what) {
-    case WaitFor::kEvent:
-      return "event";
-    case WaitFor::kMachineTick:
-      return "machine tick";
-    case WaitFor::kFrameDue:
-      return "frame due";
-    case WaitFor::kCursorBlink:
-      return "cursor blink";
-    case WaitFor::kMessageEnd:
-      return "message end";
-    case WaitFor::kTitleNote:
-      return "title note";
-    case WaitFor::kAudioRetry:
-      return "audio retry";
-    case WaitFor::kScreenSaver:
-      return "screen saver";
-  }
-  return "?";
-}
-
 EventWait event_wait(uint64_t now_us, const HostDeadlines& d) {
   const std::pair<uint64_t, WaitFor> pending[] = {
       {d.machine_tick, WaitFor::kMachineTick}, {d.frame_due, WaitFor::kFrameDue},

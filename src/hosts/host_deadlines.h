@@ -4,7 +4,6 @@
 // pending. No fixed look every so often: a still page leaves the host asleep.
 
 #include <cstdint>
-#include <string_view>
 
 namespace hosts {
 
@@ -31,7 +30,6 @@ enum class WaitFor : uint8_t {
   kAudioRetry,
   kScreenSaver,
 };
-std::string_view wait_for_name(WaitFor what);
 
 struct EventWait {
   WaitFor until = WaitFor::kEvent;

@@ -5,9 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <iterator>
 #include <ostream>
 
 namespace hosts {
+
+// Names what ends a wait in a failure's message.
+void PrintTo(WaitFor what, std::ostream* os) {
+  static constexpr const char* kNames[] = {"event",        "machine tick", "frame due",
+                                           "cursor blink", "message end",  "title note",
+                                           "audio retry",  "screen saver"};
+  const auto i = static_cast<size_t>(what);
+  *os << (i < std::size(kNames) ? kNames[i] : "?");
+}
+
 namespace {
 
 constexpr uint64_t kNone = HostDeadlines::kNone;
@@ -29,7 +41,7 @@ class event_wait_table : public testing::TestWithParam<Case> {};
 TEST_P(event_wait_table, WaitsUntilTheFirstDeadline) {
   const Case& c = GetParam();
   const EventWait wait = event_wait(kNow, c.pending);
-  EXPECT_EQ(wait_for_name(wait.until), wait_for_name(c.until));
+  EXPECT_EQ(wait.until, c.until);
   EXPECT_EQ(wait.timeout_ms, c.timeout_ms);
 }
 

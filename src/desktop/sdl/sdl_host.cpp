@@ -413,7 +413,8 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
   if (idle && state_->idle_task) {
     state_->idle_task();  // the user sees the screen already
   }
-  const int wait_ms = idle_wait(input);
+  // Only a read that may wait works out how long: the program's busy reads skip it.
+  const int wait_ms = idle ? idle_wait(input) : 0;
   if (state_->window.is_open()) {
     state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
     pass_on_quit_signal(input);  // a signal that ended the wait asks at this very read
