@@ -130,9 +130,7 @@ bool SdlInput::drain(platform::InputSink& input, hosts::SdlWindow& window, hosts
       if (latch_.holds_press()) {
         break;
       }
-      const hosts::Point at = window.window_to_mouse(event.button.x, event.button.y);
-      if (!handed_position_ || at.x != handed_position_->x || at.y != handed_position_->y) {
-        move_pointer(input, at);
+      if (move_pointer(input, window.window_to_mouse(event.button.x, event.button.y))) {
         any = true;
         break;
       }
@@ -151,12 +149,15 @@ bool SdlInput::drain(platform::InputSink& input, hosts::SdlWindow& window, hosts
   return any;
 }
 
-void SdlInput::move_pointer(platform::InputSink& input, hosts::Point at) {
-  if (!handed_position_ || at.x != handed_position_->x || at.y != handed_position_->y) {
+bool SdlInput::move_pointer(platform::InputSink& input, hosts::Point at) {
+  const bool moved =
+      !handed_position_ || at.x != handed_position_->x || at.y != handed_position_->y;
+  if (moved) {
     handed_position_ = at;
     latch_.moved();
   }
   input.move_pointer(at.x, at.y);
+  return moved;
 }
 
 void SdlInput::set_buttons(platform::InputSink& input, uint16_t buttons) {

@@ -66,8 +66,8 @@ class SdlInput {
   bool drain(platform::InputSink& input, hosts::SdlWindow& window, hosts::SdlAudio& audio);
   void handle(const SDL_Event& event, platform::InputSink& input, hosts::SdlWindow& window,
               hosts::SdlAudio& audio);
-  // Hands the window's pointer position on to the machine, when it changed.
-  void move_pointer(platform::InputSink& input, hosts::Point at);
+  // Hands the window's pointer position on to the machine; true when it changed.
+  bool move_pointer(platform::InputSink& input, hosts::Point at);
   void set_buttons(platform::InputSink& input, uint16_t buttons);
   // Hands the mouse buttons and a key standing for the button on to the machine.
   void apply_buttons(platform::InputSink& input);
