@@ -106,7 +106,7 @@ class BodyReader {
     uint32_t written = 0;
     while (written < row_bytes) {
       const std::span<const uint8_t> in = stream_.inline_bytes();
-      VgaMemory::DirectSpan* span = in.size() > 129 ? span_here(memory) : nullptr;
+      VgaMemory::DirectSpan* span = !in.empty() ? span_here(memory) : nullptr;
       written += span != nullptr ? fast_runs(*span, in, row_bytes - written) : slow_run();
     }
   }
@@ -118,34 +118,111 @@ class BodyReader {
     }
   }
 
+  // Where whole_rows stopped: the row it was in, the plane whose segment comes next and the
+  // bytes that segment has written already; or the frame full.
+  struct RowsStop {
+    bool frame_full = false;
+    uint16_t row_start = 0;
+    uint8_t plane = 0;
+    uint16_t written = 0;
+  };
+
+  // Whole planar rows of a batched ByteRun1 body once the sequencer's index points at the
+  // map mask: the same stores in the same order as decode_segment's, with the stream's
+  // place, the write offset and the four planes' spans held from plane to plane and row to
+  // row instead of handed back and taken again for each segment. Nothing looks at the map
+  // mask meanwhile (the body is batched), so it is given once, as the last plane written
+  // leaves it. Stops where a run is not whole in the stream's buffer, before a row that
+  // could reach the window's end, or where a plane's span does not go on at the row's start
+  // (an overshoot); the general way goes on from there.
+  RowsStop whole_rows(platform::Vga& vga, const PictureGeometry& geometry) {
+    RowsStop stop{.row_start = offset};
+    const std::span<const uint8_t> in = stream_.inline_bytes();
+    if (in.size() <= 129 || memory_.memory_for_mask(1) != 0) {
+      return stop;  // too few bytes for a whole run, or no planes
+    }
+    for (uint8_t plane = 0; plane < 4; ++plane) {  // each plane's span open at the row's start
+      vga.write_sequencer_data(static_cast<uint8_t>(1u << plane));
+      span_at(plane, offset);
+    }
+    const uint8_t* p = in.data();
+    const uint8_t* const last = in.data() + in.size() - 129;  // a whole run fits from here
+    uint32_t row_start = offset;
+    uint32_t at = offset;
+    uint8_t plane = 0;
+    for (;;) {
+      const uint32_t end = row_start + geometry.row_bytes;
+      if (end + 127u > kWindow) {
+        plane = 0;
+        stop = {.row_start = static_cast<uint16_t>(row_start)};
+        break;
+      }
+      for (plane = 0; plane < 4; ++plane) {
+        VgaMemory::DirectSpan& span = spans_[plane];
+        if (span.end != row_start) {
+          break;
+        }
+        const Runs runs = store_runs<false>(span.base, p, last, row_start, end);
+        p = runs.p;
+        at = runs.at;
+        span.end = at;
+        if (at < end) {
+          break;
+        }
+      }
+      if (plane < 4) {  // `at` is inside this plane's segment, or where the last one ended
+        stop = {.row_start = static_cast<uint16_t>(row_start),
+                .plane = plane,
+                .written = static_cast<uint16_t>(at < end ? at - row_start : 0)};
+        break;
+      }
+      row_start = at;
+      if (row_start >= geometry.frame_bytes) {
+        plane = 3;
+        stop = {.frame_full = true, .row_start = static_cast<uint16_t>(row_start)};
+        break;
+      }
+    }
+    vga.write_sequencer_data(static_cast<uint8_t>(1u << plane));
+    stream_.skip_inline(static_cast<uint16_t>(p - in.data()));
+    offset = static_cast<uint16_t>(at);
+    return stop;
+  }
+
  private:
   // The span for stores at the offset, in memory k, the one CPU writes land in: the one
   // open there when it ends at the offset, else a new one; nullptr when they land in none
   // or several (kNoMemory).
-  [[gnu::always_inline]] VgaMemory::DirectSpan* span_here(size_t k) {
+  [[gnu::always_inline]] VgaMemory::DirectSpan* span_here(size_t k) { return span_at(k, offset); }
+  [[gnu::always_inline]] VgaMemory::DirectSpan* span_at(size_t k, uint32_t at) {
     if (k == VgaMemory::kNoMemory) {
       return nullptr;
     }
     VgaMemory::DirectSpan& span = spans_[k];
-    if (span.base == nullptr || span.end != offset) {
+    if (span.base == nullptr || span.end != at) {
       memory_.close_span(span);
-      span = memory_.open_span(offset);
+      span = memory_.open_span(static_cast<uint16_t>(at));
     }
     return &span;
   }
 
-  // Runs from `in` while it holds a whole one (a count byte and up to 128 more), until
-  // `wanted` bytes are written or a run would cross the window's end. Returns the bytes
-  // written.
+  // Runs from `in` while it holds them whole, until `wanted` bytes are written or a run
+  // would cross the window's end. Returns the bytes written.
   [[gnu::always_inline]] uint32_t fast_runs(VgaMemory::DirectSpan& span,
                                             std::span<const uint8_t> in, uint32_t wanted) {
-    const uint8_t* const last = in.data() + in.size() - 129;  // a whole run fits from here
     const uint32_t start = offset;
     const uint32_t end = start + wanted;
-    // Where no run of the segment can reach the window's end, no run needs to look.
-    const Runs runs = end + 127u <= kWindow
-                          ? store_runs<false>(span.base, in.data(), last, start, end)
-                          : store_runs<true>(span.base, in.data(), last, start, end);
+    Runs runs{in.data(), start};
+    if (in.size() > 129) {
+      const uint8_t* const last = in.data() + in.size() - 129;  // a whole run fits from here
+      // Where no run of the segment can reach the window's end, no run needs to look.
+      runs = end + 127u <= kWindow ? store_runs<false>(span.base, in.data(), last, start, end)
+                                   : store_runs<true>(span.base, in.data(), last, start, end);
+    }
+    // The buffer's last runs, each looked at for being whole.
+    if (runs.at < end) {
+      runs = store_last_runs(span.base, runs.p, in.data() + in.size(), runs.at, end);
+    }
     const uint32_t written = runs.at - start;
     stream_.skip_inline(static_cast<uint16_t>(runs.p - in.data()));
     offset = static_cast<uint16_t>(runs.at);
@@ -153,7 +230,7 @@ class BodyReader {
     if (!batched_) {
       memory_.close_span(span);
     }
-    // A run crossing the window's end goes the general way.
+    // A run cut by the buffer's end, or crossing the window's end, goes the general way.
     return written > 0 || runs.p != in.data() ? written : slow_run();
   }
 
@@ -184,6 +261,35 @@ class BodyReader {
           break;
         }
         fill_run(target + at, p[1], count);
+        p += 2;
+        at += count;
+      } else {
+        ++p;  // 80h: no operation
+      }
+    }
+    return {p, at};
+  }
+
+  // The same for the runs before `limit`, the end of the input: each run is taken only
+  // when all its bytes lie before it, and only when it stays inside the window.
+  static Runs store_last_runs(uint8_t* target, const uint8_t* p, const uint8_t* limit, uint32_t at,
+                              uint32_t end) {
+    while (at < end && p < limit) {
+      const uint8_t n = *p;
+      if (n < 0x80) {
+        const uint32_t count = n + 1u;
+        if (at + count > kWindow || static_cast<size_t>(limit - p) < 1 + count) {
+          break;
+        }
+        std::memcpy(target + at, p + 1, count);
+        p += 1 + count;
+        at += count;
+      } else if (n != 0x80) {
+        const uint32_t count = 257u - n;
+        if (at + count > kWindow || limit - p < 2) {
+          break;
+        }
+        std::memset(target + at, p[1], count);
         p += 2;
         at += count;
       } else {
@@ -243,9 +349,13 @@ class BodyReader {
 // Row by row and, in the planar modes, plane by plane, the map mask written for each plane
 // and each plane's segment written from the row's start; the next row starts where the
 // last segment ended.
+// `whole_rows`: a ByteRun1 body that nothing watches takes the rows it can through
+// BodyReader::whole_rows, which leaves display memory, the stream and the sequencer as
+// this loop would.
 template <typename Segment>
 [[gnu::always_inline]] inline void decode_rows(BodyReader& reader, platform::Machine& machine,
-                                               const PictureGeometry& geometry, Segment segment) {
+                                               const PictureGeometry& geometry, Segment segment,
+                                               bool whole_rows) {
   const bool planar = geometry.planes != 8;
   VgaMemory& memory = machine.vga().memory();
   // Once the sequencer's index points at the map mask, a batched body (no tap, no unit on
@@ -253,9 +363,20 @@ template <typename Segment>
   // store the same index again, and the ports would pass the data write on to it alone.
   bool index_set = false;
   for (;;) {
-    const uint16_t row_start = reader.offset;
+    uint16_t row_start = reader.offset;
+    uint8_t first_plane = 0;
+    uint16_t first_written = 0;  // by the first plane's segment before this loop takes it on
+    if (planar && whole_rows && index_set && reader.batched()) {
+      const BodyReader::RowsStop stop = reader.whole_rows(machine.vga(), geometry);
+      if (stop.frame_full) {
+        return;
+      }
+      row_start = stop.row_start;
+      first_plane = stop.plane;
+      first_written = stop.written;
+    }
     if (planar) {
-      for (uint8_t p = 0; p < 4; ++p) {
+      for (uint8_t p = first_plane; p < 4; ++p) {
         const uint8_t mask = static_cast<uint8_t>(1u << p);
         // The memory the segment writes: known from the mask given straight, asked of
         // display memory after the ports (a unit on them may have done anything).
@@ -269,8 +390,9 @@ template <typename Segment>
           index_set = true;
           target = memory.single_memory();
         }
-        reader.offset = row_start;
-        (reader.*segment)(geometry.row_bytes, target);
+        const uint16_t written = p == first_plane ? first_written : 0;
+        reader.offset = static_cast<uint16_t>(row_start + written);
+        (reader.*segment)(static_cast<uint16_t>(geometry.row_bytes - written), target);
       }
     } else {
       (reader.*segment)(geometry.row_bytes, memory.single_memory());
@@ -290,9 +412,9 @@ void decode_body(container::MemberStream& stream, platform::Machine& machine,
       stream, machine.vga().memory(), fatal,
       !ports.watched(platform::kSequencerIndex) && !ports.watched(platform::kSequencerData));
   if (coding == BodyCoding::kStored) {
-    decode_rows(reader, machine, geometry, &BodyReader::copy_segment);
+    decode_rows(reader, machine, geometry, &BodyReader::copy_segment, false);
   } else {
-    decode_rows(reader, machine, geometry, &BodyReader::decode_segment);
+    decode_rows(reader, machine, geometry, &BodyReader::decode_segment, true);
   }
 }
 

@@ -109,6 +109,19 @@ TEST(PictureLoader, BodyDecoding) {
        {0xD1, 0x0A, 0xD9, 0x0B, 0xD9, 0x0B, 0xD9, 0x0B,   // plane 0 writes 48
         0xD9, 0x0C, 0xD9, 0x0C, 0xD9, 0x0C, 0xD9, 0x0C},  // row 1 from offset 40
        {{0, 39, 0x0A}, {0, 40, 0x0C}, {1, 40, 0x0C}, {3, 40, 0x0C}, {3, 80, 0x00}}},
+      {"an overshoot in plane 3 of a later row leaves the other planes' bytes behind it clear",
+       4,
+       {0xD9, 0x01, 0xD9, 0x01, 0xD9, 0x01, 0xD9, 0x01,   // row 0
+        0xD9, 0x02, 0xD9, 0x02, 0xD9, 0x02, 0xD9, 0x02,   // row 1
+        0xD9, 0x03, 0xD9, 0x03, 0xD9, 0x03, 0xD1, 0xF0,   // row 2; plane 3 writes 48
+        0xD9, 0x0C, 0xD9, 0x0C, 0xD9, 0x0C, 0xD9, 0x0C},  // row 3 from offset 128
+       {{0, 119, 0x03},
+        {0, 120, 0x00},
+        {1, 127, 0x00},
+        {2, 120, 0x00},
+        {3, 127, 0xF0},
+        {0, 128, 0x0C},
+        {3, 167, 0x0C}}},
       {"a literal run is copied byte for byte",
        4,
        {0x02, 0x10, 0x20, 0x30, 0xDC, 0x40},
@@ -157,7 +170,14 @@ TEST(PictureLoader, BodyDecoding) {
                           ? stored_body(c.planes == 8 ? 320 : 40, c.planes == 8 ? 200 : 800, 0)
                           : solid_body(c.planes == 8 ? 320 : 40, c.planes == 8 ? 200 : 800, 0);
     p.body.insert(p.body.end(), rest.begin(), rest.end());
-    ASSERT_EQ(rig.load({{"P.LBM", build_picture(p)}}, "P.LBM"), -1);
+    // A picture before it leaves every byte to be cleared: what the body skips reads 0.
+    RawPicture before = p;
+    before.compression = 1;
+    before.body = solid_body(c.planes == 8 ? 320 : 40, c.planes == 8 ? 200 : 800, 0xA5);
+    const std::vector<container::MemberData> members = {{"B.LBM", build_picture(before)},
+                                                        {"P.LBM", build_picture(p)}};
+    ASSERT_EQ(rig.load(members, "B.LBM"), -1);
+    ASSERT_EQ(rig.load(members, "P.LBM"), -1);
     for (const Expect& e : c.expect) {
       const uint8_t got =
           e.plane < 0 ? rig.vga().chunky_byte(e.offset) : rig.vga().plane(e.plane, e.offset);
