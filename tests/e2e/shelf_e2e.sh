@@ -2,7 +2,8 @@
 # The issue shelf and going back to the page last read, in a real (virtual X) window driven by
 # xdotool, as a desktop user meets them (no terminal, started in the home folder):
 #  - started with no issue, the shelf shows; the issue's folder is typed, completed with Tab
-#    and opened with Enter; an article is opened and paged forward; the reader quits;
+#    and opened with Enter; the shelf asked for during its intro lists it; an article is
+#    opened and paged forward; the reader quits;
 #  - started again, the shelf lists the issue read; a click on it opens it; after the intro
 #    the reader offers to go back, Enter takes it there: the page shown at the quit, again;
 #  - the shelf key over that page shows the shelf; Enter on the issue read closes it and the
@@ -56,7 +57,14 @@ xdotool type --window "$window" --delay 50 "issues/de"
 key Tab
 shot_settled completed
 [ "$(differ empty_shelf completed)" -gt 100 ] || fail "Tab did not complete the line"
-key Return
+xdotool key --window "$window" Return; sleep 0.4
+# The shelf asked for during the intro's fade already lists the issue opened (its folder
+# is written in hex); Esc goes back to the intro.
+key o
+folder_hex=$(printf '%s' "$home/issues/demo" | od -An -tx1 | tr -d ' \n')
+grep -qF " $folder_hex " "$work/state/vellaxo/shelf" 2>/dev/null ||
+  fail "the shelf asked for during the intro does not list the issue being read"
+key Escape
 sleep 2
 shot_settled intro
 [ "$(differ completed intro)" -gt 20000 ] || fail "Enter on the line did not open the issue"

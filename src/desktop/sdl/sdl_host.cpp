@@ -609,6 +609,11 @@ std::optional<std::filesystem::path> SdlHost::choose_issue(std::string_view mess
 }
 
 void SdlHost::shelf_over_page(platform::InputSink& input) {
+  // What waits for the user's first wait (the issue read now, its page) is written before
+  // the shelf reads the file: the shelf may come first, asked during the intro's fade.
+  if (state_->idle_task) {
+    state_->idle_task();
+  }
   const ReadingHistory history = state_->options.reading_history
                                      ? ReadingHistory::load(*state_->options.reading_history)
                                      : ReadingHistory();
