@@ -221,7 +221,7 @@ class BodyReader {
     }
     // The buffer's last runs, each looked at for being whole.
     if (runs.at < end) {
-      runs = store_last_runs(span.base, runs.p, in.data() + in.size(), runs.at, end);
+      runs = store_runs<true, true>(span.base, runs.p, in.data() + in.size(), runs.at, end);
     }
     const uint32_t written = runs.at - start;
     stream_.skip_inline(static_cast<uint16_t>(runs.p - in.data()));
@@ -241,15 +241,18 @@ class BodyReader {
   };
 
   // The loop of fast_runs, from window offset `at` to `end` or until the input reaches
-  // `last`; with kCheckWindow, also until a run would cross the window's end.
-  template <bool kCheckWindow>
+  // `stop`: without kCheckInput, the last place a whole run (a count byte and up to 128
+  // more) fits from; with it, the input's end, each run taken only when all its bytes lie
+  // before it. With kCheckWindow, also until a run would cross the window's end.
+  template <bool kCheckWindow, bool kCheckInput = false>
   [[gnu::always_inline]] static Runs store_runs(uint8_t* target, const uint8_t* p,
-                                                const uint8_t* last, uint32_t at, uint32_t end) {
-    while (at < end && p <= last) {
+                                                const uint8_t* stop, uint32_t at, uint32_t end) {
+    while (at < end && (kCheckInput ? p < stop : p <= stop)) {
       const uint8_t n = *p;
       if (n < 0x80) {
         const uint32_t count = n + 1u;
-        if (kCheckWindow && at + count > kWindow) {
+        if ((kCheckWindow && at + count > kWindow) ||
+            (kCheckInput && static_cast<size_t>(stop - p) < 1 + count)) {
           break;
         }
         copy_run(target + at, p + 1, count);
@@ -257,39 +260,10 @@ class BodyReader {
         at += count;
       } else if (n != 0x80) {
         const uint32_t count = 257u - n;
-        if (kCheckWindow && at + count > kWindow) {
+        if ((kCheckWindow && at + count > kWindow) || (kCheckInput && stop - p < 2)) {
           break;
         }
         fill_run(target + at, p[1], count);
-        p += 2;
-        at += count;
-      } else {
-        ++p;  // 80h: no operation
-      }
-    }
-    return {p, at};
-  }
-
-  // The same for the runs before `limit`, the end of the input: each run is taken only
-  // when all its bytes lie before it, and only when it stays inside the window.
-  static Runs store_last_runs(uint8_t* target, const uint8_t* p, const uint8_t* limit, uint32_t at,
-                              uint32_t end) {
-    while (at < end && p < limit) {
-      const uint8_t n = *p;
-      if (n < 0x80) {
-        const uint32_t count = n + 1u;
-        if (at + count > kWindow || static_cast<size_t>(limit - p) < 1 + count) {
-          break;
-        }
-        std::memcpy(target + at, p + 1, count);
-        p += 1 + count;
-        at += count;
-      } else if (n != 0x80) {
-        const uint32_t count = 257u - n;
-        if (at + count > kWindow || limit - p < 2) {
-          break;
-        }
-        std::memset(target + at, p[1], count);
         p += 2;
         at += count;
       } else {

@@ -260,8 +260,7 @@ hosts::HostDeadlines SdlHost::own_deadlines() {
 int SdlHost::text_wait_ms(std::optional<uint64_t> until_us) {
   hosts::HostDeadlines d = own_deadlines();
   if (!state_->window.hidden()) {
-    const uint64_t now = now_us();
-    d.cursor_blink = (now / hosts::kCursorBlinkUs + 1) * hosts::kCursorBlinkUs;
+    d.cursor_blink = hosts::next_cursor_blink_us(now_us());
   }
   if (until_us) {
     d.message_end = *until_us;

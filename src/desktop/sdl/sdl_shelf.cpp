@@ -145,9 +145,7 @@ ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueC
   };
   // The cursor's next blink is the shelf's only deadline.
   const auto next_blink = [] {
-    return hosts::HostDeadlines{.cursor_blink =
-                                    (hosts::modal_now_us() / hosts::kCursorBlinkUs + 1) *
-                                    hosts::kCursorBlinkUs};
+    return hosts::HostDeadlines{.cursor_blink = hosts::next_cursor_blink_us(hosts::modal_now_us())};
   };
   outcome.quit = hosts::run_modal(window, step, handle, next_blink);
   if (kept.width > 0 && kept.height > 0) {

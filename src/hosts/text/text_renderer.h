@@ -38,6 +38,10 @@ inline constexpr uint64_t kCursorBlinkUs = 16 * 1000000 / 70;
 constexpr bool text_cursor_shown(uint64_t now_us) {
   return (now_us / kCursorBlinkUs) % 2 == 0;
 }
+// When the cursor next comes or goes: the deadline of a wait that shows it.
+constexpr uint64_t next_cursor_blink_us(uint64_t now_us) {
+  return (now_us / kCursorBlinkUs + 1) * kCursorBlinkUs;
+}
 
 class TextRenderer {
  public:

@@ -613,7 +613,8 @@ int WebHost::text_read_key() {
   while (text_keys_.empty()) {
     show_text();
     // Until the cursor's next blink, when the screen changes again.
-    const uint64_t blink_in_us = hosts::kCursorBlinkUs - now_us() % hosts::kCursorBlinkUs;
+    const uint64_t now = now_us();
+    const uint64_t blink_in_us = hosts::next_cursor_blink_us(now) - now;
     wait_for_event(static_cast<int>(blink_in_us / 1000) + 1);
   }
   awaiting_key_ = false;

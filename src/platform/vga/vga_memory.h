@@ -156,8 +156,14 @@ class VgaMemory {
  private:
   static constexpr size_t kChunky = 4;
   // The plane a map mask selects when it selects exactly one, else kNoMemory.
-  static constexpr std::array<uint8_t, 16> kSinglePlane = {5, 0, 1, 5, 2, 5, 5, 5,
-                                                           3, 5, 5, 5, 5, 5, 5, 5};
+  static constexpr std::array<uint8_t, 16> kSinglePlane = [] {
+    std::array<uint8_t, 16> planes{};
+    for (unsigned mask = 0; mask < planes.size(); ++mask) {
+      planes[mask] =
+          static_cast<uint8_t>(std::has_single_bit(mask) ? std::countr_zero(mask) : kNoMemory);
+    }
+    return planes;
+  }();
   static constexpr uint32_t kPageBits = 12;
   static constexpr uint32_t kPageSize = 1u << kPageBits;
 
