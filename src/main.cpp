@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "desktop/command_line.h"
 #include "desktop/ending_report.h"
 #include "desktop/host_settings.h"
 #include "desktop/issue_loop.h"
 #include "desktop/settings_place.h"
-#include "hosts/sdl/terminal.h"
 #include "os/write_all.h"
 
 #ifndef VX_VERSION
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
                       "vellaxo: no settings file: neither XDG_CONFIG_HOME nor HOME is set\n");
         return desktop::kFailureStatus;
       }
-      os::write_all(STDOUT_FILENO, hosts::without_controls(settings_name) + "\n");
+      os::write_all(STDOUT_FILENO, codepage::without_controls(settings_name) + "\n");
       return 0;
     case desktop::CommandLine::Action::kUsageError:
       os::write_all(STDERR_FILENO, "vellaxo: " + cl.error + "\n");

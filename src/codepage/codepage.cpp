@@ -158,4 +158,14 @@ std::string displayable_bytes(std::string_view utf8) {
   return bytes;
 }
 
+std::string without_controls(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return out;
+}
+
 }  // namespace codepage

@@ -48,6 +48,11 @@ std::optional<char32_t> decode_utf8(std::string_view s, size_t& i);
 // The same with U+FFFD for a malformed sequence.
 char32_t next_code_point(std::string_view s, size_t& i);
 
+// Text from outside (a path, a line of a file, UTF-8 or not) for a message on a terminal:
+// control codes (00h..1Fh, 7Fh) become '?', so that it cannot send a control sequence; the
+// rest, UTF-8 included, stays as it is.
+std::string without_controls(std::string_view text);
+
 // UTF-8 text as the bytes that show it in this layout, for display only: a character the
 // layout lacks, a control character and a malformed byte each become '?'.
 std::string displayable_bytes(std::string_view utf8);

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
-#include "desktop/host_settings.h"
+#include "desktop/key_hash.h"
 #include "os/regular_file.h"
+#include "os/user_folders.h"
 #include "platform/dos/dos_files.h"
 
 namespace desktop {
@@ -33,22 +33,13 @@ bool folder_is_writable(const std::filesystem::path& folder) {
 }  // namespace
 
 std::optional<std::filesystem::path> state_folder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') {
-    return std::filesystem::path(state) / "vellaxo";
-  }
-  if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-    return std::filesystem::path(home) / ".local" / "state" / "vellaxo";
+  if (const auto state = os::xdg_folder("XDG_STATE_HOME", ".local/state")) {
+    return *state / "vellaxo";
   }
   return std::nullopt;
 }
 
 std::string config_fallback_name(const std::filesystem::path& container_path) {
-  // FNV-1a over the path's bytes: two issues with the same folder name stay apart.
-  uint64_t hash = 0xCBF29CE484222325u;
-  for (const char c : container_path.string()) {
-    hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3u;
-  }
   std::string stem;
   for (const char c : container_path.parent_path().filename().string()) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -60,9 +51,8 @@ std::string config_fallback_name(const std::filesystem::path& container_path) {
   if (stem.empty() || stem.front() == '.') {
     stem.insert(stem.begin(), 'x');
   }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return stem + "-" + hex + ".cfg";
+  // The hash of the path's bytes: two issues with the same folder name stay apart.
+  return stem + "-" + key_hash(container_path.string()) + ".cfg";
 }
 
 std::optional<std::filesystem::path> config_fallback(

@@ -1,7 +1,7 @@
 #include "desktop/ending_report.h"
 
+#include "codepage/codepage.h"
 #include "config/config.h"
-#include "hosts/sdl/terminal.h"
 #include "shell/ending_cause.h"
 
 namespace desktop {
@@ -19,7 +19,7 @@ std::string ending_line(const std::optional<shell::Reader::Ending>& ending, int 
   if (line.empty()) {
     return line;
   }
-  return "vellaxo: " + hosts::without_controls(line) + "\n";
+  return "vellaxo: " + codepage::without_controls(line) + "\n";
 }
 
 }  // namespace desktop

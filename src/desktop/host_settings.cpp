@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 
+#include "codepage/codepage.h"
 #include "desktop/reader_actions.h"
-#include "hosts/sdl/audio_buffer.h"
-#include "hosts/sdl/terminal.h"
+#include "hosts/audio_buffer.h"
 #include "os/new_file.h"
 #include "os/regular_file.h"
+#include "os/user_folders.h"
 
 namespace desktop {
 namespace {
@@ -343,7 +343,7 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
       case Line::Kind::kMalformed:
         // Appended, not "..." + string: GCC 12 at -O3 warns falsely on the latter.
         warn(i + 1, std::string(1, '"')
-                        .append(hosts::without_controls(trim(raw).substr(0, 80)))
+                        .append(codepage::without_controls(trim(raw).substr(0, 80)))
                         .append("\" is neither key = value nor [section]; ignored"));
         break;
       case Line::Kind::kSection:
@@ -352,9 +352,9 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
       case Line::Kind::kSetting: {
         const std::string_view value =
             raw.substr(line.value_begin, line.value_end - line.value_begin);
-        const std::string where = section.empty()
-                                      ? std::string("before any [section]")
-                                      : "[" + hosts::without_controls(section.substr(0, 80)) + "]";
+        const std::string where =
+            section.empty() ? std::string("before any [section]")
+                            : "[" + codepage::without_controls(section.substr(0, 80)) + "]";
         const Field* field = field_of(section, line.name);
         if (section == "keys" || (!field && settings_section(section) && action_named(line.name))) {
           if (section != "keys") {
@@ -371,8 +371,8 @@ HostSettings parse_host_settings(std::string_view text, std::vector<std::string>
             position_line = i + 1;
           }
           if (!field->parse(value, p)) {
-            warn(i + 1, hosts::without_controls(line.name.substr(0, 80)) + " = " +
-                            hosts::without_controls(value.substr(0, 80)) + ": not " +
+            warn(i + 1, codepage::without_controls(line.name.substr(0, 80)) + " = " +
+                            codepage::without_controls(value.substr(0, 80)) + ": not " +
                             field->expected + "; ignored");
           }
         } else if (const Field* named = field_named(line.name)) {
@@ -561,7 +561,7 @@ std::optional<Assignment> split_assignment(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> set_host_setting(std::string_view assignment, HostSettings& settings) {
-  const std::string said = "--set " + hosts::without_controls(assignment.substr(0, 80)) + ": ";
+  const std::string said = "--set " + codepage::without_controls(assignment.substr(0, 80)) + ": ";
   const std::optional<Assignment> a = split_assignment(assignment);
   if (!a) {
     return said + "not SECTION.KEY=VALUE";
@@ -597,16 +597,10 @@ HostSettings without_set_settings(HostSettings now, const HostSettings& kept,
 }
 
 std::optional<std::filesystem::path> host_settings_path() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && config[0] == '/') {
-    base = config;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return std::nullopt;
+  if (const auto config = os::xdg_folder("XDG_CONFIG_HOME", ".config")) {
+    return *config / "vellaxo" / "vellaxo.conf";
   }
-  return base / "vellaxo" / "vellaxo.conf";
+  return std::nullopt;
 }
 
 SettingsFile load_host_settings(const std::filesystem::path& path) {

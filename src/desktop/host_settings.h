@@ -41,7 +41,7 @@
 
 #include "desktop/command_line.h"
 #include "desktop/program_consent.h"
-#include "desktop/sdl/speech.h"
+#include "desktop/speech.h"
 #include "hosts/sdl/sdl_window.h"
 
 namespace desktop {

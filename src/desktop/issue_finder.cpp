@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "codepage/codepage.h"
 #include "container/container.h"
-#include "hosts/sdl/terminal.h"
 #include "platform/dos/dos_files.h"
 
 namespace desktop {
@@ -20,7 +20,7 @@ FoundIssue find_issue(const std::string& issue) {
     named_file = fs::absolute(path, ec);
     found.folder = named_file.parent_path();
   } else {
-    found.error = "vellaxo: " + hosts::without_controls(issue) + ": no such folder or file\n";
+    found.error = "vellaxo: " + codepage::without_controls(issue) + ": no such folder or file\n";
     return found;
   }
   found.folder = found.folder.lexically_normal();
@@ -34,10 +34,10 @@ FoundIssue find_issue(const std::string& issue) {
   const std::string name(container::kContainerFile);
   found.no_issue_here = true;
   if (!container || !fs::is_regular_file(*container, ec)) {
-    found.error = "vellaxo: no issue here: " + hosts::without_controls(found.folder.string()) +
+    found.error = "vellaxo: no issue here: " + codepage::without_controls(found.folder.string()) +
                   " holds no " + name + " (looked for in any case of its letters)";
   } else if (!named_file.empty() && !fs::equivalent(named_file, *container, ec)) {
-    found.error = "vellaxo: no issue here: " + hosts::without_controls(named_file.string()) +
+    found.error = "vellaxo: no issue here: " + codepage::without_controls(named_file.string()) +
                   " is not an issue's container (" + name + ")";
   } else {
     found.container = *container;

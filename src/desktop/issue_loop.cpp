@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "codepage/codepage.h"
 #include "config/config.h"
 #include "container/container.h"
 #include "desktop/config_fallback.h"
@@ -20,7 +21,6 @@
 #include "desktop/program_consent.h"
 #include "desktop/reading_places.h"
 #include "desktop/sdl/sdl_host.h"
-#include "hosts/sdl/terminal.h"
 #include "os/write_all.h"
 #include "platform/machine.h"
 #include "shell/reader.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "desktop/key_hash.h"
 #include "os/new_file.h"
 #include "os/regular_file.h"
 
@@ -15,20 +16,6 @@ namespace {
 constexpr uint64_t kMaxAnswersBytes = 1024 * 1024;
 constexpr char kAlways[] = "always";
 constexpr char kNever[] = "never";
-
-// FNV-1a, 64 bits.
-uint64_t hash_bytes(const uint8_t* bytes, size_t n, uint64_t hash = 0xCBF29CE484222325u) {
-  for (size_t i = 0; i < n; ++i) {
-    hash = (hash ^ bytes[i]) * 0x100000001B3u;
-  }
-  return hash;
-}
-
-std::string hex(uint64_t value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 }  // namespace
 
@@ -66,15 +53,16 @@ std::string ProgramConsent::issue_key(const ProgramIssue& issue) {
   const std::string folder = std::filesystem::weakly_canonical(issue.folder, ec).string();
   std::string reason;
   const auto container = os::read_regular_file(issue.container, os::kMaxInputFileBytes, &reason);
-  const std::vector<uint8_t> none;
-  const std::vector<uint8_t>& bytes = container ? *container : none;
-  return hex(hash_bytes(reinterpret_cast<const uint8_t*>(folder.data()), folder.size())) +
-         hex(hash_bytes(bytes.data(), bytes.size()));
+  KeyHash bytes;
+  if (container) {
+    bytes.add(*container);
+  }
+  return key_hash(folder) + bytes.hex();
 }
 
 std::string ProgramConsent::answer_key(const ProgramIssue& issue) {
   // The program's bytes, read through its descriptor from the start (not its offset).
-  uint64_t program = hash_bytes(nullptr, 0);
+  KeyHash program;
   if (issue.program_fd >= 0) {
     std::vector<uint8_t> buffer(1 << 16);
     off_t at = 0;
@@ -83,11 +71,11 @@ std::string ProgramConsent::answer_key(const ProgramIssue& issue) {
       if (n <= 0) {
         break;
       }
-      program = hash_bytes(buffer.data(), static_cast<size_t>(n), program);
+      program.add(std::span(buffer.data(), static_cast<size_t>(n)));
       at += n;
     }
   }
-  return issue_key(issue) + hex(program);
+  return issue_key(issue) + program.hex();
 }
 
 namespace {

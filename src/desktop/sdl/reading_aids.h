@@ -18,7 +18,7 @@
 #include <string>
 
 #include "desktop/link_focus.h"
-#include "desktop/sdl/speech.h"
+#include "desktop/speech.h"
 #include "platform/shown_text.h"
 
 namespace platform {

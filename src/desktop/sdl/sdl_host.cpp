@@ -68,7 +68,8 @@ KeyBindings key_bindings(const HostSettings& settings) {
   std::vector<std::string> warnings;
   KeyBindings keys(settings.keys, &warnings);
   for (const std::string& warning : warnings) {
-    os::write_all(STDERR_FILENO, "vellaxo: settings: " + hosts::without_controls(warning) + "\n");
+    os::write_all(STDERR_FILENO,
+                  "vellaxo: settings: " + codepage::without_controls(warning) + "\n");
   }
   return keys;
 }

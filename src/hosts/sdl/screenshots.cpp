@@ -13,6 +13,7 @@
 
 #include "os/new_file.h"
 #include "os/png.h"
+#include "os/user_folders.h"
 
 namespace hosts {
 namespace {
@@ -48,7 +49,8 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, si
 
 // The XDG_PICTURES_DIR line of user-dirs.dirs: `XDG_PICTURES_DIR="$HOME/Pictures"` or an
 // absolute path in quotes.
-std::optional<std::filesystem::path> user_dirs_pictures(std::string_view text, const char* home) {
+std::optional<std::filesystem::path> user_dirs_pictures(
+    std::string_view text, const std::optional<std::filesystem::path>& home) {
   constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
   while (!text.empty()) {
     const size_t eol = text.find('\n');
@@ -67,10 +69,10 @@ std::optional<std::filesystem::path> user_dirs_pictures(std::string_view text, c
     }
     const std::string_view value = line.substr(0, quote);
     if (value.starts_with("$HOME")) {
-      if (home == nullptr || home[0] != '/') {
+      if (!home) {
         return std::nullopt;
       }
-      return std::filesystem::path(std::string(home) + std::string(value.substr(5)));
+      return std::filesystem::path(home->string() + std::string(value.substr(5)));
     }
     if (value.starts_with("/")) {
       return std::filesystem::path(std::string(value));
@@ -131,24 +133,18 @@ PixelRepeats four_by_three_repeats(int width, int height) {
 }
 
 std::optional<std::filesystem::path> pictures_folder() {
-  const char* home = std::getenv("HOME");
+  const std::optional<std::filesystem::path> home = os::home_folder();
   std::optional<std::filesystem::path> pictures;
   if (const char* set = std::getenv("XDG_PICTURES_DIR"); set && set[0] == '/') {
     pictures = set;
   } else {
-    std::optional<std::filesystem::path> config;
-    if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && c[0] == '/') {
-      config = std::filesystem::path(c);
-    } else if (home && home[0] == '/') {
-      config = std::filesystem::path(home) / ".config";
-    }
-    if (config) {
+    if (const auto config = os::xdg_folder("XDG_CONFIG_HOME", ".config")) {
       if (const auto text = read_small_file(*config / "user-dirs.dirs", kMaxUserDirsBytes)) {
         pictures = user_dirs_pictures(*text, home);
       }
     }
-    if (!pictures && home && home[0] == '/') {
-      pictures = std::filesystem::path(home) / "Pictures";
+    if (!pictures && home) {
+      pictures = *home / "Pictures";
     }
   }
   if (!pictures) {

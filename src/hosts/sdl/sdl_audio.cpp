@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "hosts/sdl/audio_buffer.h"
+#include "hosts/audio_buffer.h"
 #include "hosts/sdl/quiet_audio_libraries.h"
-#include "hosts/sdl/terminal.h"
+#include "os/write_all.h"
 
 namespace hosts {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "hosts/sdl/monotonic_clock.h"
 #include "hosts/sdl/screenshots.h"
-#include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window_manager.h"
+#include "os/write_all.h"
 
 namespace hosts {
 namespace {

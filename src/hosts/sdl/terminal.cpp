@@ -26,16 +26,6 @@ extern "C" void on_stop_signal(int) {
 
 }  // namespace
 
-std::string without_controls(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      c = '?';
-    }
-  }
-  return out;
-}
-
 void Terminal::write(std::string_view bytes) {
   os::write_all(STDOUT_FILENO, bytes);
   if (!bytes.empty()) {

@@ -48,9 +48,4 @@ class Terminal {
   struct sigaction previous_stop_ {};
 };
 
-// Text from outside (a path, a line of a file) for a message: control codes (00h..1Fh,
-// 7Fh) become '?', so that it cannot send a control sequence to the terminal; the rest,
-// UTF-8 included, stays.
-std::string without_controls(std::string_view text);
-
 }  // namespace hosts

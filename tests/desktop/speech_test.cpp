@@ -2,7 +2,7 @@
 // socket (SPEECHD_ADDRESS) that speaks the service's text protocol and keeps what it was
 // asked: each text with the language set when it came, and each order to stop.
 
-#include "desktop/sdl/speech.h"
+#include "desktop/speech.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

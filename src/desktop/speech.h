@@ -1,6 +1,6 @@
 #pragma once
 // Speech through the desktop's speech service (speech-dispatcher), by its client library
-// loaded when speech is first wanted (SDL_LoadObject), so that the reader starts and runs the
+// loaded when speech is first wanted (dlopen), so that the reader starts and runs the
 // same where the library or the service is absent: the first attempt that fails says so
 // once on standard error, and speech stays off for the run. Voice, rate and output follow the
 // service's own settings; each text goes with the language it is written in: by the

@@ -1,13 +1,13 @@
-#include "desktop/sdl/speech.h"
+#include "desktop/speech.h"
 
-#include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "codepage/codepage.h"
 #include "desktop/text_language.h"
-#include "hosts/sdl/terminal.h"
 #include "os/write_all.h"
 
 namespace desktop {
@@ -22,7 +22,7 @@ constexpr int kAutospawn = 1;
 
 template <typename F>
 bool load(void* library, const char* name, F& to) {
-  to = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+  to = reinterpret_cast<F>(::dlsym(library, name));
   return to != nullptr;
 }
 
@@ -85,7 +85,7 @@ Speech::~Speech() {
     close_(connection_);
   }
   if (library_ != nullptr) {
-    SDL_UnloadObject(library_);
+    ::dlclose(library_);
   }
 }
 
@@ -99,7 +99,7 @@ bool Speech::connect() {
   if (connection_ != nullptr || failed_) {
     return connection_ != nullptr;
   }
-  library_ = SDL_LoadObject(kLibrary);
+  library_ = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     fail(std::string(kLibrary) + " is not installed");
     return false;
@@ -117,7 +117,7 @@ bool Speech::connect() {
   if (connection_ == nullptr) {
     std::string reason = "no speech service answers";
     if (error != nullptr) {
-      reason += " (" + hosts::without_controls(error) + ")";
+      reason += " (" + codepage::without_controls(error) + ")";
     }
     std::free(error);  // the library's, made with malloc
     fail(reason);
