@@ -17,9 +17,9 @@
 #include "codepage/codepage.h"
 #include "desktop/command_line.h"
 #include "desktop/ending_report.h"
-#include "desktop/host_settings.h"
 #include "desktop/issue_loop.h"
 #include "desktop/settings_place.h"
+#include "desktop/settings_schema.h"
 #include "os/write_all.h"
 
 #ifndef VX_VERSION
@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
       cl.config ? std::optional<std::filesystem::path>(*cl.config) : std::nullopt);
   const std::string settings_name = place.settings ? place.settings->string() : std::string();
   // --set: each checked now, as the file's lines are, and applied after the file's.
-  desktop::HostSettings set_check;
+  desktop::Settings set_check;
   for (const std::string& assignment : cl.set) {
     if (cl.action != desktop::CommandLine::Action::kRun) {
       break;
     }
-    if (const auto error = desktop::set_host_setting(assignment, set_check)) {
+    if (const auto error = desktop::set_setting(assignment, set_check)) {
       cl.action = desktop::CommandLine::Action::kUsageError;
       cl.error = *error;
     }

@@ -16,11 +16,11 @@
 #include "desktop/config_fallback.h"
 #include "desktop/ending_report.h"
 #include "desktop/fresh_setup.h"
-#include "desktop/host_settings.h"
 #include "desktop/issue_finder.h"
 #include "desktop/program_consent.h"
 #include "desktop/reading_places.h"
 #include "desktop/sdl/sdl_host.h"
+#include "desktop/settings_schema.h"
 #include "os/write_all.h"
 #include "platform/machine.h"
 #include "shell/reader.h"
@@ -41,7 +41,7 @@ desktop::SdlHostOptions host_options(const desktop::CommandLine& cl,
   options.text_in_window = cl.text_window || !desktop::standard_input_can_answer();
   options.settings = loaded.settings;
   for (const std::string& assignment : cl.set) {
-    desktop::set_host_setting(assignment, options.settings);  // checked before
+    desktop::set_setting(assignment, options.settings);  // checked before
   }
   if (cl.fullscreen) {
     options.settings.window.fullscreen = *cl.fullscreen;
@@ -133,7 +133,7 @@ int read_issues(const desktop::CommandLine& cl, const desktop::SettingsPlace& pl
   }
   const std::optional<std::filesystem::path>& settings_path = place.settings;
   const desktop::SettingsFile loaded =
-      settings_path ? desktop::load_host_settings(*settings_path) : desktop::SettingsFile{};
+      settings_path ? desktop::load_settings(*settings_path) : desktop::SettingsFile{};
   desktop::SdlHostOptions options = host_options(cl, loaded);
   // Programs of program links: the answers kept per issue live with the reader's state, and
   // so do the issues read. A program that a setting refuses names the settings file.
@@ -178,11 +178,10 @@ int read_issues(const desktop::CommandLine& cl, const desktop::SettingsPlace& pl
   host.linger();
   if (settings_path) {
     // A --scale or --set of this run is not kept.
-    desktop::HostSettings now =
-        desktop::without_set_settings(host.settings(), loaded.settings, cl.set);
+    desktop::Settings now = desktop::without_set_settings(host.settings(), loaded.settings, cl.set);
     now.scale = loaded.settings.scale;
     std::string error;
-    if (!desktop::save_host_settings(*settings_path, now, loaded, &error)) {
+    if (!desktop::save_settings(*settings_path, now, loaded, &error)) {
       os::write_all(STDERR_FILENO,
                     "vellaxo: cannot write " + settings_path->string() + ": " + error + "\n");
     }

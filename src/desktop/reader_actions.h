@@ -2,7 +2,7 @@
 // Every action of the reader on the desktop, once: the keys that do it by default and the
 // words that say what it does. The key bindings (key_bindings.h) take the actions the
 // settings' [keys] can move to other keys from here, the F1 box (sdl_keys_help.h) and the
-// [keys] comments of a new settings file (host_settings.h) are made from it, and a test
+// [keys] comments of a new settings file (settings_schema.h) are made from it, and a test
 // holds the keys tables of docs/reader.md and the man page to it.
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "desktop/settings_place.h"
 
 #include "desktop/config_fallback.h"
-#include "desktop/host_settings.h"
+#include "desktop/settings_schema.h"
 
 namespace desktop {
 
@@ -16,7 +16,7 @@ SettingsPlace settings_place(const std::filesystem::path& program_folder,
     place.settings = beside;
     place.state = program_folder / kPortableStateName;
   } else {
-    place.settings = host_settings_path();
+    place.settings = xdg_settings_path();
     place.state = state_folder();
   }
   if (config) {

@@ -1,11 +1,11 @@
 #pragma once
-// Where the reader keeps its own settings (host_settings.h) and its state (the program
+// Where the reader keeps its own settings (settings_schema.h) and its state (the program
 // answers, the issue shelf's list, Vx.Cfg of an issue on read-only media):
 //
 // - Portable: a file (or anything) named vellaxo.conf beside the program, in the folder of
 //   the executable that runs (links resolved), is the settings file, and the state folder is
 //   vellaxo-state/ beside it; nothing is read from or written to the XDG folders then.
-// - Otherwise $XDG_CONFIG_HOME/vellaxo/vellaxo.conf (host_settings_path) and the state
+// - Otherwise $XDG_CONFIG_HOME/vellaxo/vellaxo.conf (xdg_settings_path) and the state
 //   folder $XDG_STATE_HOME/vellaxo (config_fallback.h's state_folder).
 //
 // `--config FILE` names another settings file for the run, read and written as the usual

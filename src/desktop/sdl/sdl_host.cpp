@@ -64,7 +64,7 @@ uint64_t realtime_ns() {
 
 // The reader's own keys from the settings' [keys]; what is left out of them is said once,
 // as the host starts.
-KeyBindings key_bindings(const HostSettings& settings) {
+KeyBindings key_bindings(const Settings& settings) {
   std::vector<std::string> warnings;
   KeyBindings keys(settings.keys, &warnings);
   for (const std::string& warning : warnings) {
@@ -160,8 +160,8 @@ SdlHost::~SdlHost() {
   }
 }
 
-HostSettings SdlHost::settings() const {
-  HostSettings s = state_->options.settings;
+Settings SdlHost::settings() const {
+  Settings s = state_->options.settings;
   s.window = state_->window.geometry();
   if (state_->window.is_open()) {
     s.window = state_->window.current_geometry();

@@ -36,8 +36,8 @@
 #include <optional>
 
 #include "desktop/command_line.h"
-#include "desktop/host_settings.h"
 #include "desktop/sdl/sdl_shelf.h"
+#include "desktop/settings_schema.h"
 #include "platform/host.h"
 #include "platform/shown_text.h"
 
@@ -51,7 +51,7 @@ namespace desktop {
 
 struct SdlHostOptions {
   bool text_in_window = false;
-  HostSettings settings;  // window, scale, sound and programs
+  Settings settings;  // window, scale, sound and programs
   // The issue's container (part of the key of an answer kept for the issue), and the file
   // that keeps such answers; none: answers hold for this run only.
   std::filesystem::path container;
@@ -106,7 +106,7 @@ class SdlHost : public platform::Host {
 
   // The settings as they stand now (the window's size, place and fullscreen, the volume),
   // for keeping them till the next run.
-  HostSettings settings() const;
+  Settings settings() const;
 
   // Runs `task` each time the reader waits for the user (an idle pointer read), once the
   // screen is shown: for work that must not hold back what the user sees (writing the

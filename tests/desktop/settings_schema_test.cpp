@@ -1,7 +1,7 @@
 // The reader's own settings file and the state file that stands in for a read-only issue's
 // configuration file.
 
-#include "desktop/host_settings.h"
+#include "desktop/settings_schema.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(HostSettings, FormatAndParseRoundTrip) {
-  HostSettings s;
+TEST(Settings, FormatAndParseRoundTrip) {
+  Settings s;
   s.window = {1280, 960, true, -20, 45, true, "DP-2 Dell 27\""};
   s.scale = hosts::ScaleMode::kInteger;
   s.screenshot_43 = true;
@@ -35,8 +35,8 @@ TEST(HostSettings, FormatAndParseRoundTrip) {
   s.mute = true;
   s.mute_unfocused = true;
   s.buffer = 2048;
-  EXPECT_EQ(parse_host_settings(format_host_settings(s)), s);
-  EXPECT_EQ(parse_host_settings(format_host_settings(HostSettings{})), HostSettings{});
+  EXPECT_EQ(parse_settings(format_settings(s)), s);
+  EXPECT_EQ(parse_settings(format_settings(Settings{})), Settings{});
 }
 
 using vxtest::source_file;
@@ -44,8 +44,8 @@ using vxtest::source_file;
 // The first file written holds each section once and explains every setting after its value;
 // the default keys stand in it as comments, so that nothing is pinned that the user did not
 // choose.
-TEST(format_host_settings, ExplainsEverySettingAndListsTheKeysAsComments) {
-  const std::string text = format_host_settings(HostSettings{});
+TEST(format_settings, ExplainsEverySettingAndListsTheKeysAsComments) {
+  const std::string text = format_settings(Settings{});
   for (const char* line : {
            "[window]\n",
            "scale = sharp         # sharp, integer or nearest\n",
@@ -75,29 +75,29 @@ TEST(format_host_settings, ExplainsEverySettingAndListsTheKeysAsComments) {
     }
   }
   std::vector<std::string> warnings;
-  const HostSettings read = parse_host_settings(text, &warnings);
-  EXPECT_EQ(read, HostSettings{});
+  const Settings read = parse_settings(text, &warnings);
+  EXPECT_EQ(read, Settings{});
   EXPECT_TRUE(read.keys.empty());
   EXPECT_TRUE(warnings.empty());
 }
 
 // The manual's example is the file the reader writes, byte for byte.
-TEST(format_host_settings, IsTheManualsExample) {
+TEST(format_settings, IsTheManualsExample) {
   const std::string manual = source_file("docs/reader.md");
   const size_t start = manual.find("```\n# The Vellaxo reader's own settings");
   ASSERT_NE(start, std::string::npos);
   const size_t end = manual.find("```\n", start + 4);
-  HostSettings example;
+  Settings example;
   example.window = {1280, 960, true, 100, 60, false, "HDMI-1"};
-  EXPECT_EQ(manual.substr(start + 4, end - start - 4), format_host_settings(example));
+  EXPECT_EQ(manual.substr(start + 4, end - start - 4), format_settings(example));
 }
 
 // A setting of the schema written under another of its sections (or before any heading) is
 // taken and said once, naming its own section; so is a key of [keys]. Under a section of no
 // settings it is said and left alone.
-TEST(parse_host_settings, ASettingInAnotherSectionIsTakenWithAWord) {
+TEST(parse_settings, ASettingInAnotherSectionIsTakenWithAWord) {
   std::vector<std::string> warnings;
-  const HostSettings s = parse_host_settings(
+  const Settings s = parse_settings(
       "volume = 30\n[reading]\nresume = false\nspeak = F8\n[window]\nmute = true\n"
       "[mine]\nprograms = never\n",
       &warnings);
@@ -116,14 +116,13 @@ TEST(parse_host_settings, ASettingInAnotherSectionIsTakenWithAWord) {
   EXPECT_EQ(warnings, expected);
   // A rewrite changes it where it stands.
   const std::string text = "[window]\nvolume = 30\n";
-  HostSettings louder = parse_host_settings(text);
+  Settings louder = parse_settings(text);
   louder.volume = 40;
-  EXPECT_EQ(update_host_settings(text, parse_host_settings(text), louder),
-            "[window]\nvolume = 40\n");
+  EXPECT_EQ(update_settings(text, parse_settings(text), louder), "[window]\nvolume = 40\n");
 }
 
 // --set: the schema's checks, for this run only.
-TEST(set_host_setting, TakesWhatTheFileWouldTake) {
+TEST(set_setting, TakesWhatTheFileWouldTake) {
   const struct {
     const char* assignment;
     const char* error;  // nothing: taken
@@ -141,30 +140,30 @@ TEST(set_host_setting, TakesWhatTheFileWouldTake) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.assignment);
-    HostSettings s;
-    EXPECT_EQ(set_host_setting(c.assignment, s),
+    Settings s;
+    EXPECT_EQ(set_setting(c.assignment, s),
               c.error ? std::optional<std::string>(c.error) : std::nullopt);
   }
-  const HostSettings kept = parse_host_settings("[window]\nx = 1\ny = 2\n[sound]\nvolume = 70\n");
-  HostSettings run = kept;
+  const Settings kept = parse_settings("[window]\nx = 1\ny = 2\n[sound]\nvolume = 70\n");
+  Settings run = kept;
   const std::vector<std::string> set = {"sound.volume=40", "window.y=9", "keys.mute=F9",
                                         "window.display=DP-1"};
   for (const std::string& a : set) {
-    ASSERT_EQ(set_host_setting(a, run), std::nullopt);
+    ASSERT_EQ(set_setting(a, run), std::nullopt);
   }
   EXPECT_EQ(run.volume, 40);
   EXPECT_EQ(run.window.y, 9);
   EXPECT_EQ(run.window.display, "DP-1");
-  HostSettings now = run;
+  Settings now = run;
   now.window.width = 900;  // changed during the run: kept
-  HostSettings expected = kept;
+  Settings expected = kept;
   expected.window.width = 900;
   EXPECT_EQ(without_set_settings(now, kept, set), expected);
 }
 
-TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
+TEST(Settings, BadLinesAndValuesKeepTheDefaults) {
   std::vector<std::string> warnings;
-  const HostSettings s = parse_host_settings(
+  const Settings s = parse_settings(
       "garbage\n[window]\nwidth = wide\nheight=700\r\nx = 5\nfullscreen = maybe\nscale = blurry\n"
       "[sound]\nvolume = 300\nmute = yes\nbuffer = 100\nunknown = 1\n[other]\nvolume = 5\n",
       &warnings);
@@ -191,9 +190,9 @@ TEST(HostSettings, BadLinesAndValuesKeepTheDefaults) {
   EXPECT_EQ(warnings, expected);
 }
 
-TEST(HostSettings, CommentsAndTheKeysSection) {
+TEST(Settings, CommentsAndTheKeysSection) {
   std::vector<std::string> warnings;
-  const HostSettings s = parse_host_settings(
+  const Settings s = parse_settings(
       "; old style\n  # indented\n[sound]   # the speaker\nvolume = 40   # quiet\n"
       "[window]\ndisplay = DP #2\n"
       "[keys]\nmute = F9, Keypad #\r\nscreenshot = #  # the hash key\nlouder =\n",
@@ -209,7 +208,7 @@ TEST(HostSettings, CommentsAndTheKeysSection) {
 // A rewrite touches only the lines of settings that changed: the user's comments, unknown
 // keys and sections, order, spacing and [keys] stay; settings the file lacked go to the
 // end of their section, sections it lacked to the end of the file.
-TEST(HostSettings, ARewriteKeepsWhatTheUserWrote) {
+TEST(Settings, ARewriteKeepsWhatTheUserWrote) {
   const std::string text =
       "# my notes\n"
       "[window]\n"
@@ -226,15 +225,15 @@ TEST(HostSettings, ARewriteKeepsWhatTheUserWrote) {
       "[keys]\n"
       "mute = F9\n"
       "display = x";  // no line end
-  const HostSettings was = parse_host_settings(text);
-  HostSettings now = was;
+  const Settings was = parse_settings(text);
+  Settings now = was;
   now.window.width = 1280;
   now.window.has_position = true;
   now.window.x = 10;
   now.window.y = -20;
   now.mute = true;
   now.programs = ProgramsSetting::kNever;
-  EXPECT_EQ(update_host_settings(text, was, now),
+  EXPECT_EQ(update_settings(text, was, now),
             "# my notes\n"
             "[window]\n"
             "width = 1280    # wide enough\n"
@@ -256,26 +255,25 @@ TEST(HostSettings, ARewriteKeepsWhatTheUserWrote) {
             "programs = never\n");
   // A place given up again takes its lines away.
   const std::string placed = "[window]\nx = 1\nkeep = 1\ny = 2\n";
-  HostSettings unplaced = parse_host_settings(placed);
+  Settings unplaced = parse_settings(placed);
   unplaced.window.has_position = false;
-  EXPECT_EQ(update_host_settings(placed, parse_host_settings(placed), unplaced),
-            "[window]\nkeep = 1\n");
+  EXPECT_EQ(update_settings(placed, parse_settings(placed), unplaced), "[window]\nkeep = 1\n");
 }
 
-TEST(HostSettings, WrittenOnlyWhenChanged) {
+TEST(Settings, WrittenOnlyWhenChanged) {
   vxtest::TempDir dir;
   const auto path = dir.path() / "conf" / "vellaxo" / "vellaxo.conf";
   std::string error;
-  const SettingsFile loaded = load_host_settings(path);  // missing: the defaults, no word
-  EXPECT_EQ(loaded.settings, HostSettings{});
+  const SettingsFile loaded = load_settings(path);  // missing: the defaults, no word
+  EXPECT_EQ(loaded.settings, Settings{});
   EXPECT_TRUE(loaded.usable);
   EXPECT_TRUE(loaded.warnings.empty());
-  ASSERT_TRUE(save_host_settings(path, loaded.settings, loaded, &error));
+  ASSERT_TRUE(save_settings(path, loaded.settings, loaded, &error));
   EXPECT_FALSE(std::filesystem::exists(path)) << "nothing changed, nothing written";
-  HostSettings changed = loaded.settings;
+  Settings changed = loaded.settings;
   changed.volume = 60;
-  ASSERT_TRUE(save_host_settings(path, changed, loaded, &error)) << error;
-  const SettingsFile again = load_host_settings(path);
+  ASSERT_TRUE(save_settings(path, changed, loaded, &error)) << error;
+  const SettingsFile again = load_settings(path);
   EXPECT_EQ(again.settings, changed);
   // No temporary file is left beside it.
   int entries = 0;
@@ -288,13 +286,13 @@ TEST(HostSettings, WrittenOnlyWhenChanged) {
     std::ofstream edit(path, std::ios::app);
     edit << "[window]\n# mine\nscale = blurry\n";
   }
-  const SettingsFile edited = load_host_settings(path);
+  const SettingsFile edited = load_settings(path);
   ASSERT_EQ(edited.warnings.size(), 1u);
   EXPECT_EQ(edited.warnings[0], path.string() +
                                     ": line 32: scale = blurry: not sharp, "
                                     "integer or nearest; ignored");
   changed.volume = 70;
-  ASSERT_TRUE(save_host_settings(path, changed, edited, &error)) << error;
+  ASSERT_TRUE(save_settings(path, changed, edited, &error)) << error;
   std::ifstream in(path);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("volume = 70           # 0 to 100 percent"), std::string::npos) << text;
@@ -304,7 +302,7 @@ TEST(HostSettings, WrittenOnlyWhenChanged) {
 // A settings path that holds no settings file (a FIFO that would hold the start, a device
 // without end, a folder, one far too large, one that cannot be read) gives the defaults
 // with one warning and is never written; sizes and places are kept in range.
-TEST(HostSettings, ASettingsPathThatHoldsNoFileIsLeftAlone) {
+TEST(Settings, ASettingsPathThatHoldsNoFileIsLeftAlone) {
   vxtest::TempDir dir;
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", dir.path() / "zero");
@@ -319,21 +317,21 @@ TEST(HostSettings, ASettingsPathThatHoldsNoFileIsLeftAlone) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const auto path = dir.path() / name;
-    const SettingsFile loaded = load_host_settings(path);
-    EXPECT_EQ(loaded.settings, HostSettings{});
+    const SettingsFile loaded = load_settings(path);
+    EXPECT_EQ(loaded.settings, Settings{});
     EXPECT_FALSE(loaded.usable);
     ASSERT_EQ(loaded.warnings.size(), 1u);
     EXPECT_EQ(loaded.warnings[0].rfind(path.string() + ": ", 0), 0u) << loaded.warnings[0];
-    HostSettings changed = loaded.settings;
+    Settings changed = loaded.settings;
     changed.volume = 5;
     std::string error;
-    EXPECT_TRUE(save_host_settings(path, changed, loaded, &error));
+    EXPECT_TRUE(save_settings(path, changed, loaded, &error));
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
   EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "fifo"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "zero"));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "huge"), 100u * 1024);
-  const HostSettings s = parse_host_settings(
+  const Settings s = parse_settings(
       "[window]\nwidth = 100000\nheight = 90000\nx = 70000\ny = -70000\n[issue]\n"
       "programs = always\n");
   EXPECT_EQ(s.window.width, 0) << "out of range: the default";

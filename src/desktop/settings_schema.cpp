@@ -1,4 +1,4 @@
-#include "desktop/host_settings.h"
+#include "desktop/settings_schema.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,7 +74,7 @@ const char* yes_no(bool b) {
 
 // The settings while a file is parsed: x and y count only together.
 struct Parsed {
-  HostSettings s;
+  Settings s;
   std::optional<int> x;
   std::optional<int> y;
 };
@@ -82,14 +82,14 @@ struct Parsed {
 // One setting of the file: where it stands, what a good value is (for the warning), what it
 // does (a new file says it after the value), how it is read and how it is written (nothing:
 // the setting is absent, as a place not chosen). Its default is what it writes for
-// HostSettings{}.
+// Settings{}.
 struct Field {
   const char* section;
   const char* key;
   const char* expected;
   const char* explanation;
   bool (*parse)(std::string_view value, Parsed& p);
-  std::optional<std::string> (*format)(const HostSettings& s);
+  std::optional<std::string> (*format)(const Settings& s);
 };
 
 template <typename T>
@@ -107,14 +107,14 @@ const Field kFields[] = {
      [](std::string_view v, Parsed& p) {
        return assign_if(to_int(v, 0, kMaxSize), p.s.window.width);
      },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return std::to_string(s.window.width);
      }},
     {"window", "height", "a number from 0 to 16384", "its height",
      [](std::string_view v, Parsed& p) {
        return assign_if(to_int(v, 0, kMaxSize), p.s.window.height);
      },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return std::to_string(s.window.height);
      }},
     {"window", "x", "a number from -32767 to 32767",
@@ -123,7 +123,7 @@ const Field kFields[] = {
        p.x = to_int(v, -kMaxCoordinate, kMaxCoordinate);
        return p.x.has_value();
      },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return s.window.has_position ? std::optional(std::to_string(s.window.x)) : std::nullopt;
      }},
     {"window", "y", "a number from -32767 to 32767", "without x and y the system places it",
@@ -131,7 +131,7 @@ const Field kFields[] = {
        p.y = to_int(v, -kMaxCoordinate, kMaxCoordinate);
        return p.y.has_value();
      },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return s.window.has_position ? std::optional(std::to_string(s.window.y)) : std::nullopt;
      }},
     {"window", "display", "a display's name", "the display it was on",
@@ -139,64 +139,62 @@ const Field kFields[] = {
        p.s.window.display = display_name(v);
        return true;
      },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        const std::string name = display_name(s.window.display);
        return name.empty() ? std::nullopt : std::optional(name);
      }},
     {"window", "fullscreen", "true or false", "true: it starts in fullscreen (F11)",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.window.fullscreen); },
-     [](const HostSettings& s) -> std::optional<std::string> {
-       return yes_no(s.window.fullscreen);
-     }},
+     [](const Settings& s) -> std::optional<std::string> { return yes_no(s.window.fullscreen); }},
     {"window", "scale", "sharp, integer or nearest", "sharp, integer or nearest",
      [](std::string_view v, Parsed& p) { return assign_if(hosts::parse_scale_mode(v), p.s.scale); },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return std::string(hosts::scale_mode_name(s.scale));
      }},
     {"window", "screenshot_43", "true or false", "true: each screenshot also as a 4:3 copy",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.screenshot_43); },
-     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.screenshot_43); }},
+     [](const Settings& s) -> std::optional<std::string> { return yes_no(s.screenshot_43); }},
     {"window", "goodbye", "true or false",
      "false: the window closes at the end without the goodbye message",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.goodbye); },
-     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.goodbye); }},
+     [](const Settings& s) -> std::optional<std::string> { return yes_no(s.goodbye); }},
     {"sound", "volume", "a number from 0 to 100", "0 to 100 percent (+ and -)",
      [](std::string_view v, Parsed& p) { return assign_if(to_int(v, 0, 100), p.s.volume); },
-     [](const HostSettings& s) -> std::optional<std::string> { return std::to_string(s.volume); }},
+     [](const Settings& s) -> std::optional<std::string> { return std::to_string(s.volume); }},
     {"sound", "mute", "true or false", "true: no sound (M)",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.mute); },
-     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.mute); }},
+     [](const Settings& s) -> std::optional<std::string> { return yes_no(s.mute); }},
     {"sound", "mute_unfocused", "true or false", "true: silent while another window has the focus",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.mute_unfocused); },
-     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.mute_unfocused); }},
+     [](const Settings& s) -> std::optional<std::string> { return yes_no(s.mute_unfocused); }},
     {"sound", "buffer", "0, or a number from 256 to 16384",
      "device buffer in samples, 256 to 16384; 0: 60 to 72 ms (PulseAudio: 200 ms)",
      [](std::string_view v, Parsed& p) {
        const auto n = to_int(v, 0, kMaxBuffer);
        return (n && (*n == 0 || *n >= kMinBuffer)) && assign_if(n, p.s.buffer);
      },
-     [](const HostSettings& s) -> std::optional<std::string> { return std::to_string(s.buffer); }},
+     [](const Settings& s) -> std::optional<std::string> { return std::to_string(s.buffer); }},
     {"issue", "programs", "ask, never or always",
      "ask, never or always: may program links start programs",
      [](std::string_view v, Parsed& p) {
        return assign_if(parse_programs_setting(v), p.s.programs);
      },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return std::string(programs_setting_name(s.programs));
      }},
     {"issue", "resume", "true or false", "false: no page kept per issue, no offer to go back there",
      [](std::string_view v, Parsed& p) { return assign_if(to_bool(v), p.s.resume); },
-     [](const HostSettings& s) -> std::optional<std::string> { return yes_no(s.resume); }},
+     [](const Settings& s) -> std::optional<std::string> { return yes_no(s.resume); }},
     {"reading", "speech", "off, page or follow",
      "off, page (the S key) or follow (each page, picture and link)",
      [](std::string_view v, Parsed& p) { return parse_speech_mode(v, p.s.speech); },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return std::string(speech_mode_name(s.speech));
      }},
     {"reading", "speech_language", "auto, hu or en",
      "auto (each page's language told from its words), hu or en",
      [](std::string_view v, Parsed& p) { return parse_speech_language(v, p.s.speech_language); },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return std::string(speech_language_name(s.speech_language));
      }},
     {"reading", "contrast", "normal or high", "normal or high: text pages in yellow on black",
@@ -207,7 +205,7 @@ const Field kFields[] = {
        p.s.high_contrast = v == "high";
        return true;
      },
-     [](const HostSettings& s) -> std::optional<std::string> {
+     [](const Settings& s) -> std::optional<std::string> {
        return std::string(s.high_contrast ? "high" : "normal");
      }},
 };
@@ -324,7 +322,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 }  // namespace
 
-HostSettings parse_host_settings(std::string_view text, std::vector<std::string>* warnings) {
+Settings parse_settings(std::string_view text, std::vector<std::string>* warnings) {
   Parsed p;
   const auto warn = [&](size_t number, const std::string& what) {
     if (warnings) {
@@ -406,7 +404,7 @@ std::string explained(std::string line, std::string_view text) {
 
 }  // namespace
 
-std::string format_host_settings(const HostSettings& s) {
+std::string format_settings(const Settings& s) {
   std::string out = "# The Vellaxo reader's own settings (see vellaxo(1)).\n";
   std::string_view section;
   for (const Field& f : kFields) {
@@ -432,8 +430,7 @@ std::string format_host_settings(const HostSettings& s) {
   return out;
 }
 
-std::string update_host_settings(std::string_view text, const HostSettings& was,
-                                 const HostSettings& now) {
+std::string update_settings(std::string_view text, const Settings& was, const Settings& now) {
   std::vector<std::string> lines;
   for (const std::string_view line : split_lines(text)) {
     lines.emplace_back(line);
@@ -513,7 +510,7 @@ namespace {
 
 // Sets F of S to VALUE (nothing: absent, as a place not chosen or no display's name); false
 // when VALUE is no good one.
-bool assign_field(const Field& f, std::optional<std::string_view> value, HostSettings& s) {
+bool assign_field(const Field& f, std::optional<std::string_view> value, Settings& s) {
   Parsed p{s, std::nullopt, std::nullopt};
   if (s.window.has_position) {
     p.x = s.window.x;
@@ -560,7 +557,7 @@ std::optional<Assignment> split_assignment(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> set_host_setting(std::string_view assignment, HostSettings& settings) {
+std::optional<std::string> set_setting(std::string_view assignment, Settings& settings) {
   const std::string said = "--set " + codepage::without_controls(assignment.substr(0, 80)) + ": ";
   const std::optional<Assignment> a = split_assignment(assignment);
   if (!a) {
@@ -583,8 +580,8 @@ std::optional<std::string> set_host_setting(std::string_view assignment, HostSet
   return std::nullopt;
 }
 
-HostSettings without_set_settings(HostSettings now, const HostSettings& kept,
-                                  const std::vector<std::string>& assignments) {
+Settings without_set_settings(Settings now, const Settings& kept,
+                              const std::vector<std::string>& assignments) {
   now.keys = kept.keys;  // the keys change only by --set
   for (const std::string& text : assignments) {
     const std::optional<Assignment> a = split_assignment(text);
@@ -596,14 +593,14 @@ HostSettings without_set_settings(HostSettings now, const HostSettings& kept,
   return now;
 }
 
-std::optional<std::filesystem::path> host_settings_path() {
+std::optional<std::filesystem::path> xdg_settings_path() {
   if (const auto config = os::xdg_folder("XDG_CONFIG_HOME", ".config")) {
     return *config / "vellaxo" / "vellaxo.conf";
   }
   return std::nullopt;
 }
 
-SettingsFile load_host_settings(const std::filesystem::path& path) {
+SettingsFile load_settings(const std::filesystem::path& path) {
   SettingsFile file;
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
@@ -619,21 +616,21 @@ SettingsFile load_host_settings(const std::filesystem::path& path) {
   }
   file.text.assign(bytes->begin(), bytes->end());
   std::vector<std::string> warnings;
-  file.settings = parse_host_settings(file.text, &warnings);
+  file.settings = parse_settings(file.text, &warnings);
   for (const std::string& warning : warnings) {
     file.warnings.push_back(path.string() + ": " + warning);
   }
   return file;
 }
 
-bool save_host_settings(const std::filesystem::path& path, const HostSettings& settings,
-                        const SettingsFile& loaded, std::string* error) {
+bool save_settings(const std::filesystem::path& path, const Settings& settings,
+                   const SettingsFile& loaded, std::string* error) {
   if (!loaded.usable || settings == loaded.settings) {
     return true;
   }
   const std::string text = loaded.text.empty()
-                               ? format_host_settings(settings)
-                               : update_host_settings(loaded.text, loaded.settings, settings);
+                               ? format_settings(settings)
+                               : update_settings(loaded.text, loaded.settings, settings);
   return os::write_file_atomically(path, text, error);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The reader's own settings, kept between runs in $XDG_CONFIG_HOME/vellaxo/vellaxo.conf
+// The schema of the reader's own settings (settings.h), kept between runs in
+// $XDG_CONFIG_HOME/vellaxo/vellaxo.conf
 // (~/.config/vellaxo/vellaxo.conf when the variable is unset; settings_place.h says where
 // else), an INI file of the sections [window], [sound], [issue], [reading] and [keys]. One
-// table in host_settings.cpp holds each setting once (its section, key, what a good value is,
+// table in settings_schema.cpp holds each setting once (its section, key, what a good value is,
 // its default and a line that explains it): the file is read, checked and written through it,
 // and a new file is that table with its values, as docs/reader.md shows it:
 //
@@ -33,75 +34,49 @@
 // its Vx.Cfg.
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "desktop/command_line.h"
-#include "desktop/program_consent.h"
-#include "desktop/speech.h"
-#include "hosts/sdl/sdl_window.h"
+#include "desktop/settings.h"
 
 namespace desktop {
 
-struct HostSettings {
-  hosts::WindowGeometry window;
-  hosts::ScaleMode scale = hosts::ScaleMode::kSharp;
-  bool screenshot_43 = false;
-  int volume = 100;
-  bool mute = false;
-  bool mute_unfocused = false;
-  int buffer = 0;
-  ProgramsSetting programs = ProgramsSetting::kAsk;
-  SpeechMode speech = SpeechMode::kPage;
-  SpeechLanguage speech_language = SpeechLanguage::kAuto;
-  bool high_contrast = false;
-  bool resume = true;
-  bool goodbye = true;
-  // The [keys] section as written: action -> key names (checked by KeyBindings).
-  std::map<std::string, std::string> keys;
-
-  bool operator==(const HostSettings&) const = default;
-};
-
 // The settings `text` holds; what it holds that is no good is said in `warnings` (when
 // given), one line each ("line 7: volume = 250: ...").
-HostSettings parse_host_settings(std::string_view text,
-                                 std::vector<std::string>* warnings = nullptr);
+Settings parse_settings(std::string_view text, std::vector<std::string>* warnings = nullptr);
 // A whole settings file for `settings`, for a path that held none.
-std::string format_host_settings(const HostSettings& settings);
+std::string format_settings(const Settings& settings);
 // `text` (a settings file that says `was`) rewritten to say `now`: only the lines of the
 // settings that changed are touched.
-std::string update_host_settings(std::string_view text, const HostSettings& was,
-                                 const HostSettings& now);
+std::string update_settings(std::string_view text, const Settings& was, const Settings& now);
 
 // `settings` with one setting of the command line's `--set SECTION.KEY=VALUE` (the text
 // after --set) applied, through the same checks as the file's; what is wrong when it cannot be
 // (no such setting, or not a good value), the message naming the option.
-std::optional<std::string> set_host_setting(std::string_view assignment, HostSettings& settings);
+std::optional<std::string> set_setting(std::string_view assignment, Settings& settings);
 // `now` with the settings that `assignments` (--set) named for this run given back the
 // values of `kept` (the file's), so that they are never written.
-HostSettings without_set_settings(HostSettings now, const HostSettings& kept,
-                                  const std::vector<std::string>& assignments);
+Settings without_set_settings(Settings now, const Settings& kept,
+                              const std::vector<std::string>& assignments);
 
 // A settings file as it was read.
 struct SettingsFile {
-  HostSettings settings;  // what it says; the defaults where it says nothing good
-  std::string text;       // the file as it stood (empty: missing), the base of a rewrite
-  bool usable = true;     // false: no settings file stands at the path; it is left alone
+  Settings settings;   // what it says; the defaults where it says nothing good
+  std::string text;    // the file as it stood (empty: missing), the base of a rewrite
+  bool usable = true;  // false: no settings file stands at the path; it is left alone
   std::vector<std::string> warnings;  // one line each, naming the file
 };
 
 // $XDG_CONFIG_HOME/vellaxo/vellaxo.conf, or nothing when neither it nor $HOME is set.
-std::optional<std::filesystem::path> host_settings_path();
+std::optional<std::filesystem::path> xdg_settings_path();
 // The settings in the file; the defaults when it is missing or unusable (then with a
 // warning).
-SettingsFile load_host_settings(const std::filesystem::path& path);
+SettingsFile load_settings(const std::filesystem::path& path);
 // Writes `settings` unless they equal what `loaded` says or the path was unusable; false
 // (with `error`) when writing failed.
-bool save_host_settings(const std::filesystem::path& path, const HostSettings& settings,
-                        const SettingsFile& loaded, std::string* error);
+bool save_settings(const std::filesystem::path& path, const Settings& settings,
+                   const SettingsFile& loaded, std::string* error);
 
 }  // namespace desktop
