@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 #include "tools/rig/engine.h"
 
 namespace {
@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
   }
   const int width = std::atoi(argv[1]);
   const int height = std::atoi(argv[2]);
-  desktop::SdlHostOptions options;
-  options.settings.window.width = width;
-  options.settings.window.height = height;
-  desktop::SdlHost host(options);
+  hosts::SdlHostOptions options;
+  options.window.geometry.width = width;
+  options.window.geometry.height = height;
+  hosts::SdlHost host(options);
   rig::Engine engine({.folder = VX_ISSUE_DIR,
                       .host = &host,
                       .music_playing = [] { return true; },

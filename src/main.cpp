@@ -2,7 +2,7 @@
 // command line (desktop/command_line.h) may name the issue's folder or container and set
 // how the window shows it. Where no issue is found, it says so and ends with status 1; when
 // that cannot be seen (a desktop launch), the issue shelf in the window offers to choose one
-// (desktop/issue_loop.h). Every fatal ending keeps the issue's own message on standard
+// (desktop/desktop_reader.h). Every fatal ending keeps the issue's own message on standard
 // output, adds one line on standard error naming the file and what is wrong
 // (desktop/ending_report.h), and ends with status 1.
 
@@ -17,7 +17,7 @@
 #include "codepage/codepage.h"
 #include "desktop/command_line.h"
 #include "desktop/ending_report.h"
-#include "desktop/issue_loop.h"
+#include "desktop/sdl/sdl_desktop.h"
 #include "desktop/settings_place.h"
 #include "desktop/settings_schema.h"
 #include "os/write_all.h"

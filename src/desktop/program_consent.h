@@ -35,6 +35,12 @@ struct ProgramAnswer {
   bool remember = false;
 };
 
+// How a question asked in the window ended.
+struct ConsentOutcome {
+  ProgramAnswer answer;  // Cancel when the window closed or a signal asked to quit
+  bool quit = false;     // the window's closing was asked for meanwhile
+};
+
 // The issue a question is about: its folder, its container file, and the program: the
 // descriptor it was checked through (its bytes join the key; -1: none).
 struct ProgramIssue {

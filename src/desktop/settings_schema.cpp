@@ -237,7 +237,7 @@ const Field* field_named(std::string_view key) {
 
 bool action_named(std::string_view key) {
   return std::any_of(std::begin(kReaderActions), std::end(kReaderActions),
-                     [&](const ReaderAction& a) { return a.action && key == a.name; });
+                     [&](const ReaderAction& a) { return !a.fixed && key == a.name; });
 }
 
 // The setting a line of SECTION that names KEY sets: its own, or one of another section
@@ -419,7 +419,7 @@ std::string format_settings(const Settings& s) {
   // The default keys, as comments, for a user to change.
   out += explained("[keys]", "the reader's own keys, each a list of SDL key names");
   for (const ReaderAction& a : kReaderActions) {
-    if (a.action) {
+    if (!a.fixed) {
       std::string words(a.words);
       if (!a.also.empty()) {
         words.append(" (").append(a.also).append(" as well)");

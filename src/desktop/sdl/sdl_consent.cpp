@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "desktop/consent_dialog.h"
+#include "desktop/sdl/sdl_keys.h"
 #include "hosts/sdl/modal_loop.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/text/vga_text_font.h"
@@ -59,7 +60,8 @@ bool changes_the_pointers_place(uint8_t event) {
 
 }  // namespace
 
-ConsentOutcome ask_in_window(hosts::SdlWindow& window, const hosts::ProgramQuestion& question) {
+ConsentOutcome ask_in_window(hosts::SdlWindow& window, const hosts::ProgramQuestion& question,
+                             const KeyBindings& keys) {
   ConsentOutcome outcome;
   if (!window.is_open()) {
     return outcome;  // nowhere to ask: no
@@ -123,7 +125,7 @@ ConsentOutcome ask_in_window(hosts::SdlWindow& window, const hosts::ProgramQuest
         break;
       }
       case SDL_KEYDOWN:
-        if (hosts::is_fullscreen_key(event.key.keysym)) {
+        if (keys.is(key_press(event.key), Action::kFullscreen)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
             dialog.window_changed();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/key_bindings.h"
 #include "desktop/program_consent.h"
 
 namespace hosts {
@@ -15,12 +16,9 @@ class SdlWindow;
 
 namespace desktop {
 
-struct ConsentOutcome {
-  ProgramAnswer answer;  // Cancel when the window closed or a signal asked to quit
-  bool quit = false;     // the window's closing was asked for meanwhile
-};
-
-ConsentOutcome ask_in_window(hosts::SdlWindow& window, const hosts::ProgramQuestion& question);
+// The fullscreen keys of `keys` work meanwhile.
+ConsentOutcome ask_in_window(hosts::SdlWindow& window, const hosts::ProgramQuestion& question,
+                             const KeyBindings& keys);
 
 // A short notice over the screen (desktop/consent_dialog.h: draw_notice), until a key or a
 // button is pressed or a few seconds have passed; the screen is then given back as it was.

@@ -15,14 +15,6 @@
 namespace desktop {
 namespace {
 
-// Where the explanations start in a line.
-constexpr size_t kExplanationColumn = 30;
-
-std::string line(std::string keys, std::string_view what) {
-  keys.resize(std::max(keys.size() + 2, kExplanationColumn), ' ');
-  return keys.append(what);
-}
-
 // A key that closes the box: any but a modifier alone.
 bool closes(const SDL_KeyboardEvent& key) {
   switch (key.keysym.sym) {
@@ -42,33 +34,7 @@ bool closes(const SDL_KeyboardEvent& key) {
 
 }  // namespace
 
-std::vector<std::string> keys_help_lines(const KeyBindings& keys) {
-  std::vector<std::string> lines = {"Keys (any key closes this)", ""};
-  // The reader's own keys, then the reading aids' and the host's together, in one box that
-  // fits the 30 text lines of the 640 x 480 frame it is drawn on.
-  ReaderAction::Group previous = ReaderAction::Group::kReader;
-  for (const ReaderAction& a : kReaderActions) {
-    if (previous == ReaderAction::Group::kReader && a.group != previous) {
-      lines.emplace_back("");
-    }
-    previous = a.group;
-    std::string names;
-    if (a.action) {
-      for (const SDL_Keycode key : keys.keys_of(*a.action)) {
-        names.append(names.empty() ? "" : ", ").append(SDL_GetKeyName(key));
-      }
-      if (!a.also.empty()) {
-        names.append(names.empty() ? "" : ", ").append(a.also);
-      }
-    } else {
-      names = a.keys;
-    }
-    lines.push_back(line(names.empty() ? "(no key)" : names, a.words));
-  }
-  return lines;
-}
-
-bool show_keys_help(hosts::SdlWindow& window, const KeyBindings& keys) {
+bool show_keys_help(hosts::SdlWindow& window, const std::vector<std::string>& utf8_lines) {
   if (!window.is_open()) {
     return true;
   }
@@ -91,7 +57,7 @@ bool show_keys_help(hosts::SdlWindow& window, const KeyBindings& keys) {
     }
   }
   std::vector<std::string> lines;
-  for (const std::string& utf8 : keys_help_lines(keys)) {
+  for (const std::string& utf8 : utf8_lines) {
     lines.push_back(codepage::displayable_bytes(utf8));
   }
   hosts::draw_text_box(pixels, width, height, lines, hosts::vga_text_font());

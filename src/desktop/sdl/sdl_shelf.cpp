@@ -1,11 +1,11 @@
 #include "desktop/sdl/sdl_shelf.h"
 
 #include <SDL.h>
-#include <time.h>
 
 #include <algorithm>
 
 #include "codepage/codepage.h"
+#include "desktop/sdl/sdl_keys.h"
 #include "hosts/sdl/modal_loop.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/text/text_renderer.h"
@@ -44,29 +44,8 @@ std::optional<ShelfKey> shelf_key(const SDL_Keysym& key) {
 
 }  // namespace
 
-std::vector<ShelfEntry> shelf_entries(const ReadingHistory& history) {
-  std::vector<ShelfEntry> entries;
-  for (const ReadIssue& issue : history.issues()) {
-    ShelfEntry entry;
-    entry.title = issue.place ? codepage::dos_text_to_utf8(issue.place->title)
-                              : issue.folder.filename().string();
-    const time_t when = static_cast<time_t>(issue.when);
-    tm local{};
-    char text[32] = "";
-    if (localtime_r(&when, &local) != nullptr) {
-      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    }
-    entry.when = text;
-    entry.folder = issue.folder;
-    entry.container = issue.container;
-    std::error_code ec;
-    entry.present = std::filesystem::is_regular_file(issue.container, ec);
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
-ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueCheck& check) {
+ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueCheck& check,
+                       const KeyBindings& keys) {
   ShelfOutcome outcome;
   if (!window.is_open()) {
     return outcome;
@@ -124,7 +103,7 @@ ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueC
       }
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
-        if (hosts::is_fullscreen_key(key)) {
+        if (keys.is(key_press(event.key), Action::kFullscreen)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
           }
@@ -155,7 +134,8 @@ ShelfOutcome run_shelf(hosts::SdlWindow& window, IssueShelf& shelf, const IssueC
   return outcome;
 }
 
-OfferOutcome offer_in_window(hosts::SdlWindow& window, const std::vector<std::string>& lines) {
+OfferOutcome offer_in_window(hosts::SdlWindow& window, const std::vector<std::string>& lines,
+                             const KeyBindings& keys) {
   OfferOutcome outcome;
   if (!window.is_open()) {
     return outcome;
@@ -225,7 +205,7 @@ OfferOutcome offer_in_window(hosts::SdlWindow& window, const std::vector<std::st
         const SDL_Keysym& key = event.key.keysym;
         const bool modifier =
             key.scancode >= SDL_SCANCODE_LCTRL && key.scancode <= SDL_SCANCODE_RGUI;
-        if (hosts::is_fullscreen_key(key)) {
+        if (keys.is(key_press(event.key), Action::kFullscreen)) {
           if (event.key.repeat == 0) {
             window.toggle_fullscreen();
           }

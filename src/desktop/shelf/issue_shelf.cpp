@@ -1,5 +1,7 @@
 #include "desktop/shelf/issue_shelf.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "codepage/codepage.h"
@@ -386,6 +388,28 @@ void IssueShelf::draw(hosts::TextScreen& screen) const {
     screen.put_at(row, 1, blank.substr(0, hosts::TextScreen::kColumns - 2), colour);
     screen.put_at(row, 2, shown(listed_row(index), 76), colour);
   }
+}
+
+std::vector<ShelfEntry> shelf_entries(const ReadingHistory& history) {
+  std::vector<ShelfEntry> entries;
+  for (const ReadIssue& issue : history.issues()) {
+    ShelfEntry entry;
+    entry.title = issue.place ? codepage::dos_text_to_utf8(issue.place->title)
+                              : issue.folder.filename().string();
+    const time_t when = static_cast<time_t>(issue.when);
+    tm local{};
+    char text[32] = "";
+    if (localtime_r(&when, &local) != nullptr) {
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    }
+    entry.when = text;
+    entry.folder = issue.folder;
+    entry.container = issue.container;
+    std::error_code ec;
+    entry.present = std::filesystem::is_regular_file(issue.container, ec);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 }  // namespace desktop

@@ -22,12 +22,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "desktop/shelf/reading_history.h"
 #include "hosts/text/text_screen.h"
 
 namespace desktop {
@@ -51,6 +53,19 @@ enum class ShelfKey : uint8_t {
   kTab,
   kBackspace,
   kEscape
+};
+
+// The shelf's rows for the issues of `history`: the time in the local time zone, and
+// whether each container is still there.
+std::vector<ShelfEntry> shelf_entries(const ReadingHistory& history);
+
+// Whether a path chosen on the shelf holds an issue: nothing when it does, or why not.
+using IssueCheck = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+
+// How a shelf shown in the window ended.
+struct ShelfOutcome {
+  std::optional<std::filesystem::path> chosen;  // a path the check found good
+  bool quit = false;                            // the window's closing was asked for
 };
 
 // Whether a path chosen on the shelf names the issue whose container is `container`: the

@@ -63,12 +63,6 @@ bool run_modal(SdlWindow& window, const std::function<bool()>& step,
   return quit;
 }
 
-bool is_fullscreen_key(const SDL_Keysym& key) {
-  return key.scancode == SDL_SCANCODE_F11 ||
-         ((key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) &&
-          (key.mod & KMOD_ALT));
-}
-
 void give_back(SdlWindow& window, const SdlWindow::KeptFrame& screen, bool quit, bool buttons) {
   window.present({screen.width, screen.height, screen.pixels.data()}, screen.pointer_visible,
                  screen.pointer_x, screen.pointer_y);

@@ -25,9 +25,6 @@ bool run_modal(SdlWindow& window, const std::function<bool()>& step,
 // The clock of the modal exchanges' deadlines, in microseconds: SDL's, as the events' times.
 uint64_t modal_now_us();
 
-// F11, or Alt with Enter: full screen on and off.
-bool is_fullscreen_key(const SDL_Keysym& key);
-
 // Shows `screen` again, then, unless the exchange ended with a close, waits (a second at
 // most) until the keys held (and, with `buttons`, the mouse buttons) are let go of, so that
 // the key that ended it reaches nothing behind; a close meanwhile is queued again.

@@ -153,11 +153,8 @@ std::optional<std::filesystem::path> pictures_folder() {
   return *pictures / "vellaxo";
 }
 
-std::vector<std::filesystem::path> screenshot_folders() {
-  std::vector<std::filesystem::path> folders;
-  std::error_code ec;
-  const std::filesystem::path here = std::filesystem::current_path(ec);
-  folders.push_back(ec ? std::filesystem::path(".") : here);
+std::vector<std::filesystem::path> screenshot_folders(const std::filesystem::path& issue_folder) {
+  std::vector<std::filesystem::path> folders = {issue_folder};
   if (auto pictures = pictures_folder()) {
     folders.push_back(std::move(*pictures));
   }

@@ -2,7 +2,7 @@
 // Screenshots (F12): the frame as the emulated screen holds it, at the mode's own size and
 // without the pointer, as a paletted PNG; on request also a copy at 4:3, each pixel repeated
 // a whole number of times across and down, as a monitor would show the mode. They go into
-// the issue's folder (the current one) when it takes a new file, else into "vellaxo" in the
+// the issue's folder when it takes a new file, else into "vellaxo" in the
 // user's pictures folder (made when missing): an issue on a CD or in a read-only archive
 // still gets its screenshots. Each is a new file, `vellaxo-NNNN.png` (its copy
 // `vellaxo-NNNN-4x3.png`), the first number whose name is free; a name taken by anything, a
@@ -35,9 +35,9 @@ PixelRepeats four_by_three_repeats(int width, int height);
 // $HOME/Pictures. Nothing when none can be told ($HOME unset and no absolute setting).
 std::optional<std::filesystem::path> pictures_folder();
 
-// The folders a screenshot is tried in, in order: the current folder (absolute), then the
-// pictures folder.
-std::vector<std::filesystem::path> screenshot_folders();
+// The folders a screenshot is tried in, in order: the issue's folder, then the pictures
+// folder.
+std::vector<std::filesystem::path> screenshot_folders(const std::filesystem::path& issue_folder);
 
 // Saves the width x height frame (0xRRGGBB) into the first of `folders` that takes it (the
 // later ones are made when missing) and, with `copy_43`, its 4:3 copy beside it. Returns the

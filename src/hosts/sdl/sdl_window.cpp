@@ -428,12 +428,12 @@ void SdlWindow::set_fullscreen(bool on) {
   }
 }
 
-void SdlWindow::save_screenshot() const {
+void SdlWindow::save_screenshot(const std::filesystem::path& folder) const {
   if (frame_.empty()) {
     return;
   }
   os::write_all(STDERR_FILENO, hosts::save_screenshot(frame_.data(), frame_w_, frame_h_,
-                                                      screenshot_folders(), screenshot_43_));
+                                                      screenshot_folders(folder), screenshot_43_));
 }
 
 ImageRect SdlWindow::image_in_window() const {

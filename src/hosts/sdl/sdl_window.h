@@ -24,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,9 +134,9 @@ class SdlWindow {
 
   void toggle_fullscreen();
   bool fullscreen() const;
-  // Saves the last presented frame (without the pointer) as a screenshot (screenshots.h);
-  // reports on standard error.
-  void save_screenshot() const;
+  // Saves the last presented frame (without the pointer) as a screenshot (screenshots.h) in
+  // `folder` (the issue's) or the pictures folder; reports on standard error.
+  void save_screenshot(const std::filesystem::path& folder) const;
 
   // A window position -> mouse coordinates.
   Point window_to_mouse(int wx, int wy) const;

@@ -1,122 +1,32 @@
-// The real host on SDL's dummy video and audio drivers: the window follows the video modes,
-// host events reach the machine, the terminal, the quit signals and the audio device.
+// The SDL backend on SDL's dummy video and audio drivers, without a product above it: the
+// window follows the video modes, the window's events reach the machine, the terminal, the
+// quit signals, programs and the audio device.
 
-#include "desktop/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
-#include <SDL.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
 
-#include "desktop/consent_dialog.h"
 #include "hosts/panel_keys.h"
 #include "hosts/sdl/modal_loop.h"
-#include "os/png.h"
 #include "os/program_file.h"
-#include "platform/machine.h"
+#include "support/sdl_events.h"
 #include "support/test_machine.h"
 
-namespace desktop {
+namespace hosts {
 namespace {
 
-// Points a standard file descriptor at a temporary file while it lives.
-class Redirect {
- public:
-  Redirect(int fd, const std::filesystem::path& file, int flags) : fd_(fd), saved_(::dup(fd)) {
-    const int f = ::open(file.c_str(), flags, 0600);
-    ::dup2(f, fd_);
-    ::close(f);
-  }
-  ~Redirect() {
-    ::dup2(saved_, fd_);
-    ::close(saved_);
-  }
-
- private:
-  int fd_;
-  int saved_;
-};
-
-// The host's window (the only one the test process has).
-SDL_Window* the_window() {
-  for (uint32_t id = 1; id < 64; ++id) {
-    if (SDL_Window* w = SDL_GetWindowFromID(id)) {
-      return w;
-    }
-  }
-  return nullptr;
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class SdlHostTest : public testing::Test {
- protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-
-  // Pushes one event and lets the machine read the pointer.
-  static platform::MouseDriver::Status deliver(platform::Machine& machine, SDL_Event event) {
-    EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    return machine.mouse_status();
-  }
-  // Types `keys` from another thread once the question has been shown and has settled, as
-  // a person who read it would (input before then is dropped).
-  static std::thread type_once_seen(std::vector<SDL_Scancode> keys) {
-    return std::thread([keys] {
-      if (keys.empty()) {
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(ConsentDialog::kSettleMs + 500));
-      for (const SDL_Scancode scan : keys) {
-        SDL_Event down = key(SDL_KEYDOWN, scan);
-        SDL_PushEvent(&down);  // stamped with the time it is pushed
-      }
-    });
-  }
-
-  static SDL_Event key(uint32_t type, SDL_Scancode scan, uint16_t mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = scan;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(scan);  // the US layout's key on that position
-    e.key.keysym.mod = mod;
-    return e;
-  }
-  static SDL_Event motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-  }
-  // A button event at the window's (x, y), where the pointer stands unless it jumps there.
-  static SDL_Event button(uint32_t type, uint8_t which, int x = 0, int y = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = which;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-  }
-};
+using vxtest::read_file;
+using vxtest::Redirect;
+using vxtest::the_window;
+using SdlHostTest = vxtest::SdlTest;
 
 TEST_F(SdlHostTest, WindowOpensAtAGraphicsModeAndClosesInTextMode) {
   SdlHost host;
@@ -295,7 +205,6 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   repeat.key.repeat = 1;
   deliver(machine, repeat);
   deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_7));
-  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F11));  // the host's own key: not queued
   EXPECT_EQ(machine.keyboard().wait_key(), 0x4800);
   EXPECT_EQ(machine.keyboard().wait_key(), 0x4800);
   EXPECT_EQ(machine.keyboard().wait_key(), 0x0837);
@@ -306,100 +215,6 @@ TEST_F(SdlHostTest, HostEventsReachTheMachine) {
   quit.type = SDL_QUIT;
   deliver(machine, quit);
   EXPECT_TRUE(machine.quit_requested());
-}
-
-// The host's own keys go by what the layout puts on a key, not by its position; while the
-// program waits for the button, Enter, Space and Esc are a tap of it, never a hold.
-TEST_F(SdlHostTest, OwnKeysFollowTheLayoutAndPicturesGoOnWithEnter) {
-  SdlHost host;
-  platform::Machine machine(host);
-  machine.set_video_mode(0x12);
-  auto on_layout = [](SDL_Scancode scan, SDL_Keycode sym) {
-    SDL_Event e = key(SDL_KEYDOWN, scan);
-    e.key.keysym.sym = sym;
-    return e;
-  };
-  deliver(machine, on_layout(SDL_SCANCODE_SEMICOLON, SDLK_m));  // M on a French keyboard
-  EXPECT_TRUE(host.settings().mute);
-  deliver(machine, on_layout(SDL_SCANCODE_M, SDLK_COMMA));  // what a French keyboard has there
-  EXPECT_TRUE(host.settings().mute);
-  deliver(machine, on_layout(SDL_SCANCODE_SLASH, SDLK_MINUS));  // - on a German keyboard
-  EXPECT_EQ(host.settings().volume, 90);
-  deliver(machine, on_layout(SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS));  // + on a German keyboard
-  EXPECT_EQ(host.settings().volume, 100);
-  // - on a French keyboard: SDL calls the 6 key 6, the character it types is -.
-  SDL_Event six = on_layout(SDL_SCANCODE_6, SDLK_6);
-  ASSERT_EQ(SDL_PushEvent(&six), 1);
-  SDL_Event minus{};
-  minus.type = SDL_TEXTINPUT;
-  SDL_strlcpy(minus.text.text, "-", sizeof(minus.text.text));
-  deliver(machine, minus);
-  EXPECT_EQ(host.settings().volume, 90);
-
-  for (const SDL_Scancode go_on : {SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE}) {
-    SCOPED_TRACE(SDL_GetScancodeName(go_on));
-    machine.set_button_awaited(true);
-    EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, go_on)).buttons, 1);
-    machine.set_button_awaited(false);  // the wait saw the press and is over
-    EXPECT_EQ(machine.mouse_status().buttons, 0) << "let go though the key is still held";
-    EXPECT_TRUE(machine.panel_keys().empty());
-  }
-  // On the reader screen Enter is no button, and Space its next-page key.
-  EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN)).buttons, 0);
-  EXPECT_EQ(deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)).buttons, 0);
-  EXPECT_EQ(machine.panel_keys().take(), platform::PanelKey::kNextPage);
-}
-
-// Screenshots are new files: names taken by links the folder holds (to a file outside, or
-// to nowhere) are skipped, and nothing is written through them.
-TEST_F(SdlHostTest, F12SavesTheFrameAtTheModesResolution) {
-  vxtest::TempDir dir;
-  vxtest::TempDir outside;
-  outside.write("victim", {1, 2, 3});
-  std::filesystem::create_symlink(outside.path() / "nowhere", dir.path() / "vellaxo-0001.png");
-  std::filesystem::create_symlink(outside.path() / "victim", dir.path() / "vellaxo-0002.png");
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  {
-    SdlHost host;
-    platform::Machine machine(host);
-    machine.set_video_mode(0x13);
-    machine.write_display(0, 15);               // white in the BIOS colours
-    machine.write_display(320 * 199 + 319, 4);  // red, bottom right
-    machine.mouse_reset();
-    machine.show_pointer();  // the pointer is not part of the screenshot
-    machine.set_mouse_position(0, 0);
-    machine.present();
-    deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F12));
-    deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F12));
-  }
-  std::filesystem::current_path(previous);
-  EXPECT_FALSE(std::filesystem::exists(outside.path() / "nowhere"));
-  EXPECT_EQ(outside.read("victim"), (std::vector<uint8_t>{1, 2, 3}));
-  os::PngImage first;
-  ASSERT_TRUE(os::read_png_rgb(dir.path() / "vellaxo-0003.png", first));
-  EXPECT_EQ(first.width, 320);
-  EXPECT_EQ(first.height, 200);
-  EXPECT_EQ(first.pixels[0], 0xFFFFFFu);
-  EXPECT_EQ(first.pixels[1], 0x000000u);
-  EXPECT_EQ(first.pixels[320 * 200 - 1], 0xAA0000u);
-  EXPECT_TRUE(std::filesystem::is_regular_file(
-      std::filesystem::symlink_status(dir.path() / "vellaxo-0004.png")));
-}
-
-TEST_F(SdlHostTest, FullscreenTogglesWithF11AndAltEnter) {
-  SdlHost host;
-  platform::Machine machine(host);
-  machine.set_video_mode(0x12);
-  SDL_Window* window = the_window();
-  ASSERT_NE(window, nullptr);
-  auto fullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; };
-  EXPECT_FALSE(fullscreen());
-  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_F11));
-  EXPECT_TRUE(fullscreen());
-  deliver(machine, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT));
-  EXPECT_FALSE(fullscreen());
-  EXPECT_EQ(machine.memory().read16(0x40, 0x1A), machine.memory().read16(0x40, 0x1C));
 }
 
 TEST_F(SdlHostTest, WithoutADisplayTheFirstGraphicsModeEndsCleanly) {
@@ -484,7 +299,7 @@ TEST_F(SdlHostTest, TextModeInTheWindowAnswersFromTheWindow) {
   // The goodbye in the window ends at a click (or a key, closing, three seconds).
   SDL_Event click = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   SDL_PushEvent(&click);
-  host.linger();
+  host.linger("", true);
   EXPECT_FALSE(host.window_open());
 }
 
@@ -589,7 +404,7 @@ TEST_F(SdlHostTest, AQuitSignalEndsTheWaitOfAStillPage) {
       }
       if (!ended.load()) {
         rescued.store(true);
-        hosts::push_quit();
+        push_quit();
       }
     });
     while (!machine.quit_requested()) {
@@ -628,113 +443,6 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsARunningProgram) {
     machine.mouse_status();
     EXPECT_TRUE(machine.quit_requested());
   }
-}
-
-// Before a program runs, the host asks in the window (keys pushed ahead, as a user types
-// them), unless the `programs` setting or an answer kept for the issue says.
-TEST_F(SdlHostTest, AProgramRunsOnlyWithTheUsersWord) {
-  vxtest::TempDir dir;
-  dir.write("Vx#4.exe", {'M', 'Z'});
-  const std::filesystem::path program = dir.path() / "HELLO";
-  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  struct Case {
-    const char* name;
-    ProgramsSetting setting;
-    std::vector<SDL_Scancode> before;  // queued before the question shows
-    std::vector<SDL_Scancode> keys;    // typed once it has been seen
-    bool runs;
-  };
-  const Case cases[] = {
-      {"enter cancels", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_RETURN}, false},
-      {"escape cancels", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_ESCAPE}, false},
-      {"tab enter runs", ProgramsSetting::kAsk, {}, {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, true},
-      {"tab space only ticks",
-       ProgramsSetting::kAsk,
-       {},
-       {SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE},
-       false},
-      {"keys queued before the question answer nothing",
-       ProgramsSetting::kAsk,
-       {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN},
-       {SDL_SCANCODE_ESCAPE},
-       false},
-      {"never asks nothing", ProgramsSetting::kNever, {}, {}, false},
-      {"always asks nothing", ProgramsSetting::kAlways, {}, {}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SdlHostOptions options;
-    options.settings.programs = c.setting;
-    options.container = dir.path() / "Vx#4.exe";
-    SdlHost host(options);
-    platform::Machine machine(host);
-    machine.set_video_mode(0x12);
-    machine.mouse_reset();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    for (const SDL_Scancode scan : c.before) {
-      SDL_Event down = key(SDL_KEYDOWN, scan);
-      SDL_PushEvent(&down);
-    }
-    std::string reason;
-    const auto file = os::ProgramFile::open(dir.path(), program, &reason);
-    ASSERT_TRUE(file) << reason;
-    std::thread typist = type_once_seen(c.keys);
-    EXPECT_EQ(host.confirm_program(*file, "HELLO"), c.runs);
-    typist.join();
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
-  }
-}
-
-// An answer kept for the issue is not asked again, in this run or the next; closing the
-// window during the question is a "no", and the reader then ends.
-TEST_F(SdlHostTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
-  vxtest::TempDir dir;
-  vxtest::TempDir state;
-  dir.write("Vx#4.exe", {'M', 'Z'});
-  const std::filesystem::path program = dir.path() / "HELLO";
-  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  SdlHostOptions options;
-  options.container = dir.path() / "Vx#4.exe";
-  options.program_answers = state.path() / "programs";
-  std::string reason;
-  const auto file = os::ProgramFile::open(dir.path(), program, &reason);
-  ASSERT_TRUE(file) << reason;
-  {
-    SdlHost host(options);
-    platform::Machine machine(host);
-    machine.set_video_mode(0x12);
-    machine.mouse_reset();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    // Space ticks the box, Right to Run, Enter.
-    std::thread typist =
-        type_once_seen({SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
-    EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
-    typist.join();
-  }
-  {
-    SdlHost host(options);
-    platform::Machine machine(host);
-    machine.set_video_mode(0x12);
-    machine.mouse_reset();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_Event escape = key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);  // would say no, if asked
-    SDL_PushEvent(&escape);
-    EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
-  }
-  options.program_answers.reset();
-  SdlHost host(options);
-  platform::Machine machine(host);
-  machine.set_video_mode(0x12);
-  machine.mouse_reset();
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  EXPECT_FALSE(host.confirm_program(*file, "HELLO"));
-  machine.mouse_status();
-  EXPECT_TRUE(machine.quit_requested());
 }
 
 TEST_F(SdlHostTest, AudioPullsUntilStopped) {
@@ -851,4 +559,4 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceItSaysSoOnce) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace hosts

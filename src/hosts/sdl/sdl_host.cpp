@@ -1,4 +1,4 @@
-#include "desktop/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -13,18 +13,13 @@
 #include <vector>
 
 #include "codepage/codepage.h"
-#include "desktop/program_consent.h"
-#include "desktop/sdl/reading_aids.h"
-#include "desktop/sdl/sdl_consent.h"
-#include "desktop/sdl/sdl_input.h"
-#include "desktop/user_language.h"
 #include "hosts/host_deadlines.h"
 #include "hosts/pc_keys.h"
 #include "hosts/sdl/event_wake.h"
 #include "hosts/sdl/monotonic_clock.h"
 #include "hosts/sdl/quit_signals.h"
-#include "hosts/sdl/sdl_audio.h"
-#include "hosts/sdl/sdl_window.h"
+#include "hosts/sdl/sdl_input.h"
+#include "hosts/sdl/sdl_product.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window_manager.h"
 #include "hosts/text/text_renderer.h"
@@ -37,7 +32,7 @@
 #include "platform/input_sink.h"
 #include "platform/vga/vga.h"
 
-namespace desktop {
+namespace hosts {
 namespace {
 
 // The longest single sleep while a window is open: its events are pumped in between.
@@ -62,76 +57,36 @@ uint64_t realtime_ns() {
   return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
 }
 
-// The reader's own keys from the settings' [keys]; what is left out of them is said once,
-// as the host starts.
-KeyBindings key_bindings(const Settings& settings) {
-  std::vector<std::string> warnings;
-  KeyBindings keys(settings.keys, &warnings);
-  for (const std::string& warning : warnings) {
-    os::write_all(STDERR_FILENO,
-                  "vellaxo: settings: " + codepage::without_controls(warning) + "\n");
-  }
-  return keys;
-}
-
 // `utf8` for the text screen: broken where words end, one column short of the line so that
 // a full line does not wrap into the next by itself, each line ended by CR LF.
 std::string screen_lines(std::string_view utf8) {
   std::string lines;
-  for (const char c : hosts::wrap_words(utf8, hosts::TextScreen::kColumns - 1)) {
+  for (const char c : wrap_words(utf8, TextScreen::kColumns - 1)) {
     lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   return lines;
 }
 
-// What the issue's folder holds, as the question says and the fence shows it.
-hosts::FolderKind folder_kind_of(const os::ProgramFile& program,
-                                 const std::filesystem::path& container) {
-  const char* home = std::getenv("HOME");
-  return classify_issue_folder(
-      program.folder(), container,
-      home != nullptr ? std::filesystem::path(home) : std::filesystem::path());
-}
-
 }  // namespace
 
-bool standard_input_can_answer() {
-  struct stat st {};
-  if (::fstat(STDIN_FILENO, &st) != 0) {
-    return false;
-  }
-  return ::isatty(STDIN_FILENO) || S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) ||
-         S_ISSOCK(st.st_mode);
-}
-
 struct SdlHost::State {
-  explicit State(const SdlHostOptions& o)
-      : options(o),
-        text_in_window(o.text_in_window),
-        consent(o.settings.programs, o.program_answers) {}
+  State(const SdlHostOptions& o, SdlProduct* p)
+      : options(o), product(p), text_in_window(o.text_in_window) {}
 
   SdlHostOptions options;
+  SdlProduct* product;
   bool text_in_window;
   bool text_mode = true;  // the machine starts in mode 03h
-  hosts::TextScreen text_screen;
-  hosts::TextRenderer text_renderer{hosts::vga_text_font()};
-  hosts::EventWake wake;  // before the signals, whose handler wakes through it
-  hosts::QuitSignals signals;
-  hosts::Terminal terminal;
-  hosts::SdlWindow window{{.geometry = options.settings.window,
-                           .scale = options.settings.scale,
-                           .screenshot_43 = options.settings.screenshot_43,
-                           .high_contrast = options.settings.high_contrast}};
-  KeyBindings keys = key_bindings(options.settings);
-  ReadingAids aids{options.shown_text, options.settings.speech, options.settings.speech_language};
-  SdlInput input{keys, &aids};
-  hosts::SdlAudio audio{{.volume = options.settings.volume,
-                         .muted = options.settings.mute,
-                         .mute_unfocused = options.settings.mute_unfocused,
-                         .buffer = options.settings.buffer}};
-  ProgramConsent consent;
+  TextScreen text_screen;
+  TextRenderer text_renderer{vga_text_font()};
+  EventWake wake;  // before the signals, whose handler wakes through it
+  QuitSignals signals;
+  Terminal terminal;
+  SdlWindow window{options.window};
+  SdlAudio audio{options.audio};
+  SdlInput input{window, audio, product};
   os::ProgramRunner programs;  // ends what programs left running when the host goes
-  const uint64_t created_us = hosts::monotonic_us();
+  const uint64_t created_us = monotonic_us();
   // The machine's clock counts from here; it stands still while the host opens its window
   // past the end of a wait (open_owed_window).
   uint64_t start_us = created_us;
@@ -141,13 +96,11 @@ struct SdlHost::State {
   uint64_t trace_from_frame = kNoTrace;  // once the first graphics frame is kept: frames then
   uint64_t slept_us = 0;                 // paced waits so far, reported with the first frame
   uint32_t window_events_seen = 0;       // newest window event's time (+1) already redrawn for
-  std::optional<std::filesystem::path> chosen_issue;  // on the shelf over a page
-  std::string cause;                                  // why the run ended, for the window
   std::string hint;  // code page bytes of the host's line under text mode in the window
-  std::function<void()> idle_task;  // run at each idle pointer read (set_idle_task)
 };
 
-SdlHost::SdlHost(SdlHostOptions options) : state_(std::make_unique<State>(options)) {}
+SdlHost::SdlHost(SdlHostOptions options, SdlProduct* product)
+    : state_(std::make_unique<State>(options, product)) {}
 
 SdlHost::~SdlHost() {
   state_->audio.stop();
@@ -160,19 +113,42 @@ SdlHost::~SdlHost() {
   }
 }
 
-Settings SdlHost::settings() const {
-  Settings s = state_->options.settings;
-  s.window = state_->window.geometry();
-  if (state_->window.is_open()) {
-    s.window = state_->window.current_geometry();
-  }
-  s.volume = state_->audio.volume();
-  s.mute = state_->audio.muted();
-  return s;
+SdlWindow& SdlHost::window() {
+  return state_->window;
 }
 
-void SdlHost::set_idle_task(std::function<void()> task) {
-  state_->idle_task = std::move(task);
+const SdlWindow& SdlHost::window() const {
+  return state_->window;
+}
+
+SdlAudio& SdlHost::audio() {
+  return state_->audio;
+}
+
+const SdlAudio& SdlHost::audio() const {
+  return state_->audio;
+}
+
+bool SdlHost::open_window_now() {
+  open_owed_window(now_us());
+  return state_->window.is_open();
+}
+
+bool SdlHost::show_text_in_window() {
+  state_->text_in_window = true;
+  return open_text_window();
+}
+
+void SdlHost::let_go() {
+  state_->input.let_go();
+}
+
+bool SdlHost::programs_fenced() const {
+  return state_->programs.sandbox_available();
+}
+
+WindowGeometry SdlHost::window_geometry() const {
+  return state_->window.is_open() ? state_->window.current_geometry() : state_->window.geometry();
 }
 
 uint64_t SdlHost::shown_frames() const {
@@ -184,7 +160,7 @@ bool SdlHost::window_open() const {
 }
 
 uint64_t SdlHost::now_us() {
-  return hosts::monotonic_us() - state_->start_us;
+  return monotonic_us() - state_->start_us;
 }
 
 void SdlHost::sleep_until_us(uint64_t t_us) {
@@ -193,7 +169,7 @@ void SdlHost::sleep_until_us(uint64_t t_us) {
   if (now >= t_us) {
     return;  // the machine is behind: what it made waits for a wait it has time in
   }
-  hosts::SdlWindow& window = state_->window;
+  SdlWindow& window = state_->window;
   if (window.is_open()) {
     SDL_PumpEvents();  // keeps the window responsive; the events wait for the next poll
     note_window_events();
@@ -203,8 +179,8 @@ void SdlHost::sleep_until_us(uint64_t t_us) {
     const uint64_t due = window.flush_due_us();
     if (due != UINT64_MAX && window.prepare()) {
       const uint64_t wait_end = state_->start_us + t_us;
-      if (due > hosts::monotonic_us()) {
-        hosts::sleep_until_monotonic_us(std::min(due, wait_end));
+      if (due > monotonic_us()) {
+        sleep_until_monotonic_us(std::min(due, wait_end));
       }
       window.show_prepared();
       note_shown();
@@ -228,7 +204,7 @@ void SdlHost::sleep_until_us(uint64_t t_us) {
       }
     }
     const uint64_t until = std::min(t_us, now + kPumpIntervalUs);
-    hosts::sleep_until_monotonic_us(state_->start_us + until);
+    sleep_until_monotonic_us(state_->start_us + until);
     state_->slept_us += until - now;
   }
 }
@@ -242,31 +218,31 @@ void SdlHost::note_shown() {
   // From the host's creation (the start of main) and as a wall-clock time, so that a
   // script can measure from the moment it started the process.
   os::write_all(STDERR_FILENO, "vellaxo: first frame " +
-                                   std::to_string(hosts::monotonic_us() - state_->created_us) +
+                                   std::to_string(monotonic_us() - state_->created_us) +
                                    " us after start (" + std::to_string(state_->slept_us) +
                                    " us of it paced waits), at realtime " +
                                    std::to_string(realtime_ns()) + " ns\n");
 }
 
-hosts::HostDeadlines SdlHost::own_deadlines() {
-  hosts::HostDeadlines d;
+HostDeadlines SdlHost::own_deadlines() {
+  HostDeadlines d;
   if (const uint64_t retry = state_->audio.next_retry_us(); retry != UINT64_MAX) {
     d.audio_retry = retry > state_->start_us ? retry - state_->start_us : 0;
   }
   // A wait for events lasts no longer, so that a still page does not let the screen saver in.
-  d.screen_saver = hosts::SdlWindow::screen_saver_due_us(now_us());
+  d.screen_saver = SdlWindow::screen_saver_due_us(now_us());
   return d;
 }
 
 int SdlHost::text_wait_ms(std::optional<uint64_t> until_us) {
-  hosts::HostDeadlines d = own_deadlines();
+  HostDeadlines d = own_deadlines();
   if (!state_->window.hidden()) {
-    d.cursor_blink = hosts::next_cursor_blink_us(now_us());
+    d.cursor_blink = next_cursor_blink_us(now_us());
   }
   if (until_us) {
     d.message_end = *until_us;
   }
-  return hosts::event_wait(now_us(), d).timeout_ms;
+  return event_wait(now_us(), d).timeout_ms;
 }
 
 bool SdlHost::open_text_window() {
@@ -275,7 +251,7 @@ bool SdlHost::open_text_window() {
   }
   if (!state_->window.is_open()) {
     std::string error;
-    state_->window.set_mode_height(hosts::kTextFrameHeight);
+    state_->window.set_mode_height(kTextFrameHeight);
     if (!state_->window.open(error)) {
       state_->text_in_window = false;  // text mode stays with the terminal
       return false;
@@ -289,8 +265,8 @@ void SdlHost::show_text() {
   if (!state_->text_mode || !open_text_window()) {
     return;
   }
-  const platform::Frame frame = state_->text_renderer.render(
-      state_->text_screen, hosts::text_cursor_shown(now_us()), state_->hint);
+  const platform::Frame frame =
+      state_->text_renderer.render(state_->text_screen, text_cursor_shown(now_us()), state_->hint);
   state_->window.set_mode_height(frame.height);
   state_->window.present(frame, false, 0, 0);
   state_->window.flush();
@@ -320,7 +296,7 @@ void SdlHost::video_mode_changed(uint8_t mode) {
   if (!info->graphics) {
     state_->input.reset();
     if (state_->text_in_window && (state_->window.is_open() || state_->window.owed())) {
-      state_->window.set_mode_height(hosts::kTextFrameHeight);
+      state_->window.set_mode_height(kTextFrameHeight);
       show_text();
     } else {
       state_->window.close();
@@ -378,8 +354,7 @@ void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int po
                       int pointer_y) {
   // Kept, and shown at the machine's next wait or look at its input. A picture in the
   // reader screen's mode is no text page: the reading views leave it alone.
-  const platform::ShownText* shown = state_->options.shown_text;
-  state_->window.set_text_page(shown != nullptr && !shown->view().picture);
+  state_->window.set_text_page(state_->product != nullptr && state_->product->shows_text_page());
   state_->window.present(frame, pointer_visible, pointer_x, pointer_y,
                          frame.due_us != 0 ? state_->start_us + frame.due_us : 0);
   if (state_->trace_first_frame && (state_->window.is_open() || state_->window.owed())) {
@@ -389,7 +364,7 @@ void SdlHost::present(const platform::Frame& frame, bool pointer_visible, int po
 }
 
 bool SdlHost::pass_on_quit_signal(platform::InputSink& input) {
-  if (!hosts::QuitSignals::received() || state_->quit_passed_on) {
+  if (!QuitSignals::received() || state_->quit_passed_on) {
     return false;
   }
   state_->quit_passed_on = true;
@@ -410,17 +385,17 @@ void SdlHost::poll_input(platform::InputSink& input, bool idle) {
     state_->window.flush();  // the screen as the machine left it, before any wait for input
     note_shown();
   }
-  if (idle && state_->idle_task) {
-    state_->idle_task();  // the user sees the screen already
+  if (idle && state_->product != nullptr) {
+    state_->product->idle();  // the user sees the screen already
   }
   // Only a read that may wait works out how long: the program's busy reads skip it.
   const int wait_ms = idle ? idle_wait(input) : 0;
   if (state_->window.is_open()) {
-    state_->input.poll(input, state_->window, state_->audio, idle, wait_ms);
+    state_->input.poll(input, idle, wait_ms);
     pass_on_quit_signal(input);  // a signal that ended the wait asks at this very read
     note_shown();
-    if (state_->input.take_shelf_request() && !state_->text_mode) {
-      shelf_over_page(input);
+    if (state_->product != nullptr && !state_->text_mode) {
+      state_->product->after_events(input);
     }
   } else {
     // Without a window nobody drains the queue: a lost audio device is looked for here.
@@ -446,15 +421,15 @@ int SdlHost::idle_wait(const platform::InputSink& input) {
   // first deadline of what is pending: the machine's next tick, the window's showing of a
   // frame it holds back (none while hidden), the host's own timers. A still page with
   // nothing pending does not wake the reader at all.
-  hosts::HostDeadlines d = own_deadlines();
+  HostDeadlines d = own_deadlines();
   d.machine_tick = input.next_tick_us();
   if (const uint64_t due = state_->window.flush_due_us(); due != UINT64_MAX) {
     d.frame_due = due > state_->start_us ? due - state_->start_us : 0;
   }
-  if (const std::optional<uint32_t> left = state_->aids.note_left_ms()) {
-    d.title_note = now_us() + uint64_t{*left} * 1000u;
+  if (state_->product != nullptr) {
+    d.title_note = state_->product->next_deadline_us();
   }
-  return hosts::event_wait(now_us(), d).timeout_ms;
+  return event_wait(now_us(), d).timeout_ms;
 }
 
 void SdlHost::text_write(std::string_view utf8) {
@@ -478,7 +453,7 @@ int SdlHost::text_read_key() {
     return state_->terminal.read_key();
   }
   for (;;) {
-    if (hosts::QuitSignals::received()) {
+    if (QuitSignals::received()) {
       return -1;
     }
     show_text();
@@ -492,16 +467,7 @@ int SdlHost::text_read_key() {
   }
 }
 
-bool SdlHost::is_host_key(const SDL_Event& key_down) const {
-  const SDL_Scancode scan = key_down.key.keysym.scancode;
-  const uint16_t mod = key_down.key.keysym.mod;
-  if ((scan == SDL_SCANCODE_RETURN || scan == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
-    return true;
-  }
-  return (mod & (KMOD_CTRL | KMOD_ALT)) == 0 && state_->keys.action(key_down.key.keysym.sym);
-}
-
-std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
+std::optional<int> SdlHost::text_window_key(const SDL_Event& event, bool* taken) {
   switch (event.type) {
     case SDL_QUIT:
       return -1;  // closing the window ends the input, as Ctrl+D does at a terminal
@@ -509,7 +475,7 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
       state_->window.invalidate();
       return std::nullopt;
     case SDL_SYSWMEVENT:
-      if (const auto covered = hosts::fully_covered(event)) {
+      if (const auto covered = fully_covered(event)) {
         state_->window.set_covered(*covered);
       }
       return std::nullopt;
@@ -523,28 +489,25 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
       return std::nullopt;
     }
     case SDL_KEYDOWN: {
-      const SDL_Scancode scan = event.key.keysym.scancode;
-      const uint16_t mod = event.key.keysym.mod;
-      if (is_host_key(event)) {
-        if (event.key.repeat == 0) {
-          if (mod & KMOD_ALT) {
-            state_->window.toggle_fullscreen();  // Alt+Enter
-          } else {
-            run_host_action(*state_->keys.action(event.key.keysym.sym), state_->window,
-                            state_->audio);
-          }
+      // The product's own keys (fullscreen, the sound's) work here too.
+      if (state_->product != nullptr && state_->product->key_down(event.key, nullptr, nullptr) ==
+                                            SdlProduct::KeyMeaning::kTaken) {
+        if (taken != nullptr) {
+          *taken = true;
         }
         return std::nullopt;
       }
+      const SDL_Scancode scan = event.key.keysym.scancode;
+      const uint16_t mod = event.key.keysym.mod;
       if ((mod & KMOD_CTRL) && (scan == SDL_SCANCODE_C || scan == SDL_SCANCODE_D)) {
         return -1;  // as at a terminal
       }
       // Keys that type no character of their own (Enter, Esc, Backspace, Tab) come as
       // keys; every other character comes as text.
-      const hosts::KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
-                                          (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
-                                          (mod & KMOD_NUM) != 0};
-      if (const auto key = hosts::pc_key_for_usage(static_cast<int>(scan), modifiers);
+      const KeyModifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0,
+                                   (mod & KMOD_ALT) != 0, (mod & KMOD_CAPS) != 0,
+                                   (mod & KMOD_NUM) != 0};
+      if (const auto key = pc_key_for_usage(static_cast<int>(scan), modifiers);
           key && key->character != 0 && key->character < 0x20) {
         return key->character;
       }
@@ -556,7 +519,7 @@ std::optional<int> SdlHost::text_window_key(const SDL_Event& event) {
 }
 
 void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
-  while ((!until_us || now_us() < *until_us) && !hosts::QuitSignals::received() &&
+  while ((!until_us || now_us() < *until_us) && !QuitSignals::received() &&
          state_->window.is_open()) {
     show_text();
     SDL_Event event;
@@ -566,12 +529,12 @@ void SdlHost::wait_for_any_key(std::optional<uint64_t> until_us) {
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) {
       return;
     }
-    // Any key ends it, but not Shift, Ctrl or Alt alone, nor the host's own keys (which
-    // text_window_key carries out).
-    const bool own_key = event.type == SDL_KEYDOWN && is_host_key(event);
-    if (text_window_key(event) || event.type == SDL_TEXTINPUT ||
+    // Any key ends it, but not Shift, Ctrl or Alt alone, nor the product's own keys (which
+    // text_window_key has carried out).
+    bool own_key = false;
+    if (text_window_key(event, &own_key) || event.type == SDL_TEXTINPUT ||
         (event.type == SDL_KEYDOWN && event.key.repeat == 0 && !own_key &&
-         hosts::pc_key_for_usage(static_cast<int>(event.key.keysym.scancode), {}))) {
+         pc_key_for_usage(static_cast<int>(event.key.keysym.scancode), {}))) {
       return;
     }
   }
@@ -585,73 +548,7 @@ void SdlHost::show_message(std::string_view utf8) {
   wait_for_any_key(std::nullopt);
 }
 
-namespace {
-
-std::filesystem::path home_folder() {
-  const char* home = std::getenv("HOME");
-  return home != nullptr && *home != '\0' ? std::filesystem::path(home)
-                                          : std::filesystem::path("/");
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> SdlHost::choose_issue(std::string_view message) {
-  state_->text_in_window = true;
-  if (!open_text_window()) {
-    return std::nullopt;
-  }
-  const ReadingHistory history = state_->options.reading_history
-                                     ? ReadingHistory::load(*state_->options.reading_history)
-                                     : ReadingHistory();
-  IssueShelf shelf(shelf_entries(history), home_folder(), state_->options.start_folder,
-                   std::string(message), state_->options.container_name);
-  return run_shelf(state_->window, shelf, state_->options.check_issue).chosen;
-}
-
-void SdlHost::shelf_over_page(platform::InputSink& input) {
-  // What waits for the user's first wait (the issue read now, its page) is written before
-  // the shelf reads the file: the shelf may come first, asked during the intro's fade.
-  if (state_->idle_task) {
-    state_->idle_task();
-  }
-  const ReadingHistory history = state_->options.reading_history
-                                     ? ReadingHistory::load(*state_->options.reading_history)
-                                     : ReadingHistory();
-  IssueShelf shelf(shelf_entries(history), home_folder(), state_->options.start_folder,
-                   "Choose another issue, or Esc to go back to the page.",
-                   state_->options.container_name);
-  const ShelfOutcome outcome = run_shelf(state_->window, shelf, state_->options.check_issue);
-  state_->input.let_go();
-  // The issue read now, chosen again: the shelf closes and the page stays.
-  if (outcome.chosen && !names_issue(*outcome.chosen, state_->options.container)) {
-    // The issue read now ends as its quit button ends it; the window stays for the next.
-    state_->chosen_issue = outcome.chosen;
-    state_->text_in_window = true;
-    input.request_quit();
-  }
-}
-
-std::optional<std::filesystem::path> SdlHost::take_chosen_issue() {
-  return std::exchange(state_->chosen_issue, std::nullopt);
-}
-
-void SdlHost::enter_issue(const std::filesystem::path& container) {
-  state_->options.container = container;
-  state_->cause.clear();
-}
-
-void SdlHost::tell_cause(std::string_view line) {
-  state_->cause = line;
-}
-
-bool SdlHost::offer_return(const std::vector<std::string>& lines) {
-  open_owed_window(now_us());
-  const OfferOutcome outcome = offer_in_window(state_->window, lines);
-  state_->input.let_go();
-  return outcome.accepted && !outcome.quit;
-}
-
-void SdlHost::linger() {
+void SdlHost::linger(std::string_view cause, bool goodbye) {
   state_->terminal.end_line();
   if (!state_->text_in_window || !state_->text_mode || !state_->window.is_open()) {
     return;
@@ -659,12 +556,12 @@ void SdlHost::linger() {
   // SDL's dummy video shows nobody anything: the cause is not waited for there.
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool seen = driver == nullptr || std::string_view(driver) != "dummy";
-  if (!state_->cause.empty() && seen) {
+  if (!cause.empty() && seen) {
     // Under the issue's message; never on standard output.
     state_->text_screen.write_utf8(
-        "\r\n\r\n" + screen_lines(state_->cause + "\nAny key or a click ends the reader."));
+        "\r\n\r\n" + screen_lines(std::string(cause) + "\nAny key or a click ends the reader."));
     wait_for_any_key(now_us() + kCauseShownUs);
-  } else if (state_->options.settings.goodbye) {
+  } else if (goodbye) {
     wait_for_any_key(now_us() + kLingerUs);
   }
   state_->window.close();
@@ -675,7 +572,7 @@ void SdlHost::error_write(std::string_view utf8) {
 }
 
 void SdlHost::show_hint(const HintLine& line) {
-  const std::string_view text = user_reads_hungarian() ? line.hungarian : line.english;
+  const std::string_view text = state_->options.hints_in_hungarian ? line.hungarian : line.english;
   if (state_->text_in_window) {
     state_->hint = codepage::displayable_bytes(text);
     show_text();
@@ -690,41 +587,8 @@ void SdlHost::show_hint(const HintLine& line) {
 
 bool SdlHost::confirm_program(const os::ProgramFile& program, std::string_view dos_path) {
   open_owed_window(now_us());
-  const ProgramIssue issue{program.folder(), state_->options.container, program.fd()};
-  if (const std::optional<bool> decided = state_->consent.decided(issue)) {
-    if (!*decided) {
-      const bool by_setting = state_->consent.setting() == ProgramsSetting::kNever;
-      const std::string settings =
-          state_->options.settings_file.value_or("the reader's settings").string();
-      const std::string answers = state_->options.program_answers.value_or("").string();
-      os::write_all(STDERR_FILENO, "vellaxo: the program link's " +
-                                       codepage::printable_utf8(dos_path) + " is not run: " +
-                                       (by_setting ? "programs = never in " + settings + "\n"
-                                                   : "the answer kept for this issue (delete " +
-                                                         answers + " to be asked again)\n"));
-      show_notice_in_window(
-          state_->window,
-          {"The program of this link is not run.",
-           by_setting ? "programs = never in the settings; programs = ask there asks each time:"
-                      : "You answered Cancel for this issue and kept the answer. To be asked "
-                        "again, delete",
-           by_setting ? settings : answers});
-    }
-    return *decided;
-  }
-  if (!state_->window.is_open()) {
-    return false;  // nowhere to ask
-  }
-  const hosts::ProgramQuestion question{
-      codepage::dos_text_to_utf8(dos_path), program.folder().string(),
-      state_->programs.sandbox_available(), folder_kind_of(program, state_->options.container)};
-  const ConsentOutcome outcome = ask_in_window(state_->window, question);
-  state_->input.let_go();
-  std::string error;
-  if (!outcome.quit && !state_->consent.note(issue, outcome.answer, &error)) {
-    os::write_all(STDERR_FILENO, "vellaxo: cannot keep the answer for this issue: " + error + "\n");
-  }
-  return outcome.answer.run && !outcome.quit;
+  return state_->product == nullptr ||
+         state_->product->confirm_program(program, dos_path, programs_fenced());
 }
 
 int SdlHost::run_program(const os::ProgramFile& program) {
@@ -732,18 +596,10 @@ int SdlHost::run_program(const os::ProgramFile& program) {
   // Closing the window, Ctrl+C and SIGTERM end the program and then the reader: the close
   // is put back into the queue for the next poll, the signal is seen there anyway.
   bool closed = false;
-  const bool fenced = state_->programs.sandbox_available();
-  // A folder holding more than the issue shows the fence only the container and the program.
-  std::vector<std::string> only_files;
-  if (folder_kind_of(program, state_->options.container) != hosts::FolderKind::kIssueOnly) {
-    std::error_code ec;
-    const std::filesystem::path container =
-        std::filesystem::canonical(state_->options.container, ec);
-    if (!ec) {
-      only_files.push_back(container.string());
-    }
-    only_files.push_back(program.path().string());
-  }
+  const bool fenced = programs_fenced();
+  const std::vector<std::string> only_files = state_->product != nullptr
+                                                  ? state_->product->fence_files(program)
+                                                  : std::vector<std::string>();
   const int status = state_->programs.run(
       program, fenced,
       [&] {
@@ -752,7 +608,7 @@ int SdlHost::run_program(const os::ProgramFile& program) {
           SDL_Event event;
           closed = closed || SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
         }
-        return closed || hosts::QuitSignals::received();
+        return closed || QuitSignals::received();
       },
       only_files);
   if (closed) {
@@ -771,4 +627,4 @@ void SdlHost::stop_audio() {
   state_->audio.stop();
 }
 
-}  // namespace desktop
+}  // namespace hosts
