@@ -4,8 +4,8 @@
 # update-desktop-database, GIO types the container (under its name in any case, and renamed)
 # as the issue type the entry claims and names the reader its handler; an unrelated .exe
 # stays a DOS program the reader does not claim; the entry claims no folder; `gio open` on a container
-# starts the reader in a real (virtual X) window, in the container's folder, with the
-# first-run questions in the window.
+# starts the reader in a real (virtual X) window on the issue of the container's folder (its
+# Vx.Cfg made there), with the first-run questions in the window.
 #   desktop_entry_e2e.sh BUILD_DIR
 set -u
 build=$1
@@ -54,7 +54,6 @@ start_xvfb 1024x768
 window=$(timeout 20 xdotool search --sync --name 'Vellaxo' | head -1)
 [ -n "$window" ] || fail "no window after gio open"
 reader=$(xdotool getwindowpid "$window")
-[ "$(readlink "/proc/$reader/cwd")" = "$work/issue" ] || fail "the reader runs in $(readlink "/proc/$reader/cwd")"
 sleep 1.5
 xdotool key --window "$window" 0; sleep 0.5
 xdotool key --window "$window" 8

@@ -24,6 +24,19 @@ using vxtest::the_window;
 // The window opens at the mode set, so that a test can look at it right after.
 constexpr bool kWindowAtModeSet = false;
 
+// The desktop of `run` over the reader screen, its pointer set up and nothing queued: where a
+// program link's question comes.
+struct OnTheReaderScreen {
+  explicit OnTheReaderScreen(const DesktopRun& run) : desktop(run, kWindowAtModeSet) {
+    machine.set_video_mode(0x12);
+    machine.mouse_reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  SdlDesktop desktop;
+  hosts::SdlHost& host = desktop.host();
+  platform::Machine machine{host};
+};
+
 class SdlDesktopTest : public vxtest::SdlTest {
  protected:
   // A run of the issue in `folder` (none: no issue), with the default settings and no
@@ -194,12 +207,8 @@ TEST_F(SdlDesktopTest, AProgramRunsOnlyWithTheUsersWord) {
     SCOPED_TRACE(c.name);
     DesktopRun run = run_in(dir.path());
     run.settings.programs = c.setting;
-    SdlDesktop desktop(std::move(run), kWindowAtModeSet);
-    hosts::SdlHost& host = desktop.host();
-    platform::Machine machine(host);
-    machine.set_video_mode(0x12);
-    machine.mouse_reset();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    OnTheReaderScreen screen(run);
+    hosts::SdlHost& host = screen.host;
     for (const SDL_Scancode scan : c.before) {
       SDL_Event down = key(SDL_KEYDOWN, scan);
       SDL_PushEvent(&down);
@@ -229,12 +238,8 @@ TEST_F(SdlDesktopTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
   const auto file = os::ProgramFile::open(dir.path(), program, &reason);
   ASSERT_TRUE(file) << reason;
   {
-    SdlDesktop desktop(run, kWindowAtModeSet);
-    hosts::SdlHost& host = desktop.host();
-    platform::Machine machine(host);
-    machine.set_video_mode(0x12);
-    machine.mouse_reset();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    OnTheReaderScreen screen(run);
+    hosts::SdlHost& host = screen.host;
     // Space ticks the box, Right to Run, Enter.
     std::thread typist =
         type_once_seen({SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN});
@@ -242,23 +247,16 @@ TEST_F(SdlDesktopTest, AKeptAnswerIsNotAskedAgainAndClosingTheWindowEnds) {
     typist.join();
   }
   {
-    SdlDesktop desktop(run, kWindowAtModeSet);
-    hosts::SdlHost& host = desktop.host();
-    platform::Machine machine(host);
-    machine.set_video_mode(0x12);
-    machine.mouse_reset();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    OnTheReaderScreen screen(run);
+    hosts::SdlHost& host = screen.host;
     SDL_Event escape = key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);  // would say no, if asked
     SDL_PushEvent(&escape);
     EXPECT_TRUE(host.confirm_program(*file, "HELLO"));
   }
   run.place.state.reset();
-  SdlDesktop desktop(run, kWindowAtModeSet);
-  hosts::SdlHost& host = desktop.host();
-  platform::Machine machine(host);
-  machine.set_video_mode(0x12);
-  machine.mouse_reset();
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  OnTheReaderScreen screen(run);
+  hosts::SdlHost& host = screen.host;
+  platform::Machine& machine = screen.machine;
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
