@@ -31,16 +31,12 @@ class PageAnnouncer : public shell::ShownPages {
  public:
   explicit PageAnnouncer(hosts::WebHost& host) : host_(host) {}
 
-  void page_done() override {
-    ShownPages::page_done();
-    std::string text;
-    if (reader() != nullptr) {
-      const shell::ArticleState& article = reader()->current_article();
-      text = codepage::field_to_utf8(std::string_view(article.title, sizeof(article.title)));
-      text += " – ";
-      text += shell::page_heading(article.page / 2);
-      text += '\n';
-    }
+  void page_done(const article::PageSource& source, const platform::RealMemory& memory) override {
+    ShownPages::page_done(source, memory);
+    std::string text = codepage::field_to_utf8(page().title);
+    text += " – ";
+    text += shell::page_heading(page().page);
+    text += '\n';
     text += view().text;
     host_.show_page_text(text);
   }
@@ -114,16 +110,11 @@ int main() {
     AddressPlaces places(host, std::move(asked));
     platform::Machine machine(host, config);
     shell::Reader reader(machine, &announcer, &announcer, &places);
-    // Whatever ends the block, the host and the announcer forget the reader before it goes.
+    // Whatever ends the block, the host forgets the reader before it goes.
     struct Forget {
       hosts::WebHost& host;
-      PageAnnouncer& announcer;
-      ~Forget() {
-        host.keep_scheme(nullptr);
-        announcer.set_reader(nullptr);
-      }
-    } forget{host, announcer};
-    announcer.set_reader(&reader);
+      ~Forget() { host.keep_scheme(nullptr); }
+    } forget{host};
     host.keep_scheme([&reader] { return reader.scheme_written_back(); });
     try {
       reader.run();

@@ -29,19 +29,19 @@ uint16_t ArticlePage::next_page_entry() const {
 
 void PageLayout::lay_out_page(const PageSource& source, LayoutObserver* observer) {
   if (observer != nullptr) {
-    observer->page_started();
+    observer->page_started(source);
   }
   lay_out(source, observer, true, links_);
   if (observer != nullptr) {
-    observer->page_done();
+    observer->page_done(source, machine_.memory());
   }
 }
 
 void PageLayout::trace_page(const PageSource& source, LayoutObserver& observer) {
   LinkTable links{};
-  observer.page_started();
+  observer.page_started(source);
   lay_out(source, &observer, false, links);
-  observer.page_done();
+  observer.page_done(source, machine_.memory());
 }
 
 void PageLayout::lay_out(const PageSource& source, LayoutObserver* observer, bool draw,

@@ -3,13 +3,15 @@
 // TextLayer, records each line's link (the LinkTable) and where the next page starts.
 
 #include <cstdint>
+#include <string_view>
 
 #include "article/text_format.h"
 #include "screen/screen.h"
 
 namespace platform {
 class Machine;
-}
+class RealMemory;
+}  // namespace platform
 namespace screen {
 class Screen;
 }
@@ -28,6 +30,11 @@ struct PageSource {
   // past it; a link name or an inline-picture number that runs into it ends the page there.
   // The default, FFFFh, only keeps positions from wrapping round the segment.
   uint16_t text_size = 0xFFFF;
+  // The article's member name and title as the record holds them, without their NULs (none
+  // for a text laid out on its own): for an observer that tells one article's pages from
+  // another's, or names the page.
+  std::string_view name = {};
+  std::string_view title = {};
 };
 
 // Told what the layout puts where, for tools that turn a page into text or check an article,
@@ -50,9 +57,10 @@ class LayoutObserver {
   // The page is full; the next one would start at `position`.
   virtual void page_full(uint16_t /*position*/) {}
   // Before a page's first glyph, and after its last: everything told between the two is one
-  // page.
-  virtual void page_started() {}
-  virtual void page_done() {}
+  // page, that of `source`. When it is done, `source.page_table` holds where the next page
+  // starts, and `memory` is where its text can be read (the link names, for a record).
+  virtual void page_started(const PageSource& /*source*/) {}
+  virtual void page_done(const PageSource& /*source*/, const platform::RealMemory& /*memory*/) {}
 };
 
 class PageLayout {

@@ -47,7 +47,10 @@ DesktopReader::DesktopReader(DesktopRun run, platform::Host& host, DesktopWindow
       keys_(key_bindings(run_.settings, names)),
       aids_(
           shown_, run_.settings.speech, run_.settings.speech_language, window_,
-          [this] { return host_.now_us(); }, [this] { return shown_.whole_article(); }),
+          [this] { return host_.now_us(); },
+          [this] {
+            return reading_ != nullptr ? reading_->reader.whole_article() : std::string();
+          }),
       consent_(run_.settings.programs,
                run_.place.state ? std::optional(*run_.place.state / "programs") : std::nullopt),
       history_file_(run_.place.state ? std::optional(*run_.place.state / "shelf") : std::nullopt) {}
@@ -177,8 +180,7 @@ void DesktopReader::after_events(platform::InputSink& input) {
   idle();
   const ShelfOutcome outcome = run_shelf("Choose another issue, or Esc to go back to the page.");
   // The issue read now, chosen again: the shelf closes and the page stays.
-  if (outcome.chosen &&
-      (reading_ == nullptr || !names_issue(*outcome.chosen, reading_->container))) {
+  if (outcome.chosen && !names_issue(*outcome.chosen, issue_container())) {
     // The issue read now ends as its quit button ends it; the window stays for the next.
     chosen_issue_ = outcome.chosen;
     window_.show_text_in_window();
@@ -196,8 +198,7 @@ ShelfOutcome DesktopReader::run_shelf(std::string message) {
 
 bool DesktopReader::confirm_program(const os::ProgramFile& program, std::string_view dos_path,
                                     bool fenced) {
-  const std::filesystem::path container =
-      reading_ != nullptr ? reading_->container : std::filesystem::path();
+  const std::filesystem::path container = issue_container();
   const ProgramIssue issue{program.folder(), container, program.fd()};
   if (const std::optional<bool> decided = consent_.decided(issue)) {
     if (!*decided) {
@@ -234,8 +235,7 @@ bool DesktopReader::confirm_program(const os::ProgramFile& program, std::string_
 }
 
 std::vector<std::string> DesktopReader::fence_files(const os::ProgramFile& program) const {
-  const std::filesystem::path container =
-      reading_ != nullptr ? reading_->container : std::filesystem::path();
+  const std::filesystem::path container = issue_container();
   // A folder holding more than the issue shows the fence only the container and the program.
   std::vector<std::string> only_files;
   if (folder_kind_of(program, container) != hosts::FolderKind::kIssueOnly) {
@@ -255,6 +255,10 @@ Settings DesktopReader::settings_now() const {
   s.volume = window_.volume();
   s.mute = window_.muted();
   return s;
+}
+
+std::filesystem::path DesktopReader::issue_container() const {
+  return reading_ != nullptr ? reading_->container : run_.found.container;
 }
 
 std::filesystem::path DesktopReader::issue_folder() const {

@@ -34,6 +34,7 @@
 #include "desktop/settings_place.h"
 #include "desktop/settings_schema.h"
 #include "platform/host.h"
+#include "shell/reader.h"
 #include "shell/shown_pages.h"
 
 namespace os {
@@ -124,6 +125,7 @@ class DesktopReader {
     std::filesystem::path folder;
     std::filesystem::path container;
     ReadingPlaces& places;
+    shell::Reader& reader;
   };
   // Reads the issue `found` until it ends; the status of its ending. With `setup`, the
   // first-run questions are asked again.
@@ -132,7 +134,9 @@ class DesktopReader {
   ShelfOutcome run_shelf(std::string message);
   // Writes the settings of this run that the file is to keep.
   void keep_settings() const;
-  // The folder of the issue read, or the one the reader started in.
+  // The container of the issue read, else of the one the command line found.
+  std::filesystem::path issue_container() const;
+  // The folder of the issue read, else the one the reader started in.
   std::filesystem::path issue_folder() const;
 
   DesktopRun run_;

@@ -149,22 +149,22 @@ int DesktopReader::read_issue(const FoundIssue& found, bool setup) {
       [this](const std::vector<std::string>& lines) { return window_.offer(lines); },
       [] { return static_cast<int64_t>(::time(nullptr)); },
       [&key_of] { return ProgramConsent::issue_key(key_of); });
-  // The place of each page is written once the reader waits for the user again (idle).
-  Reading reading{folder, container, places};
+  shell::Reader reader(machine, &shown_, &shown_, &places);
+  // The issue being read, for what happens in the window meanwhile: the place of each page is
+  // written once the reader waits for the user again (idle), the whole article copied from
+  // the reader.
+  Reading reading{folder, container, places, reader};
   reading_ = &reading;
   struct ReadingEnds {
     DesktopReader& model;
     ~ReadingEnds() { model.reading_ = nullptr; }
   } reading_ends{*this};
-  shell::Reader reader(machine, &shown_, &shown_, &places);
-  shown_.set_reader(&reader);
   int status = 0;
   try {
     reader.run();
   } catch (const platform::ProcessExit& exit) {
     status = exit.status;
   }
-  shown_.set_reader(nullptr);  // the reader ends here; the window outlives it
   const std::string line = ending_line(reader.ending(), status, container, folder);
   if (line.empty()) {
     return status;

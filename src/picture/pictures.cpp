@@ -11,13 +11,13 @@ namespace picture {
 
 Pictures::Pictures(platform::Machine& machine, container::MemberStream& stream,
                    screen::Palette& palette, screen::Screen& screen, input::Input& input,
-                   container::Fatal& fatal, ViewerHooks hooks)
+                   container::Fatal& fatal, ViewerHooks hooks, PictureObserver* observer)
     : machine_(machine),
       palette_(palette),
       screen_(screen),
       input_(input),
       hooks_(std::move(hooks)),
-      loader_(machine, stream, palette, fatal) {}
+      loader_(machine, stream, palette, fatal, observer) {}
 
 void Pictures::show_picture(std::string_view name) {
   // The pointer is neither hidden nor shown around the picture; its position comes back.

@@ -31,7 +31,8 @@ struct ViewerHooks {
 class Pictures {
  public:
   Pictures(platform::Machine& machine, container::MemberStream& stream, screen::Palette& palette,
-           screen::Screen& screen, input::Input& input, container::Fatal& fatal, ViewerHooks hooks);
+           screen::Screen& screen, input::Input& input, container::Fatal& fatal, ViewerHooks hooks,
+           PictureObserver* observer = nullptr);
 
   void show_picture(std::string_view name);
   void show_intro_picture();  // "BEGIN.LBM", then music_after_picture() is false
@@ -40,6 +41,8 @@ class Pictures {
   bool music_after_picture() const { return music_after_picture_; }
   uint8_t planes() const { return loader_.geometry().planes; }
   const PictureGeometry& geometry() const { return loader_.geometry(); }
+  // The loader the viewer shows its pictures with, for a tool that only loads or decodes.
+  PictureLoader& loader() { return loader_; }
 
  private:
   platform::Machine& machine_;

@@ -36,8 +36,6 @@ class ShownText {
  public:
   virtual ~ShownText() = default;
   virtual const ShownView& view() const = 0;
-  // The whole article on screen, every page, as the exported site's text has it.
-  virtual std::string whole_article() = 0;
   // The language of the texts (a BCP 47 tag such as "hu").
   virtual std::string language() const = 0;
 };

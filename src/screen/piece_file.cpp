@@ -31,17 +31,13 @@ Screen::PieceSize Screen::inline_picture_size(uint8_t piece) const {
 void Screen::draw_inline_picture(uint8_t piece, uint16_t offset) {
   const platform::RealMemory& memory = machine_.memory();
   const PieceHeader h = read_piece(memory, blocks_.inline_pictures, piece);
-  const uint32_t top_row = offset / TextLayer::kRowBytes;
-  const uint32_t left = offset % TextLayer::kRowBytes;
-  constexpr uint32_t kRows = TextLayer::kSize / TextLayer::kRowBytes;
   // Clipped at the layer's bottom and right edges; the source still advances a full row.
-  const uint32_t visible_bytes =
-      h.row_bytes < TextLayer::kRowBytes - left ? h.row_bytes : TextLayer::kRowBytes - left;
+  const LayerFit fit = fit_in_layer(offset, h.rows, h.row_bytes);
   machine_.hide_pointer();
   uint16_t source = h.data;
-  for (uint32_t r = 0; r < h.rows && top_row + r < kRows; ++r) {
-    const uint32_t row_start = (top_row + r) * TextLayer::kRowBytes + left;
-    for (uint32_t j = 0; j < visible_bytes; ++j) {
+  for (uint32_t r = 0; r < fit.rows; ++r) {
+    const uint32_t row_start = offset + r * TextLayer::kRowBytes;
+    for (uint32_t j = 0; j < fit.row_bytes; ++j) {
       layer_.bytes[row_start + j] =
           memory.read8(blocks_.inline_pictures, static_cast<uint16_t>(source + j));
     }

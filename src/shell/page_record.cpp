@@ -45,12 +45,11 @@ void ArticleText::add(size_t page, const std::string& page_text) {
   text_ += page_text;
 }
 
-void PageRecorder::begin(uint16_t page, uint16_t column_width) {
-  page_.page = page;
-  page_.column_width = column_width;
-}
-
-void PageRecorder::page_started() {
+void PageRecorder::page_started(const article::PageSource& source) {
+  page_.article = source.name;
+  page_.title = source.title;
+  page_.page = static_cast<uint16_t>(source.page / 2);
+  page_.column_width = source.column_width;
   const size_t lines = page_.column_width == article::kOneColumnWidth
                            ? article::kLinesPerColumn
                            : 2u * article::kLinesPerColumn;
@@ -102,34 +101,36 @@ void PageRecorder::page_full(uint16_t position) {
   page_.full_at = position;
 }
 
-const PageRecord& PageRecorder::finish(const platform::RealMemory& memory, uint16_t text,
-                                       uint16_t next_page_entry) {
-  page_.next_page_entry = next_page_entry;
+void PageRecorder::page_done(const article::PageSource& source,
+                             const platform::RealMemory& memory) {
+  const size_t next = page_.page + 1u;
+  page_.next_page_entry = source.page_table != nullptr && next < source.page_table->size()
+                              ? (*source.page_table)[next]
+                              : article::kNoNextPage;
   for (PageLine& line : page_.lines) {
     // The LinkTable keeps the entry of the line's last code, as the main loop finds it.
     line.link.reset();
     if (!line.link_codes.empty() && line.link_codes.back().recorded != 0) {
-      line.link = read_line_link(memory, text, line.link_codes.back().recorded);
+      line.link = read_line_link(memory, source.text_segment, line.link_codes.back().recorded);
       line.link->code_offset = line.link_codes.back().code_offset;
     }
   }
-  return page_;
 }
 
-size_t record_pages(const platform::RealMemory& memory, const article::PageSource& source,
-                    const PageLayoutStep& lay_out_page, const PageSink& each_page) {
-  article::PageTable table{};
+size_t record_pages(const article::PageSource& source, const PageLayoutStep& lay_out_page,
+                    const PageSink& each_page) {
+  article::PageTable own{};
+  article::PageTable& table = source.page_table != nullptr ? *source.page_table : own;
   PageRecorder recorder;
   size_t pages = 0;
-  for (uint16_t p = 0; p <= article::kLastPage; ++p) {
+  for (uint16_t p = source.page_table != nullptr ? static_cast<uint16_t>(source.page / 2) : 0;
+       p <= article::kLastPage; ++p) {
     article::PageSource page = source;
     page.page = static_cast<uint16_t>(2 * p);
     page.page_table = &table;
-    recorder.begin(p, source.column_width);
     lay_out_page(page, recorder);
     ++pages;
-    if (!each_page(recorder.finish(memory, source.text_segment, table[p + 1u])) ||
-        table[p + 1u] == article::kNoNextPage) {
+    if (!each_page(recorder.page()) || table[p + 1u] == article::kNoNextPage) {
       break;
     }
   }

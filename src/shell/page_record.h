@@ -1,9 +1,11 @@
 #pragma once
-// A page of an article as the reader lays it out: its lines of cells, the inline pictures
-// and link codes on each line, the link each line leads to, and the page table's next entry.
-// One recorder (PageRecorder, over the layout's observer) makes it and one loop
-// (record_pages) makes an article's pages; the screen's text for copy, speech and focus, the
-// browser's live region, the exported site, `vxtool check` and the issue walk all read it.
+// A page of an article as the reader lays it out: which article and page it is, its lines of
+// cells, the inline pictures and link codes on each line, the lines that wrapped, the link
+// each line leads to, and the page table's next entry. One recorder (PageRecorder, the
+// layout's observer, told all it needs by the layout itself) makes it and one loop
+// (record_pages) goes through an article's pages; the screen's text for copy, speech and
+// focus, the browser's live region, the exported site, `vxtool check`, the issue walk and the
+// reader's own walk to a kept place all read it.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +56,10 @@ struct PageLine {
 };
 
 struct PageRecord {
+  // The article as the record names it (code page bytes; empty for a text laid out on its
+  // own): its member name and its title.
+  std::string article;
+  std::string title;
   uint16_t page = 0;  // 0-based
   uint16_t column_width = article::kTwoColumnWidth;
   std::vector<PageLine> lines;                      // 22 per column, in reading order
@@ -81,23 +87,19 @@ class ArticleText {
   std::string text_;
 };
 
-// Records the page the layout tells it, from page_started to page_done.
+// Records the page the layout tells it, from page_started (the article, the page and its
+// width) to page_done (each line's link read from the text, the page table's next entry).
 class PageRecorder : public article::LayoutObserver {
  public:
-  // The page about to be laid out: its number and its column width (22 lines or 44).
-  void begin(uint16_t page, uint16_t column_width);
-
-  void page_started() override;
+  void page_started(const article::PageSource& source) override;
   void glyph(uint16_t line, uint16_t cell, uint8_t glyph, uint8_t italic) override;
   void inline_picture(uint16_t line, uint16_t cell, uint8_t piece, uint16_t code_offset) override;
   void link(uint16_t line, uint16_t cell, uint16_t code_offset, uint16_t recorded) override;
   void line_wrapped(uint16_t line, uint16_t position) override;
   void page_full(uint16_t position) override;
+  void page_done(const article::PageSource& source, const platform::RealMemory& memory) override;
 
-  // The page laid out, each line's link read from the text block `text` and the page
-  // table's entry for the next page put in.
-  const PageRecord& finish(const platform::RealMemory& memory, uint16_t text,
-                           uint16_t next_page_entry);
+  // The page last laid out.
   const PageRecord& page() const { return page_; }
 
  private:
@@ -110,11 +112,12 @@ using PageLayoutStep =
 // Told each page; false stops the loop there.
 using PageSink = std::function<bool(const PageRecord& page)>;
 
-// An article's pages from the first, as the next-page button goes through them (the last
-// page, or page kLastPage, ends it), each laid out by `lay_out_page`, recorded and handed to
-// `each_page`. `source` gives the text, its size and the column width; the loop keeps its
-// own page table. Returns the number of pages recorded.
-size_t record_pages(const platform::RealMemory& memory, const article::PageSource& source,
-                    const PageLayoutStep& lay_out_page, const PageSink& each_page);
+// An article's pages from `source.page` on, as the next-page button goes through them (the
+// last page, or page kLastPage, ends it), each laid out by `lay_out_page`, recorded and
+// handed to `each_page`. `source` gives the text, its size, the column width and the page
+// table, which the loop fills forward; none: a table of the loop's own, from the first page.
+// Returns the number of pages recorded.
+size_t record_pages(const article::PageSource& source, const PageLayoutStep& lay_out_page,
+                    const PageSink& each_page);
 
 }  // namespace shell

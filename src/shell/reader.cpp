@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "codepage/codepage.h"
 #include "shell/messages.h"
 
 namespace shell {
@@ -12,18 +13,10 @@ namespace shell {
 Reader::Reader(platform::Machine& machine, article::LayoutObserver* layout_observer,
                PictureWatch* picture_watch, PlaceKeeper* places)
     : machine_(machine),
-      container_(machine, *this),
-      stream_(machine, container_, *this),
-      palette_(machine),
-      screen_(machine, palette_, blocks_,
-              {[this] { return music_.playing(); }, [this] { return speed_value_; }}),
-      fonts_(machine, screen_, blocks_),
-      layout_(machine, fonts_, screen_),
-      input_(machine, screen_, layout_.links(), *this),
-      pictures_(machine, stream_, palette_, screen_, input_, *this,
-                {[this] { music_.start_music(); }, [this] { show_article(); }}),
-      music_(machine, container_, *this),
-      config_(machine, container_),
+      parts_(machine, *this,
+             {.transitions = {[this] { return parts_.music.playing(); },
+                              [this] { return speed_value_; }},
+              .viewer = {[this] { parts_.music.start_music(); }, [this] { show_article(); }}}),
       layout_observer_(layout_observer),
       picture_watch_(picture_watch),
       places_(places) {
@@ -42,24 +35,22 @@ void Reader::start_up() {
   // Keep 64 KB from the program segment prefix; the result is not examined.
   machine_.dos().memory().resize(machine_.dos().get_psp(), kProgramParagraphs);
   // The first-run dialog when there is no configuration file.
-  config_.first_run_setup();
+  parts_.config.first_run_setup();
   // The pointer (kMsgNoMouse without a mouse driver).
-  input_.set_up_pointer();
+  parts_.input.set_up_pointer();
   // The three screen resources, whole, for the whole run.
-  blocks_.inline_pictures = container_.load_member(screen::kInlinePicturesMember);
-  blocks_.font = container_.load_member(article::kFontMember);
-  blocks_.panel = container_.load_member(screen::kPanelMember);
+  parts_.load_screen_resources();
   // The configuration, kept open to the end for the scheme's write-back.
-  const config::Settings settings = config_.open_settings();
+  const config::Settings settings = parts_.config.open_settings();
   config_handle_ = settings.handle;
-  palette_.set_scheme_index(settings.scheme_index);
+  parts_.palette.set_scheme_index(settings.scheme_index);
   music_device_ = settings.music_device;
   speed_value_ = settings.speed_value;
   if (music_device_ == 0) {
-    screen_.button_states()[screen::kZoneMusic - 0x80] = screen::kButtonDisabled;
+    parts_.screen.button_states()[screen::kZoneMusic - 0x80] = screen::kButtonDisabled;
   }
   // The music driver and module, silent, when a device is configured.
-  music_.init_music(music_device_, speed_value_);
+  parts_.music.init_music(music_device_, speed_value_);
   // The contents article.
   load_article();
   // A place named before the intro takes the contents' place on the screen that closes it,
@@ -67,7 +58,7 @@ void Reader::start_up() {
   if (places_ != nullptr) {
     if (const std::optional<Place> place = places_->place_to_open_at()) {
       if (take_place(*place)) {
-        screen_.button_states()[screen::kZoneBack - 0x80] = screen::kButtonEnabled;
+        parts_.screen.button_states()[screen::kZoneBack - 0x80] = screen::kButtonEnabled;
       }
     }
   }
@@ -75,7 +66,7 @@ void Reader::start_up() {
   if (picture_watch_ != nullptr) {
     picture_watch_->picture_shown(picture::kIntroPicture, 0);
   }
-  pictures_.show_intro_picture();
+  parts_.pictures.show_intro_picture();
   // Back to where the user was, when the host keeps that and the user wants it.
   if (places_ != nullptr) {
     if (const std::optional<Place> place = places_->place_to_return_to()) {
@@ -114,23 +105,25 @@ void Reader::lay_out_unseen_to(uint16_t page) {
   // The pages before it are laid out as paging would lay them out, filling the page table
   // forward and stopping where the next-page button would, but none of them is drawn: the
   // reader arrives at the page at once.
-  article::LayoutObserver unseen;
-  uint16_t at = current_.page / 2;
-  while (at < page && at + 1u < current_.page_table.size() && article_text_ != 0) {
-    layout_.trace_page({article_text_, current_.column_width, static_cast<uint16_t>(2 * at),
-                        &current_.page_table, article_size_},
-                       unseen);
-    if (current_.page_table[at + 1u] == article::kNoNextPage) {
-      break;
-    }
-    ++at;
+  uint16_t at = static_cast<uint16_t>(current_.page / 2);
+  if (at < page && article_text_ != 0) {
+    record_pages(
+        {article_text_, current_.column_width, current_.page, &current_.page_table, article_size_},
+        [&](const article::PageSource& source, article::LayoutObserver& recorder) {
+          parts_.layout.trace_page(source, recorder);
+        },
+        [&](const PageRecord& laid_out) {
+          const bool next = laid_out.next_page_entry != article::kNoNextPage;
+          at = static_cast<uint16_t>(laid_out.page + (next ? 1 : 0));
+          return next && at < page;
+        });
   }
   current_.page = static_cast<uint16_t>(2 * at);
 }
 
 void Reader::main_loop() {
   for (;;) {
-    const uint8_t event = input_.poll_input();
+    const uint8_t event = parts_.input.poll_input();
     if (event != 0) {
       handle_event(event);
     }
@@ -139,8 +132,10 @@ void Reader::main_loop() {
 
 article::ArticlePage Reader::current_page() {
   return article::ArticlePage(
-      layout_,
-      {article_text_, current_.column_width, current_.page, &current_.page_table, article_size_},
+      parts_.layout,
+      {article_text_, current_.column_width, current_.page, &current_.page_table, article_size_,
+       std::string_view(current_.name, strnlen(current_.name, sizeof(current_.name))),
+       std::string_view(current_.title, strnlen(current_.title, sizeof(current_.title)))},
       layout_observer_);
 }
 
@@ -149,16 +144,27 @@ void Reader::record_article(const PageSink& each_page) {
     return;
   }
   record_pages(
-      machine_.memory(), {article_text_, current_.column_width, 0, nullptr, article_size_},
+      {article_text_, current_.column_width, 0, nullptr, article_size_},
       [&](const article::PageSource& page, article::LayoutObserver& recorder) {
-        layout_.trace_page(page, recorder);
+        parts_.layout.trace_page(page, recorder);
       },
       each_page);
 }
 
+std::string Reader::whole_article() {
+  std::string title(current_.title, strnlen(current_.title, sizeof(current_.title)));
+  title.erase(title.find_last_not_of(' ') + 1);
+  ArticleText text(codepage::field_to_utf8(title));
+  record_article([&](const PageRecord& page) {
+    text.add(page.page, page.text());
+    return true;
+  });
+  return text.text();
+}
+
 void Reader::show_current_page() {
   article::ArticlePage page = current_page();
-  screen_.show_page(page);
+  parts_.screen.show_page(page);
   if (places_ != nullptr) {
     places_->shown({std::string(current_.name, strnlen(current_.name, sizeof(current_.name))),
                     std::string(current_.title, strnlen(current_.title, sizeof(current_.title))),
@@ -191,23 +197,23 @@ void Reader::handle_event(uint8_t event) {
       break;
     case screen::kZoneScheme: {
       // Any damaged value of 3 or more comes back to 0 at the first press.
-      uint8_t next = static_cast<uint8_t>(palette_.scheme_index() + 1);
+      uint8_t next = static_cast<uint8_t>(parts_.palette.scheme_index() + 1);
       if (next >= 3) {
         next = 0;
       }
-      palette_.set_scheme_index(next);
-      palette_.fade_to_scheme();
+      parts_.palette.set_scheme_index(next);
+      parts_.palette.fade_to_scheme();
       break;
     }
     case screen::kZoneMusic:
-      if (music_.playing()) {
-        music_.stop_music();
+      if (parts_.music.playing()) {
+        parts_.music.stop_music();
       } else {
-        music_.start_music();
+        parts_.music.start_music();
       }
       break;
     case screen::kZoneQuit:
-      palette_.fade_to_black();
+      parts_.palette.fade_to_black();
       exit_with_message(container::kMsgGoodbye);
     default:
       break;  // 85h and anything else: nothing
@@ -215,7 +221,7 @@ void Reader::handle_event(uint8_t event) {
 }
 
 void Reader::follow_line(uint8_t zone) {
-  const uint16_t offset = layout_.links()[static_cast<size_t>(zone - 1)];
+  const uint16_t offset = parts_.layout.links()[static_cast<size_t>(zone - 1)];
   if (offset == 0) {
     return;
   }
@@ -267,7 +273,7 @@ void Reader::enter_current_article() {
 
 void Reader::enable_back() {
   has_previous_ = 0xFF;
-  screen_.enable_button(screen::kZoneBack);
+  parts_.screen.enable_button(screen::kZoneBack);
 }
 
 void Reader::follow_picture_link(uint16_t code_offset, uint8_t zone) {
@@ -276,7 +282,7 @@ void Reader::follow_picture_link(uint16_t code_offset, uint8_t zone) {
     picture_watch_->picture_shown(
         std::string_view(picture_name_, strnlen(picture_name_, sizeof(picture_name_))), zone);
   }
-  pictures_.show_picture(std::string_view(picture_name_, sizeof(picture_name_)));
+  parts_.pictures.show_picture(std::string_view(picture_name_, sizeof(picture_name_)));
 }
 
 void Reader::swap_articles() {
@@ -286,8 +292,8 @@ void Reader::swap_articles() {
 }
 
 void Reader::show_article() {
-  input_.clear_highlight();
-  fonts_.show_title(current_.title);
+  parts_.input.clear_highlight();
+  parts_.fonts.show_title(current_.title);
   show_current_page();
 }
 
@@ -297,24 +303,24 @@ void Reader::run_program(uint16_t code_offset) {
   // The host asks whether the program may run while the page is still shown; a "no" is a
   // program that cannot be loaded, which changes nothing below.
   machine_.dos().ask_before_exec(path);
-  palette_.fade_to_black();
+  parts_.palette.fade_to_black();
   const platform::MouseDriver::Status pointer = machine_.mouse_status();
   // The loader's result is not examined: whatever happened, the screen is rebuilt.
   machine_.dos().exec(path);
-  screen_.build_reader_screen();
+  parts_.screen.build_reader_screen();
   show_article();
-  input_.set_up_pointer();
+  parts_.input.set_up_pointer();
   machine_.set_mouse_position(pointer.x, pointer.y);
   machine_.show_pointer();
-  palette_.fade_to_scheme();
+  parts_.palette.fade_to_scheme();
 }
 
 void Reader::load_article() {
   if (article_text_ != 0) {
-    container_.free_block(article_text_);
+    parts_.container.free_block(article_text_);
   }
-  article_text_ = container_.load_member(std::string_view(current_.name, sizeof(current_.name)),
-                                         &article_size_);
+  article_text_ = parts_.container.load_member(
+      std::string_view(current_.name, sizeof(current_.name)), &article_size_);
 }
 
 void Reader::set_text_mode() {
@@ -323,22 +329,23 @@ void Reader::set_text_mode() {
 
 void Reader::exit_with_message(uint8_t message) {
   // Music shutdown: playback stops before any block is released.
-  music_.shut_down_music();
+  parts_.music.shut_down_music();
   // The screen resources, in this order.
-  for (uint16_t* block : {&blocks_.inline_pictures, &blocks_.font, &blocks_.panel}) {
+  for (uint16_t* block :
+       {&parts_.blocks.inline_pictures, &parts_.blocks.font, &parts_.blocks.panel}) {
     if (*block != 0) {
-      container_.free_block(*block);
+      parts_.container.free_block(*block);
     }
   }
   // The article text.
   if (article_text_ != 0) {
-    container_.free_block(article_text_);
+    parts_.container.free_block(article_text_);
   }
   // The scheme back into byte 0 of the configuration file.
   if (config_handle_ != 0) {
-    container_.file_seek(config_handle_, 0);
-    container_.file_write_byte(config_handle_, palette_.scheme_index());
-    container_.file_close(config_handle_);
+    parts_.container.file_seek(config_handle_, 0);
+    parts_.container.file_write_byte(config_handle_, parts_.palette.scheme_index());
+    parts_.container.file_close(config_handle_);
   }
   // Text mode: an empty screen, the cursor top left.
   set_text_mode();

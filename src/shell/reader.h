@@ -10,19 +10,10 @@
 #include <string_view>
 #include <utility>
 
-#include "article/fonts.h"
-#include "article/layout.h"
-#include "config/config.h"
-#include "container/container.h"
 #include "container/fatal.h"
-#include "container/member_stream.h"
-#include "input/input.h"
-#include "music/music.h"
-#include "picture/pictures.h"
 #include "platform/machine.h"
-#include "screen/palette.h"
-#include "screen/screen.h"
 #include "shell/article_state.h"
+#include "shell/engine_parts.h"
 #include "shell/links.h"
 #include "shell/page_record.h"
 #include "shell/places.h"
@@ -100,6 +91,9 @@ class Reader : public container::Fatal {
   // (PageLayout::trace_page) and handed to `each_page`: nothing on screen or in the reader's
   // records changes.
   void record_article(const PageSink& each_page);
+  // The current article as text, as the reader copies it and the exported site has it: its
+  // title, then each page under its heading (ArticleText); nothing on screen changes.
+  std::string whole_article();
   // What the reader's pages are read from: the machine's memory, the current article's text
   // block in it (0 while none is loaded).
   const platform::RealMemory& memory() const { return machine_.memory(); }
@@ -109,19 +103,20 @@ class Reader : public container::Fatal {
   const ArticleState& previous_article() const { return previous_; }
   bool has_previous() const { return has_previous_ != 0; }
   uint16_t article_text() const { return article_text_; }
-  uint16_t font_block() const { return blocks_.font; }
-  uint16_t inline_picture_block() const { return blocks_.inline_pictures; }
-  uint16_t panel_block() const { return blocks_.panel; }
-  uint8_t scheme_index() const { return palette_.scheme_index(); }
+  uint16_t font_block() const { return parts_.blocks.font; }
+  uint16_t inline_picture_block() const { return parts_.blocks.inline_pictures; }
+  uint16_t panel_block() const { return parts_.blocks.panel; }
+  uint8_t scheme_index() const { return parts_.palette.scheme_index(); }
   // The byte an ending would write back into Vx.Cfg now: the scheme in use, or nothing
   // while the file is not open for the write-back (no file, or one too short).
   std::optional<uint8_t> scheme_written_back() const {
-    return config_handle_ != 0 ? std::optional<uint8_t>(palette_.scheme_index()) : std::nullopt;
+    return config_handle_ != 0 ? std::optional<uint8_t>(parts_.palette.scheme_index())
+                               : std::nullopt;
   }
-  const screen::Screen& screen() const { return screen_; }
-  const article::PageLayout& layout() const { return layout_; }
-  const music::Music& music() const { return music_; }
-  const input::Input& input() const { return input_; }
+  const screen::Screen& screen() const { return parts_.screen; }
+  const article::PageLayout& layout() const { return parts_.layout; }
+  const music::Music& music() const { return parts_.music; }
+  const input::Input& input() const { return parts_.input; }
 
  protected:
   void note_cause(std::string cause) override { cause_ = std::move(cause); }
@@ -151,19 +146,9 @@ class Reader : public container::Fatal {
   void set_text_mode();
 
   platform::Machine& machine_;
-  // The screen resources, held for the whole run; each 0 until loaded and released only
-  // when not 0.
-  screen::ResourceBlocks blocks_{};
-  container::Container container_;
-  container::MemberStream stream_;
-  screen::Palette palette_;
-  screen::Screen screen_;
-  article::Fonts fonts_;
-  article::PageLayout layout_;
-  input::Input input_;
-  picture::Pictures pictures_;
-  music::Music music_;
-  config::Config config_;
+  // The engine's parts, wired once (engine_parts.h); the screen resources' blocks in it are
+  // held for the whole run, each 0 until loaded and released only when not 0.
+  EngineParts parts_;
   article::LayoutObserver* layout_observer_;
   PictureWatch* picture_watch_;
   PlaceKeeper* places_;

@@ -1,38 +1,15 @@
 #include "shell/shown_pages.h"
 
-#include <cstring>
-
 #include "codepage/codepage.h"
 
 namespace shell {
-namespace {
 
-std::string field(const char* bytes, size_t size) {
-  return std::string(bytes, strnlen(bytes, size));
-}
-
-}  // namespace
-
-void ShownPages::page_started() {
-  if (reader_ != nullptr) {
-    const ArticleState& article = reader_->current_article();
-    recorder_.begin(static_cast<uint16_t>(article.page / 2), article.column_width);
-  }
-  recorder_.page_started();
-}
-
-void ShownPages::page_done() {
+void ShownPages::page_done(const article::PageSource& source, const platform::RealMemory& memory) {
+  PageRecorder::page_done(source, memory);
+  const PageRecord& page = this->page();
   platform::ShownView view;
   view.serial = view_.serial + 1;
-  if (reader_ != nullptr) {
-    const ArticleState& article = reader_->current_article();
-    view.place = field(article.name, sizeof(article.name)) + "#" + std::to_string(article.page / 2);
-    const size_t next = article.page / 2 + 1u;
-    recorder_.finish(
-        reader_->memory(), reader_->article_text(),
-        next < article.page_table.size() ? article.page_table[next] : article::kNoNextPage);
-  }
-  const PageRecord& page = recorder_.page();
+  view.place = page.article + "#" + std::to_string(page.page);
   view.text = page.text();
   for (size_t line = 0; line < page.lines.size(); ++line) {
     if (page.lines[line].link) {
@@ -48,7 +25,7 @@ void ShownPages::picture_shown(std::string_view name, uint8_t zone) {
   view.picture = true;
   view.place = "picture:" + std::string(name);
   view.text = codepage::field_to_utf8(name);
-  const PageRecord& page = recorder_.page();
+  const PageRecord& page = this->page();
   if (zone >= 1 && zone <= page.lines.size()) {
     const std::string caption = page.lines[zone - 1u].words();
     if (!caption.empty()) {
@@ -56,21 +33,6 @@ void ShownPages::picture_shown(std::string_view name, uint8_t zone) {
     }
   }
   view_ = std::move(view);
-}
-
-std::string ShownPages::whole_article() {
-  if (reader_ == nullptr) {
-    return view_.text;
-  }
-  const ArticleState& article = reader_->current_article();
-  std::string title = field(article.title, sizeof(article.title));
-  title.erase(title.find_last_not_of(' ') + 1);
-  ArticleText text(codepage::field_to_utf8(title));
-  reader_->record_article([&](const PageRecord& page) {
-    text.add(page.page, page.text());
-    return true;
-  });
-  return text.text();
 }
 
 }  // namespace shell

@@ -12,13 +12,7 @@ namespace {
 
 using vxtest::ScreenRig;
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    out += s;
-  }
-  return out;
-}
+using vxtest::repeat;
 
 // The page's lines as text, read back from the layer: a cell shows its glyph (the test font
 // draws glyph g as rows of g), in lower case when drawn italic, '.' when never written.
@@ -417,11 +411,13 @@ TEST(lay_out_page, TheObserverHearsEachPageFromStartToDone) {
   };
   class Record : public article::LayoutObserver {
    public:
-    void page_started() override { events += '['; }
+    void page_started(const article::PageSource&) override { events += '['; }
     void glyph(uint16_t, uint16_t, uint8_t glyph, uint8_t) override {
       events += static_cast<char>(glyph);
     }
-    void page_done() override { events += ']'; }
+    void page_done(const article::PageSource&, const platform::RealMemory&) override {
+      events += ']';
+    }
     std::string events;
   };
   struct Case {

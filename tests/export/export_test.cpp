@@ -366,7 +366,6 @@ TEST_F(ExportSite, WholeArticleCopiedIsTheSitesText) {
   t.dir.write("Vx.Cfg", {0, 0, 220});
   shell::ShownPages shown;
   shell::Reader reader(t.machine, &shown, &shown);
-  shown.set_reader(&reader);
   t.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
   reader.start_up();  // the button goes on from the intro to the contents
   t.host.set_poll_hook(nullptr);
@@ -395,7 +394,7 @@ TEST_F(ExportSite, WholeArticleCopiedIsTheSitesText) {
       }
     }
     ASSERT_TRUE(site_text);
-    EXPECT_EQ(shown.whole_article(), site_text->text());
+    EXPECT_EQ(reader.whole_article(), site_text->text());
   }
 }
 

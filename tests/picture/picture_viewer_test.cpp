@@ -13,7 +13,6 @@
 #include "screen/palette.h"
 #include "support/test_machine.h"
 #include "tools/rig/engine.h"
-#include "tools/rig/picture_viewer.h"
 
 namespace {
 
@@ -29,23 +28,23 @@ std::vector<uint8_t> picture_bytes(uint8_t planes) {
   return build_picture(p);
 }
 
-// The rig's viewer on an engine over a folder of the test's own, recording what it asks of the
-// reader (the music started, the article shown again) and counting the pointer reads.
+// The reader's viewer on the rig's engine over a folder of the test's own, recording what it asks
+// of the reader (the music started, the article shown again) and counting the pointer reads.
 struct ViewerRig {
   vxtest::TempDir dir;
   hosts::HeadlessHost host;
-  rig::Engine engine{{.folder = dir.path(), .host = &host}};
+  rig::Engine engine{{.folder = dir.path(),
+                      .host = &host,
+                      .viewer = {[this] {
+                                   ++music_starts;
+                                   polls_at_music = polls;
+                                   faded_in_at_music = palette.current() == palette.target() &&
+                                                       machine().vga().mode() != 0x12;
+                                   calls.push_back("music");
+                                 },
+                                 [this] { calls.push_back("article"); }}}};
   screen::Palette& palette = engine.palette();
-  rig::PictureViewer viewer{engine,
-                            {[this] {
-                               ++music_starts;
-                               polls_at_music = polls;
-                               faded_in_at_music = palette.current() == palette.target() &&
-                                                   machine().vga().mode() != 0x12;
-                               calls.push_back("music");
-                             },
-                             [this] { calls.push_back("article"); }}};
-  picture::Pictures& pictures = viewer.pictures();
+  picture::Pictures& pictures = engine.viewer();
   int polls = 0;
   int music_starts = 0;
   int polls_at_music = -1;

@@ -1,6 +1,6 @@
 // The text the reader shows, as a host's copy, speech and keyboard focus get it, on the demo
 // issue: the keyboard focus's order over each page's links, the picture's name and caption,
-// and the whole article traced without touching what the reader holds.
+// and the whole article the reader traces without touching what it holds.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ struct DemoRun {
   DemoRun() {
     fs::copy_file(fs::path(VX_ISSUE_DIR) / "Vx#4.exe", t.dir.path() / "Vx#4.exe");
     t.dir.write("Vx.Cfg", {0, 0, 220});
-    shown.set_reader(&reader);
     t.host.set_poll_hook([](platform::InputSink& input) { input.set_buttons(1); });
     reader.start_up();  // the button goes on from the intro
     t.host.set_poll_hook(nullptr);
@@ -107,13 +106,13 @@ TEST(ShownPages, PictureIsItsNameAndItsLinksText) {
   EXPECT_FALSE(run.shown.view().picture);  // the page is back
 }
 
-TEST(ShownPages, WholeArticleIsTracedWithoutTouchingTheReader) {
+TEST(Reader, WholeArticleIsTracedWithoutTouchingWhatItHolds) {
   DemoRun run;
   run.reader.open_article("GALLERY.TXT", "The picture gallery", 38);
   const article::LinkTable links = run.reader.layout().links();
   const shell::ArticleState before = run.reader.current_article();
   const std::string page = run.shown.view().text;
-  const std::string whole = run.shown.whole_article();
+  const std::string whole = run.reader.whole_article();
   EXPECT_EQ(whole.rfind("The picture gallery\n\n1. oldal\nTHE PICTURE GALLERY\n", 0), 0u) << whole;
   EXPECT_NE(whole.find("\n" + page + "\n"), std::string::npos);
   EXPECT_EQ(run.reader.layout().links(), links);

@@ -15,6 +15,15 @@
 
 namespace vxtest {
 
+// `s` `n` times over, for texts of many lines.
+inline std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += s;
+  }
+  return out;
+}
+
 // "VX.CHR": text glyph g has every row = g; title glyph g has every row = g, g ^ FFh.
 inline std::vector<uint8_t> make_fonts() {
   std::vector<uint8_t> f(20480);

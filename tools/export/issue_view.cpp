@@ -137,7 +137,7 @@ size_t IssueView::lay_out_article(const std::string& name, uint16_t column_width
   size_t count = 0;
   try {
     shell::record_pages(
-        e.machine().memory(), {text, column_width, 0, nullptr, size},
+        {text, column_width, 0, nullptr, size},
         [&](const article::PageSource& source, article::LayoutObserver& recorder) {
           e.fonts().show_title(title_field);
           article::ArticlePage composer(e.layout(), source, &recorder);
@@ -195,9 +195,9 @@ std::optional<Image> IssueView::inline_picture(uint8_t piece) {
   r.build();
   screen::Screen& screen = r.engine.screen();
   const screen::Screen::PieceSize size = screen.inline_picture_size(piece);
-  const int width = std::min<int>(size.row_bytes, screen::TextLayer::kRowBytes) * 8;
-  const int height =
-      std::min<int>(size.rows, screen::TextLayer::kSize / screen::TextLayer::kRowBytes);
+  const screen::LayerFit fit = screen::fit_in_layer(0, size.rows, size.row_bytes);
+  const int width = static_cast<int>(fit.row_bytes) * 8;
+  const int height = static_cast<int>(fit.rows);
   if (width == 0 || height == 0) {
     return std::nullopt;
   }

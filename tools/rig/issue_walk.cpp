@@ -105,7 +105,7 @@ size_t IssueWalk::lay_out(std::span<const uint8_t> text_bytes, uint16_t width,
   memory.write8(kTextSegment, size, 0);
 
   return shell::record_pages(
-      memory, {kTextSegment, width, 0, nullptr, size},
+      {kTextSegment, width, 0, nullptr, size},
       [&](const article::PageSource& source, article::LayoutObserver& recorder) {
         engine_->layout().lay_out_page(source, &recorder);
       },

@@ -20,7 +20,6 @@ namespace {
 
 using article::kLinesPerColumn;
 constexpr int kLayerBytesPerRow = screen::TextLayer::kRowBytes;
-constexpr int kLayerRows = screen::TextLayer::kSize / screen::TextLayer::kRowBytes;
 constexpr int kRowsPerLine = article::kTextGlyphBytes;  // a glyph's rows
 using article::kNameField;                              // the main loop copies 13 bytes of a name
 constexpr size_t kTitleGlyphs = article::kTitleField - 1;
@@ -90,11 +89,13 @@ class Walker {
     const kit::Piece& p = pictures_[piece];
     const int top = (line % kLinesPerColumn) * kRowsPerLine;
     const int left = column_base(line) + cell;
-    if (top + p.rows > kLayerRows || left + p.bytes_per_row > kLayerBytesPerRow) {
+    const screen::LayerFit fit = screen::fit_in_layer(
+        static_cast<uint32_t>(top * kLayerBytesPerRow + left), p.rows, p.bytes_per_row);
+    if (fit.cut_at_bottom || fit.cut_at_right) {
       walk_.cut_pictures.push_back(
           place(line, cell, offset) + ": inline picture " + std::to_string(piece) + " (" +
           std::to_string(p.bytes_per_row * 8) + " x " + std::to_string(p.rows) +
-          ") runs past the " + (top + p.rows > kLayerRows ? "bottom" : "right edge") +
+          ") runs past the " + (fit.cut_at_bottom ? "bottom" : "right edge") +
           " of the text area and is cut");
     }
   }

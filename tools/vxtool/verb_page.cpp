@@ -69,7 +69,7 @@ int run_page(const std::vector<uint8_t>& container, const std::string& name,
   // the last one laid out.
   shell::PageRecord laid_out;
   shell::record_pages(
-      engine.machine().memory(), {text, width, 0, nullptr, size},
+      {text, width, 0, nullptr, size},
       [&](const article::PageSource& source, article::LayoutObserver& recorder) {
         screen.clear_text_layer(screen::TextLayer::kSize);
         engine.layout().lay_out_page(source, &recorder);
