@@ -2,6 +2,7 @@
 
 #include "container/directory_reader.h"
 #include "os/regular_file.h"
+#include "shell/messages.h"
 
 namespace shell {
 
@@ -24,17 +25,24 @@ std::string container_damage(const std::filesystem::path& container) {
   return directory.terminated() ? std::string() : directory.problem;
 }
 
-std::string ending_cause(const Reader::Ending& ending, const std::filesystem::path& container) {
-  if (ending.message == container::kMsgGoodbye) {
+std::string cause_line(const Reader::Ending& ending, CauseFor who, const std::string& file,
+                       const std::filesystem::path& container) {
+  if (who == CauseFor::kReader && ending.message == container::kMsgGoodbye) {
     return {};
   }
-  std::string what = ending.cause.empty() ? "the reader's message above" : ending.cause;
-  if (what.find("container cut at byte") == std::string::npos) {
+  std::string what = ending.cause;
+  if (what.empty()) {
+    what = who == CauseFor::kReader ? "the reader's message above" : message_text(ending.message);
+  }
+  if (!container.empty() && what.find("container cut at byte") == std::string::npos) {
     if (const std::string damage = container_damage(container); !damage.empty()) {
       what += " (" + damage + ")";
     }
   }
-  return container.string() + ": " + what;
+  if (who == CauseFor::kTool && !ending.cause.empty()) {
+    what += " (the reader ends with \"" + message_text(ending.message) + "\")";
+  }
+  return file.empty() ? what : file + ": " + what;
 }
 
 }  // namespace shell

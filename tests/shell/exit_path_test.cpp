@@ -55,10 +55,7 @@ struct ReaderRun {
   std::vector<uint16_t> released;
 };
 
-std::string message_text(uint8_t n) {
-  const std::string_view m = shell::kMessageTable[n];
-  return std::string(m.substr(0, m.find('$')));
-}
+using shell::message_text;
 
 TEST(ExitPath, MessageTableIsStoredForPrintString) {
   for (std::string_view m : shell::kMessageTable) {

@@ -10,17 +10,16 @@
 #include <utility>
 
 #include "container/fatal.h"
+#include "shell/messages.h"
 
 namespace rig {
-
-// Exit message `message` as the reader prints it, without the "$" that ends it in the table;
-// a number past the table gives the goodbye, as the exit routine does.
-std::string message_text(uint8_t message);
 
 class EngineError : public std::runtime_error {
  public:
   explicit EngineError(uint8_t message, std::string cause = {})
-      : std::runtime_error(message_text(message)), message_(message), cause_(std::move(cause)) {}
+      : std::runtime_error(shell::message_text(message)),
+        message_(message),
+        cause_(std::move(cause)) {}
   uint8_t message() const { return message_; }  // container::kMsg...
   // What caused it, in a few words ("missing member VX.PIC"); empty when the engine said
   // nothing.
@@ -31,9 +30,10 @@ class EngineError : public std::runtime_error {
   std::string cause_;
 };
 
-// What a tool says about `e`: the cause, with the message the reader would end with
-// ("missing member VX.PIC (the reader ends with \"File error.\")"), or the message alone
-// when no cause was given.
+// What a tool says about `e`, as every place says why the engine ended
+// (shell/ending_cause.h): the cause, with the message the reader would end with ("missing
+// member VX.PIC (the reader ends with \"File error.\")"), or the message alone when no cause
+// was given.
 std::string engine_failure(const EngineError& e);
 
 class ThrowingFatal : public container::Fatal {

@@ -41,6 +41,7 @@ class SequencerNotes : public music::driver::SequencerObserver {
     }
     report_.instruments.push_back({number, entry, volume_byte, sample_offset});
   }
+  void laid_out(const music::driver::ModuleLayout& layout) override { report_.layout = layout; }
   void note_out_of_range(uint8_t pattern, uint16_t row, int channel, uint8_t note) override {
     if (notes_.insert({pattern, row, channel}).second) {
       report_.notes.push_back({pattern, row, channel, note});

@@ -91,6 +91,8 @@ struct ModuleReport {
     uint32_t sample_offset = 0;  // where its sample lies in the module
   };
   std::vector<Instrument> instruments;
+  // Where the module's parts lie as the driver took them.
+  std::optional<music::driver::ModuleLayout> layout;
 };
 
 class IssueWalk {

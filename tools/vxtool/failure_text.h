@@ -7,9 +7,11 @@
 
 namespace vxtool {
 
-// What a verb says when the engine or the files stopped it on `file` (a container): an
-// ending of the engine as "FILE: CAUSE (the reader ends with "MESSAGE")", so that no verb
-// says a bare "File error."; anything else as it says itself.
-std::string failure_text(const std::string& file, const std::exception& e);
+// What a verb says when the engine or the files stopped it on `file`: an ending of the engine
+// as every place says why the engine ended (shell/ending_cause.h), "FILE: CAUSE (DAMAGE) (the
+// reader ends with "MESSAGE")", so that no verb says a bare "File error."; anything else as it
+// says itself. `container`: the file is a container, whose damage is said (not a picture or an
+// article file seen before it is packed).
+std::string failure_text(const std::string& file, const std::exception& e, bool container = true);
 
 }  // namespace vxtool

@@ -18,6 +18,7 @@
 #include "picture/pictures.h"
 #include "platform/dos/dos_files.h"
 #include "screen/screen.h"
+#include "shell/messages.h"
 #include "shell/reader.h"
 #include "tools/files/container_file.h"
 #include "tools/kit/font_layout.h"
@@ -43,6 +44,11 @@ constexpr uint32_t kWholeMemberLimit = 0xFFFF;  // members loaded whole fit one 
 // One pass of the module is played for at most this long at the driver's default rate: a
 // song that jumps back for ever is still met whole.
 constexpr uint64_t kMaxPassSamples = uint64_t{30} * 60 * music::driver::kDefaultRateHz;
+
+// "the reader stops with "MESSAGE"", the message as the reader prints it.
+std::string stops_with(uint8_t message) {
+  return "the reader stops with \"" + shell::message_text(message) + "\"";
+}
 
 class Checker {
  public:
@@ -82,9 +88,8 @@ class Checker {
 
   void whole_member_size(const std::string& name, const Bytes& m) {
     if (m.size() > kWholeMemberLimit) {
-      problem(name, std::to_string(m.size()) +
-                        " bytes; the reader loads it whole and stops with \"Out of segment "
-                        "range.\" above 65,535");
+      problem(name, std::to_string(m.size()) + " bytes; the reader loads it whole and " +
+                        stops_with(container::kMsgOutOfSegment) + " above 65,535");
     }
   }
 
@@ -126,14 +131,14 @@ class Checker {
     const rig::PictureReport r = walk_.picture(name);
     const std::optional<uint32_t> header = r.chunk_inside("BMHD", m->size());
     if (!header || *header + picture::kBmhdPlanesOffset >= m->size() || !r.header_read) {
-      problem(name, "no BMHD chunk: the reader stops with \"File error.\"");
+      problem(name, "no BMHD chunk: " + stops_with(container::kMsgFileError));
       return;
     }
     if (picture::find_picture_mode(r.width, r.height, r.planes) == nullptr) {
       problem(name, std::to_string(r.width) + " x " + std::to_string(r.height) + " with " +
                         std::to_string(r.planes) +
-                        " planes: the reader stops with \"Unknown LBM format.\" (it shows 320 x "
-                        "200 with 4 or 8 planes, 640 x 350 and 640 x 480 with 4)");
+                        " planes: " + stops_with(container::kMsgUnknownLbm) +
+                        " (it shows 320 x 200 with 4 or 8 planes, 640 x 350 and 640 x 480 with 4)");
       return;
     }
     if (*header + picture::kBmhdCompressionOffset < m->size()) {
@@ -149,9 +154,9 @@ class Checker {
       }
     }
     if (!r.chunk_inside("CMAP", m->size())) {
-      problem(name, "no CMAP chunk after BMHD: the reader stops with \"File error.\"");
+      problem(name, "no CMAP chunk after BMHD: " + stops_with(container::kMsgFileError));
     } else if (!r.chunk_inside("BODY", m->size())) {
-      problem(name, "no BODY chunk after CMAP: the reader stops with \"File error.\"");
+      problem(name, "no BODY chunk after CMAP: " + stops_with(container::kMsgFileError));
     }
   }
 
@@ -165,7 +170,6 @@ class Checker {
       problem(name, std::to_string(m.size()) + " bytes; the reader reads at most " +
                         std::to_string(drv::kMaxModuleBytes));
     }
-    const size_t patterns = m[drv::kPatternCountOffset];
     // Orders and notes out of range as one pass of the song through the driver meets them,
     // told by order and by pattern.
     rig::ModuleReport pass = walk_.module_pass(kMaxPassSamples);
@@ -176,15 +180,15 @@ class Checker {
                         std::to_string(o.pattern) + ", but the module has " +
                         std::to_string(o.patterns));
     }
-    if (std::find(m.begin() + drv::kOrderListOffset,
-                  m.begin() + drv::kOrderListOffset + drv::kOrderListEntries,
-                  drv::kOrderEnd) == m.begin() + drv::kOrderListOffset + drv::kOrderListEntries) {
+    // Where the driver laid the module's parts out, against the bytes the member has.
+    const drv::ModuleLayout layout = pass.layout.value_or(drv::ModuleLayout{});
+    if (!layout.order_list_ends) {
       problem(name, "the order list has no end (99) in its 128 entries");
     }
-    size_t at = drv::kPatternsOffset + drv::kPatternBytes * patterns;
-    if (at > m.size()) {
-      problem(name, std::to_string(patterns) + " patterns need " + std::to_string(at) +
-                        " bytes; the module has " + std::to_string(m.size()));
+    if (layout.patterns_end > m.size()) {
+      problem(name, std::to_string(layout.patterns) + " patterns need " +
+                        std::to_string(layout.patterns_end) + " bytes; the module has " +
+                        std::to_string(m.size()));
       return;
     }
     // The first note out of range of each pattern the module has.
@@ -193,7 +197,7 @@ class Checker {
     });
     for (size_t i = 0; i < pass.notes.size(); ++i) {
       const rig::ModuleReport::Note& n = pass.notes[i];
-      if (n.pattern < patterns && (i == 0 || pass.notes[i - 1].pattern != n.pattern)) {
+      if (n.pattern < layout.patterns && (i == 0 || pass.notes[i - 1].pattern != n.pattern)) {
         problem(name, "pattern " + std::to_string(n.pattern) + ", row " + std::to_string(n.row) +
                           ", channel " + std::to_string(n.channel) + ": note byte " +
                           std::to_string(n.note) + " is outside octaves 0-4");
@@ -216,12 +220,10 @@ class Checker {
       if (i.volume_byte > drv::kMaxVolume) {
         problem(name, where + ": default volume " + std::to_string(i.volume_byte) + " is above 64");
       }
-      at = i.sample_offset +
-           (e.length + drv::kSampleAlignment - 1) / drv::kSampleAlignment * drv::kSampleAlignment;
     }
-    if (at > m.size()) {
-      problem(name, "the samples need " + std::to_string(at) + " bytes; the module has " +
-                        std::to_string(m.size()));
+    if (layout.samples_end > m.size()) {
+      problem(name, "the samples need " + std::to_string(layout.samples_end) +
+                        " bytes; the module has " + std::to_string(m.size()));
     }
   }
 

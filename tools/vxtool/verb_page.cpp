@@ -147,7 +147,7 @@ int verb_page(const Args& args) {
   } catch (const MarkupError& e) {
     return failure("", e.what());
   } catch (const std::exception& e) {
-    return failure("page", failure_text(parsed->positional[0], e));
+    return failure("page", failure_text(parsed->positional[0], e, !preview));
   }
 }
 

@@ -62,7 +62,7 @@ int verb_picture(const Args& args) {
   try {
     engine.pictures().load(one_file ? kPreviewMember : in[1]);
   } catch (const rig::EngineError& e) {
-    return failure("picture", failure_text(in[0], e));
+    return failure("picture", failure_text(in[0], e, !one_file));
   }
   platform::VgaRenderer renderer;
   const platform::Frame frame = renderer.render(engine.machine().vga());

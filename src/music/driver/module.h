@@ -151,14 +151,30 @@ class ModuleImage {
   uint16_t segment_;
 };
 
-// Told each instrument as build_instrument_table takes it, for a tool that judges a module
-// (`vxtool check`): its number (1-31), the entry, the record's default volume byte before
-// it is held to 64, and where its sample lies, in bytes from the module's start.
+// Whether order entry `index` ends the song: a 99, or an index past the list (no 99 met),
+// which ends it as a 99 does.
+inline bool order_ends(const ModuleImage& module, uint32_t index) {
+  return index >= kOrderListEntries || module.byte(kOrderListOffset + index) == kOrderEnd;
+}
+
+// Where a module's parts lie as the driver takes them, in bytes from its start.
+struct ModuleLayout {
+  uint8_t patterns = 0;          // the header's count
+  uint32_t patterns_end = 0;     // behind the last pattern: where the first sample is placed
+  uint32_t samples_end = 0;      // behind the last sample, each on a paragraph boundary
+  bool order_list_ends = false;  // a 99 stands within the order list's entries
+};
+
+// Told each instrument as build_instrument_table takes it, and then where the module's parts
+// lie, for a tool that judges a module (`vxtool check`): an instrument's number (1-31), the
+// entry, the record's default volume byte before it is held to 64, and where its sample lies,
+// in bytes from the module's start.
 class InstrumentObserver {
  public:
   virtual ~InstrumentObserver() = default;
   virtual void instrument(int /*number*/, const Instrument& /*entry*/, uint8_t /*volume_byte*/,
                           uint32_t /*sample_offset*/) {}
+  virtual void laid_out(const ModuleLayout& /*layout*/) {}
 };
 
 // Walks the instrument records and places each sample behind the patterns. A default

@@ -197,9 +197,7 @@ bool Sequencer::advance_row() {
   state_.row = 0;
   state_.order_index = static_cast<uint16_t>(state_.order_index + 1);
   // An order index past the list (no 99 met) ends the song as a 99 does.
-  const bool ended = state_.order_index >= kOrderListEntries ||
-                     module_.byte(kOrderListOffset + state_.order_index) == kOrderEnd;
-  if (!ended) {
+  if (!order_ends(module_, state_.order_index)) {
     return false;
   }
   bool stop = false;
