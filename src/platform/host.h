@@ -2,9 +2,9 @@
 // The host: what the emulated machine needs from the computer it runs on. The machine's
 // services (platform/dos, platform/vga, mouse, keyboard, timer) are emulated once, in
 // platform/; a backend implements this interface to give them a clock, a window, input,
-// a terminal, sound and program launch. Three backends implement it: headless/ (virtual
-// clock, scripted input, used by tests and the tools), sdl/ (the desktop window) and web/
-// (the browser page).
+// a terminal, sound and program launch. Three backends implement it, each in its folder of
+// src/hosts/: headless/ (virtual clock, scripted input, used by tests and the tools), sdl/
+// (the desktop window, under the desktop product) and web/ (the browser page).
 //
 // All calls come from the machine's main flow unless a comment says otherwise.
 
