@@ -57,19 +57,35 @@ DesktopReader::DesktopReader(DesktopRun run, platform::Host& host, DesktopWindow
 
 DesktopReader::~DesktopReader() = default;
 
+bool DesktopReader::window_action(Action action, bool repeat) {
+  switch (action) {
+    case Action::kScreenshot:
+      if (!repeat) {
+        window_.save_screenshot(issue_folder());
+      }
+      return true;
+    case Action::kMute:
+    case Action::kLouder:
+    case Action::kSofter:
+    case Action::kFullscreen:
+    case Action::kMagnifier:
+      if (!repeat) {
+        window_.act(action);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 DesktopReader::KeyUse DesktopReader::key_down(const KeyPress& key, platform::InputSink* input) {
   const std::vector<Action> actions = keys_.actions(key);
   if (input == nullptr) {
-    // Text mode in the window: the window's and the sound's own keys, and no other.
+    // Text mode in the window: the keys [keys] binds are taken; the window's and the sound's
+    // do what they do there, the others nothing.
     for (const Action action : actions) {
-      if (!reader_action(action).fixed || action == Action::kFullscreen) {
-        if (!key.repeat && action != Action::kSpeak && action != Action::kShelf) {
-          if (action == Action::kScreenshot) {
-            window_.save_screenshot(issue_folder());
-          } else {
-            window_.act(action);
-          }
-        }
+      if (!reader_action(action).fixed) {
+        window_action(action, key.repeat);
         return KeyUse::kTaken;
       }
     }
@@ -77,6 +93,9 @@ DesktopReader::KeyUse DesktopReader::key_down(const KeyPress& key, platform::Inp
   }
   aids_.key_pressed();  // speaking stops at any key
   for (const Action action : actions) {
+    if (window_action(action, key.repeat)) {
+      return KeyUse::kTaken;
+    }
     switch (action) {
       case Action::kButton:
         // While the keyboard's focus is shown, a Shift may be the modifier of Shift+Tab.
@@ -120,25 +139,7 @@ DesktopReader::KeyUse DesktopReader::key_down(const KeyPress& key, platform::Inp
       case Action::kShelf:
         shelf_asked_ = shelf_asked_ || !key.repeat;
         return KeyUse::kTaken;
-      case Action::kScreenshot:
-        if (!key.repeat) {
-          window_.save_screenshot(issue_folder());
-        }
-        return KeyUse::kTaken;
-      case Action::kMute:
-      case Action::kLouder:
-      case Action::kSofter:
-      case Action::kFullscreen:
-      case Action::kMagnifier:
-        if (!key.repeat) {
-          window_.act(action);
-        }
-        return KeyUse::kTaken;
-      case Action::kMovePointer:
-      case Action::kNextPage:
-      case Action::kPreviousPage:
-      case Action::kBack:
-      case Action::kQuit:
+      default:
         break;  // the machine's
     }
   }

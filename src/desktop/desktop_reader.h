@@ -130,6 +130,9 @@ class DesktopReader {
   // Reads the issue `found` until it ends; the status of its ending. With `setup`, the
   // first-run questions are asked again.
   int read_issue(const FoundIssue& found, bool setup);
+  // Carries out one of the window's or the sound's own actions at a key's first press; false
+  // for any other action.
+  bool window_action(Action action, bool repeat);
   // The shelf in the window, with `message` under its line.
   ShelfOutcome run_shelf(std::string message);
   // Writes the settings of this run that the file is to keep.

@@ -412,8 +412,9 @@ TEST(ConfigFallback, AWritableFolderKeepsItsOwnFile) {
 
 TEST(ConfigFallback, OneNamePerContainerPath) {
   const std::string a = config_fallback_name("/media/cdrom/Vx#4.exe");
-  EXPECT_EQ(a.rfind("cdrom-", 0), 0u) << a;
-  EXPECT_EQ(a.substr(a.size() - 4), ".cfg");
+  // The folder's name and the path's key hash (FNV-1a): the name the file was kept under
+  // before stays its name.
+  EXPECT_EQ(a, "cdrom-f7ed511bcefe1454.cfg");
   EXPECT_EQ(a, config_fallback_name("/media/cdrom/Vx#4.exe"));
   EXPECT_NE(a, config_fallback_name("/media/cdrom1/../cdrom/Vx#4.exe"));
   EXPECT_NE(a, config_fallback_name("/mnt/cdrom/Vx#4.exe")) << "same folder name, other path";

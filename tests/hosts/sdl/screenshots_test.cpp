@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "os/png.h"
+#include "support/environment.h"
 #include "support/test_machine.h"
 
 namespace hosts {
@@ -102,30 +103,7 @@ TEST(save_screenshot, AFolderThatTakesNoFileHandsOnToTheNext) {
                          (dir.path() / "not-a-folder").string() + ": Not a directory\n");
 }
 
-// Sets environment variables for one test and puts them back after.
-class Environment {
- public:
-  void set(const char* name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    apply(name, value);
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      apply(it->first.c_str(), it->second);
-    }
-  }
-
- private:
-  static void apply(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using vxtest::Environment;
 
 TEST(pictures_folder, FromTheEnvironmentUserDirsOrHome) {
   const vxtest::TempDir dir;
