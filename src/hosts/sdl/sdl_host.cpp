@@ -1,7 +1,6 @@
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
